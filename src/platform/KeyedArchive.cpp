@@ -1,0 +1,85 @@
+#include "platform/KeyedArchive.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace platform {
+
+bool KeyedArchive::archiveRootObject(const QJsonValue& root, const QString& key,
+    const QString& filePath)
+{
+    if (root.isUndefined()) {
+        qWarning().noquote() << "KeyedArchive: nothing to write to" << filePath;
+        return false;
+    }
+    QJsonObject top;
+    top.insert(key, root);
+    const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Compact);
+
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "KeyedArchive: cannot write" << filePath << "-" << file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        qWarning().noquote() << "KeyedArchive: cannot write" << filePath << "-" << error;
+        return false;
+    }
+    if (!file.commit()) {
+        qWarning().noquote() << "KeyedArchive: cannot write" << filePath << "-" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QJsonValue> KeyedArchive::unarchiveRootObject(const QString& key,
+    const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.exists())
+        return std::nullopt; // nothing stored yet: not worth a log line
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "KeyedArchive: cannot read" << filePath << "-" << file.errorString();
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        // The content may hold records of the user: name the file only.
+        qWarning().noquote() << "KeyedArchive: damaged archive" << filePath;
+        return std::nullopt;
+    }
+    const QJsonObject top = document.object();
+    const auto it = top.constFind(key);
+    if (it == top.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+QJsonValue KeyedArchive::dateToJson(const QDateTime& date)
+{
+    if (!date.isValid())
+        return QJsonValue(QJsonValue::Null);
+    return QJsonValue(date.toSecsSinceEpoch());
+}
+
+QDateTime KeyedArchive::dateFromJson(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return {};
+    const double seconds = value.toDouble();
+    // Beyond any date a record can carry (and beyond qint64 seconds).
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e14)
+        return {};
+    return QDateTime::fromSecsSinceEpoch(qint64(std::trunc(seconds)));
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// Archive files with one root value per file: the file holds the JSON
+// object { key: root }. Records encode each field under its field name and
+// dates through dateToJson(), so every file reads the same way.
+class KeyedArchive {
+public:
+    // Writes the whole file through QSaveFile: the old file stays in place
+    // until the new one is complete. The folder must exist. On failure the
+    // old file is kept, one line naming the file is logged and false is
+    // returned. An undefined root is refused.
+    static bool archiveRootObject(const QJsonValue& root, const QString& key,
+        const QString& filePath);
+
+    // The root stored under `key`; none when the file is missing, cannot be
+    // read, is not a JSON object or has no such key.
+    static std::optional<QJsonValue> unarchiveRootObject(const QString& key,
+        const QString& filePath);
+
+    // Whole seconds since 1970 (fractions dropped); an invalid date is null.
+    static QJsonValue dateToJson(const QDateTime& date);
+    // The reverse; null, a missing value or anything but a number is an
+    // invalid date.
+    static QDateTime dateFromJson(const QJsonValue& value);
+};
+
+} // namespace platform
