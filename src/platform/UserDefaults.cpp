@@ -1,0 +1,174 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/StandardFolders.h"
+
+#include <QDataStream>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaType>
+#include <QMutexLocker>
+#include <QSettings>
+
+namespace platform {
+
+namespace {
+
+// QSettings' INI format stores bools, numbers and lists as plain text, so
+// they come back as strings in the next run. They are stored as tagged text
+// instead: "@<type>:<text>" for numbers and bools, "@variant:<base64>" for
+// lists. A user string that starts with '@' gets one more '@' in front, so
+// no string can be mistaken for a tag. QSettings escapes the '@' itself in
+// the file, so other types it keeps (maps, dates, byte arrays) are left to
+// it.
+constexpr QChar kTag = u'@';
+const QString kVariantTag = QStringLiteral("variant");
+
+bool isTaggedScalar(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isList(int typeId)
+{
+    return typeId == QMetaType::QStringList || typeId == QMetaType::QVariantList;
+}
+
+QVariant encode(const QVariant& value)
+{
+    const int typeId = value.typeId();
+    if (typeId == QMetaType::QString) {
+        const QString text = value.toString();
+        return text.startsWith(kTag) ? QVariant(kTag + text) : value;
+    }
+    if (isTaggedScalar(typeId))
+        return QString(kTag + QLatin1String(value.metaType().name()) + u':' + value.toString());
+    if (isList(typeId)) {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_6_0);
+            out << value;
+        }
+        return QString(kTag + kVariantTag + u':' + QString::fromLatin1(bytes.toBase64()));
+    }
+    return value;
+}
+
+QVariant decode(const QVariant& stored)
+{
+    if (stored.typeId() != QMetaType::QString)
+        return stored;
+    const QString text = stored.toString();
+    if (!text.startsWith(kTag))
+        return stored;
+    if (text.startsWith(QString(2, kTag)))
+        return text.mid(1);
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0)
+        return stored; // not one of ours (the file was edited by hand)
+    const QString typeName = text.mid(1, colon - 1);
+    const QString payload = text.mid(colon + 1);
+    if (typeName == kVariantTag) {
+        QVariant value;
+        QDataStream in(QByteArray::fromBase64(payload.toLatin1()));
+        in.setVersion(QDataStream::Qt_6_0);
+        in >> value;
+        return in.status() == QDataStream::Ok ? value : QVariant();
+    }
+    const QMetaType type = QMetaType::fromName(typeName.toLatin1());
+    if (!type.isValid() || !isTaggedScalar(type.id()))
+        return stored;
+    QVariant value(payload);
+    if (type.id() == QMetaType::Bool)
+        return QVariant(payload == QLatin1String("true"));
+    return value.convert(type) ? value : QVariant();
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults defaults;
+    return defaults;
+}
+
+UserDefaults::UserDefaults() = default;
+UserDefaults::~UserDefaults() = default;
+
+QString UserDefaults::filePath()
+{
+    return folderPath(Folder::Preferences) + u'/' + bundleIdentifier() + QStringLiteral(".ini");
+}
+
+QSettings& UserDefaults::settingsLocked() const
+{
+    const QString path = filePath();
+    if (!m_settings || path != m_openPath) {
+        if (m_settings)
+            m_settings->sync();
+        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        m_openPath = path;
+    }
+    return *m_settings;
+}
+
+void UserDefaults::writeThroughLocked()
+{
+    QSettings& settings = settingsLocked();
+    QDir().mkpath(QFileInfo(m_openPath).absolutePath());
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        qWarning().noquote() << "UserDefaults: cannot write" << m_openPath;
+}
+
+QVariant UserDefaults::value(const QString& key, const QVariant& defaultValue) const
+{
+    QMutexLocker lock(&m_mutex);
+    QSettings& settings = settingsLocked();
+    if (!settings.contains(key))
+        return defaultValue;
+    return decode(settings.value(key));
+}
+
+void UserDefaults::setValue(const QString& key, const QVariant& value)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!value.isValid())
+        settingsLocked().remove(key);
+    else
+        settingsLocked().setValue(key, encode(value));
+    writeThroughLocked();
+}
+
+void UserDefaults::remove(const QString& key)
+{
+    QMutexLocker lock(&m_mutex);
+    settingsLocked().remove(key);
+    writeThroughLocked();
+}
+
+bool UserDefaults::contains(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return settingsLocked().contains(key);
+}
+
+void UserDefaults::synchronize()
+{
+    QMutexLocker lock(&m_mutex);
+    writeThroughLocked();
+}
+
+} // namespace platform
