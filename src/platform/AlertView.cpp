@@ -1,0 +1,267 @@
+#include "platform/AlertView.h"
+
+#include "platform/ViewTag.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+
+constexpr int kAlertWidth = 300;
+
+QList<AlertView*>& liveAlerts()
+{
+    static QList<AlertView*> alerts;
+    return alerts;
+}
+
+// The app's font with a CJK fallback, so that Chinese texts render on any
+// machine that has the font installed.
+QFont alertFont(int pixelSize, bool bold)
+{
+    QFont font = QApplication::font();
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families << font.family();
+    const QString cjk = QStringLiteral("WenQuanYi Micro Hei");
+    if (!families.contains(cjk))
+        families << cjk;
+    font.setFamilies(families);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(font);
+    return label;
+}
+
+// The window an alert without parent is shown over.
+QWidget* hostWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible() && !qobject_cast<AlertView*>(active))
+        return active;
+    // Not active (the app is behind another one): the visible main window.
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* top : tops) {
+        const Qt::WindowType type = top->windowType();
+        if (top->isVisible() && (type == Qt::Window || type == Qt::Dialog)
+            && !qobject_cast<AlertView*>(top))
+            return top;
+    }
+    return nullptr;
+}
+
+const char* const kStyle = R"(
+#platformAlertView {
+    background-color: #f8f8f8;
+    border: 1px solid #bdbdbd;
+    border-radius: 10px;
+}
+#platformAlertView QLabel { color: #000000; background: transparent; }
+#platformAlertView QPushButton {
+    color: #0a64d6;
+    background: transparent;
+    border: none;
+    border-top: 1px solid #d4d4d4;
+    min-height: 42px;
+    padding: 0 8px;
+}
+#platformAlertView QPushButton:pressed { background-color: #e2e2e2; }
+)";
+
+} // namespace
+
+AlertView::AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate,
+    const QString& cancelButtonTitle, const QStringList& otherButtonTitles, QWidget* parent)
+    : QWidget(parent)
+    , m_title(title)
+    , m_message(message)
+    , m_hasCancel(!cancelButtonTitle.isEmpty())
+{
+    if (m_hasCancel)
+        m_buttonTitles << cancelButtonTitle;
+    m_buttonTitles << otherButtonTitles;
+    setDelegate(delegate);
+
+    setObjectName(QStringLiteral("platformAlertView"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QString::fromLatin1(kStyle));
+    if (!parent) {
+        // Until show() finds a window to lie over.
+        setWindowFlags(Qt::Tool);
+        setWindowTitle(title);
+    }
+    buildContent();
+    liveAlerts().append(this);
+}
+
+AlertView::~AlertView()
+{
+    liveAlerts().removeOne(this);
+}
+
+void AlertView::buildContent()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 18, 0, 0);
+    column->setSpacing(0);
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(16, 0, 16, 16);
+    texts->setSpacing(6);
+    if (!m_title.isEmpty())
+        texts->addWidget(plainLabel(m_title, alertFont(17, true), this));
+    if (!m_message.isEmpty())
+        texts->addWidget(plainLabel(m_message, alertFont(14, false), this));
+    column->addLayout(texts);
+
+    for (int i = 0; i < m_buttonTitles.size(); ++i) {
+        auto* button = new QPushButton(this);
+        // '&' would otherwise turn into a mnemonic and vanish.
+        button->setText(QString(m_buttonTitles.at(i)).replace(u'&', QStringLiteral("&&")));
+        button->setFont(alertFont(16, m_hasCancel && i == 0));
+        button->setObjectName(QStringLiteral("alertButton%1").arg(i));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, i] { clickButton(i); });
+        m_buttons << button;
+    }
+
+    // Two buttons side by side (cancel on the left); otherwise one per row
+    // with the cancel button last.
+    if (m_buttons.size() == 2) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        row->addWidget(m_buttons.at(0));
+        row->addWidget(m_buttons.at(1));
+        column->addLayout(row);
+    } else {
+        for (int i = m_hasCancel ? 1 : 0; i < m_buttons.size(); ++i)
+            column->addWidget(m_buttons.at(i));
+        if (m_hasCancel)
+            column->addWidget(m_buttons.at(0));
+    }
+
+    setFixedWidth(kAlertWidth);
+    setFixedHeight(heightForWidth(kAlertWidth) > 0 ? heightForWidth(kAlertWidth)
+                                                   : sizeHint().height());
+}
+
+void AlertView::setTag(int tag)
+{
+    platform::setTag(this, tag);
+}
+
+int AlertView::tag() const
+{
+    return platform::tag(this);
+}
+
+QPushButton* AlertView::button(int index) const
+{
+    return index >= 0 && index < m_buttons.size() ? m_buttons.at(index) : nullptr;
+}
+
+void AlertView::setDelegate(AlertViewDelegate* delegate)
+{
+    m_delegate = delegate;
+    m_delegateObject = dynamic_cast<QObject*>(delegate);
+    m_delegateIsObject = !m_delegateObject.isNull();
+}
+
+AlertViewDelegate* AlertView::delegate() const
+{
+    if (m_delegateIsObject && !m_delegateObject)
+        return nullptr;
+    return m_delegate;
+}
+
+void AlertView::show()
+{
+    if (!parentWidget()) {
+        if (QWidget* host = hostWindow())
+            setParent(host); // a child now: drawn over the window, dies with it
+    }
+    if (parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        placeOverParent();
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    QWidget::show();
+    if (!isWindow())
+        raise(); // above the window's other views
+}
+
+void AlertView::placeOverParent()
+{
+    if (QWidget* host = parentWidget())
+        move(host->rect().center() - rect().center());
+}
+
+bool AlertView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        placeOverParent();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AlertView::closeEvent(QCloseEvent* event)
+{
+    // Closing the tool window counts as the cancel button; without one the
+    // alert waits for an answer.
+    if (m_answered) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (m_hasCancel)
+        clickButton(0);
+}
+
+void AlertView::clickButton(int index)
+{
+    if (m_answered || index < 0 || index >= m_buttonTitles.size())
+        return;
+    m_answered = true;
+    QPointer<AlertView> self(this);
+    if (AlertViewDelegate* target = delegate())
+        target->alertView(this, index);
+    if (!self)
+        return; // the delegate deleted the alert (or its window)
+    emit clicked(index);
+    if (!self)
+        return;
+    hide();
+    deleteLater();
+}
+
+QList<AlertView*> AlertView::visibleAlerts()
+{
+    QList<AlertView*> visible;
+    for (AlertView* alert : std::as_const(liveAlerts())) {
+        if (alert->isVisible() && !alert->m_answered)
+            visible << alert;
+    }
+    return visible;
+}
+
+} // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QPushButton;
+
+namespace platform {
+
+class AlertView;
+
+// Told which button of an alert was tapped. Not owned by the alert: a
+// QObject delegate is tracked and never called once destroyed; any other
+// delegate clears itself with setDelegate(nullptr) when it goes away.
+class AlertViewDelegate {
+public:
+    virtual ~AlertViewDelegate() = default;
+    virtual void alertView(AlertView* alertView, int buttonIndex) = 0;
+};
+
+// A small non-modal alert box: title, message and buttons. Button indices
+// are those of the tablet toolkit: the cancel button is 0 when there is one,
+// then the other buttons in order (without a cancel button the first other
+// button is 0).
+//
+// show() places it centred over its parent when it has one, else over the
+// active top-level window (or the app's visible main window), as a child of
+// that window; when there is no window it becomes a tool window of its own.
+// A tap (or clickButton()) tells the delegate, emits clicked(), then closes
+// and deletes the alert. All texts are shown as plain text.
+class AlertView : public QWidget {
+    Q_OBJECT
+public:
+    AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate,
+        const QString& cancelButtonTitle, const QStringList& otherButtonTitles,
+        QWidget* parent = nullptr);
+    ~AlertView() override;
+
+    void setTag(int tag);
+    int tag() const;
+
+    QString title() const { return m_title; }
+    QString message() const { return m_message; }
+    // In index order.
+    QStringList buttonTitles() const { return m_buttonTitles; }
+    int numberOfButtons() const { return int(m_buttonTitles.size()); }
+    // 0 with a cancel button, -1 without.
+    int cancelButtonIndex() const { return m_hasCancel ? 0 : -1; }
+    // The button widget of an index (null when out of range).
+    QPushButton* button(int index) const;
+
+    void setDelegate(AlertViewDelegate* delegate);
+    AlertViewDelegate* delegate() const;
+
+    void show();
+
+    // What a tap on button `index` does. Out-of-range indices and any tap
+    // after the first answer are ignored.
+    void clickButton(int index);
+
+    // The alerts on screen now, oldest first (main thread only).
+    static QList<AlertView*> visibleAlerts();
+
+signals:
+    void clicked(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildContent();
+    void placeOverParent();
+
+    QString m_title;
+    QString m_message;
+    QStringList m_buttonTitles;
+    bool m_hasCancel = false;
+    bool m_answered = false;
+    QList<QPushButton*> m_buttons;
+
+    AlertViewDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
+};
+
+} // namespace platform

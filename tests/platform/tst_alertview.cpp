@@ -1,0 +1,248 @@
+#include "platform/AlertView.h"
+#include "platform/ViewTag.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextLayout>
+
+using platform::AlertView;
+using platform::AlertViewDelegate;
+
+namespace {
+
+// A plain (non-QObject) delegate that records what it was told.
+struct RecordingDelegate : AlertViewDelegate {
+    QList<QPair<AlertView*, int>> calls;
+    void alertView(AlertView* alertView, int buttonIndex) override
+    {
+        calls.append({ alertView, buttonIndex });
+    }
+};
+
+// A QObject delegate, like a screen that answers its alerts.
+class ScreenDelegate : public QWidget, public AlertViewDelegate {
+public:
+    int calls = 0;
+    void alertView(AlertView*, int) override { ++calls; }
+};
+
+QPushButton* buttonTitled(AlertView* alert, const QString& title)
+{
+    const auto buttons = alert->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons) {
+        if (b->text() == title)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestAlertView : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1024, 768);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        qDeleteAll(AlertView::visibleAlerts());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Tapping each button reports the index the tablet toolkit would give.
+    void tappedButtonTellsItsIndex_data()
+    {
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("tapped");
+        QTest::addColumn<int>("index");
+        const QStringList two { "确定", "购买" };
+        QTest::newRow("cancel is 0") << "取消" << two << QStringList { "取消", "确定", "购买" } << "取消" << 0;
+        QTest::newRow("first other after cancel") << "取消" << two << QStringList { "取消", "确定", "购买" } << "确定" << 1;
+        QTest::newRow("last other after cancel") << "取消" << two << QStringList { "取消", "确定", "购买" } << "购买" << 2;
+        QTest::newRow("no cancel: first other is 0") << "" << two << two << "确定" << 0;
+        QTest::newRow("no cancel: second other") << "" << two << two << "购买" << 1;
+        QTest::newRow("cancel only") << "知道了" << QStringList() << QStringList { "知道了" } << "知道了" << 0;
+        QTest::newRow("one other, side by side with cancel") << "取消" << QStringList { "登录" }
+                                                              << QStringList { "取消", "登录" } << "登录" << 1;
+    }
+
+    void tappedButtonTellsItsIndex()
+    {
+        QFETCH(QString, cancel);
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, tapped);
+        QFETCH(int, index);
+
+        RecordingDelegate delegate;
+        auto* alert = new AlertView("温馨提醒", "message", &delegate, cancel, others);
+        alert->setTag(10002);
+        QCOMPARE(alert->buttonTitles(), titles);
+        QCOMPARE(alert->cancelButtonIndex(), cancel.isEmpty() ? -1 : 0);
+        QSignalSpy clicked(alert, &AlertView::clicked);
+        alert->show();
+
+        QPushButton* button = buttonTitled(alert, tapped);
+        QVERIFY(button);
+        QVERIFY(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        QCOMPARE(delegate.calls.size(), 1);
+        QCOMPARE(delegate.calls.at(0).first, alert);
+        QCOMPARE(delegate.calls.at(0).second, index);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).toInt(), index);
+    }
+
+    void foundWhileShownAndGoneAfterAnswer()
+    {
+        RecordingDelegate delegate;
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+        auto* alert = new AlertView("提示", "网络死掉了", &delegate, "取消", { "重试" });
+        alert->setTag(10001);
+        QVERIFY(AlertView::visibleAlerts().isEmpty()); // not shown yet
+        alert->show();
+
+        const QList<AlertView*> shown = AlertView::visibleAlerts();
+        QCOMPARE(shown.size(), 1);
+        AlertView* found = shown.first();
+        QCOMPARE(found->tag(), 10001);
+        QCOMPARE(platform::viewWithTag(m_window.get(), 10001), found);
+        QCOMPARE(found->title(), QStringLiteral("提示"));
+        QCOMPARE(found->message(), QString::fromUtf8("网络死掉了"));
+
+        QPointer<AlertView> guard(found);
+        found->clickButton(1);
+        QCOMPARE(delegate.calls.size(), 1);
+        QCOMPARE(delegate.calls.at(0).second, 1);
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+        QTRY_VERIFY(guard.isNull()); // deleted once control is back in the loop
+
+        // Answering twice, or an index that does not exist, tells nothing.
+        auto* second = new AlertView("提示", "", &delegate, "", { "好" });
+        second->show();
+        second->clickButton(5);
+        second->clickButton(-1);
+        QCOMPARE(delegate.calls.size(), 1);
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        second->clickButton(0);
+        second->clickButton(0);
+        QCOMPARE(delegate.calls.size(), 2);
+    }
+
+    void clearedOrDestroyedDelegateIsNotCalled()
+    {
+        RecordingDelegate plain;
+        auto* alert = new AlertView("t", "m", &plain, "取消", {});
+        alert->show();
+        alert->setDelegate(nullptr);
+        QPointer<AlertView> guard(alert);
+        alert->clickButton(0);
+        QVERIFY(plain.calls.isEmpty());
+        QTRY_VERIFY(guard.isNull()); // still closes
+
+        auto screen = std::make_unique<ScreenDelegate>();
+        auto* second = new AlertView("t", "m", screen.get(), "取消", { "确定" });
+        second->show();
+        QCOMPARE(second->delegate(), static_cast<AlertViewDelegate*>(screen.get()));
+        screen.reset();
+        QCOMPARE(second->delegate(), nullptr);
+        QSignalSpy clicked(second, &AlertView::clicked);
+        second->clickButton(1); // must not call into the destroyed screen
+        QCOMPARE(clicked.size(), 1);
+    }
+
+    // A delegate that deletes the alert while being told is safe.
+    void delegateMayDeleteTheAlert()
+    {
+        struct Deleting : AlertViewDelegate {
+            void alertView(AlertView* alert, int) override { delete alert; }
+        } deleting;
+        auto* alert = new AlertView("t", "m", &deleting, "取消", {});
+        alert->show();
+        alert->clickButton(0);
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+    }
+
+    void centredOverTheActiveWindow()
+    {
+        auto* alert = new AlertView("温馨提醒", "message", nullptr, "取消", { "确定" });
+        alert->show();
+        QCOMPARE(alert->window(), m_window.get());
+        QVERIFY(!alert->isWindow());
+        QCOMPARE(alert->geometry().center(), m_window->rect().center());
+
+        // Stays centred when the window turns.
+        m_window->resize(768, 1024);
+        QCOMPARE(alert->geometry().center(), m_window->rect().center());
+    }
+
+    void ownToolWindowWithoutAnyWindow()
+    {
+        m_window.reset();
+        RecordingDelegate delegate;
+        auto* alert = new AlertView("提示", "没有窗口", &delegate, "取消", { "确定" });
+        alert->show();
+        QVERIFY(alert->isWindow());
+        QCOMPARE(alert->windowType(), Qt::Tool);
+        QVERIFY(alert->isVisible());
+        QCOMPARE(AlertView::visibleAlerts(), QList<AlertView*> { alert });
+
+        // Closing the window answers with the cancel button.
+        alert->close();
+        QCOMPARE(delegate.calls.size(), 1);
+        QCOMPARE(delegate.calls.at(0).second, 0);
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+    }
+
+    void textsArePlainAndChineseRenders()
+    {
+        const QString title = "<b>提示</b>";
+        const QString message = QString::fromUtf8("请求服务器失败，网络信号不是太好哟~ <i>x</i>");
+        auto* alert = new AlertView(title, message, nullptr, "取消", { "A & B" });
+        alert->show();
+
+        const auto labels = alert->findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 2);
+        for (QLabel* label : labels) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY(label->text() == title || label->text() == message);
+
+            // Every glyph of the Chinese text resolves to a real glyph, not
+            // the missing-glyph box (index 0).
+            QTextLayout layout(label->text(), label->font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const auto runs = layout.glyphRuns();
+            QVERIFY(!runs.isEmpty());
+            for (const QGlyphRun& run : runs) {
+                for (quint32 glyph : run.glyphIndexes())
+                    QVERIFY2(glyph != 0, qPrintable(run.rawFont().familyName()));
+            }
+        }
+
+        // '&' is shown, not taken as a keyboard mnemonic.
+        QCOMPARE(alert->buttonTitles().at(1), QStringLiteral("A & B"));
+        QVERIFY(alert->button(1)->shortcut().isEmpty());
+    }
+
+private:
+    std::unique_ptr<QWidget> m_window;
+};
+
+QTEST_MAIN(TestAlertView)
+#include "tst_alertview.moc"
