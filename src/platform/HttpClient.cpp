@@ -1,0 +1,262 @@
+#include "platform/HttpClient.h"
+
+#include "platform/HttpTransfer.h"
+#include "platform/MainThread.h"
+#include "platform/ThreadSafeCookieJar.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QThreadStorage>
+#include <QTimer>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+std::atomic<int> g_transferTimeoutMs { HttpClient::kDefaultTransferTimeoutMs };
+
+QNetworkAccessManager* makeManager(QObject* parent)
+{
+    auto* manager = new QNetworkAccessManager(parent);
+    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    HttpClient::cookieJar()->attachTo(manager);
+    return manager;
+}
+
+// Managers of worker threads, made on a thread's first blocking run and
+// deleted when the thread ends.
+QThreadStorage<QNetworkAccessManager*>& threadManagers()
+{
+    static QThreadStorage<QNetworkAccessManager*> storage;
+    return storage;
+}
+
+HttpResult failure(QNetworkReply::NetworkError error, const QString& text)
+{
+    HttpResult r;
+    r.networkError = error;
+    r.error = text;
+    return r;
+}
+
+} // namespace
+
+HttpClient::HttpClient(QObject* parent)
+    : QObject(parent)
+    , m_manager(makeManager(this))
+{
+}
+
+HttpClient::~HttpClient()
+{
+    for (const auto& entry : std::as_const(m_running)) {
+        entry->transfer->disconnect(this);
+        delete entry->transfer;
+    }
+}
+
+HttpClient& HttpClient::shared()
+{
+    // Made on the main thread and parented to the application object, so it
+    // goes away (with its manager and transfers) before Qt shuts down.
+    static HttpClient* client = [] {
+        Q_ASSERT(isMainThread());
+        return new HttpClient(QCoreApplication::instance());
+    }();
+    return *client;
+}
+
+ThreadSafeCookieJar* HttpClient::cookieJar()
+{
+    static ThreadSafeCookieJar jar;
+    // The jar belongs to the main thread even when a worker thread asks first.
+    static const bool onMainThread = [] {
+        if (QCoreApplication::instance() && jar.thread() != QCoreApplication::instance()->thread())
+            jar.moveToThread(QCoreApplication::instance()->thread());
+        return true;
+    }();
+    Q_UNUSED(onMainThread);
+    return &jar;
+}
+
+void HttpClient::setTransferTimeout(int ms)
+{
+    g_transferTimeoutMs.store(ms > 0 ? ms : kDefaultTransferTimeoutMs);
+}
+
+int HttpClient::transferTimeout()
+{
+    return g_transferTimeoutMs.load();
+}
+
+HttpClient::RequestId HttpClient::start(const HttpRequest& request, QObject* receiver,
+    FinishedCallback finished, ProgressCallback downloadProgress)
+{
+    Callbacks callbacks;
+    callbacks.finished = std::move(finished);
+    callbacks.downloadProgress = std::move(downloadProgress);
+    return start(request, receiver, std::move(callbacks));
+}
+
+HttpClient::RequestId HttpClient::start(const HttpRequest& request, QObject* receiver,
+    Callbacks callbacks)
+{
+    Q_ASSERT_X(isMainThread(), "HttpClient::start", "asynchronous runs belong to the main thread");
+    if (!isMainThread()) {
+        qCritical("HttpClient: an asynchronous run off the main thread is refused");
+        return 0;
+    }
+
+    auto entry = std::make_shared<Entry>();
+    entry->id = m_nextId++;
+    entry->request = request;
+    entry->receiver = receiver;
+    entry->hasReceiver = receiver != nullptr;
+    entry->callbacks = std::move(callbacks);
+    if (receiver) {
+        const RequestId id = entry->id;
+        entry->receiverGone = connect(receiver, &QObject::destroyed, this,
+            [this, id] { cancel(id, true); });
+    }
+    m_waiting.append(entry);
+    // Start on the next turn of the event loop, so that no callback can run
+    // before the caller has its id.
+    QMetaObject::invokeMethod(this, &HttpClient::pump, Qt::QueuedConnection);
+    return entry->id;
+}
+
+void HttpClient::pump()
+{
+    while (m_running.size() < kMaxConcurrentTransfers && !m_waiting.isEmpty())
+        launch(m_waiting.takeFirst());
+}
+
+void HttpClient::launch(std::shared_ptr<Entry> entry)
+{
+    const RequestId id = entry->id;
+    auto* transfer = new HttpTransfer(m_manager, entry->request, transferTimeout(), this);
+    entry->transfer = transfer;
+    m_running.insert(id, entry);
+
+    connect(transfer, &HttpTransfer::done, this, [this, id] { onTransferDone(id); });
+    connect(transfer, &HttpTransfer::responseHeadersReceived, this,
+        [this, entry](int status, const HttpHeaderList& headers) {
+            if (entry->callbacks.responseHeaders && receiverAlive(*entry))
+                entry->callbacks.responseHeaders(status, headers);
+        });
+    connect(transfer, &HttpTransfer::downloadProgress, this,
+        [this, entry](qint64 received, qint64 total) {
+            if (entry->callbacks.downloadProgress && receiverAlive(*entry))
+                entry->callbacks.downloadProgress(received, total);
+        });
+    connect(transfer, &HttpTransfer::uploadProgress, this,
+        [this, entry](qint64 sent, qint64 total) {
+            if (entry->callbacks.uploadProgress && receiverAlive(*entry))
+                entry->callbacks.uploadProgress(sent, total);
+        });
+
+    if (entry->callbacks.started && receiverAlive(*entry))
+        entry->callbacks.started();
+    // The started callback may have cancelled it.
+    if (m_running.contains(id))
+        transfer->start();
+}
+
+void HttpClient::onTransferDone(RequestId id)
+{
+    const auto entry = m_running.take(id);
+    if (!entry)
+        return;
+    entry->transfer->disconnect(this);
+    entry->transfer->deleteLater(); // we may be inside one of its reply's signals
+    const HttpResult result = entry->transfer->result();
+    entry->transfer = nullptr;
+
+    // Free the slot first: the callback may start new transfers.
+    QMetaObject::invokeMethod(this, &HttpClient::pump, Qt::QueuedConnection);
+    deliver(entry, result);
+}
+
+void HttpClient::deliver(const std::shared_ptr<Entry>& entry, const HttpResult& result)
+{
+    disconnect(entry->receiverGone);
+    if (entry->callbacks.finished && receiverAlive(*entry))
+        entry->callbacks.finished(result);
+}
+
+bool HttpClient::receiverAlive(const Entry& entry) const
+{
+    return !entry.hasReceiver || !entry.receiver.isNull();
+}
+
+void HttpClient::cancel(RequestId id, bool detach)
+{
+    Q_ASSERT_X(isMainThread(), "HttpClient::cancel", "asynchronous runs belong to the main thread");
+    if (!isMainThread() || id == 0)
+        return;
+
+    std::shared_ptr<Entry> entry;
+    for (qsizetype i = 0; i < m_waiting.size(); ++i) {
+        if (m_waiting[i]->id == id) {
+            entry = m_waiting.takeAt(i);
+            break;
+        }
+    }
+    if (!entry) {
+        entry = m_running.take(id);
+        if (!entry)
+            return;
+        entry->transfer->disconnect(this);
+        entry->transfer->abort();
+        entry->transfer->deleteLater();
+        entry->transfer = nullptr;
+        QMetaObject::invokeMethod(this, &HttpClient::pump, Qt::QueuedConnection);
+    }
+
+    disconnect(entry->receiverGone);
+    if (detach)
+        return;
+    HttpResult result = failure(QNetworkReply::OperationCanceledError,
+        HttpTransfer::errorText(QNetworkReply::OperationCanceledError));
+    result.cancelled = true;
+    QTimer::singleShot(0, this, [this, entry, result] { deliver(entry, result); });
+}
+
+bool HttpClient::isActive(RequestId id) const
+{
+    if (m_running.contains(id))
+        return true;
+    for (const auto& entry : m_waiting) {
+        if (entry->id == id)
+            return true;
+    }
+    return false;
+}
+
+HttpResult HttpClient::runBlocking(const HttpRequest& request)
+{
+    if (!QCoreApplication::instance())
+        return failure(QNetworkReply::UnknownNetworkError, QStringLiteral("no application object"));
+    if (isMainThread()) {
+        qCritical("HttpClient: a blocking run on the main thread is refused");
+        return failure(QNetworkReply::OperationNotImplementedError,
+            QStringLiteral("blocking run on the main thread refused"));
+    }
+
+    auto& managers = threadManagers();
+    if (!managers.hasLocalData())
+        managers.setLocalData(makeManager(nullptr));
+
+    HttpTransfer transfer(managers.localData(), request, transferTimeout());
+    QEventLoop loop;
+    QObject::connect(&transfer, &HttpTransfer::done, &loop, &QEventLoop::quit);
+    transfer.start();
+    if (!transfer.isDone())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return transfer.result();
+}
+
+} // namespace platform

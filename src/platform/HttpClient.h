@@ -1,0 +1,124 @@
+#pragma once
+
+#include "platform/HttpRequest.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace platform {
+
+class HttpTransfer;
+class ThreadSafeCookieJar;
+
+// The app's HTTP client over QNetworkAccessManager.
+//
+// Asynchronous runs (start) belong to the main thread: at most four transfers
+// run at once, the others wait in the order they were started, and every
+// callback arrives on the main thread. Blocking runs (runBlocking) belong to
+// worker threads: each worker thread has its own manager and waits in a local
+// event loop; the main thread is refused. Both kinds share one cookie jar.
+//
+// Every transfer: 15-second time-out counted from the last data moved
+// (setTransferTimeout changes it for the whole process, for tests),
+// redirects followed but never to a less safe scheme, compressed replies
+// decoded, cookies kept and sent, only http and https addresses. A transfer
+// that gets an HTTP reply is finished whatever its status; see HttpResult.
+//
+// The client never logs a URL, a body, a cookie or a header.
+//
+// Typical use by a request object:
+//
+//     m_id = HttpClient::shared().start(request, this, [this](const HttpResult& r) {
+//         m_id = 0;
+//         ...
+//     });
+//     ...
+//     HttpClient::shared().cancel(m_id, /*detach=*/true); // no callback any more
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    using RequestId = quint64; // 0 is never a valid id
+    using FinishedCallback = std::function<void(const HttpResult&)>;
+    using ProgressCallback = std::function<void(qint64 done, qint64 total)>;
+
+    // Everything a caller can hear of one asynchronous transfer. Only
+    // `finished` is required. `started` comes when the transfer leaves the
+    // waiting list; `responseHeaders` once the final reply's headers are in;
+    // download and upload progress as bytes move (total -1 when unknown).
+    struct Callbacks {
+        FinishedCallback finished;
+        ProgressCallback downloadProgress;
+        ProgressCallback uploadProgress;
+        std::function<void()> started;
+        std::function<void(int status, const HttpHeaderList& headers)> responseHeaders;
+    };
+
+    static constexpr int kMaxConcurrentTransfers = 4;
+    static constexpr int kDefaultTransferTimeoutMs = 15000;
+
+    // The process-wide client, made on first use on the main thread and
+    // destroyed with the application object.
+    static HttpClient& shared();
+
+    // Queues an asynchronous transfer (main thread only). Callbacks run on
+    // the main thread and only while `receiver` exists; when the receiver is
+    // destroyed the transfer is cancelled and detached. `finished` is called
+    // exactly once unless the transfer is detached; it is never called from
+    // inside start() or cancel().
+    RequestId start(const HttpRequest& request, QObject* receiver, FinishedCallback finished,
+        ProgressCallback downloadProgress = {});
+    RequestId start(const HttpRequest& request, QObject* receiver, Callbacks callbacks);
+
+    // Stops a waiting or running transfer (main thread only). With `detach`
+    // nothing is heard of it again; without, `finished` follows (queued) with
+    // a cancel error. Unknown or ended ids are ignored.
+    void cancel(RequestId id, bool detach);
+
+    bool isActive(RequestId id) const;
+    int runningCount() const { return int(m_running.size()); }
+    int waitingCount() const { return int(m_waiting.size()); }
+
+    // Runs one transfer on the calling worker thread and returns when it has
+    // ended. Refused on the main thread (the result then carries an error).
+    static HttpResult runBlocking(const HttpRequest& request);
+
+    // The one cookie jar of every manager of the process.
+    static ThreadSafeCookieJar* cookieJar();
+
+    static void setTransferTimeout(int ms);
+    static int transferTimeout();
+
+private:
+    explicit HttpClient(QObject* parent);
+    ~HttpClient() override;
+
+    struct Entry {
+        RequestId id = 0;
+        HttpRequest request;
+        QPointer<QObject> receiver;
+        bool hasReceiver = false;
+        Callbacks callbacks;
+        QMetaObject::Connection receiverGone;
+        HttpTransfer* transfer = nullptr; // while running; owned by the client
+    };
+
+    void pump();
+    void launch(std::shared_ptr<Entry> entry);
+    void onTransferDone(RequestId id);
+    void deliver(const std::shared_ptr<Entry>& entry, const HttpResult& result);
+    bool receiverAlive(const Entry& entry) const;
+
+    QNetworkAccessManager* m_manager = nullptr;
+    RequestId m_nextId = 1;
+    QList<std::shared_ptr<Entry>> m_waiting;
+    QHash<RequestId, std::shared_ptr<Entry>> m_running;
+};
+
+} // namespace platform

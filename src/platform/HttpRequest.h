@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace platform {
+
+using HttpHeaderList = QList<QPair<QByteArray, QByteArray>>;
+using HttpFormFields = QList<QPair<QString, QString>>;
+
+// One HTTP transfer as the caller describes it. A plain value: copy it, keep
+// it, start it again (the request queue restarts a paused download from its
+// copy). Nothing in it is ever logged.
+struct HttpRequest {
+    enum class Method { Get, Post };
+
+    QUrl url;
+    Method method = Method::Get;
+    // POST only: the body as it goes out. postForm() fills it form-encoded.
+    QByteArray body;
+    // POST only: empty means "application/x-www-form-urlencoded; charset=utf-8".
+    QByteArray contentType;
+    // Extra request headers (the client adds Accept-Encoding, cookies and,
+    // for resumed downloads, Range itself).
+    HttpHeaderList headers;
+
+    // Free text that travels with the request and is never sent; only the
+    // request queue sets and reads it.
+    QString requestIdentifier;
+    // The caller's own values (the request queue keeps its state here);
+    // never sent.
+    QVariantMap userInfo;
+
+    // File downloads. With a destination path the reply body goes to
+    // `temporaryFileDownloadPath` while it arrives (default: destination +
+    // ".download") and is moved to the destination when a 2xx reply is
+    // complete; HttpResult::body then stays empty. A non-2xx reply is kept
+    // in memory as usual and the file is not touched.
+    QString downloadDestinationPath;
+    QString temporaryFileDownloadPath;
+    // With a partial temporary file, ask only for the missing bytes
+    // ("Range: bytes=N-") and append them when the server answers 206; a
+    // 200 answer rewrites the file from the start. A cancelled download
+    // keeps its partial file.
+    bool allowResumeForFileDownloads = false;
+
+    static HttpRequest get(const QUrl& url);
+    // Form-encoded POST: every key and value percent-encoded (UTF-8, only
+    // unreserved characters kept), joined by "&".
+    static HttpRequest postForm(const QUrl& url, const HttpFormFields& fields);
+
+    QString effectiveTemporaryPath() const;
+    // Bytes already in the temporary file that a run of this request would
+    // resume from; 0 when it would not resume.
+    qint64 partialDownloadSize() const;
+};
+
+// How a transfer ended. A transfer that got an HTTP reply counts as finished
+// whatever its status: `error` is then empty and `status`/`body` hold the
+// reply. A transfer without a reply (refused, time-out, cancel, no host)
+// carries a short error text that never contains the URL.
+struct HttpResult {
+    int status = 0;
+    QByteArray body;
+    HttpHeaderList headers;
+    QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
+    QString error;
+    bool timedOut = false;
+    bool cancelled = false;
+
+    bool hasReply() const { return error.isEmpty(); }
+    // Case-insensitive look-up of a reply header; empty when absent.
+    QByteArray header(const QByteArray& name) const;
+};
+
+// Percent-encodes UTF-8 text, keeping only ALPHA, DIGIT, "-", ".", "_", "~".
+// (QUrlQuery leaves "+" alone, which servers read as a space.)
+QByteArray percentEncode(const QString& text);
+// key=value pairs, both sides percent-encoded, joined by "&".
+QByteArray formEncode(const HttpFormFields& fields);
+
+} // namespace platform

@@ -1,0 +1,279 @@
+#include "platform/HttpTransfer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+namespace platform {
+
+HttpTransfer::HttpTransfer(QNetworkAccessManager* manager, HttpRequest request, int timeoutMs,
+    QObject* parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_request(std::move(request))
+    , m_timeoutMs(timeoutMs)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &HttpTransfer::onTimeout);
+}
+
+HttpTransfer::~HttpTransfer()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        if (m_reply->isRunning())
+            m_reply->abort();
+        // Never deleted from inside one of its own signals: the client drops
+        // finished transfers with deleteLater(), blocking runs after their
+        // event loop has returned.
+        delete m_reply.data();
+    }
+}
+
+QString HttpTransfer::errorText(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::NoError:
+        return {};
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("connection refused");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("connection closed by the server");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("host not found");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("timed out");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("cancelled");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("secure connection failed");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("too many redirects");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("redirect to a less safe address refused");
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("unsupported or invalid address");
+    default:
+        break;
+    }
+    const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return QStringLiteral("network error %1").arg(key ? QString::fromLatin1(key) : QString::number(error));
+}
+
+bool HttpTransfer::isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    // Content errors (2xx codes of the enum) and server errors (4xx codes of
+    // the enum) are how QNetworkReply reports 4xx/5xx HTTP statuses.
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError
+               && error != QNetworkReply::ContentReSendError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+void HttpTransfer::start()
+{
+    const QString scheme = m_request.url.scheme();
+    if (!m_request.url.isValid()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        fail(QNetworkReply::ProtocolUnknownError, errorText(QNetworkReply::ProtocolUnknownError));
+        finish();
+        return;
+    }
+
+    QNetworkRequest request(m_request.url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+        QNetworkRequest::NoLessSafeRedirectPolicy);
+    for (const auto& h : m_request.headers)
+        request.setRawHeader(h.first, h.second);
+
+    m_resumeFrom = m_request.partialDownloadSize();
+    if (m_resumeFrom > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(m_resumeFrom) + '-');
+
+    if (m_request.method == HttpRequest::Method::Post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+            m_request.contentType.isEmpty()
+                ? QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8")
+                : m_request.contentType);
+        m_reply = m_manager->post(request, m_request.body);
+    } else {
+        m_reply = m_manager->get(request);
+    }
+
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaData);
+    connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::onFinished);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        touch();
+        emit downloadProgress(received, total);
+    });
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        touch();
+        emit uploadProgress(sent, total);
+    });
+    touch();
+}
+
+void HttpTransfer::abort()
+{
+    if (m_done)
+        return;
+    m_aborting = true;
+    if (m_reply)
+        m_reply->abort();
+    if (!m_done) {
+        fail(QNetworkReply::OperationCanceledError, errorText(QNetworkReply::OperationCanceledError));
+        m_result.cancelled = true;
+        finish();
+    }
+}
+
+void HttpTransfer::touch()
+{
+    // The time-out counts from the last sign of life, so a long download
+    // that keeps receiving never times out.
+    if (!m_done && m_timeoutMs > 0)
+        m_timer.start(m_timeoutMs);
+}
+
+void HttpTransfer::onTimeout()
+{
+    if (m_done || !m_reply)
+        return;
+    m_timedOut = true;
+    m_reply->abort();
+}
+
+void HttpTransfer::onMetaData()
+{
+    touch();
+    if (m_headersSeen || !m_reply)
+        return;
+    const QVariant statusAttr = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttr.isValid())
+        return;
+    const int status = statusAttr.toInt();
+    if (status >= 300 && status < 400 && m_reply->hasRawHeader("Location"))
+        return; // a redirect that is about to be followed
+    m_headersSeen = true;
+    emit responseHeadersReceived(status, m_reply->rawHeaderPairs());
+}
+
+void HttpTransfer::prepareSink()
+{
+    if (m_sink != Sink::Undecided)
+        return;
+    m_sink = Sink::Memory;
+    if (m_request.downloadDestinationPath.isEmpty() || !m_reply)
+        return;
+
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QIODevice::OpenMode mode;
+    if (status == 206 && m_resumeFrom > 0) {
+        const QByteArray range = m_reply->rawHeader("Content-Range").trimmed();
+        if (!range.startsWith("bytes " + QByteArray::number(m_resumeFrom) + '-'))
+            return; // not the part we asked for: keep it out of the file
+        mode = QIODevice::WriteOnly | QIODevice::Append;
+    } else if (status >= 200 && status < 300 && status != 206) {
+        mode = QIODevice::WriteOnly | QIODevice::Truncate;
+    } else {
+        return;
+    }
+
+    const QString path = m_request.effectiveTemporaryPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_file = std::make_unique<QFile>(path);
+    if (!m_file->open(mode)) {
+        m_fileError = true;
+        m_file.reset();
+        return;
+    }
+    m_sink = Sink::File;
+}
+
+void HttpTransfer::onReadyRead()
+{
+    touch();
+    if (!m_reply || m_done)
+        return;
+    prepareSink();
+    if (m_fileError) {
+        m_reply->abort();
+        return;
+    }
+    const QByteArray chunk = m_reply->readAll();
+    if (m_sink == Sink::File) {
+        if (m_file->write(chunk) != chunk.size()) {
+            m_fileError = true;
+            m_reply->abort();
+        }
+    } else {
+        m_result.body += chunk;
+    }
+}
+
+void HttpTransfer::onFinished()
+{
+    if (m_done || !m_reply)
+        return;
+
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const QVariant statusAttr = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+
+    if (m_timedOut) {
+        fail(QNetworkReply::TimeoutError, errorText(QNetworkReply::TimeoutError));
+        m_result.timedOut = true;
+    } else if (m_aborting) {
+        fail(QNetworkReply::OperationCanceledError, errorText(QNetworkReply::OperationCanceledError));
+        m_result.cancelled = true;
+    } else if (!m_fileError
+        && (error == QNetworkReply::NoError || (statusAttr.isValid() && isHttpStatusError(error)))) {
+        onReadyRead(); // whatever is still buffered
+        m_result.status = statusAttr.toInt();
+        m_result.headers = m_reply->rawHeaderPairs();
+        if (m_sink == Sink::File && !m_fileError) {
+            m_file->close();
+            const QString temp = m_file->fileName();
+            m_file.reset();
+            QFile::remove(m_request.downloadDestinationPath);
+            QDir().mkpath(QFileInfo(m_request.downloadDestinationPath).absolutePath());
+            if (!QFile::rename(temp, m_request.downloadDestinationPath))
+                m_fileError = true;
+        }
+        if (m_fileError) {
+            m_result.status = 0;
+            m_result.headers.clear();
+        }
+    } else if (!m_fileError) {
+        fail(error, errorText(error));
+    }
+
+    if (m_fileError)
+        fail(QNetworkReply::UnknownContentError, QStringLiteral("could not write the download file"));
+    finish();
+}
+
+void HttpTransfer::fail(QNetworkReply::NetworkError error, const QString& text)
+{
+    m_result.networkError = error;
+    m_result.error = text;
+    m_result.body.clear();
+}
+
+void HttpTransfer::finish()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_timer.stop();
+    if (m_file) {
+        m_file->close(); // a partial download stays for a later resume
+        m_file.reset();
+    }
+    if (m_result.hasReply() && m_result.networkError == QNetworkReply::NoError && m_reply)
+        m_result.networkError = m_reply->error(); // the status error, e.g. 404
+    emit done();
+}
+
+} // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/HttpRequest.h"
+
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace platform {
+
+// One running transfer on one manager, on the manager's thread: builds the
+// network request, watches the time-out, writes file downloads and collects
+// the result. Used by HttpClient for both its asynchronous and its blocking
+// runs; not meant for other callers.
+class HttpTransfer : public QObject {
+    Q_OBJECT
+public:
+    HttpTransfer(QNetworkAccessManager* manager, HttpRequest request, int timeoutMs,
+        QObject* parent = nullptr);
+    ~HttpTransfer() override;
+
+    // Sends the request. `done` may be emitted before start() returns only
+    // when the request cannot be sent at all (bad URL).
+    void start();
+    // Stops the transfer; `done` follows at once with a cancel error unless
+    // it was already emitted.
+    void abort();
+
+    bool isDone() const { return m_done; }
+    const HttpResult& result() const { return m_result; }
+    const HttpRequest& request() const { return m_request; }
+
+    // Short error text for a network error; never holds a URL.
+    static QString errorText(QNetworkReply::NetworkError error);
+    // True when the reply's error only reflects its HTTP status (404, 500 ...):
+    // the reply itself arrived.
+    static bool isHttpStatusError(QNetworkReply::NetworkError error);
+
+signals:
+    void responseHeadersReceived(int status, const platform::HttpHeaderList& headers);
+    void downloadProgress(qint64 received, qint64 total);
+    void uploadProgress(qint64 sent, qint64 total);
+    void done();
+
+private:
+    void onReadyRead();
+    void onMetaData();
+    void onFinished();
+    void onTimeout();
+    void prepareSink();
+    void fail(QNetworkReply::NetworkError error, const QString& text);
+    void finish();
+    void touch();
+
+    QNetworkAccessManager* m_manager;
+    HttpRequest m_request;
+    int m_timeoutMs;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_timer;
+    HttpResult m_result;
+    bool m_done = false;
+    bool m_timedOut = false;
+    bool m_aborting = false;
+    bool m_headersSeen = false;
+
+    // File download state.
+    enum class Sink { Undecided, Memory, File };
+    Sink m_sink = Sink::Undecided;
+    qint64 m_resumeFrom = 0;
+    std::unique_ptr<QFile> m_file;
+    bool m_fileError = false;
+};
+
+} // namespace platform

@@ -1,0 +1,486 @@
+#include "platform/HttpClient.h"
+#include "platform/ThreadSafeCookieJar.h"
+#include "support/LocalHttpServer.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+using platform::HttpClient;
+using platform::HttpRequest;
+using platform::HttpResult;
+using testsupport::LocalHttpServer;
+
+namespace {
+
+// Collects the callbacks of one asynchronous transfer.
+struct Outcome {
+    int calls = 0;
+    HttpResult result;
+    HttpClient::FinishedCallback callback()
+    {
+        return [this](const HttpResult& r) {
+            ++calls;
+            result = r;
+        };
+    }
+};
+
+class TimeoutOverride {
+public:
+    explicit TimeoutOverride(int ms) { HttpClient::setTransferTimeout(ms); }
+    ~TimeoutOverride() { HttpClient::setTransferTimeout(HttpClient::kDefaultTransferTimeoutMs); }
+};
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+class TestHttpClient : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_server = std::make_unique<LocalHttpServer>(); }
+    void cleanup()
+    {
+        m_server->releaseAll();
+        QTRY_COMPARE(HttpClient::shared().runningCount() + HttpClient::shared().waitingCount(), 0);
+        m_server.reset();
+    }
+
+    void formEncodingKeepsOnlyUnreserved_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("plain") << "abc123" << QByteArray("abc123");
+        QTest::newRow("unreserved") << "a-b.c_d~e" << QByteArray("a-b.c_d~e");
+        QTest::newRow("ampersand") << "a&b" << QByteArray("a%26b");
+        QTest::newRow("plus") << "1+1" << QByteArray("1%2B1");
+        QTest::newRow("space") << "a b" << QByteArray("a%20b");
+        QTest::newRow("equals") << "x=y" << QByteArray("x%3Dy");
+        QTest::newRow("reserved") << "/?#[]@!$'()*,;:%" << QByteArray("%2F%3F%23%5B%5D%40%21%24%27%28%29%2A%2C%3B%3A%25");
+        QTest::newRow("chinese") << QString::fromUtf8("吐槽") << QByteArray("%E5%90%90%E6%A7%BD");
+    }
+    void formEncodingKeepsOnlyUnreserved()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(platform::percentEncode(value), encoded);
+        QCOMPARE(platform::formEncode({ { value, value } }), encoded + '=' + encoded);
+        QCOMPARE(platform::formEncode({ { "a", "1" }, { "b", value } }), "a=1&b=" + encoded);
+    }
+
+    void getAndPostArriveIntact_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("ampersand") << "a&b=c";
+        QTest::newRow("plus") << "1+1 = 2";
+        QTest::newRow("spaces") << "  two  spaces ";
+        QTest::newRow("chinese") << QString::fromUtf8("网络死掉了，请揉捏客户端");
+        QTest::newRow("empty") << "";
+    }
+    void getAndPostArriveIntact()
+    {
+        QFETCH(QString, value);
+        const QList<QPair<QString, QString>> fields { { "content", value }, { "comic_id", "42" },
+            { QString::fromUtf8("键 &="), value } };
+
+        Outcome get;
+        QUrl getUrl = m_server->url("/echo");
+        getUrl.setQuery(QString::fromLatin1(platform::formEncode(fields)), QUrl::StrictMode);
+        HttpClient::shared().start(HttpRequest::get(getUrl), this, get.callback());
+
+        Outcome post;
+        HttpClient::shared().start(HttpRequest::postForm(m_server->url("/echo"), fields), this,
+            post.callback());
+
+        QTRY_COMPARE(get.calls + post.calls, 2);
+        QVERIFY(get.result.hasReply());
+        QVERIFY(post.result.hasReply());
+        QCOMPARE(post.result.status, 200);
+        QCOMPARE(post.result.body, QByteArray("ok"));
+
+        bool sawGet = false, sawPost = false;
+        for (const auto& r : m_server->received()) {
+            if (r.method == "GET") {
+                sawGet = true;
+                QCOMPARE(r.queryItems(), fields);
+                QVERIFY(r.body.isEmpty());
+            } else if (r.method == "POST") {
+                sawPost = true;
+                QVERIFY(!r.body.contains('+'));
+                QVERIFY(!r.body.contains(' '));
+                QCOMPARE(testsupport::decodeForm(r.body), fields);
+                QCOMPARE(r.header("Content-Type"),
+                    QByteArray("application/x-www-form-urlencoded; charset=utf-8"));
+                QVERIFY(r.rawQuery.isEmpty());
+            }
+        }
+        QVERIFY(sawGet && sawPost);
+    }
+
+    void atMostFourTransfersAtOnce()
+    {
+        constexpr int total = 10;
+        std::vector<Outcome> outcomes(total);
+        int mostRunning = 0;
+        for (int i = 0; i < total; ++i) {
+            HttpClient::shared().start(
+                HttpRequest::get(m_server->url(QStringLiteral("/delay?ms=120&tag=%1").arg(i))), this,
+                outcomes[i].callback());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            mostRunning = qMax(mostRunning, HttpClient::shared().runningCount());
+            int done = 0;
+            for (const auto& o : outcomes)
+                done += o.calls;
+            return done == total;
+        }()),
+            10000);
+        QCOMPARE(m_server->maxInFlight(), HttpClient::kMaxConcurrentTransfers);
+        QVERIFY(mostRunning <= HttpClient::kMaxConcurrentTransfers);
+        for (int i = 0; i < total; ++i) {
+            QCOMPARE(outcomes[i].calls, 1);
+            QCOMPARE(outcomes[i].result.body, QByteArray::number(i));
+        }
+    }
+
+    void waitingTransfersStartInOrder()
+    {
+        constexpr int total = 7;
+        std::vector<Outcome> outcomes(total);
+        for (int i = 0; i < total; ++i) {
+            HttpClient::shared().start(
+                HttpRequest::get(m_server->url(QStringLiteral("/hold?tag=%1").arg(i))), this,
+                outcomes[i].callback());
+        }
+        QTRY_COMPARE(m_server->heldCount(), 4);
+        QTest::qWait(100);
+        QCOMPARE(m_server->heldCount(), 4);
+        QStringList firstFour = m_server->arrivals();
+        firstFour.sort();
+        QCOMPARE(firstFour, QStringList({ "0", "1", "2", "3" }));
+
+        // Each freed slot goes to the oldest waiting transfer.
+        for (int next = 4; next < total; ++next) {
+            m_server->releaseOldest();
+            QTRY_COMPARE(m_server->arrivals().size(), next + 1);
+            QCOMPARE(m_server->arrivals().last(), QString::number(next));
+        }
+        m_server->releaseAll();
+        QTRY_COMPARE(outcomes[total - 1].calls, 1);
+    }
+
+    void timeOutEndsTransfer()
+    {
+        TimeoutOverride timeout(300);
+        Outcome outcome;
+        HttpClient::shared().start(HttpRequest::get(m_server->url("/delay?ms=3000&tag=late")), this,
+            outcome.callback());
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 2500);
+        QVERIFY(outcome.result.timedOut);
+        QVERIFY(!outcome.result.hasReply());
+        QCOMPARE(outcome.result.networkError, QNetworkReply::TimeoutError);
+        QVERIFY(outcome.result.body.isEmpty());
+    }
+
+    void refusedConnectionFails()
+    {
+        Outcome outcome;
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/echo").arg(closedPort()));
+        HttpClient::shared().start(HttpRequest::get(url), this, outcome.callback());
+        QTRY_COMPARE(outcome.calls, 1);
+        QVERIFY(!outcome.result.hasReply());
+        QCOMPARE(outcome.result.networkError, QNetworkReply::ConnectionRefusedError);
+        QVERIFY(!outcome.result.error.contains("127.0.0.1"));
+        QVERIFY(!outcome.result.timedOut);
+    }
+
+    void unusableAddressFailsWithoutSending_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("empty") << QUrl();
+        QTest::newRow("file") << QUrl("file:///etc/passwd");
+        QTest::newRow("ftp") << QUrl("ftp://127.0.0.1/x");
+    }
+    void unusableAddressFailsWithoutSending()
+    {
+        QFETCH(QUrl, url);
+        Outcome outcome;
+        HttpClient::shared().start(HttpRequest::get(url), this, outcome.callback());
+        QTRY_COMPARE(outcome.calls, 1);
+        QVERIFY(!outcome.result.hasReply());
+        QVERIFY(outcome.result.body.isEmpty());
+    }
+
+    void anyHttpStatusIsAReply_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("200") << 200;
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+    }
+    void anyHttpStatusIsAReply()
+    {
+        QFETCH(int, code);
+        Outcome outcome;
+        HttpClient::shared().start(
+            HttpRequest::get(m_server->url(QStringLiteral("/status?code=%1").arg(code))), this,
+            outcome.callback());
+        QTRY_COMPARE(outcome.calls, 1);
+        QVERIFY(outcome.result.hasReply());
+        QCOMPARE(outcome.result.status, code);
+        QCOMPARE(outcome.result.body,
+            "<html><body>status " + QByteArray::number(code) + "</body></html>");
+        QCOMPARE(outcome.result.header("content-type"), QByteArray("text/html"));
+    }
+
+    void cancel_data()
+    {
+        QTest::addColumn<bool>("waiting");
+        QTest::addColumn<bool>("detach");
+        QTest::newRow("running, told") << false << false;
+        QTest::newRow("running, detached") << false << true;
+        QTest::newRow("waiting, told") << true << false;
+        QTest::newRow("waiting, detached") << true << true;
+    }
+    void cancel()
+    {
+        QFETCH(bool, waiting);
+        QFETCH(bool, detach);
+        auto& client = HttpClient::shared();
+
+        // Four held transfers fill every slot; the fifth waits.
+        std::vector<Outcome> fillers(4);
+        std::vector<HttpClient::RequestId> fillerIds;
+        for (int i = 0; i < 4; ++i) {
+            fillerIds.push_back(client.start(
+                HttpRequest::get(m_server->url(QStringLiteral("/hold?tag=f%1").arg(i))), this,
+                fillers[i].callback()));
+        }
+        Outcome target;
+        const auto targetId = client.start(HttpRequest::get(m_server->url("/hold?tag=target")),
+            this, target.callback());
+        QTRY_COMPARE(m_server->heldCount(), 4);
+        QCOMPARE(client.waitingCount(), 1);
+
+        const auto victim = waiting ? targetId : fillerIds[0];
+        Outcome& victimOutcome = waiting ? target : fillers[0];
+        client.cancel(victim, detach);
+        QCOMPARE(victimOutcome.calls, 0); // never from inside cancel()
+        QVERIFY(!client.isActive(victim));
+
+        if (!waiting) {
+            // The freed slot goes to the waiting transfer.
+            QTRY_VERIFY(m_server->arrivals().contains("target"));
+            QTRY_COMPARE(m_server->heldCount(), 4);
+        }
+        m_server->releaseAll();
+        QTRY_COMPARE(client.runningCount() + client.waitingCount(), 0);
+        QTest::qWait(50);
+
+        if (detach) {
+            QCOMPARE(victimOutcome.calls, 0);
+        } else {
+            QCOMPARE(victimOutcome.calls, 1);
+            QVERIFY(victimOutcome.result.cancelled);
+            QCOMPARE(victimOutcome.result.networkError, QNetworkReply::OperationCanceledError);
+        }
+        if (waiting)
+            QVERIFY(!m_server->arrivals().contains("target"));
+        for (const auto& f : fillers) {
+            if (&f != &victimOutcome)
+                QCOMPARE(f.calls, 1);
+        }
+    }
+
+    void goneReceiverHearsNothingAndFreesItsSlot()
+    {
+        auto receiver = std::make_unique<QObject>();
+        Outcome outcome;
+        HttpClient::shared().start(HttpRequest::get(m_server->url("/hold?tag=orphan")),
+            receiver.get(), outcome.callback());
+        QTRY_COMPARE(m_server->heldCount(), 1);
+        receiver.reset();
+        QTRY_COMPARE(HttpClient::shared().runningCount(), 0);
+        QTRY_COMPARE(m_server->heldCount(), 0); // the connection was dropped
+        QTest::qWait(50);
+        QCOMPARE(outcome.calls, 0);
+    }
+
+    void blockingRunsShareCookiesWithMainThread()
+    {
+        HttpClient::cookieJar()->clear();
+        Outcome main;
+        HttpClient::shared().start(
+            HttpRequest::get(m_server->url("/set-cookie?name=main&value=m1")), this,
+            main.callback());
+        QTRY_COMPARE(main.calls, 1);
+
+        // Two workers at once, each sets its own cookie and reads all back.
+        std::atomic<int> finished { 0 };
+        QByteArray seen[2];
+        std::unique_ptr<QThread> workers[2];
+        for (int w = 0; w < 2; ++w) {
+            workers[w].reset(QThread::create([&, w] {
+                const auto set = HttpClient::runBlocking(HttpRequest::get(
+                    m_server->url(QStringLiteral("/set-cookie?name=worker%1&value=w%1").arg(w))));
+                if (set.hasReply())
+                    seen[w] = HttpClient::runBlocking(HttpRequest::get(m_server->url("/cookies"))).body;
+                ++finished;
+            }));
+            workers[w]->start();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.load(), 2, 10000);
+        for (auto& worker : workers)
+            QVERIFY(worker->wait(5000));
+
+        for (int w = 0; w < 2; ++w) {
+            QVERIFY2(seen[w].contains("main=m1"), seen[w].constData());
+            QVERIFY2(seen[w].contains("worker" + QByteArray::number(w) + "=w" + QByteArray::number(w)),
+                seen[w].constData());
+        }
+        Outcome back;
+        HttpClient::shared().start(HttpRequest::get(m_server->url("/cookies")), this,
+            back.callback());
+        QTRY_COMPARE(back.calls, 1);
+        QVERIFY(back.result.body.contains("worker0=w0"));
+        QVERIFY(back.result.body.contains("worker1=w1"));
+        HttpClient::cookieJar()->clear();
+    }
+
+    void blockingRunOnMainThreadIsRefused()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, "HttpClient: a blocking run on the main thread is refused");
+        const HttpResult r = HttpClient::runBlocking(HttpRequest::get(m_server->url("/echo")));
+        QVERIFY(!r.hasReply());
+        QTest::qWait(50);
+        QCOMPARE(m_server->countFor("/echo"), 0);
+    }
+
+    void blockingRunTimesOut()
+    {
+        TimeoutOverride timeout(300);
+        HttpResult result;
+        std::atomic<bool> done { false };
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            result = HttpClient::runBlocking(HttpRequest::get(m_server->url("/delay?ms=3000&tag=x")));
+            done = true;
+        }));
+        worker->start();
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 2500);
+        worker->wait();
+        QVERIFY(result.timedOut);
+        QCOMPARE(result.networkError, QNetworkReply::TimeoutError);
+    }
+
+    void redirectIsFollowed()
+    {
+        Outcome outcome;
+        HttpClient::shared().start(HttpRequest::get(m_server->url("/redirect?to=%2Fecho%3Fafter%3D1")),
+            this, outcome.callback());
+        QTRY_COMPARE(outcome.calls, 1);
+        QCOMPARE(outcome.result.status, 200);
+        QCOMPARE(outcome.result.body, QByteArray("ok"));
+        QCOMPARE(m_server->lastRequest("/echo").rawQuery, QByteArray("after=1"));
+    }
+
+    void compressedReplyIsDecoded()
+    {
+        Outcome outcome;
+        HttpClient::shared().start(HttpRequest::get(m_server->url("/gzip")), this,
+            outcome.callback());
+        QTRY_COMPARE(outcome.calls, 1);
+        QVERIFY(m_server->lastRequest("/gzip").header("Accept-Encoding").contains("gzip"));
+        QCOMPARE(outcome.result.body, LocalHttpServer::gzipPlainText());
+    }
+
+    void downloadProgressReachesTotal()
+    {
+        constexpr qint64 size = 300000;
+        Outcome outcome;
+        qint64 lastReceived = -1, lastTotal = -1;
+        int reports = 0;
+        HttpClient::shared().start(
+            HttpRequest::get(m_server->url(QStringLiteral("/bytes?size=%1").arg(size))), this,
+            outcome.callback(), [&](qint64 received, qint64 total) {
+                QVERIFY(received >= lastReceived);
+                lastReceived = received;
+                lastTotal = total;
+                ++reports;
+            });
+        QTRY_COMPARE(outcome.calls, 1);
+        QVERIFY(reports >= 1);
+        QCOMPARE(lastReceived, size);
+        QCOMPARE(lastTotal, size);
+        QCOMPARE(outcome.result.body, testsupport::patternBytes(size));
+    }
+
+    void fileDownloadResumesPartialFile_data()
+    {
+        QTest::addColumn<bool>("serverHonoursRange");
+        QTest::newRow("206 appends") << true;
+        QTest::newRow("200 rewrites") << false;
+    }
+    void fileDownloadResumesPartialFile()
+    {
+        QFETCH(bool, serverHonoursRange);
+        constexpr qint64 size = 100000;
+        QTemporaryDir dir;
+        HttpRequest request = HttpRequest::get(m_server->url(
+            QStringLiteral("/bytes?size=%1%2").arg(size).arg(serverHonoursRange ? "" : "&norange=1")));
+        request.downloadDestinationPath = dir.filePath("pages/1.png");
+        request.allowResumeForFileDownloads = true;
+
+        const QByteArray content = testsupport::patternBytes(size);
+        QDir().mkpath(dir.filePath("pages"));
+        QFile partial(request.effectiveTemporaryPath());
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.write(content.left(30000));
+        partial.close();
+        QCOMPARE(request.partialDownloadSize(), 30000);
+
+        Outcome outcome;
+        HttpClient::shared().start(request, this, outcome.callback());
+        QTRY_COMPARE(outcome.calls, 1);
+        QVERIFY(outcome.result.hasReply());
+        QCOMPARE(outcome.result.status, serverHonoursRange ? 206 : 200);
+        QCOMPARE(m_server->lastRequest("/bytes").header("Range"), QByteArray("bytes=30000-"));
+        QVERIFY(outcome.result.body.isEmpty());
+        QFile done(request.downloadDestinationPath);
+        QVERIFY(done.open(QIODevice::ReadOnly));
+        QCOMPARE(done.readAll(), content);
+        QVERIFY(!QFile::exists(request.effectiveTemporaryPath()));
+    }
+
+    void fileDownloadKeepsErrorPageOutOfFile()
+    {
+        QTemporaryDir dir;
+        HttpRequest request = HttpRequest::get(m_server->url("/status?code=404"));
+        request.downloadDestinationPath = dir.filePath("x.png");
+        Outcome outcome;
+        HttpClient::shared().start(request, this, outcome.callback());
+        QTRY_COMPARE(outcome.calls, 1);
+        QCOMPARE(outcome.result.status, 404);
+        QVERIFY(outcome.result.body.contains("status 404"));
+        QVERIFY(!QFile::exists(request.downloadDestinationPath));
+    }
+
+private:
+    std::unique_ptr<LocalHttpServer> m_server;
+};
+
+QTEST_MAIN(TestHttpClient)
+#include "tst_httpclient.moc"
