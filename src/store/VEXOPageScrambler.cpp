@@ -122,6 +122,8 @@ void pageScramblerPermute(std::uint8_t* block, const std::uint16_t* table, int c
 
 Keys pageScramblerSetup(int side, int highId, int lowId)
 {
+    if (side <= 0 || side > 256)
+        return Keys(); // positions must fit the 16-bit tables
     const int count = side * side;
     const double fh = fraction(highId);
     const double fl = fraction(lowId);

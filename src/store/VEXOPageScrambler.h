@@ -46,7 +46,8 @@ std::vector<std::uint16_t> pageScramblerPermutationTable(int a, int b, int c, in
 // Moves the byte at every position k of the block to position table[k].
 void pageScramblerPermute(std::uint8_t* block, const std::uint16_t* table, int count);
 
-// The keystreams and tables of a side by side block for the two ids. Ids are
+// The keystreams and tables of a side by side block for the two ids (all
+// empty for a side outside 1 to 256). Ids are
 // whole numbers from 0 to 99999; other values are first taken modulo 100000.
 Keys pageScramblerSetup(int side, int highId, int lowId);
 
