@@ -1,0 +1,98 @@
+#include "app/VEXOAppGlobalData.h"
+
+#include "platform/SecretStore.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include <QDebug>
+#include <QJsonObject>
+
+namespace {
+
+const QString kUserArchiveKey = QStringLiteral("User");
+const QString kAppStatusArchiveKey = QStringLiteral("AppStatus");
+const QString kLoginKeySecret = QStringLiteral("loginKey");
+
+VEXOUser newGuest()
+{
+    VEXOUser guest;
+    guest.setUserType(1);
+    return guest;
+}
+
+} // namespace
+
+VEXOAppGlobalData& VEXOAppGlobalData::shareAppGlobalData()
+{
+    static VEXOAppGlobalData instance;
+    return instance;
+}
+
+VEXOAppGlobalData::VEXOAppGlobalData()
+    : m_appStatus(loadAppStatus().value_or(VEXOAppStatus()))
+    , m_user(loadUser().value_or(newGuest()))
+{
+    // The daily shelf check is started here once the bookshelf manager exists.
+}
+
+bool VEXOAppGlobalData::saveUser()
+{
+    // The file goes first: should the secret store fail, the older file
+    // (without a key) is still the right one to read back.
+    const bool fileWritten = writeUserFile(m_user);
+    const bool keyStored = storeLoginKey(m_user.key());
+    return fileWritten && keyStored;
+}
+
+bool VEXOAppGlobalData::writeUserFile(const VEXOUser& user)
+{
+    return VEXOPersistenceManager::saveObject(user.toArchive(), kUserArchiveKey,
+        VEXOPersistenceManager::userFile());
+}
+
+bool VEXOAppGlobalData::storeLoginKey(const std::optional<QString>& key)
+{
+    platform::SecretStore& secrets = platform::SecretStore::instance();
+    if (!key)
+        return secrets.remove(kLoginKeySecret);
+    return secrets.write(kLoginKeySecret, *key);
+}
+
+std::optional<VEXOUser> VEXOAppGlobalData::loadUser()
+{
+    const std::optional<QJsonValue> root = VEXOPersistenceManager::loadObject(kUserArchiveKey,
+        VEXOPersistenceManager::userFile());
+    if (!root || !root->isObject())
+        return std::nullopt;
+    const QJsonObject archive = root->toObject();
+    VEXOUser user = VEXOUser::fromArchive(archive);
+
+    const std::optional<QString> secret = platform::SecretStore::instance().read(kLoginKeySecret);
+    bool keySafe = true;
+    if (secret) {
+        user.setKey(*secret);
+    } else if (user.key()) {
+        // A file of the older form: its key moves into the secret store.
+        keySafe = storeLoginKey(user.key());
+        if (!keySafe)
+            qWarning() << "the login key could not be moved into the secret store";
+    }
+    // Drop the key from the file once the secret store holds it.
+    if (archive.contains(QStringLiteral("key")) && keySafe)
+        writeUserFile(user);
+    return user;
+}
+
+bool VEXOAppGlobalData::saveAppStatus()
+{
+    return VEXOPersistenceManager::saveObject(m_appStatus.toArchive(), kAppStatusArchiveKey,
+        VEXOPersistenceManager::appStatusFile());
+}
+
+std::optional<VEXOAppStatus> VEXOAppGlobalData::loadAppStatus()
+{
+    const std::optional<QJsonValue> root = VEXOPersistenceManager::loadObject(kAppStatusArchiveKey,
+        VEXOPersistenceManager::appStatusFile());
+    if (!root || !root->isObject())
+        return std::nullopt;
+    return VEXOAppStatus::fromArchive(root->toObject());
+}

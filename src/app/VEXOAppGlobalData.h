@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/VEXOAppStatus.h"
+#include "app/VEXOUser.h"
+
+#include <optional>
+
+// The process-wide holder of the current user and the install's status.
+// Main thread only, apart from the creation through shareAppGlobalData().
+class VEXOAppGlobalData {
+public:
+    static VEXOAppGlobalData& shareAppGlobalData();
+
+    // Loads the app status (a new record when there is none; not saved here)
+    // and the user (a guest when there is none). The app uses
+    // shareAppGlobalData(); tests make their own.
+    VEXOAppGlobalData();
+    VEXOAppGlobalData(const VEXOAppGlobalData&) = delete;
+    VEXOAppGlobalData& operator=(const VEXOAppGlobalData&) = delete;
+
+    // The same objects for the whole run.
+    VEXOUser& user() { return m_user; }
+    VEXOAppStatus& appStatus() { return m_appStatus; }
+
+    // Writes "User.txt" ["User"] without the login key, and keeps the key in
+    // the secret store (removed there when the user has none). False when
+    // either could not be written.
+    bool saveUser();
+    // The stored user: the key comes from the secret store, or from the
+    // "key" entry of a file of the older form, which is then moved into the
+    // secret store and dropped from the file. None without a readable file.
+    static std::optional<VEXOUser> loadUser();
+
+    bool saveAppStatus();
+    static std::optional<VEXOAppStatus> loadAppStatus();
+
+private:
+    static bool writeUserFile(const VEXOUser& user);
+    static bool storeLoginKey(const std::optional<QString>& key);
+
+    VEXOAppStatus m_appStatus;
+    VEXOUser m_user;
+};

@@ -1,0 +1,182 @@
+#include "store/VEXOPersistenceManager.h"
+
+#include "common/VEXOUtility.h"
+#include "platform/KeyedArchive.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+// Joins a folder path (ending in "/") with a checked id and a suffix; empty
+// when the folder is unknown or the id fails the check.
+QString fileIn(const QString& folder, const QString& id, const QString& suffix)
+{
+    if (folder.isEmpty() || !VEXOPersistenceManager::isValidPathId(id))
+        return {};
+    return folder + id + suffix;
+}
+
+QString userDataFile(const QString& name)
+{
+    VEXOUtility::createUserDataDirectory();
+    const QString folder = VEXOUtility::getUserDataDirectory();
+    return folder.isEmpty() ? QString() : folder + name;
+}
+
+} // namespace
+
+VEXOPersistenceManager& VEXOPersistenceManager::getPersistenceManager()
+{
+    static VEXOPersistenceManager instance;
+    return instance;
+}
+
+bool VEXOPersistenceManager::isValidPathId(const QString& id)
+{
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        return false;
+    for (const QChar c : id) {
+        const char16_t u = c.unicode();
+        if (u == u'/' || u == u'\\' || u < 0x20 || u == 0x7f || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return id.toUtf8().size() <= 128;
+}
+
+QString VEXOPersistenceManager::appStatusFile()
+{
+    return userDataFile(QStringLiteral("AppStatus.txt"));
+}
+
+QString VEXOPersistenceManager::userFile()
+{
+    return userDataFile(QStringLiteral("User.txt"));
+}
+
+QString VEXOPersistenceManager::searchHistoryFile()
+{
+    return userDataFile(QStringLiteral("SearchHistory.txt"));
+}
+
+QString VEXOPersistenceManager::dbFile()
+{
+    return userDataFile(QStringLiteral("inkfox.sqlite"));
+}
+
+QString VEXOPersistenceManager::comicDirWithComicId(const QString& comicId)
+{
+    return fileIn(VEXOUtility::comicBookDirectory(), comicId, QStringLiteral("/"));
+}
+
+QString VEXOPersistenceManager::comicInfoFileWithComicId(const QString& comicId)
+{
+    const QString dir = comicDirWithComicId(comicId);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("comicInfo.txt");
+}
+
+QString VEXOPersistenceManager::chapterDirWithComicId(const QString& comicId, const QString& chapterId)
+{
+    return fileIn(comicDirWithComicId(comicId), chapterId, QStringLiteral("/"));
+}
+
+QString VEXOPersistenceManager::chapterInfoFileWithComicId(const QString& comicId, const QString& chapterId)
+{
+    const QString dir = chapterDirWithComicId(comicId, chapterId);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("chapterInfo.txt");
+}
+
+QString VEXOPersistenceManager::pageFileWithComicId(const QString& comicId, const QString& chapterId, const QString& pageId)
+{
+    return fileIn(chapterDirWithComicId(comicId, chapterId), pageId, QStringLiteral(".png"));
+}
+
+QString VEXOPersistenceManager::tucaoFileWithComicId(const QString& comicId, const QString& chapterId, const QString& pageId)
+{
+    return fileIn(chapterDirWithComicId(comicId, chapterId), pageId, QStringLiteral(".txt"));
+}
+
+QString VEXOPersistenceManager::pageCacheFileWithPageId(const QString& pageId)
+{
+    return fileIn(VEXOUtility::pageCacheDirectory(), pageId, QStringLiteral(".png"));
+}
+
+QString VEXOPersistenceManager::themeWallpapers(const QString& name)
+{
+    return fileIn(VEXOUtility::getUserWallPapersDirectory(), name, QStringLiteral(".png"));
+}
+
+QString VEXOPersistenceManager::themeWallpapersTmp(const QString& name)
+{
+    return fileIn(VEXOUtility::getUserWallPapersDirectoryTem(), name, QStringLiteral(".png"));
+}
+
+QString VEXOPersistenceManager::photoSkinWithString(const QString& name)
+{
+    return fileIn(VEXOUtility::photoSkinDirectory(), name, QStringLiteral(".txt"));
+}
+
+bool VEXOPersistenceManager::saveObject(const QJsonValue& object, const QString& key, const QString& filePath)
+{
+    if (filePath.isEmpty()) {
+        qWarning() << "archive not written: no valid path for" << key;
+        return false;
+    }
+    // The archive logs its own failure.
+    return platform::KeyedArchive::archiveRootObject(object, key, filePath);
+}
+
+std::optional<QJsonValue> VEXOPersistenceManager::loadObject(const QString& key, const QString& filePath)
+{
+    if (filePath.isEmpty())
+        return std::nullopt;
+    return platform::KeyedArchive::unarchiveRootObject(key, filePath);
+}
+
+VEXOHistory& VEXOPersistenceManager::loadSearchHistory()
+{
+    const std::optional<QJsonValue> root = loadObject(QStringLiteral("History"), searchHistoryFile());
+    m_history = (root && root->isObject()) ? VEXOHistory::fromArchive(root->toObject()) : VEXOHistory();
+    return m_history;
+}
+
+bool VEXOPersistenceManager::saveSearchHistory()
+{
+    return saveObject(m_history.toArchive(), QStringLiteral("History"), searchHistoryFile());
+}
+
+std::optional<VEXOComicInfoDTO> VEXOPersistenceManager::loadComicInfoWithFile(const QString& path)
+{
+    const std::optional<QJsonValue> root = loadObject(QStringLiteral("comic"), path);
+    if (!root || !root->isObject())
+        return std::nullopt;
+    return VEXOComicInfoDTO::fromArchive(root->toObject());
+}
+
+bool VEXOPersistenceManager::saveComicInfo(const VEXOComicInfoDTO& comic, const QString& path)
+{
+    return saveObject(comic.toArchive(), QStringLiteral("comic"), path);
+}
+
+QList<VEXOPageInfoDTO> VEXOPersistenceManager::loadChapterInfoWithFile(const QString& path)
+{
+    QList<VEXOPageInfoDTO> pages;
+    const std::optional<QJsonValue> root = loadObject(QStringLiteral("chapter"), path);
+    if (!root || !root->isArray())
+        return pages;
+    const QJsonArray list = root->toArray();
+    for (const QJsonValue& v : list) {
+        if (v.isObject())
+            pages.append(VEXOPageInfoDTO::fromArchive(v.toObject()));
+    }
+    return pages;
+}
+
+bool VEXOPersistenceManager::saveChapterInfo(const QList<VEXOPageInfoDTO>& pages, const QString& path)
+{
+    QJsonArray list;
+    for (const VEXOPageInfoDTO& page : pages)
+        list.append(page.toArchive());
+    return saveObject(list, QStringLiteral("chapter"), path);
+}

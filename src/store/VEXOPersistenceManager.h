@@ -1,0 +1,82 @@
+#pragma once
+
+#include "model/VEXOComicInfoDTO.h"
+#include "model/VEXOHistory.h"
+#include "model/VEXOPageInfoDTO.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The file store: the name of every file the app keeps and the archive files
+// that hold one root object under one key.
+//
+// Ids from the server (comic, chapter, page) and file names become path
+// elements only after isValidPathId(); a path operation given a bad id
+// answers an empty text, and the archive operations treat an empty path as a
+// failed read or write.
+//
+// The path and archive operations are static and safe on any thread; the
+// search history belongs to the main thread.
+class VEXOPersistenceManager {
+public:
+    static VEXOPersistenceManager& getPersistenceManager();
+
+    // The app uses getPersistenceManager(); tests make their own.
+    VEXOPersistenceManager() = default;
+    VEXOPersistenceManager(const VEXOPersistenceManager&) = delete;
+    VEXOPersistenceManager& operator=(const VEXOPersistenceManager&) = delete;
+
+    // Not empty, not "." or "..", no "/", "\\", NUL or other control
+    // character, at most 128 bytes in UTF-8.
+    static bool isValidPathId(const QString& id);
+
+    // User-data files; each creates the user-data folder when it is missing.
+    static QString appStatusFile();
+    static QString userFile();
+    static QString searchHistoryFile();
+    static QString dbFile();
+
+    // Downloaded comics in the comic-book folder. Nothing is created.
+    static QString comicDirWithComicId(const QString& comicId);
+    static QString comicInfoFileWithComicId(const QString& comicId);
+    static QString chapterDirWithComicId(const QString& comicId, const QString& chapterId);
+    static QString chapterInfoFileWithComicId(const QString& comicId, const QString& chapterId);
+    static QString pageFileWithComicId(const QString& comicId, const QString& chapterId, const QString& pageId);
+    static QString tucaoFileWithComicId(const QString& comicId, const QString& chapterId, const QString& pageId);
+
+    // Cache files. Nothing is created.
+    static QString pageCacheFileWithPageId(const QString& pageId);
+    static QString themeWallpapers(const QString& name);
+    static QString themeWallpapersTmp(const QString& name);
+    static QString photoSkinWithString(const QString& name);
+
+    // Writes `object` as the root under `key`, replacing the file at
+    // `filePath` whole. The old file stays until the new one is complete, and
+    // stays untouched when the write fails (false and one log line). An
+    // empty path or a missing parent folder fails.
+    static bool saveObject(const QJsonValue& object, const QString& key, const QString& filePath);
+    // The root object under `key`; none for an empty path, a missing,
+    // damaged or unreadable file, or a missing key.
+    static std::optional<QJsonValue> loadObject(const QString& key, const QString& filePath);
+
+    // Reads "SearchHistory.txt" ["History"] into history(), an empty history
+    // when there is none, and returns the held history: the caller edits the
+    // same object that saveSearchHistory() writes.
+    VEXOHistory& loadSearchHistory();
+    bool saveSearchHistory();
+    VEXOHistory& history() { return m_history; }
+
+    // A comic record ["comic"]: none when missing or unreadable.
+    static std::optional<VEXOComicInfoDTO> loadComicInfoWithFile(const QString& path);
+    static bool saveComicInfo(const VEXOComicInfoDTO& comic, const QString& path);
+
+    // A chapter's page list ["chapter"]: empty when missing or unreadable.
+    static QList<VEXOPageInfoDTO> loadChapterInfoWithFile(const QString& path);
+    static bool saveChapterInfo(const QList<VEXOPageInfoDTO>& pages, const QString& path);
+
+private:
+    VEXOHistory m_history;
+};
