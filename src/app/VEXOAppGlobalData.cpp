@@ -12,8 +12,19 @@ const QString kUserArchiveKey = QStringLiteral("User");
 const QString kAppStatusArchiveKey = QStringLiteral("AppStatus");
 const QString kLoginKeySecret = QStringLiteral("loginKey");
 
-VEXOUser newGuest()
+// A new status draws new scrambler numbers, so one is made only when none
+// is stored.
+VEXOAppStatus storedOrNewAppStatus()
 {
+    if (std::optional<VEXOAppStatus> stored = VEXOAppGlobalData::loadAppStatus())
+        return *stored;
+    return VEXOAppStatus();
+}
+
+VEXOUser storedUserOrGuest()
+{
+    if (std::optional<VEXOUser> stored = VEXOAppGlobalData::loadUser())
+        return *stored;
     VEXOUser guest;
     guest.setUserType(1);
     return guest;
@@ -28,18 +39,18 @@ VEXOAppGlobalData& VEXOAppGlobalData::shareAppGlobalData()
 }
 
 VEXOAppGlobalData::VEXOAppGlobalData()
-    : m_appStatus(loadAppStatus().value_or(VEXOAppStatus()))
-    , m_user(loadUser().value_or(newGuest()))
+    : m_appStatus(storedOrNewAppStatus())
+    , m_user(storedUserOrGuest())
 {
     // The daily shelf check is started here once the bookshelf manager exists.
 }
 
 bool VEXOAppGlobalData::saveUser()
 {
-    // The file goes first: should the secret store fail, the older file
-    // (without a key) is still the right one to read back.
     const bool fileWritten = writeUserFile(m_user);
     const bool keyStored = storeLoginKey(m_user.key());
+    if (!keyStored)
+        qWarning() << "the login key could not be updated in the secret store";
     return fileWritten && keyStored;
 }
 
