@@ -52,17 +52,15 @@ class TestGlobalState : public QObject {
     std::unique_ptr<testsupport::TestHome> m_home;
 
 private slots:
-    void init()
+    void initTestCase()
     {
-        m_home = std::make_unique<testsupport::TestHome>();
-        // The secret store outlives a test's folders: start every test without a key.
-        platform::SecretStore::instance().remove("loginKey");
+        // Keep the tests away from a keychain of the machine: the private
+        // file lives in each test's own home.
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        QCOMPARE(platform::SecretStore::instance().backend(), platform::SecretStore::Backend::File);
     }
-    void cleanup()
-    {
-        platform::SecretStore::instance().remove("loginKey");
-        m_home.reset();
-    }
+    void init() { m_home = std::make_unique<testsupport::TestHome>(); }
+    void cleanup() { m_home.reset(); }
 
     void firstStartGivesAGuestAndANewStatus()
     {
