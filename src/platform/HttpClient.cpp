@@ -60,11 +60,15 @@ HttpClient::~HttpClient()
 
 HttpClient& HttpClient::shared()
 {
-    // Made on the main thread and parented to the application object, so it
-    // goes away (with its manager and transfers) before Qt shuts down.
+    // Belongs to the main thread and to the application object, so it goes
+    // away (with its manager and transfers) before Qt shuts down.
     static HttpClient* client = [] {
-        Q_ASSERT(isMainThread());
-        return new HttpClient(QCoreApplication::instance());
+        auto* c = new HttpClient(nullptr);
+        if (auto* app = QCoreApplication::instance()) {
+            c->moveToThread(app->thread());
+            c->setParent(app);
+        }
+        return c;
     }();
     return *client;
 }
