@@ -408,24 +408,36 @@ bool ManagedObjectContext::save(QString* errorText)
             QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
             return fail(text);
         };
+        // Inserts of one entity share one prepared statement.
+        QHash<const EntityDescription*, std::shared_ptr<QSqlQuery>> inserts;
         for (ManagedObject* object : std::as_const(m_insertedObjects)) {
             const EntityDescription& entity = object->entity();
-            QStringList columns, marks;
-            for (const AttributeDescription& a : entity.attributes()) {
-                columns << quoted(a.name);
-                marks << QStringLiteral("?");
+            std::shared_ptr<QSqlQuery>& insert = inserts[&entity];
+            if (!insert) {
+                QStringList columns, marks;
+                for (const AttributeDescription& a : entity.attributes()) {
+                    columns << quoted(a.name);
+                    marks << QStringLiteral("?");
+                }
+                insert = std::make_shared<QSqlQuery>(m_db);
+                if (!insert->prepare(QLatin1String("INSERT INTO ") + quoted(entity.name()) + QLatin1String(" (")
+                        + columns.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
+                        + marks.join(QLatin1String(", ")) + QLatin1Char(')'))) {
+                    const QString error = insert->lastError().text();
+                    inserts.clear();
+                    return rollback(error);
+                }
             }
-            if (!q.prepare(QLatin1String("INSERT INTO ") + quoted(entity.name()) + QLatin1String(" (")
-                    + columns.join(QLatin1String(", ")) + QLatin1String(") VALUES (") + marks.join(QLatin1String(", "))
-                    + QLatin1Char(')')))
-                return rollback(q.lastError().text());
             for (int i = 0; i < entity.attributeCount(); ++i)
-                q.addBindValue(toSql(entity.attributeType(i), object->m_values[size_t(i)]));
-            if (!q.exec())
-                return rollback(q.lastError().text());
-            newKeys.append(q.lastInsertId().toLongLong());
-            q.finish();
+                insert->bindValue(i, toSql(entity.attributeType(i), object->m_values[size_t(i)]));
+            if (!insert->exec()) {
+                const QString error = insert->lastError().text();
+                inserts.clear();
+                return rollback(error);
+            }
+            newKeys.append(insert->lastInsertId().toLongLong());
         }
+        inserts.clear();
         for (ManagedObject* object : std::as_const(m_updatedObjects)) {
             const EntityDescription& entity = object->entity();
             QStringList assignments;
