@@ -236,12 +236,14 @@ private slots:
                 raw.setDatabaseName(path());
                 QVERIFY(raw.open());
                 QSqlQuery q(raw);
+                QVERIFY(raw.transaction());
                 QVERIFY(q.exec("CREATE TABLE t (a TEXT)"));
                 QVERIFY(q.prepare("INSERT INTO t VALUES (?)"));
                 for (int i = 0; i < 500; ++i) {
                     q.addBindValue(QString(100, QLatin1Char('x')));
                     QVERIFY(q.exec());
                 }
+                QVERIFY(raw.commit());
             }
             QSqlDatabase::removeDatabase(name);
         }
