@@ -60,11 +60,15 @@ HttpClient::~HttpClient()
 
 HttpClient& HttpClient::shared()
 {
-    // Made on the main thread and parented to the application object, so it
-    // goes away (with its manager and transfers) before Qt shuts down.
+    // Belongs to the main thread and to the application object, so it goes
+    // away (with its manager and transfers) before Qt shuts down.
     static HttpClient* client = [] {
-        Q_ASSERT(isMainThread());
-        return new HttpClient(QCoreApplication::instance());
+        auto* c = new HttpClient(nullptr);
+        if (auto* app = QCoreApplication::instance()) {
+            c->moveToThread(app->thread());
+            c->setParent(app);
+        }
+        return c;
     }();
     return *client;
 }
@@ -122,9 +126,9 @@ HttpClient::RequestId HttpClient::start(const HttpRequest& request, QObject* rec
             [this, id] { cancel(id, true); });
     }
     m_waiting.append(entry);
-    // Start on the next turn of the event loop, so that no callback can run
-    // before the caller has its id.
-    QMetaObject::invokeMethod(this, &HttpClient::pump, Qt::QueuedConnection);
+    // Safe to start at once: no callback of a transfer runs before the
+    // caller has its id (see launch and HttpTransfer::start).
+    pump();
     return entry->id;
 }
 
@@ -158,11 +162,14 @@ void HttpClient::launch(std::shared_ptr<Entry> entry)
                 entry->callbacks.uploadProgress(sent, total);
         });
 
-    if (entry->callbacks.started && receiverAlive(*entry))
-        entry->callbacks.started();
-    // The started callback may have cancelled it.
-    if (m_running.contains(id))
-        transfer->start();
+    transfer->start();
+    if (entry->callbacks.started) {
+        // Queued: launch may run inside start(), before the caller has the id.
+        QMetaObject::invokeMethod(this, [this, entry] {
+            if (m_running.value(entry->id) == entry && receiverAlive(*entry))
+                entry->callbacks.started();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void HttpClient::onTransferDone(RequestId id)
@@ -175,9 +182,8 @@ void HttpClient::onTransferDone(RequestId id)
     const HttpResult result = entry->transfer->result();
     entry->transfer = nullptr;
 
-    // Free the slot first: the callback may start new transfers.
-    QMetaObject::invokeMethod(this, &HttpClient::pump, Qt::QueuedConnection);
     deliver(entry, result);
+    pump();
 }
 
 void HttpClient::deliver(const std::shared_ptr<Entry>& entry, const HttpResult& result)
@@ -213,7 +219,7 @@ void HttpClient::cancel(RequestId id, bool detach)
         entry->transfer->abort();
         entry->transfer->deleteLater();
         entry->transfer = nullptr;
-        QMetaObject::invokeMethod(this, &HttpClient::pump, Qt::QueuedConnection);
+        pump();
     }
 
     disconnect(entry->receiverGone);

@@ -63,8 +63,8 @@ public:
     static constexpr int kMaxConcurrentTransfers = 4;
     static constexpr int kDefaultTransferTimeoutMs = 15000;
 
-    // The process-wide client, made on first use on the main thread and
-    // destroyed with the application object.
+    // The process-wide client, made on first use, living on the main thread
+    // and destroyed with the application object.
     static HttpClient& shared();
 
     // Queues an asynchronous transfer (main thread only). Callbacks run on

@@ -61,9 +61,11 @@ struct HttpRequest {
 };
 
 // How a transfer ended. A transfer that got an HTTP reply counts as finished
-// whatever its status: `error` is then empty and `status`/`body` hold the
-// reply. A transfer without a reply (refused, time-out, cancel, no host)
-// carries a short error text that never contains the URL.
+// whatever its status: `error` is then empty and `status`/`body`/`headers`
+// hold the reply (`networkError` still names a 4xx/5xx status, e.g.
+// ContentNotFoundError). A transfer without a reply (refused, time-out,
+// cancel, no host, bad address) carries a short error text that never
+// contains the URL.
 struct HttpResult {
     int status = 0;
     QByteArray body;

@@ -76,8 +76,13 @@ void HttpTransfer::start()
     const QString scheme = m_request.url.scheme();
     if (!m_request.url.isValid()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        fail(QNetworkReply::ProtocolUnknownError, errorText(QNetworkReply::ProtocolUnknownError));
-        finish();
+        // Reported from the event loop, like every other ending.
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_done)
+                return;
+            fail(QNetworkReply::ProtocolUnknownError, errorText(QNetworkReply::ProtocolUnknownError));
+            finish();
+        }, Qt::QueuedConnection);
         return;
     }
 

@@ -24,8 +24,8 @@ public:
         QObject* parent = nullptr);
     ~HttpTransfer() override;
 
-    // Sends the request. `done` may be emitted before start() returns only
-    // when the request cannot be sent at all (bad URL).
+    // Sends the request. `done` is never emitted from inside start(), even
+    // for an address that cannot be sent to.
     void start();
     // Stops the transfer; `done` follows at once with a cancel error unless
     // it was already emitted.

@@ -135,14 +135,19 @@ private slots:
     {
         constexpr int total = 10;
         std::vector<Outcome> outcomes(total);
-        int mostRunning = 0;
         for (int i = 0; i < total; ++i) {
             HttpClient::shared().start(
-                HttpRequest::get(m_server->url(QStringLiteral("/delay?ms=120&tag=%1").arg(i))), this,
+                HttpRequest::get(m_server->url(QStringLiteral("/hold?tag=%1").arg(i))), this,
                 outcomes[i].callback());
         }
+        QTRY_COMPARE(m_server->heldCount(), HttpClient::kMaxConcurrentTransfers);
+        QTest::qWait(100);
+        QCOMPARE(m_server->heldCount(), HttpClient::kMaxConcurrentTransfers);
+        QCOMPARE(HttpClient::shared().runningCount(), HttpClient::kMaxConcurrentTransfers);
+        QCOMPARE(HttpClient::shared().waitingCount(), total - HttpClient::kMaxConcurrentTransfers);
+
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
-            mostRunning = qMax(mostRunning, HttpClient::shared().runningCount());
+            m_server->releaseAll();
             int done = 0;
             for (const auto& o : outcomes)
                 done += o.calls;
@@ -150,7 +155,6 @@ private slots:
         }()),
             10000);
         QCOMPARE(m_server->maxInFlight(), HttpClient::kMaxConcurrentTransfers);
-        QVERIFY(mostRunning <= HttpClient::kMaxConcurrentTransfers);
         for (int i = 0; i < total; ++i) {
             QCOMPARE(outcomes[i].calls, 1);
             QCOMPARE(outcomes[i].result.body, QByteArray::number(i));

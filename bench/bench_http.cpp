@@ -1,0 +1,171 @@
+// 1,000 small GET requests to a local QHttpServer, through platform::HttpClient
+// and through a bare QNetworkAccessManager, one at a time and four at a time.
+// Prints requests per second and the main thread's CPU time per request for
+// each case, with their ratios to the bare manager (the CPU figure is the
+// steadier one on a busy machine).
+// Further cases (the request base) are one more entry in cases().
+//
+//   build/bench/bench_http [count] [rounds]
+
+#include "platform/HttpClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHttpServer>
+#include <QHttpServerResponder>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThread>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Runs `count` requests with at most `window` in flight and returns when all
+// have ended. Every case keeps its own requests in flight the same way.
+using CaseRunner = std::function<void(const QUrl& url, int count, int window)>;
+
+struct BenchCase {
+    const char* name;
+    CaseRunner run;
+};
+
+void bareManager(const QUrl& url, int count, int window)
+{
+    static auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
+    QEventLoop loop;
+    int started = 0, ended = 0;
+    std::function<void()> launch = [&] {
+        QNetworkReply* reply = manager->get(QNetworkRequest(url));
+        ++started;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+            const QByteArray body = reply->readAll();
+            Q_UNUSED(body);
+            reply->deleteLater();
+            if (++ended == count)
+                loop.quit();
+            else if (started < count)
+                launch();
+        });
+    };
+    for (int i = 0; i < window && started < count; ++i)
+        launch();
+    loop.exec();
+}
+
+void httpClient(const QUrl& url, int count, int window)
+{
+    auto& client = platform::HttpClient::shared();
+    QEventLoop loop;
+    int started = 0, ended = 0;
+    std::function<void()> launch = [&] {
+        ++started;
+        client.start(platform::HttpRequest::get(url), &loop, [&](const platform::HttpResult& r) {
+            Q_UNUSED(r);
+            if (++ended == count)
+                loop.quit();
+            else if (started < count)
+                launch();
+        });
+    };
+    for (int i = 0; i < window && started < count; ++i)
+        launch();
+    loop.exec();
+}
+
+std::vector<BenchCase> cases()
+{
+    return {
+        { "bare QNetworkAccessManager", bareManager },
+        { "platform::HttpClient", httpClient },
+    };
+}
+
+struct Sample {
+    double requestsPerSecond;
+    double cpuMicrosPerRequest; // this (the calling) thread only
+};
+
+double threadCpuMicros()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec
+        + usage.ru_stime.tv_usec;
+}
+
+Sample runOnce(const BenchCase& c, const QUrl& url, int count, int window)
+{
+    QElapsedTimer clock;
+    const double cpuBefore = threadCpuMicros();
+    clock.start();
+    c.run(url, count, window);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    return { count / seconds, (threadCpuMicros() - cpuBefore) / count };
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
+    const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 9;
+
+    // The server answers on its own thread, so that it does not share the
+    // clients' event loop.
+    QThread serverThread;
+    serverThread.start();
+    auto server = std::make_unique<QHttpServer>();
+    server->route("/small", [] {
+        return QHttpServerResponse("application/json", QByteArray(R"({"code":1,"data":{"ok":true}})"));
+    });
+    server->moveToThread(&serverThread);
+    quint16 port = 0;
+    QMetaObject::invokeMethod(server.get(),
+        [&] { port = server->listen(QHostAddress::LocalHost, 0); }, Qt::BlockingQueuedConnection);
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/small").arg(port));
+
+    const auto all = cases();
+    for (const int window : { 1, 4 }) {
+        // Rounds interleave the cases, so that a busy machine slows them alike.
+        std::vector<std::vector<double>> rates(all.size()), cpu(all.size());
+        for (const auto& c : all)
+            c.run(url, 50, window); // warm-up: connections open
+        for (int r = 0; r < rounds; ++r) {
+            for (size_t i = 0; i < all.size(); ++i) {
+                const Sample s = runOnce(all[i], url, count, window);
+                rates[i].push_back(s.requestsPerSecond);
+                cpu[i].push_back(s.cpuMicrosPerRequest);
+            }
+        }
+        std::printf("%d requests, %d in flight, median of %d rounds\n", count, window, rounds);
+        const double baseRate = median(rates[0]);
+        const double baseCpu = median(cpu[0]);
+        for (size_t i = 0; i < all.size(); ++i) {
+            const double rps = median(rates[i]);
+            const double us = median(cpu[i]);
+            std::printf("  %-28s %7.0f requests/s (time x%.3f)   %6.1f us main-thread CPU per request (x%.3f)\n",
+                all[i].name, rps, baseRate / rps, us, us / baseCpu);
+        }
+    }
+
+    QMetaObject::invokeMethod(server.get(), [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    return 0;
+}

@@ -1,0 +1,219 @@
+#include "platform/PersistentStoreCoordinator.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+std::atomic<quint64> s_connectionCounter { 0 };
+
+QString nextConnectionName(const char* kind)
+{
+    return QStringLiteral("inkfox-store-%1-%2").arg(QLatin1String(kind)).arg(++s_connectionCounter);
+}
+
+// SQLite's result codes for a file that is not a database or is malformed.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+bool isDamage(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (ok && (code == kSqliteCorrupt || code == kSqliteNotADatabase))
+        return true;
+    const QString text = error.databaseText();
+    return text.contains(QLatin1String("not a database"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("malformed"), Qt::CaseInsensitive);
+}
+
+bool applyConnectionPragmas(QSqlDatabase& db, QSqlError* error)
+{
+    QSqlQuery q(db);
+    const QString statements[] = {
+        QStringLiteral("PRAGMA busy_timeout = %1").arg(PersistentStoreCoordinator::busyTimeoutMs),
+        QStringLiteral("PRAGMA journal_mode = WAL"),
+        QStringLiteral("PRAGMA synchronous = NORMAL"),
+    };
+    for (const QString& statement : statements) {
+        if (!q.exec(statement)) {
+            if (error)
+                *error = q.lastError();
+            return false;
+        }
+        q.finish();
+    }
+    return true;
+}
+
+} // namespace
+
+PersistentStoreCoordinator* PersistentStoreCoordinator::shared()
+{
+    static PersistentStoreCoordinator coordinator;
+    return &coordinator;
+}
+
+bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& model, const QString& path)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    QMutexLocker locker(&m_mutex);
+    if (m_prepared.contains(key))
+        return true;
+
+    QDir().mkpath(QFileInfo(key).absolutePath());
+    Outcome outcome = prepareFile(model, key);
+    if (outcome == Outcome::Damaged) {
+        moveAside(key);
+        outcome = prepareFile(model, key);
+    }
+    if (outcome != Outcome::Ok) {
+        qWarning() << "object store: cannot open the store at" << key;
+        return false;
+    }
+    m_prepared.insert(key);
+    return true;
+}
+
+PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
+    const ManagedObjectModel& model, const QString& path)
+{
+    const QString name = nextConnectionName("prepare");
+    Outcome outcome = Outcome::Ok;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        auto fail = [&](const QSqlError& error, const char* step) {
+            qWarning() << "object store:" << step << "failed on" << path << ":" << error.text();
+            return isDamage(error) ? Outcome::Damaged : Outcome::Failed;
+        };
+        if (!db.open()) {
+            outcome = fail(db.lastError(), "opening");
+        } else {
+            [&] {
+                QSqlError error;
+                if (!applyConnectionPragmas(db, &error)) {
+                    outcome = fail(error, "setting up");
+                    return;
+                }
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+                    outcome = fail(q.lastError(), "checking");
+                    return;
+                }
+                const QString verdict = q.next() ? q.value(0).toString() : QString();
+                q.finish();
+                if (verdict != QLatin1String("ok")) {
+                    qWarning() << "object store: the check of" << path << "reports" << verdict;
+                    outcome = Outcome::Damaged;
+                    return;
+                }
+                if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+                    outcome = fail(q.lastError(), "reading the schema version of");
+                    return;
+                }
+                int version = q.value(0).toInt();
+                q.finish();
+                if (version > model.schemaVersion()) {
+                    qWarning() << "object store: the store at" << path << "has schema version"
+                               << version << ", newer than this program's" << model.schemaVersion();
+                    return;
+                }
+                QList<SchemaMigration> steps = model.migrations();
+                std::sort(steps.begin(), steps.end(),
+                    [](const SchemaMigration& a, const SchemaMigration& b) { return a.version < b.version; });
+                for (const SchemaMigration& step : steps) {
+                    if (step.version <= version)
+                        continue;
+                    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                        outcome = fail(q.lastError(), "starting a migration of");
+                        return;
+                    }
+                    QStringList statements = step.statements;
+                    // The version is our own integer, not outside text.
+                    statements.append(QStringLiteral("PRAGMA user_version = %1").arg(step.version));
+                    for (const QString& statement : statements) {
+                        if (!q.exec(statement)) {
+                            const QSqlError error = q.lastError();
+                            q.exec(QStringLiteral("ROLLBACK"));
+                            outcome = fail(error, "migrating");
+                            return;
+                        }
+                        q.finish();
+                    }
+                    if (!q.exec(QStringLiteral("COMMIT"))) {
+                        const QSqlError error = q.lastError();
+                        q.exec(QStringLiteral("ROLLBACK"));
+                        outcome = fail(error, "committing a migration of");
+                        return;
+                    }
+                    version = step.version;
+                    qInfo() << "object store: migrated" << path << "to schema version" << version;
+                }
+            }();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return outcome;
+}
+
+void PersistentStoreCoordinator::moveAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = path + QStringLiteral(".broken-") + stamp;
+    for (int n = 2; QFile::exists(target); ++n)
+        target = path + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, target)) {
+        qWarning() << "object store: the store at" << path << "is damaged and could not be moved aside";
+        return;
+    }
+    // A write-ahead log of the damaged file must not be applied to the new one.
+    for (const char* suffix : { "-wal", "-shm", "-journal" }) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFile::exists(companion) && !QFile::rename(companion, target + QLatin1String(suffix)))
+            QFile::remove(companion);
+    }
+    qWarning() << "object store: the store at" << path << "was damaged; moved it to" << target
+               << "and made a fresh store";
+}
+
+QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel& model, const QString& path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nextConnectionName("context"));
+    if (!addPersistentStore(model, file))
+        return db;
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    if (!db.open()) {
+        qWarning() << "object store: cannot open a connection to" << file << ":" << db.lastError().text();
+        return db;
+    }
+    QSqlError error;
+    if (!applyConnectionPragmas(db, &error))
+        qWarning() << "object store: cannot set up a connection to" << file << ":" << error.text();
+    return db;
+}
+
+void PersistentStoreCoordinator::closeConnection(QSqlDatabase& db)
+{
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    if (!name.isEmpty())
+        QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/ObjectStoreModel.h"
+
+#include <QRecursiveMutex>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace platform {
+
+// The one store coordinator of the process. It prepares each store file once
+// (opens it, moves a damaged file aside, runs the schema migrations), opens
+// the per-thread connections of the contexts, and is the store lock: one
+// recursive mutex that callers hold around a read-modify-write of rows and
+// that every save takes while it writes.
+//
+// Lock order: this lock first, then an SQLite transaction. Nothing that holds
+// it may wait for the main thread.
+class PersistentStoreCoordinator {
+public:
+    static PersistentStoreCoordinator* shared();
+
+    void lock() { m_mutex.lock(); }
+    void unlock() { m_mutex.unlock(); }
+    bool tryLock(int timeoutMs = 0) { return m_mutex.tryLock(timeoutMs); }
+
+    // Prepares the store file at `path` for `model` unless done before in
+    // this process. A file that SQLite reports as not a database or as
+    // malformed is renamed to path + ".broken-" + time (with its "-wal" and
+    // "-shm" companions) and a fresh store is made in its place; the event is
+    // logged. Returns false when the store cannot be used.
+    bool addPersistentStore(const ManagedObjectModel& model, const QString& path);
+
+    // Opens a new connection to the prepared store on the calling thread,
+    // which alone may use it and must close it (closeConnection). The
+    // connection runs in WAL mode with synchronous=NORMAL and a busy time-out.
+    QSqlDatabase openConnection(const ManagedObjectModel& model, const QString& path);
+    static void closeConnection(QSqlDatabase& db);
+
+    // How long a connection waits for another writer before a statement fails.
+    static constexpr int busyTimeoutMs = 5000;
+
+private:
+    PersistentStoreCoordinator() = default;
+
+    enum class Outcome { Ok, Damaged, Failed };
+    Outcome prepareFile(const ManagedObjectModel& model, const QString& path);
+    static void moveAside(const QString& path);
+
+    QRecursiveMutex m_mutex;
+    QSet<QString> m_prepared;
+};
+
+} // namespace platform
