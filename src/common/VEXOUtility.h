@@ -1,7 +1,21 @@
 #pragma once
 
+#include "platform/LineBreakMode.h"
+
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QJsonValue>
+#include <QSizeF>
 #include <QString>
+
+class QFont;
+class QWidget;
+
+namespace platform {
+class AlertView;
+class AlertViewDelegate;
+}
 
 // Class operations shared by every part of the program.
 class VEXOUtility {
@@ -46,4 +60,88 @@ public:
     static void createComicBookDirectory();
     // Also keeps the folder out of backups where the platform has such a mark.
     static void createSupportDataDirectory();
+
+    // ---- Alerts, text, colours, images, sizes, identifiers, escapers,
+    // checks, notices, the network probe, the loading panel, user fill ----
+    // (VEXOUtilityInterface.cpp, VEXOUtilityValues.cpp, VEXOUtilityAccount.cpp)
+
+    // The three alert makers. Each alert shows at once, owns itself and is
+    // deleted once answered; the returned pointer is for the caller's
+    // information only. Button 0 is the cancel button when there is one.
+    // One button "确定", no tag.
+    static platform::AlertView* requestAtlerMessage(const QString& message, const QString& title,
+        platform::AlertViewDelegate* delegate);
+    // "取消" (0), "购买此章节" (1), "购买本书" (2), with the tag.
+    static platform::AlertView* requestCoinAlertMessage(const QString& message, const QString& title,
+        int tag, platform::AlertViewDelegate* delegate);
+    // The cancel title (0) and the confirm title (1), with the tag. Without a
+    // cancel title (an empty text) the confirm button is the only one, 0.
+    static platform::AlertView* requestAlertMessage(const QString& message, const QString& title,
+        int tag, const QString& cancelButton, const QString& sureButton,
+        platform::AlertViewDelegate* delegate);
+
+    // The size the text takes in the font when wrapped to the width, rounded
+    // up to whole points, its height at most 4000; the zero size for an
+    // empty text. Any thread.
+    static QSizeF heightForText(const QString& text, const QFont& font,
+        platform::LineBreakMode lineBreakMode, qreal width);
+    // Red, green and blue from 0 to 255; alpha a fraction from 0 to 1 (every
+    // caller means 1 as opaque).
+    static QColor getColorFromRed(int red, int green, int blue, qreal alpha);
+    // A new image of exactly the size with the whole image stretched into
+    // it (proportions not kept), at scale 1.
+    static QImage scaleToSize(const QSize& size, const QImage& image);
+
+    // Bytes of the file system holding the app's home folder.
+    static qint64 totalDiskSpace();
+    static qint64 freeDiskSpace();
+    // The sizes of all files under the folder, subfolders included, in
+    // megabytes of 1048576 bytes; 0 for an empty or missing folder. Symbolic
+    // links are not followed.
+    static float fileSizeOfDir(const QString& path);
+
+    // A new UUID in its standard text form (upper-case hex digits).
+    static QString generateUUID();
+    // Percent-escapes as UTF-8 for a query value, escaping also
+    // "!*'();:@&=+$,/?%#[]" (only unreserved characters stay).
+    static QString urlParameterEscape(const QString& text);
+    // Percent-escapes as UTF-8 only what may not stand in a URL at all.
+    static QString encodeUrlParameter(const QString& text);
+    // The empty text for a JSON null, else the value (a missing value stays
+    // missing).
+    static QJsonValue isDataNSNull(const QJsonValue& value);
+    // Nothing (an undefined value) for a JSON null, else the value.
+    static QJsonValue isNSArrayNull(const QJsonValue& value);
+
+    // Shows the text as a finished message over the status-bar strip for 2
+    // seconds, animated; nothing while purchases are switched off (the app
+    // status's fromAppStore is 1). Main thread.
+    static void noticeWithStatusBarWithString(const QString& text);
+    // Whether the application server can be reached (Wi-Fi or mobile data),
+    // from the reachability monitor's last known state, refreshed in the
+    // background. It never blocks the main thread: before the first probe
+    // has ended the main thread gets YES (a request then reports its own
+    // failure); a worker thread probes and waits a few seconds at most.
+    static bool isExistenceNetwork();
+    // Covers the view with a new LoadingView showing the text, tagged
+    // 100202, on top of its subviews. Main thread.
+    static void showLoadingViewWithParentView(QWidget* view, const QString& content);
+    // Removes the subview tagged 100202, when there is one.
+    static void hideLoadingViewWithParentView(QWidget* view);
+
+    // Checks of the whole text.
+    static bool isValidataEmail(const QString& text);
+    static bool isValidataPhoneNumber(const QString& text);
+    // NO for a missing (null) text; else YES when no character lies outside
+    // "0123456789" (so the empty text gives YES).
+    static bool isNumberOnlyString(const QString& text);
+    // At least one letter and at least one digit, and letters and digits only.
+    static bool isNumberAndLetterString(const QString& text);
+
+    // Fills the current user from a login-style payload ("key" and the
+    // "user" object) and saves it; NO, with nothing changed, when the
+    // payload is not an object. The password and the site mark are neither
+    // used nor stored. Main thread.
+    static bool saveUserWithReturnData(const QJsonValue& returnData, const QString& psd,
+        int userType, const QString& siteMark);
 };

@@ -1,0 +1,40 @@
+// VEXOUtility: filling the current user from a login-style reply.
+
+#include "common/VEXOUtility.h"
+
+#include "app/VEXOAppGlobalData.h"
+#include "service/VEXOReplyValue.h"
+
+#include <QJsonObject>
+
+bool VEXOUtility::saveUserWithReturnData(const QJsonValue& returnData, const QString& psd,
+    int userType, const QString& siteMark)
+{
+    // Neither is used nor kept anywhere.
+    Q_UNUSED(psd);
+    Q_UNUSED(siteMark);
+    if (!returnData.isObject())
+        return false;
+
+    using namespace VEXOReplyValue;
+    const QJsonObject payload = returnData.toObject();
+    const QJsonObject account = object(payload, QStringLiteral("user"));
+    auto& global = VEXOAppGlobalData::shareAppGlobalData();
+    VEXOUser& user = global.user();
+
+    user.setSiteName(text(account, QStringLiteral("site")));
+    // Only a key the server actually sent signs the user in.
+    const QJsonValue key = payload.value(QStringLiteral("key"));
+    user.setKey(key.isString() ? std::optional<QString>(key.toString()) : std::nullopt);
+    user.setUserType(userType);
+    user.setNickName(text(account, QStringLiteral("nickname")));
+    user.setFaceImage(text(account, QStringLiteral("face")));
+    user.setUserName(text(account, QStringLiteral("username")));
+    user.setVipUser(text(account, QStringLiteral("group_user")));
+    user.setUserCoin(integer(account, QStringLiteral("coin")));
+    user.setLevel(integer(account, QStringLiteral("level")));
+    user.setTicket(integer(account, QStringLiteral("ticket")));
+    user.setUserId(text(account, QStringLiteral("user_id")));
+    global.saveUser();
+    return true;
+}
