@@ -41,6 +41,13 @@ struct ImageJob {
 // The page image of `pageId` in "png", "jpg" or "webp"; none for an unknown page.
 std::optional<ImageJob> pageImageJob(const Api& api, qint64 pageId, const QString& format);
 
+// Credits a pending order (coins, or membership with its tickets); false
+// when there is no such pending order.
+bool payPendingOrder(SiteContext& ctx, const QString& orderId);
+// The app's own URL that the payment page hands back: the scheme, "://" and
+// the percent-encoded JSON {"code":N}.
+QString paymentReturnUrl(const SiteContext& ctx, int code);
+
 void registerComicApi(Router& router, const Api& api);
 void registerReaderApi(Router& router, const Api& api);
 void registerCatalogueApi(Router& router, const Api& api);

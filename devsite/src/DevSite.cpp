@@ -41,12 +41,6 @@ public:
     bool payOrder(const QString& orderId);
 };
 
-namespace {
-
-void applyPayment(RunningSite& s, const QString& orderId);
-
-} // namespace
-
 DevSite::DevSite(QObject* parent) : QObject(parent), d(std::make_unique<DevSitePrivate>()) {}
 
 DevSite::~DevSite()
@@ -97,6 +91,11 @@ bool DevSite::start(quint16 port, const QString& dataDir, quint32 seed, bool tes
     registerComicApi(router, api);
     registerReaderApi(router, api);
     registerImageRoutes(router, api);
+    registerCatalogueApi(router, api);
+    registerCommentApi(router, api);
+    registerAccountApi(router, api);
+    registerPaymentApi(router, api);
+    registerWebPages(router, api);
     if (testControls) {
         RunningSite* raw = s.get();
         ControlHooks hooks;
@@ -339,12 +338,7 @@ bool DevSitePrivate::payOrder(const QString& orderId)
 {
     if (!site)
         return false;
-    const QVariant state =
-        site->ctx.store.scalar(QStringLiteral("SELECT state FROM orders WHERE id = ?"), {orderId});
-    if (!state.isValid() || state.toInt() != 0)
-        return false;
-    applyPayment(*site, orderId);
-    return true;
+    return payPendingOrder(site->ctx, orderId);
 }
 
 bool DevSite::payOrder(const QString& orderId)
@@ -378,9 +372,11 @@ void DevSite::setReturnScheme(const QString& scheme)
 
 QString DevSite::returnUrl(int code) const
 {
-    const QString scheme = d->site ? d->site->ctx.settings.returnScheme : d->settings.returnScheme;
-    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("code"), code}}).toJson(QJsonDocument::Compact);
-    return scheme + QStringLiteral("://") + QString::fromLatin1(json.toPercentEncoding());
+    if (d->site)
+        return paymentReturnUrl(d->site->ctx, code);
+    SiteContext ctx;
+    ctx.settings = d->settings;
+    return paymentReturnUrl(ctx, code);
 }
 
 void DevSite::setPurchasesOff(bool off)
@@ -457,42 +453,5 @@ QList<QJsonObject> DevSite::readLogBatches() const
         out.append(QJsonDocument::fromJson(q.value(0).toByteArray()).object());
     return out;
 }
-
-namespace {
-
-// Credits a paid order: coins for a coin order, membership (with its monthly
-// tickets) for a VIP order.
-void applyPayment(RunningSite& s, const QString& orderId)
-{
-    Store& db = s.ctx.store;
-    QSqlQuery q = db.run(QStringLiteral("SELECT user_id, product, coins, months FROM orders WHERE id = ?"), {orderId});
-    if (!q.isActive() || !q.next())
-        return;
-    const qint64 userId = q.value(0).toLongLong();
-    const QString product = q.value(1).toString();
-    const int coins = q.value(2).toInt();
-    const int months = q.value(3).toInt();
-    const qint64 now = s.ctx.now();
-    db.transaction();
-    db.exec(QStringLiteral("UPDATE orders SET state = 1, paid_time = ? WHERE id = ?"), {now, orderId});
-    if (product == QLatin1String("vip")) {
-        const auto u = s.accounts->user(userId);
-        const qint64 from = (u && u->groupUser == QLatin1String("1") && u->vipUntil > now) ? u->vipUntil : now;
-        db.exec(QStringLiteral("UPDATE users SET group_user = '1', vip_level = MAX(vip_level, 1), vip_until = ?, "
-                               "ticket = ticket + ? WHERE id = ?"),
-                {from + qint64(months) * 30 * 86400, 3 * months, userId});
-        db.exec(QStringLiteral("INSERT INTO ticket_log(user_id, kind, comic_id, amount, type_name, message, "
-                               "create_time, age) VALUES(?, 2, 0, ?, ?, '', ?, NULL)"),
-                {userId, 3 * months, QStringLiteral("VIP会员每月赠送"), now});
-    } else {
-        db.exec(QStringLiteral("UPDATE users SET coin = coin + ? WHERE id = ?"), {coins, userId});
-        db.exec(QStringLiteral("INSERT INTO coin_log(user_id, comic_id, chapter_id, coin, note, create_time, age) "
-                               "VALUES(?, 0, 0, ?, ?, ?, NULL)"),
-                {userId, coins, QStringLiteral("充值"), now});
-    }
-    db.commit();
-}
-
-} // namespace
 
 } // namespace devsite

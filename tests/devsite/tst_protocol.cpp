@@ -38,6 +38,29 @@ void TestProtocol::initTestCase()
     m_tokens.insert(QStringLiteral("page"), chapter->pages.first().pageId);
     m_tokens.insert(QStringLiteral("paid"), m_fx.site.comicIdsOfKind(1).first());
 
+    // A comment with replies, a texted code, a pending order, a partner ticket
+    // and an outside identity for the account rows.
+    SiteClient anyone = m_fx.client();
+    const SiteAnswer comments = anyone.get(QStringLiteral("ios/pad/comment_list.php"),
+                                           {{QStringLiteral("thread_id"), comic->threadId},
+                                            {QStringLiteral("object_id"), freeComic},
+                                            {QStringLiteral("page"), QStringLiteral("1")}});
+    QVERIFY(!comments.json.value(QStringLiteral("data")).toArray().isEmpty());
+    m_tokens.insert(QStringLiteral("comment"),
+                    comments.json.value(QStringLiteral("data")).toArray().first().toObject().value(QStringLiteral("comment_id")).toString());
+    QCOMPARE(anyone.get(QStringLiteral("v3/app/ios/pad/member/getmessage"), {{QStringLiteral("mobile"), QStringLiteral("13800138000")}}).stateCode(), 1);
+    m_tokens.insert(QStringLiteral("sms"), m_fx.site.lastSmsCode(QStringLiteral("13800138000")));
+    SiteClient member = m_fx.client(QStringLiteral("member"));
+    const SiteAnswer order = member.get(QStringLiteral("v3/app/ios/pad/pay/alipay"),
+                                        {{QStringLiteral("android_id"), QStringLiteral("d")}, {QStringLiteral("product"), QStringLiteral("coin")},
+                                         {QStringLiteral("product_num"), QStringLiteral("12")}, {QStringLiteral("rmb"), QStringLiteral("12")}});
+    QCOMPARE(order.stateCode(), 1);
+    m_tokens.insert(QStringLiteral("order"), order.returnData().toObject().value(QStringLiteral("order_id")).toString());
+    m_tokens.insert(QStringLiteral("ticket"), m_fx.site.issuePartnerTicket());
+    const devsite::OpenIdentity qq = m_fx.site.openIdentities().first();
+    m_tokens.insert(QStringLiteral("openid"), qq.openId);
+    m_tokens.insert(QStringLiteral("opentoken"), qq.accessToken);
+
     // Two page comments of the demo reader, for the edit and delete rows.
     SiteClient reader = m_fx.client(QStringLiteral("reader"));
     for (const QString name : {QStringLiteral("ownTucao"), QStringLiteral("ownTucao2")}) {
@@ -118,6 +141,110 @@ void TestProtocol::replyShape_data()
                                << (envelopeB + QStringList{"count:int", "score:string"});
     QTest::newRow("ticket get") << "POST" << "ios/pad/ticket.php" << "act=get&comic_id={free}&ticket_num=0"
                                 << "member" << (envelopeB + QStringList{"ticket:int"});
+
+    const QStringList comicItem{"data[0].comic_id:numtext", "data[0].name:string", "data[0].cover:string",
+                                "data[0].description:string", "data[0].accredit:numtext"};
+    QTest::newRow("list category")
+        << "GET" << "ios/pad/list.php" << "argname=cate&argval=1&from=appstore4&page=0&size=30" << ""
+        << (comicItem + QStringList{"total:int", "data:array+", "data[0].author_name:string",
+                                    "data[0].click_total:int", "data[0].last_update_time:numtext", "slide_data:absent"});
+    QTest::newRow("list home")
+        << "GET" << "ios/pad/list.php" << "argname=serial&argval=1&con=2&from=appstore4&page=0&size=30&slide=1" << ""
+        << (comicItem + QStringList{"data:array+", "slide_data:array+", "slide_data[0].comic_id:numtext",
+                                    "slide_data[0].comic_name:string", "slide_data[0].image:string",
+                                    "slide_data[0].title:string", "slide_data[0].url:string", "slide_data[0].sort:int",
+                                    "slide_data[0].type:numtext", "slide_data[3].type:numtext",
+                                    "slide_data[3].url:string"});
+    QTest::newRow("hot_keywords") << "GET" << "ios/pad/hot_keywords.php" << "num=15" << ""
+                                  << QStringList{"data:array+", "data[0].search_num:numtext", "data[0].tag:string"};
+    QTest::newRow("search") << "GET" << "ios/pad/search.php" << "q=%E6%98%9F&page=1&from=appstore4" << ""
+                            << (comicItem + QStringList{"total:int", "data:array+", "data[0].nick_name:string",
+                                                        "data[0].last_update_time:int"});
+    QTest::newRow("check_update") << "POST" << "ios/pad/check_update.php" << "post_data={free}|0||" << ""
+                                  << QStringList{"data:array+", "data[0].comic_id:numtext", "data[0].name:string",
+                                                 "data[0].cover:string", "data[0].last_update_time:int",
+                                                 "data[0].last_update_chapter_id:numtext",
+                                                 "data[0].last_update_chapter_name:string"};
+    QTest::newRow("fav") << "POST" << "ios/pad/fav.php" << "data=" << "reader"
+                         << (envelopeB + QStringList{"data:array+", "data[0].comic_id:numtext", "data[0].name:string",
+                                                     "data[0].cover:string", "data[0].first_letter:string",
+                                                     "data[0].last_update_time:int",
+                                                     "data[0].last_update_chapter_id:numtext",
+                                                     "data[0].last_update_chapter_name:string",
+                                                     "data[0].last_read_chapter_id:string",
+                                                     "data[0].last_read_chapter_name:string", "data[0].sort:int"});
+    const QStringList commentItem{"comment_id:numtext", "face:string", "content_filter:string", "nickname:string",
+                                  "create_time:int", "floor:int", "group_user:int", "level:object", "level.level:int",
+                                  "sex:string"};
+    QStringList commentList{"object_id:numtext", "thread_id:numtext", "total_comment:int", "pages:object",
+                            "pages.total_page:int", "data:array+", "data[0].total_reply:int", "data[0].reply:array"};
+    for (const QString& item : commentItem)
+        commentList << QStringLiteral("data[0].") + item;
+    QTest::newRow("comment_list") << "GET" << "ios/pad/comment_list.php" << "thread_id={thread}&object_id={free}&page=1"
+                                  << "" << commentList;
+    QStringList replies = envelopeA + QStringList{"data.returnData:object", "data.returnData.replyList:array"};
+    QTest::newRow("comment/replylist") << "GET" << "v3/app/ios/pad/comment/replylist"
+                                       << "thread_id={thread}&comment_id={comment}&page=1" << "" << replies;
+    QTest::newRow("comment_add") << "POST" << "ios/pad/comment_add.php" << "thread_id={thread}&content=%E5%A5%BD"
+                                 << "reader" << envelopeB;
+    QTest::newRow("comment_reply") << "POST" << "ios/pad/comment_reply.php"
+                                   << "comment_id={comment}&thread_id={thread}&content=%E5%A5%BD" << "reader"
+                                   << envelopeB;
+
+    const QStringList user{"site:string", "nickname:string", "user_id:numtext", "username:string",
+                           "group_user:numtext", "face:string", "coin:int", "level:int", "vip_level:int", "ticket:int"};
+    QStringList loginB = envelopeB + QStringList{"key:string", "user:object"};
+    QStringList signInA = envelopeA + QStringList{"data.returnData:object", "data.returnData.key:string",
+                                                  "data.returnData.user:object"};
+    for (const QString& field : user) {
+        loginB << QStringLiteral("user.") + field;
+        signInA << QStringLiteral("data.returnData.user.") + field;
+    }
+    QTest::newRow("login.php") << "GET" << "ios/pad/login.php" << "username=reader&password=reader123" << "" << loginB;
+    QTest::newRow("member/openLogin") << "GET" << "v3/app/ios/pad/member/openLogin"
+                                      << "open_id={openid}&access_token={opentoken}&site_mark=qq" << "" << signInA;
+    QTest::newRow("member/tlulogin") << "GET" << "v3/app/ios/pad/member/tlulogin" << "session_id={ticket}" << ""
+                                     << signInA;
+    QTest::newRow("member/autologin") << "GET" << "v3/app/ios/pad/member/autologin" << "v=120&from=appstore4"
+                                      << "member" << signInA;
+    QTest::newRow("version/newVersion")
+        << "GET" << "v3/app/ios/pad/version/newVersion" << "target=Inkfox&from=120" << ""
+        << (envelopeA + QStringList{"data.returnData.from:int", "data.returnData.auto_update:int",
+                                    "data.returnData.name:string", "data.returnData.update_content:string"});
+    QTest::newRow("member/reg") << "GET" << "v3/app/ios/pad/member/reg"
+                                << "username=newfox42&password=secret99&device_id=d1" << "" << signInA;
+    QTest::newRow("member/mobilereg") << "GET" << "v3/app/ios/pad/member/mobilereg"
+                                      << "mobile=13800138000&code={sms}&password=secret99&device_id=d1" << ""
+                                      << signInA;
+    QTest::newRow("member/getmessage") << "GET" << "v3/app/ios/pad/member/getmessage" << "mobile=13900139000" << ""
+                                       << envelopeA;
+    QTest::newRow("token.php") << "GET" << "ios/pad/token.php" << "token=abc&appid=1&user_id=1002" << "member"
+                               << QStringList{"code:int"};
+    QTest::newRow("ticket_log cast") << "GET" << "android/phone/ticket_log.php" << "page=1&type=1" << "member"
+                                     << (envelopeB + QStringList{"data:array+", "data[0].comic_id:numtext",
+                                                                 "data[0].create_time:int", "data[0].name:string",
+                                                                 "data[0].ori_value:int"});
+    QTest::newRow("ticket_log received") << "GET" << "android/phone/ticket_log.php" << "page=1&type=2" << "member"
+                                         << (envelopeB + QStringList{"data:array+", "data[0].type_name:string",
+                                                                     "data[0].create_time:int",
+                                                                     "data[0].change_ticket:int"});
+    QTest::newRow("coin_log") << "GET" << "ios/pad/coin_log.php" << "page=1" << "reader"
+                              << (envelopeB + QStringList{"data:array+", "data[0].coin:int"});
+    QTest::newRow("recharge_log") << "GET" << "ios/pad/recharge_log.php" << "page=1" << "member"
+                                  << (envelopeB + QStringList{"data:array+", "data[0].order_id:string"});
+    QTest::newRow("vip/vipDiscount")
+        << "GET" << "v3/app/ios/phone/vip/vipDiscount" << "" << "member"
+        << (envelopeA + QStringList{"data.returnData.amount:int", "data.returnData.rule:array+",
+                                    "data.returnData.rule[0].min:int", "data.returnData.rule[0].max:int",
+                                    "data.returnData.rule[1].discount:number"});
+    QTest::newRow("pay/alipay") << "GET" << "v3/app/ios/pad/pay/alipay"
+                                << "android_id=d&product=vip&product_num=3&rmb=40.50" << "member"
+                                << (envelopeA + QStringList{"data.returnData.url:string", "data.returnData.order_id:string"});
+    QTest::newRow("pay/alipayStatus") << "GET" << "v3/app/ios/pad/pay/alipayStatus" << "order_id={order}" << "member"
+                                      << envelopeA;
+    QTest::newRow("pay server api/index.php")
+        << "POST" << "pay/api/index.php" << "product=coin&product_num=1000&total_money=10&way=alipay&contact=" << "member"
+        << envelopeB;
 }
 
 void TestProtocol::replyShape()
