@@ -30,6 +30,7 @@ SiteReply chapterPages(const Api& api, const SiteRequest& r)
         return SiteReply::fromJson(reply);
     }
     const QString format = r.param(QStringLiteral("webp")) == QLatin1String("1") ? QStringLiteral("webp") : comic->format;
+    const QHash<qint64, int> comments = api.tucao.countsForChapter(*chapter);
     QJsonArray pages;
     for (int i = 0; i < chapter->pages; ++i) {
         const qint64 pageId = Content::pageId(chapter->id, i);
@@ -39,7 +40,7 @@ SiteReply chapterPages(const Api& api, const SiteRequest& r)
             {QStringLiteral("location"), api.content.pageUrl(pageId, format)},
             {QStringLiteral("width"), size.width()},
             {QStringLiteral("height"), size.height()},
-            {QStringLiteral("total_tucao"), api.tucao.countForPage(pageId)},
+            {QStringLiteral("total_tucao"), comments.value(pageId)},
         });
     }
     return SiteReply::fromJson(QJsonObject{{QStringLiteral("data"), pages}});

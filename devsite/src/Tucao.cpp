@@ -15,7 +15,7 @@ QList<TucaoItem> Tucao::drawn(qint64 pageId) const
     const QSize size = m_content.pageSize(pageId);
     const QList<qint64> authors = DemoContent::commenterIds();
     const QStringList& texts = DemoContent::tucaoTexts();
-    const int count = int(Rng::hash(m_ctx.seed, quint64(pageId), 11) % 5);
+    const int count = drawnCount(pageId);
     for (int k = 0; k < count; ++k) {
         Rng r(Rng::hash(m_ctx.seed, quint64(pageId), 100 + k));
         TucaoItem t;
@@ -51,6 +51,30 @@ QList<TucaoItem> Tucao::drawn(qint64 pageId) const
     return out;
 }
 
+int Tucao::drawnCount(qint64 pageId) const
+{
+    return int(Rng::hash(m_ctx.seed, quint64(pageId), 11) % 5);
+}
+
+QHash<qint64, int> Tucao::countsForChapter(const ChapterRow& chapter) const
+{
+    QHash<qint64, int> counts;
+    const qint64 first = Content::pageId(chapter.id, 0);
+    const qint64 last = Content::pageId(chapter.id, 98);
+    for (int i = 0; i < chapter.pages; ++i)
+        counts.insert(Content::pageId(chapter.id, i), drawnCount(Content::pageId(chapter.id, i)));
+    QSqlQuery added = m_ctx.store.run(
+        QStringLiteral("SELECT page_id, COUNT(*) FROM tucao WHERE page_id BETWEEN ? AND ? GROUP BY page_id"), {first, last});
+    while (added.isActive() && added.next())
+        counts[added.value(0).toLongLong()] += added.value(1).toInt();
+    QSqlQuery deleted = m_ctx.store.run(QStringLiteral("SELECT page_id, COUNT(*) FROM tucao_change WHERE deleted = 1 "
+                                                       "AND page_id BETWEEN ? AND ? GROUP BY page_id"),
+                                        {first, last});
+    while (deleted.isActive() && deleted.next())
+        counts[deleted.value(0).toLongLong()] -= deleted.value(1).toInt();
+    return counts;
+}
+
 QList<TucaoItem> Tucao::forPage(qint64 pageId) const
 {
     QList<TucaoItem> out;
@@ -76,11 +100,6 @@ QList<TucaoItem> Tucao::forPage(qint64 pageId) const
     std::sort(seeded.begin(), seeded.end(), [](const TucaoItem& a, const TucaoItem& b) { return a.id > b.id; });
     out.append(seeded);
     return out;
-}
-
-int Tucao::countForPage(qint64 pageId) const
-{
-    return int(forPage(pageId).size());
 }
 
 std::optional<TucaoItem> Tucao::find(qint64 tucaoId) const

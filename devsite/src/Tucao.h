@@ -35,7 +35,8 @@ public:
 
     // The page's comments, highest id first.
     QList<TucaoItem> forPage(qint64 pageId) const;
-    int countForPage(qint64 pageId) const;
+    // Comments per page of a whole chapter, in three queries.
+    QHash<qint64, int> countsForChapter(const ChapterRow& chapter) const;
     std::optional<TucaoItem> find(qint64 tucaoId) const;
 
     qint64 add(const TucaoItem& item) const;
@@ -46,6 +47,7 @@ public:
 
 private:
     QList<TucaoItem> drawn(qint64 pageId) const;
+    int drawnCount(qint64 pageId) const;
 
     SiteContext& m_ctx;
     Content& m_content;

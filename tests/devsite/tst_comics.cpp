@@ -302,6 +302,39 @@ void TestComics::pageCommentListPages()
     QCOMPARE(fetch(QStringLiteral("last_id"), QStringLiteral("100000000"), QStringLiteral("next_page")), (QStringList{ids[4], ids[3]}));
     QCOMPARE(fetch(QStringLiteral("last_id"), ids[3], QStringLiteral("next_page")), (QStringList{ids[2], ids[1]}));
     QCOMPARE(fetch(QStringLiteral("first_id"), ids[1], QStringLiteral("prev_page")), (QStringList{ids[3], ids[2]}));
+    // The page list counts the same comments, deleted ones left out.
+    const auto chapter = m_fx.site.chapter(m_fx.site.comic(m_freeComic)->chapters.last().chapterId);
+    const SiteAnswer all = m_fx.client().get(QStringLiteral("ios/pad/get_tucao.php"),
+                                             {{QStringLiteral("image_id"), page}, {QStringLiteral("page_size"), QStringLiteral("500")}});
+    const SiteAnswer list = m_fx.client().get(QStringLiteral("ios/pad/chapter_127.php"), {{QStringLiteral("chapter_id"), chapter->chapterId}});
+    const QJsonObject last = list.json.value(QStringLiteral("data")).toArray().last().toObject();
+    QCOMPARE(last.value(QStringLiteral("image_id")).toString(), page);
+    QCOMPARE(last.value(QStringLiteral("total_tucao")).toInt(), int(all.json.value(QStringLiteral("list")).toArray().size()));
+    QCOMPARE(reader.get(QStringLiteral("ios/pad/delete_tucao.php"), {{QStringLiteral("tucao_id"), ids[0]}}).code(), 1);
+    const SiteAnswer fewer = m_fx.client().get(QStringLiteral("ios/pad/chapter_127.php"), {{QStringLiteral("chapter_id"), chapter->chapterId}});
+    QCOMPARE(fewer.json.value(QStringLiteral("data")).toArray().last().toObject().value(QStringLiteral("total_tucao")).toInt(),
+             last.value(QStringLiteral("total_tucao")).toInt() - 1);
+    // The reader's own demo comments can be deleted, and leave the count too.
+    const QString readerId = m_fx.site.account(QStringLiteral("reader")).userId;
+    const auto firstChapter = m_fx.site.chapter(m_fx.site.comic(QStringLiteral("101"))->chapters.first().chapterId);
+    bool deletedOne = false;
+    for (const devsite::PageRef& p : firstChapter->pages) {
+        const SiteAnswer onPage = m_fx.client().get(QStringLiteral("ios/pad/get_tucao.php"), {{QStringLiteral("image_id"), p.pageId}});
+        for (const QJsonValue& v : onPage.json.value(QStringLiteral("list")).toArray()) {
+            if (deletedOne || v.toObject().value(QStringLiteral("user_id")).toString() != readerId)
+                continue;
+            const int before = int(onPage.json.value(QStringLiteral("list")).toArray().size());
+            QCOMPARE(reader.get(QStringLiteral("ios/pad/delete_tucao.php"),
+                                {{QStringLiteral("tucao_id"), v.toObject().value(QStringLiteral("tucao_id")).toString()}})
+                         .code(),
+                     1);
+            const SiteAnswer pagesNow = m_fx.client().get(QStringLiteral("ios/pad/chapter_127.php"), {{QStringLiteral("chapter_id"), firstChapter->chapterId}});
+            QCOMPARE(pagesNow.json.value(QStringLiteral("data")).toArray().at(p.index).toObject().value(QStringLiteral("total_tucao")).toInt(),
+                     before - 1);
+            deletedOne = true;
+        }
+    }
+    QVERIFY(deletedOne);
     // An unknown page has an empty list.
     const SiteAnswer none = m_fx.client().get(QStringLiteral("ios/pad/get_tucao.php"), {{QStringLiteral("image_id"), QStringLiteral("999")}});
     QVERIFY(none.json.value(QStringLiteral("list")).isArray());
