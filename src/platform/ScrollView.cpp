@@ -128,22 +128,17 @@ ScrollView::~ScrollView()
     detachPointerHandler();
     m_motionTimer.stop();
     m_zoomEndTimer.stop();
-    m_delegate = nullptr;
+    m_delegate.reset();
 }
 
 void ScrollView::setDelegate(ScrollViewDelegate* delegate)
 {
-    m_delegate = delegate;
-    auto* object = dynamic_cast<QObject*>(delegate);
-    m_delegateGuard = object;
-    m_delegateIsObject = object != nullptr;
+    m_delegate.reset(delegate);
 }
 
 ScrollViewDelegate* ScrollView::delegate() const
 {
-    if (m_delegateIsObject && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 // --- geometry -------------------------------------------------------------
@@ -262,6 +257,11 @@ void ScrollView::setContentInset(const QMarginsF& inset)
     m_inset = inset;
     // At rest the content stays inside the new range; a drag or a running
     // motion finds its own way back.
+    restInRange();
+}
+
+void ScrollView::restInRange()
+{
     if (!m_dragging && m_motion.kind == MotionKind::None)
         applyOffset(clampedOffset(m_offset));
 }
@@ -461,8 +461,11 @@ PointerHandler::Press ScrollView::pointerPressed(const PointerEvent& event)
         m_caught = true;
         consume = true;
     }
-    if (pressLanded(event.target, m_pressContentPoint))
+    if (pressLanded(event.target, m_pressContentPoint)) {
+        // The subclass used the press up: it neither drags nor taps.
         consume = true;
+        m_gaveUp = true;
+    }
     m_dragStartRaw = rawForOffset(m_offset);
     return consume ? Press::FollowAndConsume : Press::Follow;
 }
@@ -540,7 +543,8 @@ void ScrollView::pointerReleased(const PointerEvent& event)
         }
         return;
     }
-    tapped(m_pressTarget, m_pressContentPoint);
+    if (!m_gaveUp) // a press that wandered off is not a tap
+        tapped(m_pressTarget, m_pressContentPoint);
 }
 
 void ScrollView::pointerCancelled()

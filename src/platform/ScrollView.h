@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DelegatePointer.h"
 #include "platform/PointerRouter.h"
 
 #include <QElapsedTimer>
@@ -140,6 +141,8 @@ public:
     QPointF contentPointAt(const QPointF& viewPoint) const { return viewPoint + m_offset; }
 
 protected:
+    // At rest (no drag, no motion) moves the offset back into range.
+    void restInRange();
     // Subclass hooks: the offset or the bounds changed (before the delegate
     // hears of it); a tap (a press released without a drag) at a content
     // point on `target`.
@@ -224,9 +227,7 @@ private:
         return !self.isNull();
     }
 
-    ScrollViewDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateGuard; // set when the delegate is a QObject
-    bool m_delegateIsObject = false;
+    DelegatePointer<ScrollViewDelegate> m_delegate;
 
     QWidget* m_content = nullptr;
     ScrollIndicators* m_indicators = nullptr;
