@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace platform {
+
+// A view that shows one picture. Like the toolkit's image view it stretches
+// the picture over its bounds by default and takes no touches unless told
+// to.
+class ImageView : public QWidget {
+    Q_OBJECT
+public:
+    enum class ContentMode { ScaleToFill, AspectFit, AspectFill, Center };
+
+    explicit ImageView(QWidget* parent = nullptr);
+    explicit ImageView(const QPixmap& image, QWidget* parent = nullptr);
+
+    QPixmap image() const { return m_image; }
+    void setImage(const QPixmap& image);
+    // By the image library's name.
+    void setImageNamed(const QString& name);
+    ContentMode contentMode() const { return m_mode; }
+    void setContentMode(ContentMode mode);
+    bool isUserInteractionEnabled() const;
+    void setUserInteractionEnabled(bool on);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_image;
+    ContentMode m_mode = ContentMode::ScaleToFill;
+};
+
+} // namespace platform
