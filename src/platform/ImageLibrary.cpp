@@ -7,6 +7,17 @@
 #include <QPainter>
 #include <QSet>
 
+// The pictures are packed into the core library, a static library: their
+// resource must be registered by hand (outside any namespace).
+static void registerImageResource()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(images);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 namespace platform::ImageLibrary {
 
 namespace {
@@ -48,6 +59,7 @@ void reportMissing(const QString& name)
 
 QString resourcePath(const QString& name)
 {
+    registerImageResource();
     if (name.isEmpty())
         return {};
     if (name.contains(QLatin1Char('.'))) {
