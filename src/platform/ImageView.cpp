@@ -35,6 +35,14 @@ void ImageView::setContentMode(ContentMode mode)
     update();
 }
 
+void ImageView::setRotation(qreal degrees)
+{
+    if (m_rotation == degrees)
+        return;
+    m_rotation = degrees;
+    update();
+}
+
 bool ImageView::isUserInteractionEnabled() const
 {
     return !testAttribute(Qt::WA_TransparentForMouseEvents);
@@ -56,6 +64,11 @@ void ImageView::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_rotation != 0) {
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(m_rotation);
+        p.translate(-width() / 2.0, -height() / 2.0);
+    }
     const QSizeF bounds(size());
     const QSizeF pic = m_image.deviceIndependentSize();
     QRectF target(QPointF(0, 0), bounds);

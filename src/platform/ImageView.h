@@ -10,6 +10,9 @@ namespace platform {
 // to.
 class ImageView : public QWidget {
     Q_OBJECT
+    // Turns the picture about the view's centre (degrees, clockwise), like a
+    // rotation transform on the toolkit's layer; animatable.
+    Q_PROPERTY(qreal rotation READ rotation WRITE setRotation)
 public:
     enum class ContentMode { ScaleToFill, AspectFit, AspectFill, Center };
 
@@ -22,6 +25,8 @@ public:
     void setImageNamed(const QString& name);
     ContentMode contentMode() const { return m_mode; }
     void setContentMode(ContentMode mode);
+    qreal rotation() const { return m_rotation; }
+    void setRotation(qreal degrees);
     bool isUserInteractionEnabled() const;
     void setUserInteractionEnabled(bool on);
 
@@ -33,6 +38,7 @@ protected:
 private:
     QPixmap m_image;
     ContentMode m_mode = ContentMode::ScaleToFill;
+    qreal m_rotation = 0;
 };
 
 } // namespace platform

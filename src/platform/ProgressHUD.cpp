@@ -25,6 +25,7 @@ ProgressHUD::ProgressHUD(QWidget* parent)
     m_spinner = new ActivityIndicator(ActivityIndicator::Style::WhiteLarge, this);
     m_spinner->startAnimating();
     m_hideTimer.setSingleShot(true);
+    m_hideTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] { hide(true); });
     if (parent) {
         setGeometry(parent->rect());

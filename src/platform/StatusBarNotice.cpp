@@ -19,6 +19,7 @@ StatusBarNotice::StatusBarNotice(QWidget* window)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(Fonts::helveticaBold(12));
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { dismiss(true); });
 }
 

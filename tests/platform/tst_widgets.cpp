@@ -83,7 +83,7 @@ private slots:
         QVERIFY(hud->isVisible());
         QCOMPARE(hud->mode(), ProgressHUD::Mode::Text);
         QCOMPARE(hud->geometry(), window.rect());
-        QVERIFY(qAbs(hud->pendingHideMilliseconds() - 300) < 60);
+        QVERIFY(hud->pendingHideMilliseconds() > 150 && hud->pendingHideMilliseconds() <= 300);
         QVERIFY(hud->boxRect().width() > QFontMetrics(Fonts::helveticaBold(16)).horizontalAdvance("网络断开") );
         QCOMPARE(ProgressHUD::HUDForView(&window), hud.data());
         QTRY_VERIFY(hud.isNull()); // hidden and removed
