@@ -1,50 +1,17 @@
 #include "common/LoadingView.h"
 
 #include "common/VEXOUtility.h"
+#include "platform/ActivityIndicator.h"
+#include "platform/Fonts.h"
+#include "platform/Label.h"
 
-#include <QLabel>
 #include <QPainter>
-#include <QTimer>
 
 #include <cmath>
 
 namespace {
 
-// A white activity spinner: twelve spokes, the brightest one turning.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget* parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_timer.setInterval(80);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_step = (m_step + 1) % 12;
-            update();
-        });
-        m_timer.start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(width() / 2.0, height() / 2.0);
-        const qreal r = std::min(width(), height()) / 2.0;
-        for (int i = 0; i < 12; ++i) {
-            QColor c(Qt::white);
-            c.setAlphaF(0.25 + 0.75 * (((i - m_step + 12) % 12) / 11.0));
-            p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(0, -r * 0.45), QPointF(0, -r * 0.95));
-            p.rotate(30);
-        }
-    }
-
-private:
-    QTimer m_timer;
-    int m_step = 0;
-};
+constexpr int kBorder = 3;
 
 } // namespace
 
@@ -54,38 +21,25 @@ LoadingView::LoadingView(const QRect& frame, const QString& content, QWidget* pa
 {
     setGeometry(frame);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(230, 230, 230));
-    setPalette(p);
-
-    m_frame = new QWidget(this);
-    m_frame->setStyleSheet(QStringLiteral("background: white; border-radius: 6px;"));
-    m_box = new QWidget(this);
-    m_box->setStyleSheet(QStringLiteral("background: rgb(64, 64, 64); border-radius: 4px;"));
-
-    m_spinner = new Spinner(m_box);
-    m_spinner->setGeometry(5, 5, 20, 20);
-
-    m_label = new QLabel(m_box);
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
-    m_label->setStyleSheet(QStringLiteral("background: transparent; color: white;"));
-    QFont font(QStringLiteral("Helvetica"));
-    font.setPixelSize(13);
-    m_label->setFont(font);
-    m_label->setText(content);
-    const QSizeF size =
-        VEXOUtility::heightForText(content, font, platform::LineBreakMode::WordWrap, 280);
-    m_label->setGeometry(28, 7, int(std::ceil(size.width())), int(std::ceil(size.height())));
-
-    // Touches reach whatever lies behind the whole panel.
-    for (QWidget* part : { static_cast<QWidget*>(m_frame), m_box, static_cast<QWidget*>(m_label) })
-        part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_frame->setAttribute(Qt::WA_StyledBackground);
-    m_box->setAttribute(Qt::WA_StyledBackground);
-
+    m_spinner = new platform::ActivityIndicator(platform::ActivityIndicator::Style::White, this);
+    m_spinner->startAnimating();
+    m_label = new platform::Label(m_content, this);
+    m_label->setFont(platform::Fonts::helvetica(13));
+    m_label->setTextColor(Qt::white);
+    m_label->setNumberOfLines(0);
+    const QSizeF textSize = VEXOUtility::heightForText(m_content, m_label->font(),
+        platform::LineBreakMode::WordWrap, 280);
+    m_label->resize(qCeil(textSize.width()), qCeil(textSize.height()));
+    m_boxSize = QSize(28 + m_label->width() + 5, 30);
     layoutBox();
+}
+
+void LoadingView::layoutBox()
+{
+    m_box = QRect(QPoint((width() - m_boxSize.width()) / 2, (height() - m_boxSize.height()) / 2), m_boxSize);
+    m_spinner->setGeometry(m_box.left() + 5, m_box.top() + 5, 20, 20);
+    m_label->move(m_box.left() + 28, m_box.top() + 7);
+    update();
 }
 
 void LoadingView::resizeEvent(QResizeEvent* event)
@@ -94,11 +48,15 @@ void LoadingView::resizeEvent(QResizeEvent* event)
     layoutBox();
 }
 
-void LoadingView::layoutBox()
+void LoadingView::paintEvent(QPaintEvent*)
 {
-    const int boxWidth = m_label->geometry().right() + 1 + 5;
-    const int boxHeight = 30;
-    const QRect box((width() - boxWidth) / 2, (height() - boxHeight) / 2, boxWidth, boxHeight);
-    m_box->setGeometry(box);
-    m_frame->setGeometry(box.adjusted(-3, -3, 3, 3));
+    QPainter p(this);
+    p.fillRect(rect(), QColor(230, 230, 230));
+    p.setRenderHint(QPainter::Antialiasing);
+    // The white rounded frame 3 points outside the box, then the box.
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(m_box.adjusted(-kBorder, -kBorder, kBorder, kBorder)), 8, 8);
+    p.setBrush(QColor(64, 64, 64));
+    p.drawRoundedRect(QRectF(m_box), 6, 6);
 }

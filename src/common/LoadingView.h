@@ -1,33 +1,37 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
-class QLabel;
+namespace platform {
+class ActivityIndicator;
+class Label;
+}
 
 // The loading panel laid over a view while something loads: a light grey
-// cover of the whole view that lets every touch through to the views behind
-// it, with a small dark box in its centre holding a turning spinner and the
-// text. Owners make it with their view's bounds, add it on top with a tag
-// and remove it by that tag.
+// cover with a small dark box (spinner and text) in the middle. It never
+// takes touches: the views behind it stay usable.
 class LoadingView : public QWidget {
     Q_OBJECT
 public:
     LoadingView(const QRect& frame, const QString& content, QWidget* parent = nullptr);
 
     QString content() const { return m_content; }
-    // The dark box, for tests of the layout.
-    QWidget* box() const { return m_box; }
+    // The dark box in this view's coordinates.
+    QRect boxRect() const { return m_box; }
+    platform::Label* label() const { return m_label; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void layoutBox();
 
     QString m_content;
-    QWidget* m_frame = nullptr; // the white rim behind the box
-    QWidget* m_box = nullptr;
-    QWidget* m_spinner = nullptr;
-    QLabel* m_label = nullptr;
+    platform::ActivityIndicator* m_spinner = nullptr;
+    platform::Label* m_label = nullptr;
+    QSize m_boxSize;
+    QRect m_box;
 };

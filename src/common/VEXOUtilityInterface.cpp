@@ -10,7 +10,7 @@
 #include "platform/StatusBarNotice.h"
 #include "platform/ViewTag.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFont>
 #include <QTextLayout>
 
@@ -31,6 +31,22 @@ platform::AlertView* showAlert(const QString& title, const QString& message,
         alert->setTag(tag);
     alert->show();
     return alert;
+}
+
+// The window whose top strip shows status-bar notices: the active one, else
+// the app's visible main window.
+QWidget* noticeWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible() && !qobject_cast<platform::AlertView*>(active))
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top->isVisible() && (type == Qt::Window || type == Qt::Dialog)
+            && !qobject_cast<platform::AlertView*>(top))
+            return top;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -116,7 +132,8 @@ void VEXOUtility::noticeWithStatusBarWithString(const QString& text)
     // Notices stay silent while purchases are switched off.
     if (VEXOAppGlobalData::shareAppGlobalData().appStatus().fromAppStore() == 1)
         return;
-    platform::StatusBarNotice::showFinishedMessage(text, kNoticeSeconds);
+    if (QWidget* window = noticeWindow())
+        platform::StatusBarNotice::postFinishMessage(window, text, kNoticeSeconds, true);
 }
 
 void VEXOUtility::showLoadingViewWithParentView(QWidget* view, const QString& content)

@@ -1,78 +1,112 @@
 #include "platform/StatusBarNotice.h"
 
 #include "platform/Animation.h"
+#include "platform/Fonts.h"
 
-#include <QApplication>
-#include <QPointer>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace platform {
 
 namespace {
-
-QPointer<StatusBarNotice>& shown()
-{
-    static QPointer<StatusBarNotice> notice;
-    return notice;
+constexpr qreal kSlideSeconds = 0.3;
 }
 
-QWidget* defaultWindow()
+StatusBarNotice::StatusBarNotice(QWidget* window)
+    : QWidget(window)
 {
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->isWindow() && !widget->inherits("QMenu"))
-            return widget;
+    setObjectName(QStringLiteral("StatusBarNotice"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFont(Fonts::helveticaBold(12));
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { dismiss(true); });
+}
+
+StatusBarNotice* StatusBarNotice::current(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (StatusBarNotice* notice : window->findChildren<StatusBarNotice*>(Qt::FindDirectChildrenOnly)) {
+        if (!notice->m_leaving)
+            return notice;
     }
     return nullptr;
 }
 
-} // namespace
-
-StatusBarNotice::StatusBarNotice(QWidget* window)
-    : QLabel(window)
+StatusBarNotice* StatusBarNotice::postMessage(QWidget* window, const QString& text, qreal seconds, bool animated)
 {
-    setObjectName(QStringLiteral("StatusBarNotice"));
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignCenter);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0, 0, 0, 220));
-    p.setColor(QPalette::WindowText, Qt::white);
-    setPalette(p);
-    QFont f = font();
-    f.setBold(true);
-    f.setPixelSize(12);
-    setFont(f);
+    return post(window, text, seconds, animated, false);
 }
 
-StatusBarNotice* StatusBarNotice::showFinishedMessage(const QString& text, double seconds, QWidget* window)
+StatusBarNotice* StatusBarNotice::postFinishMessage(QWidget* window, const QString& text, qreal seconds, bool animated)
+{
+    return post(window, text, seconds, animated, true);
+}
+
+StatusBarNotice* StatusBarNotice::post(QWidget* window, const QString& text, qreal seconds, bool animated, bool finished)
 {
     if (!window)
-        window = defaultWindow();
-    if (!window)
         return nullptr;
-    if (StatusBarNotice* old = shown())
-        old->deleteLater();
-
-    auto* notice = new StatusBarNotice(window);
-    notice->setText(text);
-    notice->setGeometry(0, 0, window->width(), kHeight);
-    setAlpha(notice, 0);
-    notice->show();
-    notice->raise();
-    shown() = notice;
-
-    animate(notice, 0.25, Curve::EaseOut, [notice](Animator& a) { a.alpha(notice, 1); });
-    animate(
-        notice, 0.25, Curve::EaseIn, [notice](Animator& a) { a.alpha(notice, 0); },
-        [notice](bool) { notice->deleteLater(); }, 0.25 + seconds);
+    StatusBarNotice* notice = current(window);
+    if (!notice)
+        notice = new StatusBarNotice(window);
+    notice->present(text, seconds, animated, finished);
     return notice;
 }
 
-StatusBarNotice* StatusBarNotice::current()
+void StatusBarNotice::present(const QString& text, qreal seconds, bool animated, bool finished)
 {
-    return shown();
+    m_text = text;
+    m_finished = finished;
+    const QWidget* window = parentWidget();
+    const QRect shown(0, 0, window->width(), kHeight);
+    if (!isVisible()) {
+        setGeometry(shown.translated(0, animated ? -kHeight : 0));
+        QWidget::show();
+    }
+    raise();
+    update();
+    if (animated)
+        animate(this, kSlideSeconds, Curve::EaseOut, [&](Animator& a) { a.geometry(this, shown); });
+    else
+        setGeometry(shown);
+    m_timer.start(qMax(0, qRound(seconds * 1000)));
+}
+
+void StatusBarNotice::dismiss(bool animated)
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    m_timer.stop();
+    if (!animated) {
+        deleteLater();
+        QWidget::hide();
+        return;
+    }
+    animate(this, kSlideSeconds, Curve::EaseIn,
+        [this](Animator& a) { a.geometry(this, geometry().translated(0, -kHeight)); },
+        [this](bool) { deleteLater(); });
+}
+
+void StatusBarNotice::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(20, 20, 20, 235));
+    const QFontMetrics fm(font());
+    const int textW = qMin(width() - 40, fm.horizontalAdvance(m_text));
+    int x = (width() - textW) / 2;
+    if (m_finished) {
+        // A check mark in front of the text.
+        const qreal cx = x - 14;
+        const qreal cy = height() / 2.0;
+        p.setPen(QPen(QColor(120, 200, 40), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({ QPointF(cx - 5, cy), QPointF(cx - 1, cy + 4), QPointF(cx + 6, cy - 4) }));
+    }
+    p.setPen(Qt::white);
+    p.drawText(QRect(x, 0, textW, height()), Qt::AlignCenter, fm.elidedText(m_text, Qt::ElideRight, textW));
 }
 
 } // namespace platform

@@ -1,32 +1,41 @@
 #pragma once
 
-#include <QLabel>
-#include <QString>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 namespace platform {
 
-// A one-line notice over the top strip of the app's window, where the tablet
-// shows its status bar: the text on a dark strip, faded in, kept for a while
-// and faded out, then deleted. One at a time: a new notice replaces the one
-// on show. It never takes a touch.
-//
-// Deliberately small: enough for the finished-state messages the app shows
-// until the UI kit offers a fuller notice.
-class StatusBarNotice : public QLabel {
+// A short message in a dark strip over the status bar area at the top of
+// the window: it slides in, stays for its time and slides out. A finished
+// message carries a check mark. One notice per window: a newer one takes
+// the strip over.
+class StatusBarNotice : public QWidget {
     Q_OBJECT
 public:
+    static StatusBarNotice* postMessage(QWidget* window, const QString& text, qreal seconds, bool animated);
+    static StatusBarNotice* postFinishMessage(QWidget* window, const QString& text, qreal seconds, bool animated);
+    // The notice shown on the window, if any.
+    static StatusBarNotice* current(QWidget* window);
+
+    QString text() const { return m_text; }
+    bool isFinishMessage() const { return m_finished; }
+    void dismiss(bool animated);
+
     static constexpr int kHeight = 20;
 
-    // Shows `text` for `seconds` (animated, so the animation time scale
-    // applies) over `window`, or over the active window, or over the app's
-    // visible main window. Nothing without a window; returns the notice.
-    static StatusBarNotice* showFinishedMessage(const QString& text, double seconds,
-        QWidget* window = nullptr);
-    // The notice on show, if any.
-    static StatusBarNotice* current();
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     explicit StatusBarNotice(QWidget* window);
+    static StatusBarNotice* post(QWidget* window, const QString& text, qreal seconds, bool animated, bool finished);
+    void present(const QString& text, qreal seconds, bool animated, bool finished);
+
+    QString m_text;
+    bool m_finished = false;
+    bool m_leaving = false;
+    QTimer m_timer;
 };
 
 } // namespace platform
