@@ -3,11 +3,13 @@
 // Prints requests per second and the main thread's CPU time per request for
 // each case, with their ratios to the bare manager (the CPU figure is the
 // steadier one on a busy machine).
-// Further cases (the request base) are one more entry in cases().
+// The request base case runs the same GETs as request objects: URL with the
+// common items, reply decoded as UTF-8 and read as JSON, delegate callback.
 //
 //   build/bench/bench_http [count] [rounds]
 
 #include "platform/HttpClient.h"
+#include "service/VEXOHttpBaseWebService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 #include <QHttpServerResponder>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -80,11 +83,66 @@ void httpClient(const QUrl& url, int count, int window)
     loop.exec();
 }
 
+// A small request as the app's request classes are: one parameter, the
+// standard parse.
+class SmallRequest : public VEXOHttpBaseWebService {
+public:
+    QString path() const override { return QStringLiteral("small"); }
+    QVariantMap parameter() const override { return { { QStringLiteral("comic_id"), QStringLiteral("901") } }; }
+    void parseResponseString(const QString& text) override { m_data = jsonObjectFromText(text); }
+
+private:
+    std::optional<QJsonObject> m_data;
+};
+
+// Restarts its request object from the callback until all have been sent.
+class RequestDriver : public VEXOHttpBaseWebServiceDelegate {
+public:
+    RequestDriver(QEventLoop& loop, int count)
+        : m_loop(loop)
+        , m_count(count)
+    {
+    }
+    void launch(VEXOHttpBaseWebService* service)
+    {
+        ++m_started;
+        service->asynchronousRequestWithDelegate(this);
+    }
+    void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString&) override
+    {
+        if (++m_ended == m_count)
+            m_loop.quit();
+        else if (m_started < m_count)
+            launch(service);
+    }
+    bool moreToStart() const { return m_started < m_count; }
+
+private:
+    QEventLoop& m_loop;
+    int m_count;
+    int m_started = 0;
+    int m_ended = 0;
+};
+
+void requestBase(const QUrl& url, int count, int window)
+{
+    qputenv("INKFOX_APP_SERVER", url.resolved(QUrl(QStringLiteral("/"))).toEncoded());
+    QEventLoop loop;
+    RequestDriver driver(loop, count);
+    std::vector<std::unique_ptr<SmallRequest>> requests;
+    for (int i = 0; i < window && driver.moreToStart(); ++i) {
+        requests.push_back(std::make_unique<SmallRequest>());
+        driver.launch(requests.back().get());
+    }
+    loop.exec();
+}
+
 std::vector<BenchCase> cases()
 {
     return {
         { "bare QNetworkAccessManager", bareManager },
         { "platform::HttpClient", httpClient },
+        { "through the request base", requestBase },
     };
 }
 
@@ -123,6 +181,10 @@ double median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The request base reads the current user and app status: keep them in
+    // a home of the benchmark's own.
+    QTemporaryDir home;
+    qputenv("INKFOX_HOME", home.path().toUtf8());
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
     const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 9;
 
@@ -162,6 +224,10 @@ int main(int argc, char** argv)
             std::printf("  %-28s %7.0f requests/s (time x%.3f)   %6.1f us main-thread CPU per request (x%.3f)\n",
                 all[i].name, rps, baseRate / rps, us, us / baseCpu);
         }
+        // The request base against the bare manager it ultimately drives.
+        const size_t last = all.size() - 1;
+        std::printf("  request base / bare manager: time x%.3f, main-thread CPU x%.3f\n",
+            baseRate / median(rates[last]), median(cpu[last]) / baseCpu);
     }
 
     QMetaObject::invokeMethod(server.get(), [&] { server.reset(); }, Qt::BlockingQueuedConnection);

@@ -180,31 +180,41 @@ QString VEXOHttpBaseWebService::parameterText(const QVariant& value) const
     }
 }
 
-QString VEXOHttpBaseWebService::getRequestUrl() const
+QString VEXOHttpBaseWebService::queryText() const
 {
-    QString url = baseUrl() + path() + QLatin1Char('?');
+    QString query;
+    query.reserve(160);
     if (m_commonItems.key)
-        url += QLatin1String("key=") + encoded(*m_commonItems.key) + QLatin1Char('&');
-    url += QLatin1String("version=") + encoded(m_commonItems.version) + QLatin1Char('&');
-    url += QLatin1String("android_id=") + encoded(m_commonItems.deviceId) + QLatin1Char('&');
-    url += QLatin1String("time=") + QString::number(timestamp()) + QLatin1Char('&');
+        query += QLatin1String("key=") + encoded(*m_commonItems.key) + QLatin1Char('&');
+    query += QLatin1String("version=") + encoded(m_commonItems.version) + QLatin1Char('&');
+    query += QLatin1String("android_id=") + encoded(m_commonItems.deviceId) + QLatin1Char('&');
+    query += QLatin1String("time=") + QString::number(timestamp()) + QLatin1Char('&');
     if (inkfoxHttpMethod() != POST) {
         const QVariantMap parameters = parameter();
         for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
             if (!it.value().isValid())
                 continue;
-            url += encoded(it.key()) + QLatin1Char('=') + encoded(parameterText(it.value()))
+            query += encoded(it.key()) + QLatin1Char('=') + encoded(parameterText(it.value()))
                 + QLatin1Char('&');
         }
     }
-    return url;
+    return query;
+}
+
+QString VEXOHttpBaseWebService::getRequestUrl() const
+{
+    return baseUrl() + path() + QLatin1Char('?') + queryText();
 }
 
 std::optional<platform::HttpRequest> VEXOHttpBaseWebService::getRequest() const
 {
-    const QUrl url(getRequestUrl(), QUrl::StrictMode);
-    if (!isSendableUrl(url))
+    // What may be malformed is the base URL and the path; the query is made
+    // of percent-encoded items and separators only, so it needs no second
+    // strict check.
+    QUrl url(baseUrl() + path(), QUrl::StrictMode);
+    if (!isSendableUrl(url) || url.hasQuery() || url.hasFragment())
         return std::nullopt;
+    url.setQuery(queryText(), QUrl::TolerantMode);
     if (inkfoxHttpMethod() != POST)
         return platform::HttpRequest::get(url);
 

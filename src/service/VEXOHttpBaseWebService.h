@@ -38,10 +38,11 @@
 // the login key and passwords.
 class VEXOHttpBaseWebService {
 public:
-    // What every request needs besides its own fields.
+    // What every request needs besides its own fields. (The payment server's
+    // base URL is no part of it: the two payment requests read it from the
+    // configuration, which any thread may do.)
     struct CommonItems {
         QString webServiceUrlBase;    // the application server, ending in "/"
-        QString payWebServiceUrlBase; // the payment server, ending in "/"
         std::optional<QString> key;   // the login key, present while signed in
         QString version;              // the web-service version
         QString deviceId;             // the install's device id
@@ -142,6 +143,7 @@ private:
     void notifyDelegate();
     QObject* receiver();
     QString parameterText(const QVariant& value) const;
+    QString queryText() const;
 
     CommonItems m_commonItems;
     QByteArray m_responseData;

@@ -11,7 +11,6 @@ VEXOHttpBaseWebService::CommonItems VEXOHttpBaseWebService::CommonItems::current
     auto& global = VEXOAppGlobalData::shareAppGlobalData();
     CommonItems items;
     items.webServiceUrlBase = VEXOSystemConfig::getWebServiceUrlBase();
-    items.payWebServiceUrlBase = VEXOSystemConfig::getPayWebServiceUrlBase();
     if (global.user().isLogin())
         items.key = global.user().key();
     items.version = VEXOSystemConfig::getWebServiceVersion();
