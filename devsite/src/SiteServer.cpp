@@ -98,6 +98,7 @@ void SiteServer::track(QTcpSocket* socket)
     if (m_sockets.contains(socket))
         return;
     m_sockets.insert(socket);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QObject::destroyed, this, [this, socket] { m_sockets.remove(socket); });
     connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { m_sockets.remove(socket); });
 }
@@ -205,9 +206,11 @@ void SiteServer::write(const QPointer<QTcpSocket>& socket, SiteReply reply, cons
             + "\r\n";
     head += request.closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     head += "\r\n";
-    socket->write(head);
+    // One write: a header and a body sent apart meet Nagle's algorithm and
+    // the client's delayed ACK, which costs tens of milliseconds per answer.
     if (request.method != QLatin1String("HEAD"))
-        socket->write(body);
+        head += body;
+    socket->write(head);
     if (request.closeAfter)
         socket->disconnectFromHost();
 }
