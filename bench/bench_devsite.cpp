@@ -187,34 +187,13 @@ int main(int argc, char* argv[])
     const Round warm = fetchAll(small, clients);
     report("small pages (180x260), cached", int(small.size()), warm);
 
-    // As the app reads: each chapter's page list first, then its pages (the
-    // site starts drawing a chapter's pages when its list is asked for).
-    // Whole chapters are dealt out to the clients.
-    site.setPageImageSize(QSize(182, 262));
-    QList<QList<QUrl>> byChapter(clients);
-    QString lastChapter;
-    int chapterCount = -1;
-    for (const QUrl& url : pageUrls(site, pages)) {
-        const QString chapterId = QString::number(url.fileName().section(QLatin1Char('.'), 0, 0).toLongLong() / 100);
-        if (chapterId != lastChapter) {
-            lastChapter = chapterId;
-            ++chapterCount;
-            byChapter[chapterCount % clients].append(QUrl(site.appBaseUrl().toString()
-                                                          + QStringLiteral("ios/pad/chapter_127.php?chapter_id=") + chapterId
-                                                          + QStringLiteral("&webp=0&")));
-        }
-        byChapter[chapterCount % clients].append(url);
-    }
-    const Round reading = fetchEach(byChapter);
-    report("small pages after their page list", pages, reading);
-
     site.setPageImageSize(QSize());
     const QList<QUrl> large = pageUrls(site, full);
     const Round big = fetchAll(large, clients);
     report("full pages (~900x1300), first draw", int(large.size()), big);
 
     std::printf("peak memory (site and clients in one process): %.1f MB\n", peakMemoryKb() / 1024.0);
-    return cold.failures + warm.failures + reading.failures + big.failures == 0 ? 0 : 1;
+    return cold.failures + warm.failures + big.failures == 0 ? 0 : 1;
 }
 
 #include "bench_devsite.moc"

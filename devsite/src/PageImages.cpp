@@ -32,23 +32,10 @@ void PageImages::fetch(const QString& key, Render render, Done done)
         return;
     }
     m_waiting.insert(key, {std::move(done)});
-    draw(key, std::move(render), 1);
+    draw(key, std::move(render));
 }
 
-void PageImages::prefetch(const QString& key, Render render)
-{
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_cache.contains(key))
-            return;
-    }
-    if (m_waiting.contains(key))
-        return;
-    m_waiting.insert(key, {});
-    draw(key, std::move(render), 0);
-}
-
-void PageImages::draw(const QString& key, Render render, int priority)
+void PageImages::draw(const QString& key, Render render)
 {
     // The destructor waits for the pool, so `this` outlives every job.
     m_pool.start([key, render = std::move(render), this] {
@@ -59,7 +46,7 @@ void PageImages::draw(const QString& key, Render render, int priority)
                 m_cache.insert(key, new QByteArray(bytes), qMax<qsizetype>(1, bytes.size() / 1024));
         }
         QMetaObject::invokeMethod(this, [this, key, bytes] { finished(key, bytes); }, Qt::QueuedConnection);
-    }, priority);
+    });
 }
 
 void PageImages::finished(const QString& key, const QByteArray& bytes)

@@ -26,15 +26,12 @@ public:
     using Done = std::function<void(const QByteArray&)>;
 
     void fetch(const QString& key, Render render, Done done);
-    // Draws in the background unless cached or already being drawn; direct
-    // requests go before these.
-    void prefetch(const QString& key, Render render);
     // Draws on the calling thread when not cached (for direct access in tests).
     QByteArray get(const QString& key, const Render& render);
     void clear();
 
 private:
-    void draw(const QString& key, Render render, int priority);
+    void draw(const QString& key, Render render);
     void finished(const QString& key, const QByteArray& bytes);
 
     mutable QMutex m_mutex;

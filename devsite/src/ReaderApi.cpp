@@ -2,8 +2,6 @@
 
 #include "Api.h"
 
-#include "PageImages.h"
-
 #include <QHash>
 #include <QJsonDocument>
 
@@ -44,11 +42,6 @@ SiteReply chapterPages(const Api& api, const SiteRequest& r)
             {QStringLiteral("height"), size.height()},
             {QStringLiteral("total_tucao"), comments.value(pageId)},
         });
-    }
-    // The app asks for the images next: start drawing them now.
-    for (int i = 0; i < chapter->pages; ++i) {
-        ImageJob job = pageImageJob(api, *comic, *chapter, i, format);
-        api.ctx.images->prefetch(job.key, std::move(job.render));
     }
     return SiteReply::fromJson(QJsonObject{{QStringLiteral("data"), pages}});
 }
