@@ -414,7 +414,7 @@ void DevSite::clearRequestLog()
         d->site->server->clearRequestLog();
 }
 
-void DevSite::setFault(const QString& path, const FaultSpec& fault)
+void DevSite::setFault(const QString& path, const FaultRule& fault)
 {
     if (d->site)
         d->site->server->faults().set(path, fault);

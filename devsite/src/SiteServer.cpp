@@ -131,7 +131,7 @@ bool SiteServer::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket
     ++m_inFlight;
 
     const bool control = request.path.startsWith(kControlPrefix);
-    std::optional<FaultSpec> fault;
+    std::optional<FaultRule> fault;
     if (!control) {
         record(request);
         fault = m_faults.take(request.path);

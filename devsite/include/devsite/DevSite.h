@@ -75,7 +75,7 @@ enum class Fault {
     ArrayRoot,       // the JSON reply wrapped in a one-element array
 };
 
-struct FaultSpec {
+struct FaultRule {
     Fault mode = Fault::None;
     int delayMs = 0;  // applies to every mode: wait this long first
     int count = -1;   // how many requests it hits; -1 = until cleared
@@ -178,7 +178,7 @@ public:
     // Test controls (the C++ side is always there).
     QList<RequestRecord> requestLog() const;
     void clearRequestLog();
-    void setFault(const QString& path, const FaultSpec& fault); // path "x/*" matches a prefix
+    void setFault(const QString& path, const FaultRule& fault); // path "x/*" matches a prefix
     void clearFaults();
     void setClockOffset(qint64 seconds);
     qint64 clockOffset() const;
