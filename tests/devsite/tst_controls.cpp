@@ -79,7 +79,7 @@ void TestControls::requestLogCountsConcurrentRequests()
 {
     devsite::FaultRule slow;
     slow.mode = devsite::Fault::Delay;
-    slow.delayMs = 300;
+    slow.delayMs = 1000; // long enough for all four to arrive on a busy machine
     m_fx.site.setFault(QStringLiteral("ios/pad/hot_keywords.php"), slow);
     QNetworkAccessManager manager;
     QList<QNetworkReply*> replies;
