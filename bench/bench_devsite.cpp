@@ -187,6 +187,24 @@ int main(int argc, char* argv[])
     const Round warm = fetchAll(small, clients);
     report("small pages (180x260), cached", int(small.size()), warm);
 
+    // Drawing alone, on the site's pool, as warmChapterImages() does it.
+    site.setPageImageSize(QSize(178, 258));
+    {
+        QElapsedTimer timer;
+        timer.start();
+        int drawn = 0;
+        for (const QString& comicId : site.comicIds()) {
+            const auto comic = site.comic(comicId);
+            for (const devsite::ChapterRef& ref : comic->chapters) {
+                if (drawn < pages)
+                    drawn += site.warmChapterImages(ref.chapterId); // whole chapters: may pass `pages` a little
+            }
+        }
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("%-34s %5d pages in %6.3f s = %7.0f pages/s\n", "small pages drawn ahead (warm-up)", drawn, seconds,
+                    drawn / seconds);
+    }
+
     site.setPageImageSize(QSize());
     const QList<QUrl> large = pageUrls(site, full);
     const Round big = fetchAll(large, clients);

@@ -65,6 +65,7 @@ private slots:
     void folderKeepsItsSeed();
     void everyImageKindDecodes();
     void pageImagesFollowTheSizeSetting();
+    void warmedChapterServesTheSameImages();
 };
 
 void TestContent::sameSeedSameContent()
@@ -171,6 +172,23 @@ void TestContent::pageImagesFollowTheSizeSetting()
     QCOMPARE(page.value(QStringLiteral("height")).toInt(), 170);
     const SiteAnswer image = fx.client().fetch(QUrl(page.value(QStringLiteral("location")).toString()));
     QCOMPARE(QImage::fromData(image.body).size(), QSize(120, 170));
+}
+
+void TestContent::warmedChapterServesTheSameImages()
+{
+    SiteFixture fx;
+    QVERIFY(fx.start());
+    fx.site.setPageImageSize(QSize(90, 130));
+    const auto comic = fx.site.comic(QStringLiteral("103")); // a comic drawn as JPEG
+    const auto chapter = fx.site.chapter(comic->chapters.first().chapterId);
+    QCOMPARE(fx.site.warmChapterImages(chapter->chapterId), chapter->pageCount);
+    QCOMPARE(fx.site.warmChapterImages(QStringLiteral("1")), 0);
+    SiteClient client = fx.client();
+    for (const devsite::PageRef& page : chapter->pages) {
+        const SiteAnswer a = client.fetch(QUrl(page.url));
+        QCOMPARE(a.contentType, QByteArray("image/jpeg"));
+        QCOMPARE(a.body, fx.site.pageImage(page.pageId, QStringLiteral("jpg")));
+    }
 }
 
 QTEST_MAIN(TestContent)

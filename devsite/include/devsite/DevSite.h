@@ -149,6 +149,11 @@ public:
     std::optional<ChapterRef> chapter(const QString& chapterId) const; // with its pages
     // The bytes the image route serves ("png", "jpg" or "webp"); empty for an unknown page.
     QByteArray pageImage(const QString& pageId, const QString& format = QStringLiteral("png")) const;
+    // Draws the chapter's page images (as its page list names them; WebP with
+    // webp) into the cache and returns when they are there, so that a
+    // benchmark of the app times the app and not the drawing. Returns the
+    // number of pages.
+    int warmChapterImages(const QString& chapterId, bool webp = false);
 
     // Accounts.
     QList<DemoAccount> demoAccounts() const;
