@@ -89,8 +89,10 @@ void SiteServer::dropConnections()
 {
     const auto sockets = m_sockets;
     m_sockets.clear();
-    for (QTcpSocket* s : sockets)
+    for (QTcpSocket* s : sockets) {
+        disconnect(s, nullptr, this, nullptr); // the base class may delete them after this object's members
         s->abort();
+    }
 }
 
 void SiteServer::track(QTcpSocket* socket)

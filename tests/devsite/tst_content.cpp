@@ -80,11 +80,14 @@ void TestContent::sameSeedSameContent()
     QVERIFY(digestA.size() > 10000);
     QCOMPARE(digestA, contentDigest(b));
     QVERIFY(digestA != contentDigest(c));
-    // Release ages, not only the texts, follow the seed.
+    // Release times, not only the texts, follow the seed: they stand at the
+    // same distances from each other (each site counts from its own start).
     const auto comicA = a.site.comic(QStringLiteral("104"));
     const auto comicB = b.site.comic(QStringLiteral("104"));
-    for (int i = 0; i < comicA->chapters.size(); ++i)
-        QVERIFY(qAbs((a.site.now() - comicA->chapters[i].releaseTime) - (b.site.now() - comicB->chapters[i].releaseTime)) <= 2);
+    QCOMPARE(comicA->chapters.size(), comicB->chapters.size());
+    for (int i = 1; i < comicA->chapters.size(); ++i)
+        QCOMPARE(comicA->chapters[i].releaseTime - comicA->chapters[0].releaseTime,
+                 comicB->chapters[i].releaseTime - comicB->chapters[0].releaseTime);
     // The same page is the same picture.
     const QString page = a.site.chapter(comicA->chapters.first().chapterId)->pages.at(2).pageId;
     QCOMPARE(a.site.pageImage(page), b.site.pageImage(page));
