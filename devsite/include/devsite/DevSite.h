@@ -178,7 +178,7 @@ public:
     // Site settings.
     void setPurchasesOff(bool off);      // "from" of the version answer (false by default)
     void setNewestVersion(const QString& name, const QString& updateContent, int autoUpdate = 1);
-    void setPageImageSize(const QSize& size); // invalid size = each page's own size
+    void setPageImageSize(const QSize& size); // an empty size = each page's own size
 
     // Test controls (the C++ side is always there).
     QList<RequestRecord> requestLog() const;
