@@ -2,7 +2,6 @@
 
 #include "Accounts.h"
 #include "Api.h"
-#include "Artwork.h"
 #include "ControlApi.h"
 #include "Content.h"
 #include "DemoContent.h"

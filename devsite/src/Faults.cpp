@@ -194,13 +194,4 @@ std::optional<Fault> faultFromName(const QString& name)
     return std::nullopt;
 }
 
-QString faultName(Fault fault)
-{
-    for (const auto& p : faultNames()) {
-        if (p.first == fault)
-            return p.second;
-    }
-    return {};
-}
-
 } // namespace devsite

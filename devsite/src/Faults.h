@@ -17,7 +17,6 @@ public:
     void clear();
     // The fault for a request to `path`, counting it against the fault's count.
     std::optional<FaultRule> take(const QString& path);
-    bool isEmpty() const { return m_faults.isEmpty(); }
 
 private:
     QMap<QString, FaultRule> m_faults;
@@ -28,6 +27,5 @@ private:
 void applyFault(const FaultRule& fault, SiteReply& reply);
 
 std::optional<Fault> faultFromName(const QString& name);
-QString faultName(Fault fault);
 
 } // namespace devsite
