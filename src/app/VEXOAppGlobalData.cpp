@@ -1,6 +1,7 @@
 #include "app/VEXOAppGlobalData.h"
 
 #include "platform/SecretStore.h"
+#include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDebug>
@@ -34,16 +35,18 @@ VEXOUser storedUserOrGuest()
 
 VEXOAppGlobalData& VEXOAppGlobalData::shareAppGlobalData()
 {
-    static VEXOAppGlobalData instance;
+    static VEXOAppGlobalData instance(VEXOPersistenceManager::getPersistenceManager());
     return instance;
 }
 
-VEXOAppGlobalData::VEXOAppGlobalData()
+VEXOAppGlobalData::VEXOAppGlobalData(VEXOPersistenceManager& fileStore)
     : m_appStatus(storedOrNewAppStatus())
     , m_user(storedUserOrGuest())
+    , m_bookShelfManager(std::make_unique<VEXOBookShelfManager>(fileStore))
 {
-    // The daily shelf check is started here once the bookshelf manager exists.
 }
+
+VEXOAppGlobalData::~VEXOAppGlobalData() = default;
 
 bool VEXOAppGlobalData::saveUser()
 {
