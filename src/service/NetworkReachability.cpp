@@ -1,6 +1,7 @@
 #include "service/NetworkReachability.h"
 
 #include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ReachabilityProbe.h"
 
 #include <QLoggingCategory>
@@ -44,9 +45,9 @@ ReachabilityNotifications& ReachabilityNotifications::shared()
 
 void ReachabilityNotifications::post(QObject* object)
 {
-    // Once the process-wide notification centre exists, this is where the
-    // reachability change is posted to it (name, object, no user info).
-    emit posted(QString::fromLatin1(kNetworkReachabilityChangedNotification), object);
+    const QString name = QString::fromLatin1(kNetworkReachabilityChangedNotification);
+    platform::NotificationCenter::defaultCenter().postNotification(name, object);
+    emit posted(name, object);
 }
 
 NetworkReachability::NetworkReachability(QString host, quint16 port, bool localWiFiRef)

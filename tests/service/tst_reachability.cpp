@@ -1,3 +1,4 @@
+#include "platform/NotificationCenter.h"
 #include "platform/ReachabilityProbe.h"
 #include "service/Reachability.h"
 
@@ -189,7 +190,10 @@ private slots:
         QObject observer;
         QList<int> heard;
         Reachability::addObserver(&observer, [&](int s) { heard << s; });
-        QSignalSpy posted(&ReachabilityNotifications::shared(), &ReachabilityNotifications::posted);
+        QList<platform::Notification> posted;
+        platform::NotificationCenter::defaultCenter().addObserver(&observer,
+            "kNetworkReachabilityChangedNotification",
+            [&](const platform::Notification& n) { posted << n; });
 
         auto object = Reachability::reachabilityWithHostName("127.0.0.1", port);
         QVERIFY(object);
@@ -203,8 +207,8 @@ private slots:
         QCOMPARE(object->currentReachabilityStatus(), 1);
         QCOMPARE(other->currentReachabilityStatus(), 1); // answers from the last probe
         QCOMPARE(posted.size(), 1);
-        QCOMPARE(posted.first().at(0).toString(), QString("kNetworkReachabilityChangedNotification"));
-        QCOMPARE(posted.first().at(1).value<QObject*>(), object.get());
+        QCOMPARE(posted.first().object.data(), object.get());
+        QVERIFY(posted.first().userInfo.isEmpty());
 
         object->probeNow(); // same answer: no change reported
         QTest::qWait(100);
