@@ -2,11 +2,17 @@
 
 #include "model/Bookshelf.h"
 #include "platform/NotificationCenter.h"
+#include "service/NetworkReachability.h"
+#include "service/VEXOCheckComicUpdateService.h"
 #include "service/VEXOReplyValue.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <QUrl>
 
 namespace {
 
@@ -28,13 +34,51 @@ VEXOBookShelf entryOfRow(const Bookshelf& row)
     return entry;
 }
 
+// Whether the application server answers, asked on the calling worker
+// thread (it waits for the probe there).
+bool applicationServerReachable(const QString& webServiceUrlBase)
+{
+    const QUrl url(webServiceUrlBase);
+    const quint16 port = quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+    const std::unique_ptr<NetworkReachability> probe = NetworkReachability::reachabilityWithHostName(url.host(), port);
+    return probe && probe->currentReachabilityStatus() != NetworkReachability::NotReachable;
+}
+
+// How long the manager, when it goes away, waits for a check still running:
+// the probe and the transfer end well within it by their own time-outs.
+constexpr unsigned long kWorkerWaitMs = 30000;
+
 } // namespace
+
+// What the worker of the update check shares with the manager: the manager
+// while it exists. The worker posts its answer with the mutex held, so the
+// manager cannot be destroyed in between; the manager clears the pointer
+// first thing when it goes away, and its pending answer goes with it.
+struct VEXOBookShelfManager::WorkerLink {
+    QMutex mutex;
+    VEXOBookShelfManager* manager = nullptr;
+};
 
 VEXOBookShelfManager::VEXOBookShelfManager(VEXOPersistenceManager& fileStore, QObject* parent)
     : QObject(parent)
     , m_databaseManager(fileStore.databaseManager())
 {
     getAllBookshelfFromDB();
+}
+
+VEXOBookShelfManager::~VEXOBookShelfManager()
+{
+    if (m_workerLink) {
+        QMutexLocker locker(&m_workerLink->mutex);
+        m_workerLink->manager = nullptr;
+    }
+    if (m_worker && !m_worker->wait(kWorkerWaitMs)) {
+        // It touches nothing of ours any more; let it end on its own.
+        qWarning() << "shelf update check still running; left to finish on its own";
+        m_worker->setParent(nullptr);
+        QObject::connect(m_worker.get(), &QThread::finished, m_worker.get(), &QObject::deleteLater);
+        m_worker.release();
+    }
 }
 
 void VEXOBookShelfManager::getAllBookshelfFromDB()
@@ -137,6 +181,42 @@ VEXOBookShelfManager::UpdateCheckSnapshot VEXOBookShelfManager::updateCheckSnaps
     return snapshot;
 }
 
+bool VEXOBookShelfManager::syncBookshelfFromServer(const VEXOHttpBaseWebService::CommonItems& commonItems)
+{
+    if (m_updateCheckStarted)
+        return false;
+    m_updateCheckStarted = true;
+    m_updateCheckRunning = true;
+
+    const UpdateCheckSnapshot snapshot = updateCheckSnapshot();
+    m_workerLink = std::make_shared<WorkerLink>();
+    m_workerLink->manager = this;
+    m_worker.reset(QThread::create([link = m_workerLink, snapshot, commonItems] {
+        bool replyArrived = false;
+        QJsonArray items;
+        if (applicationServerReachable(commonItems.webServiceUrlBase)) {
+            // Made here, off the main thread, so that it reads nothing shared.
+            VEXOCheckComicUpdateService service;
+            service.setCommonItems(commonItems);
+            service.setComicIdList(snapshot.comicIds);
+            service.setUpdateTimeList(snapshot.updateTimes);
+            service.synchronousRequest();
+            replyArrived = service.error().isEmpty();
+            if (replyArrived && service.data())
+                items = VEXOReplyValue::list(*service.data(), QStringLiteral("data"));
+        }
+        QMutexLocker locker(&link->mutex);
+        if (VEXOBookShelfManager* manager = link->manager) {
+            QMetaObject::invokeMethod(manager, [manager, replyArrived, items] {
+                manager->finishUpdateCheck(replyArrived, items);
+            }, Qt::QueuedConnection);
+        }
+    }));
+    m_worker->setObjectName(QStringLiteral("shelf update check"));
+    m_worker->start();
+    return true;
+}
+
 void VEXOBookShelfManager::updateBookshelfToDBFromServer(const QJsonArray& items)
 {
     QList<VEXOBookShelf> changed;
@@ -157,4 +237,12 @@ void VEXOBookShelfManager::updateBookshelfToDBFromServer(const QJsonArray& items
     }
     if (!changed.isEmpty())
         updateBookshelfList(changed);
+}
+
+void VEXOBookShelfManager::finishUpdateCheck(bool replyArrived, const QJsonArray& items)
+{
+    m_updateCheckRunning = false;
+    if (replyArrived)
+        updateBookshelfToDBFromServer(items);
+    emit updateCheckFinished(replyArrived);
 }

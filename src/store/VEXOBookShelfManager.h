@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/VEXOBookShelf.h"
+#include "service/VEXOHttpBaseWebService.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QThread;
 class VEXODatabaseManager;
 class VEXOPersistenceManager;
 
@@ -41,6 +43,8 @@ public:
     // Works on the file store's main database manager (not owned; it must
     // outlive the manager) and loads the shelf (getAllBookshelfFromDB).
     explicit VEXOBookShelfManager(VEXOPersistenceManager& fileStore, QObject* parent = nullptr);
+    // Waits for a running update check to end (its answer is then dropped).
+    ~VEXOBookShelfManager() override;
 
     // Appends one entry per stored row, newest updateTime first, then posts
     // the notification (also for an empty store).
@@ -93,6 +97,20 @@ public:
     // (the clock was set back) is not due.
     static bool isUpdateCheckDue(const QDateTime& lastCheck, const QDateTime& now);
 
+    // Starts the update check on a new background thread, at most once per
+    // run. The snapshot is taken here, on the main thread, and the request
+    // goes out with `commonItems` (taken on the main thread too: the worker
+    // reads no shared state). The worker first probes the application
+    // server (so the main thread never waits for the probe); without a
+    // network it ends there. Otherwise it runs VEXOCheckComicUpdateService
+    // blocking; a reply's "data" list (none when it is not a list) comes
+    // back to updateBookshelfToDBFromServer() on the main thread. In every
+    // case updateCheckFinished() is emitted on the main thread at the end.
+    // False when a check was already started in this run.
+    bool syncBookshelfFromServer(const VEXOHttpBaseWebService::CommonItems& commonItems);
+    bool hasStartedUpdateCheck() const { return m_updateCheckStarted; }
+    bool isUpdateCheckRunning() const { return m_updateCheckRunning; }
+
     // The main-thread half of the check: each item names a comic
     // ("comic_id"); the first shelf entry of that comic takes the item's
     // name, cover, last update time and latest chapter and gets the update
@@ -100,11 +118,26 @@ public:
     // changed, the changes go through updateBookshelfList().
     void updateBookshelfToDBFromServer(const QJsonArray& items);
 
+signals:
+    // The update check has ended. `replyArrived` is false when there was no
+    // network or the transfer failed: nothing changed and the check is still
+    // due. True when a reply came, whatever it held: the time of the check
+    // is then to be renewed.
+    void updateCheckFinished(bool replyArrived);
+
 private:
+    struct WorkerLink;
+
     bool deleteBookshelfOfComic(const QString& comicId);
     void postLatestCountChange();
     int indexOfComic(const QString& comicId) const;
+    void finishUpdateCheck(bool replyArrived, const QJsonArray& items);
 
     VEXODatabaseManager& m_databaseManager;
     QList<VEXOBookShelf> m_bookshelfListArray;
+
+    bool m_updateCheckStarted = false;
+    bool m_updateCheckRunning = false;
+    std::shared_ptr<WorkerLink> m_workerLink;
+    std::unique_ptr<QThread> m_worker;
 };
