@@ -40,6 +40,7 @@ struct ImageJob {
 };
 // The page image of `pageId` in "png", "jpg" or "webp"; none for an unknown page.
 std::optional<ImageJob> pageImageJob(const Api& api, qint64 pageId, const QString& format);
+ImageJob pageImageJob(const Api& api, const ComicRow& comic, const ChapterRow& chapter, int index, const QString& format);
 
 // Credits a pending order (coins, or membership with its tickets); false
 // when there is no such pending order.

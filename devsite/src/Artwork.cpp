@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +27,27 @@ QFont font(int pixelSize, bool bold = false)
     f.setPixelSize(qMax(6, pixelSize));
     f.setBold(bold);
     return f;
+}
+
+// Text as a filled outline: the same pixels whether or not the thread's
+// glyph cache already holds the glyphs, so a page is the same bytes every
+// time it is drawn.
+void drawText(QPainter& p, const QRectF& box, Qt::Alignment align, const QString& text, const QFont& f,
+              const QColor& color)
+{
+    if (text.isEmpty())
+        return;
+    const QFontMetricsF metrics(f);
+    const qreal width = metrics.horizontalAdvance(text);
+    qreal x = box.left();
+    if (align & Qt::AlignRight)
+        x = box.right() - width;
+    else if (align & Qt::AlignHCenter)
+        x = box.left() + (box.width() - width) / 2;
+    const qreal baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    QPainterPath path;
+    path.addText(QPointF(x, baseline), f, text);
+    p.fillPath(path, color);
 }
 
 void drawShape(QPainter& p, Rng& r, const QRectF& panel)
@@ -76,11 +98,10 @@ QImage drawPage(const PageArt& art)
     const qreal header = H * 0.05;
     const qreal footer = H * 0.05;
 
-    p.setPen(Qt::black);
-    p.setFont(font(int(header * 0.55), true));
-    p.drawText(QRectF(margin, 0, W - 2 * margin, header), Qt::AlignVCenter | Qt::AlignLeft, art.comicName);
-    p.setFont(font(int(header * 0.45)));
-    p.drawText(QRectF(margin, 0, W - 2 * margin, header), Qt::AlignVCenter | Qt::AlignRight, art.chapterName);
+    drawText(p, QRectF(margin, 0, W - 2 * margin, header), Qt::AlignLeft, art.comicName, font(int(header * 0.55), true),
+             Qt::black);
+    drawText(p, QRectF(margin, 0, W - 2 * margin, header), Qt::AlignRight, art.chapterName, font(int(header * 0.45)),
+             Qt::black);
 
     // Panels: two to four rows, each cut into one or two panels.
     const int rows = r.range(2, 4);
@@ -117,13 +138,11 @@ QImage drawPage(const PageArt& art)
     p.setBrush(QColor(255, 255, 255, 230));
     p.setPen(QPen(Qt::black, qMax(1.0, W / 300.0)));
     p.drawEllipse(bubble);
-    p.setPen(Qt::black);
-    p.setFont(font(int(bubble.height() * 0.45), true));
-    p.drawText(bubble, Qt::AlignCenter, QString::number(art.pageNumber));
-
-    p.setFont(font(int(footer * 0.45)));
-    p.drawText(QRectF(margin, H - footer, W - 2 * margin, footer), Qt::AlignCenter,
-               QStringLiteral("%1 · 第%2页 / 共%3页").arg(art.chapterName).arg(art.pageNumber).arg(art.pageCount));
+    drawText(p, bubble, Qt::AlignHCenter, QString::number(art.pageNumber), font(int(bubble.height() * 0.45), true),
+             Qt::black);
+    drawText(p, QRectF(margin, H - footer, W - 2 * margin, footer), Qt::AlignHCenter,
+             QStringLiteral("%1 · 第%2页 / 共%3页").arg(art.chapterName).arg(art.pageNumber).arg(art.pageCount),
+             font(int(footer * 0.45)), Qt::black);
     p.end();
     return image;
 }
@@ -143,11 +162,8 @@ QImage drawCover(qint64 comicId, const QString& name, const QString& author, con
     p.setBrush(QColor(0, 0, 0, 150));
     p.setPen(Qt::NoPen);
     p.drawRect(QRectF(0, H * 0.72, W, H * 0.28));
-    p.setPen(Qt::white);
-    p.setFont(font(int(H * 0.09), true));
-    p.drawText(QRectF(0, H * 0.72, W, H * 0.16), Qt::AlignCenter, name);
-    p.setFont(font(int(H * 0.05)));
-    p.drawText(QRectF(0, H * 0.87, W, H * 0.12), Qt::AlignCenter, author);
+    drawText(p, QRectF(0, H * 0.72, W, H * 0.16), Qt::AlignHCenter, name, font(int(H * 0.09), true), Qt::white);
+    drawText(p, QRectF(0, H * 0.87, W, H * 0.12), Qt::AlignHCenter, author, font(int(H * 0.05)), Qt::white);
     p.end();
     return image;
 }
@@ -164,9 +180,7 @@ QImage drawBanner(int slide, const QString& title, const QSize& size, quint32 se
     p.fillRect(image.rect(), gradient);
     for (int s = 0; s < 5; ++s)
         drawShape(p, r, QRectF(image.rect()));
-    p.setPen(Qt::white);
-    p.setFont(font(int(size.height() * 0.16), true));
-    p.drawText(QRectF(image.rect()), Qt::AlignCenter, title);
+    drawText(p, QRectF(image.rect()), Qt::AlignHCenter, title, font(int(size.height() * 0.16), true), Qt::white);
     p.end();
     return image;
 }
@@ -178,9 +192,8 @@ QImage drawFace(qint64 userId, const QString& nickname, const QSize& size)
     image.fill(paletteColor(r));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::white);
-    p.setFont(font(int(size.height() * 0.5), true));
-    p.drawText(QRectF(image.rect()), Qt::AlignCenter, nickname.left(1));
+    drawText(p, QRectF(image.rect()), Qt::AlignHCenter, nickname.left(1), font(int(size.height() * 0.5), true),
+             Qt::white);
     p.end();
     return image;
 }

@@ -119,8 +119,8 @@ QString Content::score(const ComicRow& comic) const
 
 QSize Content::pageSize(qint64 pageId) const
 {
-    if (m_ctx.settings.pageSize.isValid())
-        return m_ctx.settings.pageSize;
+    if (!m_ctx.settings.pageSize.isEmpty())
+        return m_ctx.settings.pageSize.boundedTo(QSize(4000, 6000));
     const quint64 h = Rng::hash(m_ctx.seed, quint64(pageId), 7);
     return QSize(860 + int(h % 81), 1240 + int((h >> 16) % 121));
 }

@@ -60,13 +60,13 @@ void registerControlApi(Router& router, SiteServer& server, const Api& api, cons
         const auto mode = faultFromName(r.param(QStringLiteral("mode")));
         if (path.isEmpty() || !mode)
             return refuse(QStringLiteral("need path and a known mode"));
-        FaultSpec spec;
-        spec.mode = *mode;
-        spec.delayMs = r.param(QStringLiteral("ms")).toInt();
-        spec.count = r.has(QStringLiteral("count")) ? r.param(QStringLiteral("count")).toInt() : -1;
-        spec.amount = r.has(QStringLiteral("amount")) ? r.param(QStringLiteral("amount")).toInt() : 1;
-        spec.pattern = r.param(QStringLiteral("pattern"));
-        s->faults().set(path, spec);
+        FaultRule rule;
+        rule.mode = *mode;
+        rule.delayMs = r.param(QStringLiteral("ms")).toInt();
+        rule.count = r.has(QStringLiteral("count")) ? r.param(QStringLiteral("count")).toInt() : -1;
+        rule.amount = r.has(QStringLiteral("amount")) ? r.param(QStringLiteral("amount")).toInt() : 1;
+        rule.pattern = r.param(QStringLiteral("pattern"));
+        s->faults().set(path, rule);
         return ok();
     });
     router.add(QStringLiteral("__control/faults/clear"), GetOrPost, Envelope::C, [s](const SiteRequest&) {

@@ -113,6 +113,7 @@ const char* const kReplyTexts[] = {
 const char* const kCommenters[] = {
     "路过的狐狸", "漫画小能手", "追更达人", "夜猫子", "番茄炒蛋", "二次元居民", "吃瓜群众", "画画的北北",
     "一只咸鱼", "星星点灯", "南山有鹿", "飞天小猪", "弹幕君", "甜甜圈", "清风徐来", "小明同学",
+    "", // a reader without a nickname: the app shows "游客"
 };
 
 const char* const kThemeWords[] = {"搞笑", "魔幻", "生活", "恋爱", "动作", "科幻", "战争", "推理", "恐怖", "体育"};

@@ -2,7 +2,6 @@
 
 #include "Accounts.h"
 #include "Api.h"
-#include "Artwork.h"
 #include "ControlApi.h"
 #include "Content.h"
 #include "DemoContent.h"
@@ -247,6 +246,25 @@ QByteArray DevSite::pageImage(const QString& pageId, const QString& format) cons
     return d->site->images->get(job->key, job->render);
 }
 
+int DevSite::warmChapterImages(const QString& chapterId, bool webp)
+{
+    if (!d->site)
+        return 0;
+    RunningSite& s = *d->site;
+    const auto chapter = s.content->chapter(chapterId.toLongLong());
+    const auto comic = chapter ? s.content->comic(chapter->comicId) : std::nullopt;
+    if (!chapter || !comic)
+        return 0;
+    const QString format = webp ? QStringLiteral("webp") : comic->format;
+    QList<QPair<QString, PageImages::Render>> jobs;
+    for (int i = 0; i < chapter->pages; ++i) {
+        ImageJob job = pageImageJob(s.api(), *comic, *chapter, i, format);
+        jobs.append({job.key, job.render});
+    }
+    s.images->warm(jobs);
+    return chapter->pages;
+}
+
 QList<DemoAccount> DevSite::demoAccounts() const
 {
     return DemoContent::accounts();
@@ -414,7 +432,7 @@ void DevSite::clearRequestLog()
         d->site->server->clearRequestLog();
 }
 
-void DevSite::setFault(const QString& path, const FaultSpec& fault)
+void DevSite::setFault(const QString& path, const FaultRule& fault)
 {
     if (d->site)
         d->site->server->faults().set(path, fault);

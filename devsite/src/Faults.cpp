@@ -6,12 +6,12 @@
 
 namespace devsite {
 
-void FaultTable::set(const QString& path, const FaultSpec& spec)
+void FaultTable::set(const QString& path, const FaultRule& rule)
 {
-    if (spec.mode == Fault::None)
+    if (rule.mode == Fault::None)
         m_faults.remove(path);
     else
-        m_faults.insert(path, spec);
+        m_faults.insert(path, rule);
 }
 
 void FaultTable::clear()
@@ -19,7 +19,7 @@ void FaultTable::clear()
     m_faults.clear();
 }
 
-std::optional<FaultSpec> FaultTable::take(const QString& path)
+std::optional<FaultRule> FaultTable::take(const QString& path)
 {
     auto it = m_faults.find(path);
     if (it == m_faults.end()) {
@@ -31,10 +31,10 @@ std::optional<FaultSpec> FaultTable::take(const QString& path)
     }
     if (it == m_faults.end())
         return std::nullopt;
-    FaultSpec spec = it.value();
+    FaultRule rule = it.value();
     if (it->count > 0 && --it->count == 0)
         m_faults.erase(it);
-    return spec;
+    return rule;
 }
 
 namespace {
@@ -116,7 +116,7 @@ void changePageList(SiteReply& reply, int delta)
 
 } // namespace
 
-void applyFault(const FaultSpec& fault, SiteReply& reply)
+void applyFault(const FaultRule& fault, SiteReply& reply)
 {
     switch (fault.mode) {
     case Fault::None:
@@ -192,15 +192,6 @@ std::optional<Fault> faultFromName(const QString& name)
             return p.first;
     }
     return std::nullopt;
-}
-
-QString faultName(Fault fault)
-{
-    for (const auto& p : faultNames()) {
-        if (p.first == fault)
-            return p.second;
-    }
-    return {};
 }
 
 } // namespace devsite

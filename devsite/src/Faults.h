@@ -13,21 +13,19 @@ namespace devsite {
 // Fault modes per path, for tests.
 class FaultTable {
 public:
-    void set(const QString& path, const FaultSpec& spec);
+    void set(const QString& path, const FaultRule& rule);
     void clear();
     // The fault for a request to `path`, counting it against the fault's count.
-    std::optional<FaultSpec> take(const QString& path);
-    bool isEmpty() const { return m_faults.isEmpty(); }
+    std::optional<FaultRule> take(const QString& path);
 
 private:
-    QMap<QString, FaultSpec> m_faults;
+    QMap<QString, FaultRule> m_faults;
 };
 
 // Changes a finished answer as the fault asks (not Delay or Reset, which the
 // server applies around the answer).
-void applyFault(const FaultSpec& fault, SiteReply& reply);
+void applyFault(const FaultRule& fault, SiteReply& reply);
 
 std::optional<Fault> faultFromName(const QString& name);
-QString faultName(Fault fault);
 
 } // namespace devsite

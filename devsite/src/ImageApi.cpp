@@ -82,6 +82,21 @@ void addImageRoute(Router& router, const Api& api, const QString& prefix, JobFor
 
 } // namespace
 
+ImageJob pageImageJob(const Api& api, const ComicRow& comic, const ChapterRow& chapter, int index, const QString& format)
+{
+    const qint64 pageId = Content::pageId(chapter.id, index);
+    PageArt art;
+    art.pageId = pageId;
+    art.comicName = comic.name;
+    art.chapterName = chapter.name;
+    art.pageNumber = index + 1;
+    art.pageCount = chapter.pages;
+    art.size = api.content.pageSize(pageId);
+    art.seed = api.ctx.seed;
+    const QString key = QStringLiteral("page/%1.%2/%3x%4").arg(pageId).arg(format).arg(art.size.width()).arg(art.size.height());
+    return ImageJob{key, mimeOf(format), [art, format] { return encodeImage(drawPage(art), format); }};
+}
+
 std::optional<ImageJob> pageImageJob(const Api& api, qint64 pageId, const QString& format)
 {
     const auto chapter = api.content.chapter(Content::chapterOfPage(pageId));
@@ -92,16 +107,9 @@ std::optional<ImageJob> pageImageJob(const Api& api, qint64 pageId, const QStrin
     if (format != QLatin1String("png") && format != QLatin1String("jpg") && format != QLatin1String("webp"))
         return std::nullopt;
     const auto comic = api.content.comic(chapter->comicId);
-    PageArt art;
-    art.pageId = pageId;
-    art.comicName = comic ? comic->name : QString();
-    art.chapterName = chapter->name;
-    art.pageNumber = index + 1;
-    art.pageCount = chapter->pages;
-    art.size = api.content.pageSize(pageId);
-    art.seed = api.ctx.seed;
-    const QString key = QStringLiteral("page/%1.%2/%3x%4").arg(pageId).arg(format).arg(art.size.width()).arg(art.size.height());
-    return ImageJob{key, mimeOf(format), [art, format] { return encodeImage(drawPage(art), format); }};
+    if (!comic)
+        return std::nullopt;
+    return pageImageJob(api, *comic, *chapter, index, format);
 }
 
 void registerImageRoutes(Router& router, const Api& api)

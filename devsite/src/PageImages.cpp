@@ -1,12 +1,14 @@
 #include "PageImages.h"
 
 #include <QMutexLocker>
+#include <QSemaphore>
 
 namespace devsite {
 
 PageImages::PageImages(QObject* parent) : QObject(parent), m_cache(256 * 1024)
 {
     m_pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+    m_pool.setExpiryTimeout(-1); // threads keep their font caches
 }
 
 PageImages::~PageImages()
@@ -32,6 +34,11 @@ void PageImages::fetch(const QString& key, Render render, Done done)
         return;
     }
     m_waiting.insert(key, {std::move(done)});
+    draw(key, std::move(render));
+}
+
+void PageImages::draw(const QString& key, Render render)
+{
     // The destructor waits for the pool, so `this` outlives every job.
     m_pool.start([key, render = std::move(render), this] {
         const QByteArray bytes = render();
@@ -63,6 +70,32 @@ QByteArray PageImages::get(const QString& key, const Render& render)
     if (!bytes.isEmpty())
         m_cache.insert(key, new QByteArray(bytes), qMax<qsizetype>(1, bytes.size() / 1024));
     return bytes;
+}
+
+void PageImages::warm(const QList<QPair<QString, Render>>& jobs)
+{
+    // On the long-lived pool: its threads keep their font caches, which a
+    // new thread would build again for every drawing batch.
+    QSemaphore done;
+    int started = 0;
+    for (const auto& job : jobs) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_cache.contains(job.first))
+                continue;
+        }
+        ++started;
+        m_pool.start([this, job, &done] {
+            const QByteArray bytes = job.second();
+            {
+                QMutexLocker lock(&m_mutex);
+                if (!bytes.isEmpty())
+                    m_cache.insert(job.first, new QByteArray(bytes), qMax<qsizetype>(1, bytes.size() / 1024));
+            }
+            done.release();
+        });
+    }
+    done.acquire(started);
 }
 
 void PageImages::clear()

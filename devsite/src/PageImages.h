@@ -28,9 +28,12 @@ public:
     void fetch(const QString& key, Render render, Done done);
     // Draws on the calling thread when not cached (for direct access in tests).
     QByteArray get(const QString& key, const Render& render);
+    // Draws the ones not cached on the pool and returns when all are cached.
+    void warm(const QList<QPair<QString, Render>>& jobs);
     void clear();
 
 private:
+    void draw(const QString& key, Render render);
     void finished(const QString& key, const QByteArray& bytes);
 
     mutable QMutex m_mutex;

@@ -33,13 +33,4 @@ const Route* Router::find(const QString& path) const
     return nullptr;
 }
 
-QStringList Router::paths() const
-{
-    QStringList out = m_exact.keys();
-    for (const auto& p : m_prefixes)
-        out.append(p.first + QLatin1Char('*'));
-    out.sort();
-    return out;
-}
-
 } // namespace devsite

@@ -30,7 +30,6 @@ public:
     void addAsync(const QString& path, int methods, Envelope env, AsyncHandler handler);
     void addPrefix(const QString& prefix, int methods, Envelope env, AsyncHandler handler);
     const Route* find(const QString& path) const;
-    QStringList paths() const;
 
 private:
     QHash<QString, Route> m_exact;

@@ -17,7 +17,7 @@ struct SiteSettings {
     QString newestVersion = QStringLiteral("1.2.0");
     QString updateContent = QStringLiteral("修复了一些问题，阅读更流畅。");
     int autoUpdate = 1;
-    QSize pageSize; // invalid: each page's own size
+    QSize pageSize; // empty: each page's own size
     QString returnScheme = QStringLiteral("inkfox");
 };
 

@@ -89,8 +89,10 @@ void SiteServer::dropConnections()
 {
     const auto sockets = m_sockets;
     m_sockets.clear();
-    for (QTcpSocket* s : sockets)
+    for (QTcpSocket* s : sockets) {
+        disconnect(s, nullptr, this, nullptr); // the base class may delete them after this object's members
         s->abort();
+    }
 }
 
 void SiteServer::track(QTcpSocket* socket)
@@ -98,6 +100,7 @@ void SiteServer::track(QTcpSocket* socket)
     if (m_sockets.contains(socket))
         return;
     m_sockets.insert(socket);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QObject::destroyed, this, [this, socket] { m_sockets.remove(socket); });
     connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { m_sockets.remove(socket); });
 }
@@ -130,7 +133,7 @@ bool SiteServer::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket
     ++m_inFlight;
 
     const bool control = request.path.startsWith(kControlPrefix);
-    std::optional<FaultSpec> fault;
+    std::optional<FaultRule> fault;
     if (!control) {
         record(request);
         fault = m_faults.take(request.path);
@@ -205,9 +208,11 @@ void SiteServer::write(const QPointer<QTcpSocket>& socket, SiteReply reply, cons
             + "\r\n";
     head += request.closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     head += "\r\n";
-    socket->write(head);
+    // One write: a header and a body sent apart meet Nagle's algorithm and
+    // the client's delayed ACK, which costs tens of milliseconds per answer.
     if (request.method != QLatin1String("HEAD"))
-        socket->write(body);
+        head += body;
+    socket->write(head);
     if (request.closeAfter)
         socket->disconnectFromHost();
 }

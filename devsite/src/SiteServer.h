@@ -27,7 +27,6 @@ public:
     FaultTable& faults() { return m_faults; }
     const QList<RequestRecord>& requestLog() const { return m_log; }
     void clearRequestLog() { m_log.clear(); }
-    int openConnections() const { return int(m_sockets.size()); }
     // Closes every client connection (before the site stops).
     void dropConnections();
 

@@ -52,11 +52,6 @@ void Store::close()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-bool Store::isOpen() const
-{
-    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
-}
-
 QSqlQuery Store::run(const QString& sql, const QVariantList& values) const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));

@@ -19,7 +19,6 @@ public:
 
     bool open(const QString& file, QString* error);
     void close();
-    bool isOpen() const;
 
     // Runs one statement with positional "?" values; the query is active on
     // success. Failures are printed with the statement (never the values).

@@ -6,13 +6,12 @@
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/ScrollView.h"
-#include "platform/StandardFolders.h"
+#include "platform/UserDefaults.h"
 #include "platform/ViewStyle.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QPointer>
-#include <QSettings>
 
 #include <memory>
 
@@ -25,15 +24,6 @@ constexpr qreal kFooterInset = 65;   // the bottom inset that shows a loading fo
 QString tr(const char* text)
 {
     return QCoreApplication::translate("LumRefreshTableHeaderView", text);
-}
-
-// The user defaults that keep the last update text.
-// Integration: switch this to platform::UserDefaults.
-std::unique_ptr<QSettings> userDefaults()
-{
-    return std::make_unique<QSettings>(platform::folderPath(platform::Folder::Preferences) + QLatin1Char('/')
-            + platform::bundleIdentifier() + QStringLiteral(".ini"),
-        QSettings::IniFormat);
 }
 
 platform::Label* stripLabel(QWidget* parent, const QFont& font, const QColor& color)
@@ -56,7 +46,7 @@ QString LumRefreshTableHeaderView::lastRefreshKey()
 
 QString LumRefreshTableHeaderView::storedLastRefresh()
 {
-    return userDefaults()->value(lastRefreshKey()).toString();
+    return platform::UserDefaults::standard().value(lastRefreshKey()).toString();
 }
 
 LumRefreshTableHeaderView::LumRefreshTableHeaderView(const QRect& frame, QWidget* parent)
@@ -163,9 +153,7 @@ void LumRefreshTableHeaderView::refreshLastUpdatedDate()
     }
     const QString text = tr("最后更新日期: %1").arg(QLocale::system().toString(*date, QLocale::ShortFormat));
     m_lastUpdatedLabel->setText(text);
-    auto defaults = userDefaults();
-    defaults->setValue(lastRefreshKey(), text);
-    defaults->sync();
+    platform::UserDefaults::standard().setValue(lastRefreshKey(), text);
 }
 
 void LumRefreshTableHeaderView::lumRefreshScrollViewDidScroll(platform::ScrollView* scrollView)

@@ -164,8 +164,11 @@ void TestCatalogue::searchMatchesNameOrAuthor()
     for (const QJsonValue& v : byAuthor.json.value(QStringLiteral("data")).toArray())
         QCOMPARE(v.toObject().value(QStringLiteral("nick_name")).toString(), comic->author);
     QCOMPARE(byAuthor.json.value(QStringLiteral("total")).toInt(), int(ids(byAuthor).size()));
-    // "&", "=" and spaces travel escaped inside q and match nothing here.
-    const SiteAnswer odd = search(QStringLiteral("a&b=c d"));
+    // "+", "&", "=" and spaces travel escaped inside q, arrive decoded once
+    // and match nothing here.
+    const SiteAnswer odd = search(QStringLiteral("a+b&c=d e"));
+    QCOMPARE(m_fx.site.requestLog().last().query.value(QStringLiteral("q")), QStringLiteral("a+b&c=d e"));
+    QCOMPARE(m_fx.site.requestLog().last().query.size(), 3 + 3); // q, page, from and version, android_id, time
     QCOMPARE(odd.json.value(QStringLiteral("total")).toInt(), 0);
     QVERIFY(odd.json.value(QStringLiteral("data")).isArray());
     QVERIFY(ids(search(QString())).isEmpty());

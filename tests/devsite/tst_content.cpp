@@ -65,6 +65,7 @@ private slots:
     void folderKeepsItsSeed();
     void everyImageKindDecodes();
     void pageImagesFollowTheSizeSetting();
+    void warmedChapterServesTheSameImages();
 };
 
 void TestContent::sameSeedSameContent()
@@ -79,11 +80,14 @@ void TestContent::sameSeedSameContent()
     QVERIFY(digestA.size() > 10000);
     QCOMPARE(digestA, contentDigest(b));
     QVERIFY(digestA != contentDigest(c));
-    // Release ages, not only the texts, follow the seed.
+    // Release times, not only the texts, follow the seed: they stand at the
+    // same distances from each other (each site counts from its own start).
     const auto comicA = a.site.comic(QStringLiteral("104"));
     const auto comicB = b.site.comic(QStringLiteral("104"));
-    for (int i = 0; i < comicA->chapters.size(); ++i)
-        QVERIFY(qAbs((a.site.now() - comicA->chapters[i].releaseTime) - (b.site.now() - comicB->chapters[i].releaseTime)) <= 2);
+    QCOMPARE(comicA->chapters.size(), comicB->chapters.size());
+    for (int i = 1; i < comicA->chapters.size(); ++i)
+        QCOMPARE(comicA->chapters[i].releaseTime - comicA->chapters[0].releaseTime,
+                 comicB->chapters[i].releaseTime - comicB->chapters[0].releaseTime);
     // The same page is the same picture.
     const QString page = a.site.chapter(comicA->chapters.first().chapterId)->pages.at(2).pageId;
     QCOMPARE(a.site.pageImage(page), b.site.pageImage(page));
@@ -171,6 +175,23 @@ void TestContent::pageImagesFollowTheSizeSetting()
     QCOMPARE(page.value(QStringLiteral("height")).toInt(), 170);
     const SiteAnswer image = fx.client().fetch(QUrl(page.value(QStringLiteral("location")).toString()));
     QCOMPARE(QImage::fromData(image.body).size(), QSize(120, 170));
+}
+
+void TestContent::warmedChapterServesTheSameImages()
+{
+    SiteFixture fx;
+    QVERIFY(fx.start());
+    fx.site.setPageImageSize(QSize(90, 130));
+    const auto comic = fx.site.comic(QStringLiteral("103")); // a comic drawn as JPEG
+    const auto chapter = fx.site.chapter(comic->chapters.first().chapterId);
+    QCOMPARE(fx.site.warmChapterImages(chapter->chapterId), chapter->pageCount);
+    QCOMPARE(fx.site.warmChapterImages(QStringLiteral("1")), 0);
+    SiteClient client = fx.client();
+    for (const devsite::PageRef& page : chapter->pages) {
+        const SiteAnswer a = client.fetch(QUrl(page.url));
+        QCOMPARE(a.contentType, QByteArray("image/jpeg"));
+        QCOMPARE(a.body, fx.site.pageImage(page.pageId, QStringLiteral("jpg")));
+    }
 }
 
 QTEST_MAIN(TestContent)

@@ -77,9 +77,9 @@ void TestControls::requestLogKeepsRequestsWithoutSecrets()
 
 void TestControls::requestLogCountsConcurrentRequests()
 {
-    devsite::FaultSpec slow;
+    devsite::FaultRule slow;
     slow.mode = devsite::Fault::Delay;
-    slow.delayMs = 300;
+    slow.delayMs = 1000; // long enough for all four to arrive on a busy machine
     m_fx.site.setFault(QStringLiteral("ios/pad/hot_keywords.php"), slow);
     QNetworkAccessManager manager;
     QList<QNetworkReply*> replies;
@@ -189,7 +189,7 @@ void TestControls::faultModes()
 
 void TestControls::faultCountAndPrefix()
 {
-    devsite::FaultSpec once;
+    devsite::FaultRule once;
     once.mode = devsite::Fault::Http500;
     once.count = 2;
     m_fx.site.setFault(QStringLiteral("img/page/*"), once);

@@ -34,6 +34,7 @@ void TestProtocol::initTestCase()
     QVERIFY(chapter && !chapter->pages.isEmpty());
     m_tokens.insert(QStringLiteral("free"), freeComic);
     m_tokens.insert(QStringLiteral("thread"), comic->threadId);
+    m_tokens.insert(QStringLiteral("name"), QString::fromLatin1(QUrl::toPercentEncoding(comic->name)));
     m_tokens.insert(QStringLiteral("chapter"), chapter->chapterId);
     m_tokens.insert(QStringLiteral("page"), chapter->pages.first().pageId);
     m_tokens.insert(QStringLiteral("paid"), m_fx.site.comicIdsOfKind(1).first());
@@ -157,7 +158,7 @@ void TestProtocol::replyShape_data()
                                     "slide_data[3].url:string"});
     QTest::newRow("hot_keywords") << "GET" << "ios/pad/hot_keywords.php" << "num=15" << ""
                                   << QStringList{"data:array+", "data[0].search_num:numtext", "data[0].tag:string"};
-    QTest::newRow("search") << "GET" << "ios/pad/search.php" << "q=%E6%98%9F&page=1&from=appstore4" << ""
+    QTest::newRow("search") << "GET" << "ios/pad/search.php" << "q={name}&page=1&from=appstore4" << ""
                             << (comicItem + QStringList{"total:int", "data:array+", "data[0].nick_name:string",
                                                         "data[0].last_update_time:int"});
     QTest::newRow("check_update") << "POST" << "ios/pad/check_update.php" << "post_data={free}|0||" << ""

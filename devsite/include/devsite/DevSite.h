@@ -75,7 +75,7 @@ enum class Fault {
     ArrayRoot,       // the JSON reply wrapped in a one-element array
 };
 
-struct FaultSpec {
+struct FaultRule {
     Fault mode = Fault::None;
     int delayMs = 0;  // applies to every mode: wait this long first
     int count = -1;   // how many requests it hits; -1 = until cleared
@@ -149,6 +149,11 @@ public:
     std::optional<ChapterRef> chapter(const QString& chapterId) const; // with its pages
     // The bytes the image route serves ("png", "jpg" or "webp"); empty for an unknown page.
     QByteArray pageImage(const QString& pageId, const QString& format = QStringLiteral("png")) const;
+    // Draws the chapter's page images (as its page list names them; WebP with
+    // webp) into the cache and returns when they are there, so that a
+    // benchmark of the app times the app and not the drawing. Returns the
+    // number of pages.
+    int warmChapterImages(const QString& chapterId, bool webp = false);
 
     // Accounts.
     QList<DemoAccount> demoAccounts() const;
@@ -173,12 +178,12 @@ public:
     // Site settings.
     void setPurchasesOff(bool off);      // "from" of the version answer (false by default)
     void setNewestVersion(const QString& name, const QString& updateContent, int autoUpdate = 1);
-    void setPageImageSize(const QSize& size); // invalid size = each page's own size
+    void setPageImageSize(const QSize& size); // an empty size = each page's own size
 
     // Test controls (the C++ side is always there).
     QList<RequestRecord> requestLog() const;
     void clearRequestLog();
-    void setFault(const QString& path, const FaultSpec& fault); // path "x/*" matches a prefix
+    void setFault(const QString& path, const FaultRule& fault); // path "x/*" matches a prefix
     void clearFaults();
     void setClockOffset(qint64 seconds);
     qint64 clockOffset() const;
