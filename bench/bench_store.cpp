@@ -1,7 +1,10 @@
 // Object-store timings: opening the store, loading a full shelf, loading the
-// download rows of a comic by id, and read-modify-write cycles of one
-// download row under the store lock.
+// download rows of a comic by id, read-modify-write cycles of one download
+// row under the store lock, and the shelf as start-up loads it through the
+// file store and the shelf manager.
+#include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,5 +114,23 @@ int main(int argc, char** argv)
     const auto finalRow = db->getDownloadChapterWithChapterId(QStringLiteral("ch17"));
     if (!finalRow || finalRow->pageCompleteCount() != cycles)
         std::printf("unexpected page count %d\n", finalRow ? finalRow->pageCompleteCount() : -1);
+    db.reset();
+
+    // Start-up: the file store opens its main database manager on the app's
+    // store file, then the shelf manager loads the whole shelf into memory.
+    QTemporaryDir home;
+    qputenv("INKFOX_HOME", home.path().toUtf8());
+    {
+        VEXODatabaseManager seed(VEXOPersistenceManager::dbFile());
+        seed.addBookshelfWithBookshelfList(shelf);
+    }
+    t.restart();
+    VEXOPersistenceManager fileStore;
+    report("open the file store (its main database manager)", t.nsecsElapsed());
+    t.restart();
+    const VEXOBookShelfManager shelfManager(fileStore);
+    report("load 500 shelf entries through the shelf manager", t.nsecsElapsed());
+    if (shelfManager.getAllBookshelf().size() != shelfSize)
+        std::printf("unexpected shelf size %lld\n", qlonglong(shelfManager.getAllBookshelf().size()));
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "app/VEXOAppGlobalData.h"
 
+#include "app/VEXOSystemConfig.h"
 #include "platform/SecretStore.h"
+#include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDebug>
@@ -34,15 +36,44 @@ VEXOUser storedUserOrGuest()
 
 VEXOAppGlobalData& VEXOAppGlobalData::shareAppGlobalData()
 {
-    static VEXOAppGlobalData instance;
+    static VEXOAppGlobalData instance(VEXOPersistenceManager::getPersistenceManager());
     return instance;
 }
 
-VEXOAppGlobalData::VEXOAppGlobalData()
+VEXOAppGlobalData::VEXOAppGlobalData(VEXOPersistenceManager& fileStore)
     : m_appStatus(storedOrNewAppStatus())
     , m_user(storedUserOrGuest())
+    , m_bookShelfManager(std::make_unique<VEXOBookShelfManager>(fileStore))
 {
-    // The daily shelf check is started here once the bookshelf manager exists.
+    // A check that got a reply counts as done for a day, whatever the reply
+    // held; without a reply the next start tries again.
+    QObject::connect(m_bookShelfManager.get(), &VEXOBookShelfManager::updateCheckFinished,
+        m_bookShelfManager.get(), [this](bool replyArrived) {
+            if (!replyArrived)
+                return;
+            m_appStatus.setBookshelfUpdateTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
+            if (!saveAppStatus())
+                qWarning() << "the time of the shelf check could not be saved";
+        });
+    startDailyShelfCheck(QDateTime::currentDateTime());
+}
+
+VEXOAppGlobalData::~VEXOAppGlobalData() = default;
+
+bool VEXOAppGlobalData::startDailyShelfCheck(const QDateTime& now)
+{
+    if (!VEXOBookShelfManager::isUpdateCheckDue(m_appStatus.bookshelfUpdateTime(), now))
+        return false;
+    // The request's common items come from this object: while it is being
+    // made, shareAppGlobalData() cannot answer yet.
+    VEXOHttpBaseWebService::CommonItems items;
+    items.webServiceUrlBase = VEXOSystemConfig::getWebServiceUrlBase();
+    items.payWebServiceUrlBase = VEXOSystemConfig::getPayWebServiceUrlBase();
+    if (m_user.isLogin())
+        items.key = m_user.key();
+    items.version = VEXOSystemConfig::getWebServiceVersion();
+    items.deviceId = m_appStatus.deviceId();
+    return m_bookShelfManager->syncBookshelfFromServer(items);
 }
 
 bool VEXOAppGlobalData::saveUser()

@@ -1,5 +1,7 @@
 #include "store/VEXODatabaseManager.h"
 
+#include "store/VEXOPersistenceManager.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QThread>
@@ -104,7 +106,17 @@ VEXODatabaseManager::VEXODatabaseManager(const QString& databasePath)
 {
 }
 
+VEXODatabaseManager::VEXODatabaseManager()
+    : VEXODatabaseManager(VEXOPersistenceManager::dbFile())
+{
+}
+
 VEXODatabaseManager::~VEXODatabaseManager() = default;
+
+bool VEXODatabaseManager::initializeDB()
+{
+    return initializeDB(VEXOPersistenceManager::dbFile());
+}
 
 bool VEXODatabaseManager::initializeDB(const QString& databasePath)
 {

@@ -39,14 +39,18 @@
 // when there was no row to change.
 class VEXODatabaseManager {
 public:
+    // A manager on the app's store file (VEXOPersistenceManager::dbFile()),
+    // for a worker thread; the screens use the file store's main manager.
+    VEXODatabaseManager();
     explicit VEXODatabaseManager(const QString& databasePath);
     ~VEXODatabaseManager();
     VEXODatabaseManager(const VEXODatabaseManager&) = delete;
     VEXODatabaseManager& operator=(const VEXODatabaseManager&) = delete;
 
     // Prepares the store file (fresh schema, migrations, a damaged file moved
-    // aside). Start-up calls it before any other use of the store; a manager
-    // made first does it as well.
+    // aside). Start-up calls initializeDB() on the app's store file before
+    // any other use of the store; a manager made first does it as well.
+    static bool initializeDB();
     static bool initializeDB(const QString& databasePath);
     static const platform::ManagedObjectModel& managedObjectModel();
     // The one coordinator of the process; also the store lock.

@@ -2,6 +2,8 @@
 
 #include "common/VEXOUtility.h"
 #include "platform/KeyedArchive.h"
+#include "platform/MainThread.h"
+#include "store/VEXODatabaseManager.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -32,6 +34,15 @@ VEXOPersistenceManager& VEXOPersistenceManager::getPersistenceManager()
     static VEXOPersistenceManager instance;
     return instance;
 }
+
+VEXOPersistenceManager::VEXOPersistenceManager()
+{
+    if (!platform::isMainThread())
+        qWarning() << "file store: made off the main thread; its database manager belongs to that thread";
+    m_databaseManager = std::make_unique<VEXODatabaseManager>(dbFile());
+}
+
+VEXOPersistenceManager::~VEXOPersistenceManager() = default;
 
 bool VEXOPersistenceManager::isValidPathId(const QString& id)
 {

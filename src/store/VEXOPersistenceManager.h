@@ -8,7 +8,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class VEXODatabaseManager;
 
 // The file store: the name of every file the app keeps and the archive files
 // that hold one root object under one key.
@@ -19,15 +22,24 @@
 // failed read or write.
 //
 // The path and archive operations are static and safe on any thread; the
-// search history belongs to the main thread.
+// search history and the main database manager belong to the main thread.
 class VEXOPersistenceManager {
 public:
+    // The one file store of the process. Start-up makes it on the main thread
+    // before any worker uses the store, since its database manager belongs to
+    // the thread that makes it.
     static VEXOPersistenceManager& getPersistenceManager();
 
-    // The app uses getPersistenceManager(); tests make their own.
-    VEXOPersistenceManager() = default;
+    // Opens the main database manager on dbFile() of the current home. The
+    // app uses getPersistenceManager(); tests make their own.
+    VEXOPersistenceManager();
+    ~VEXOPersistenceManager();
     VEXOPersistenceManager(const VEXOPersistenceManager&) = delete;
     VEXOPersistenceManager& operator=(const VEXOPersistenceManager&) = delete;
+
+    // The main database manager, shared by the screens on the main thread.
+    // Worker threads make their own (VEXODatabaseManager()).
+    VEXODatabaseManager& databaseManager() { return *m_databaseManager; }
 
     // Not empty, not "." or "..", no "/", "\\", NUL or other control
     // character, at most 128 bytes in UTF-8.
@@ -78,5 +90,6 @@ public:
     static bool saveChapterInfo(const QList<VEXOPageInfoDTO>& pages, const QString& path);
 
 private:
+    std::unique_ptr<VEXODatabaseManager> m_databaseManager;
     VEXOHistory m_history;
 };

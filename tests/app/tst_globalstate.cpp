@@ -50,6 +50,7 @@ VEXOUser signedInUser(const QString& key)
 class TestGlobalState : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<VEXOPersistenceManager> m_store;
 
 private slots:
     void initTestCase()
@@ -59,12 +60,20 @@ private slots:
         qputenv("INKFOX_SECRET_BACKEND", "file");
         QCOMPARE(platform::SecretStore::instance().backend(), platform::SecretStore::Backend::File);
     }
-    void init() { m_home = std::make_unique<testsupport::TestHome>(); }
-    void cleanup() { m_home.reset(); }
+    void init()
+    {
+        m_home = std::make_unique<testsupport::TestHome>();
+        m_store = std::make_unique<VEXOPersistenceManager>();
+    }
+    void cleanup()
+    {
+        m_store.reset();
+        m_home.reset();
+    }
 
     void firstStartGivesAGuestAndANewStatus()
     {
-        VEXOAppGlobalData data;
+        VEXOAppGlobalData data(*m_store);
         QCOMPARE(data.user().userType(), 1);
         QVERIFY(!data.user().isLogin());
         QVERIFY(data.user().nickName().isNull());
@@ -79,7 +88,7 @@ private slots:
     {
         const QString secretKey = "LOGIN-KEY-5f3a9c";
         {
-            VEXOAppGlobalData data;
+            VEXOAppGlobalData data(*m_store);
             data.user() = signedInUser(secretKey);
             QVERIFY(data.saveUser());
         }
@@ -91,7 +100,7 @@ private slots:
         QCOMPARE(stored.value("nickName").toString(), QString("reader"));
         QCOMPARE(stored.value("userCoin").toInt(), 250);
 
-        VEXOAppGlobalData later;
+        VEXOAppGlobalData later(*m_store);
         const VEXOUser& u = later.user();
         QCOMPARE(u.key(), std::optional<QString>(secretKey));
         QCOMPARE(u.nickName(), QString("reader"));
@@ -111,19 +120,19 @@ private slots:
     void emptyKeyStaysSignedInAndSignOutForgetsTheKey()
     {
         {
-            VEXOAppGlobalData data;
+            VEXOAppGlobalData data(*m_store);
             data.user() = signedInUser(QString(""));
             QVERIFY(data.user().isLogin());
             QVERIFY(data.saveUser());
         }
         {
-            VEXOAppGlobalData data;
+            VEXOAppGlobalData data(*m_store);
             QVERIFY(data.user().isLogin());
             QCOMPARE(*data.user().key(), QString(""));
             data.user().logonOut();
             QVERIFY(data.saveUser());
         }
-        VEXOAppGlobalData later;
+        VEXOAppGlobalData later(*m_store);
         QVERIFY(!later.user().isLogin());
         QCOMPARE(later.user().userType(), 1);
         QVERIFY(!platform::SecretStore::instance().read("loginKey").has_value());
@@ -188,7 +197,7 @@ private slots:
         f.write("{\"User\": {\"nickName\": \"trunc");
         f.close();
         QVERIFY(!VEXOAppGlobalData::loadUser().has_value());
-        VEXOAppGlobalData data;
+        VEXOAppGlobalData data(*m_store);
         QCOMPARE(data.user().userType(), 1);
         QVERIFY(!data.user().isLogin());
     }
@@ -221,7 +230,7 @@ private slots:
         int low = 0;
         QString device;
         {
-            VEXOAppGlobalData data;
+            VEXOAppGlobalData data(*m_store);
             VEXOAppStatus& s = data.appStatus();
             QVERIFY(s.encryptHighId() >= 0 && s.encryptHighId() <= 99999);
             QVERIFY(s.encryptLowId() >= 0 && s.encryptLowId() <= 99999);
@@ -241,7 +250,7 @@ private slots:
         QVERIFY(!stored.contains("fromAppStore"));
         QVERIFY(!stored.contains("autoUpdate"));
 
-        VEXOAppGlobalData later;
+        VEXOAppGlobalData later(*m_store);
         const VEXOAppStatus& s = later.appStatus();
         QCOMPARE(s.autoUpdate(), 0);
         QCOMPARE(s.fromAppStore(), 1);

@@ -1,6 +1,7 @@
 #include "common/VEXOUtility.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StandardFolders.h"
+#include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/TestHome.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -255,6 +257,35 @@ private slots:
         }
         VEXOPersistenceManager later;
         QCOMPARE(later.loadSearchHistory().historyListArray(), QStringList { "three" });
+    }
+
+    void fileStoreOwnsTheMainDatabaseAndWorkersOpenTheSameFile()
+    {
+        QVERIFY(VEXODatabaseManager::initializeDB());
+        const QString dbPath = VEXOPersistenceManager::dbFile();
+        QVERIFY(dbPath.startsWith(VEXOUtility::getUserDataDirectory()));
+        QVERIFY(QFileInfo(dbPath).isFile());
+
+        VEXOPersistenceManager store;
+        VEXOBookShelf onShelf;
+        onShelf.setComicId("main");
+        QVERIFY(store.databaseManager().addBookshelfWithBookshelfList({ onShelf }));
+
+        // A worker's own manager, made without a path, works on the same file.
+        bool workerSawMainRow = false;
+        bool workerSaved = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            VEXODatabaseManager db;
+            workerSawMainRow = db.getBookshelfWithComicId("main") != nullptr;
+            VEXOBookShelf fromWorker;
+            fromWorker.setComicId("worker");
+            workerSaved = db.addBookshelfWithBookshelfList({ fromWorker });
+        }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        QVERIFY(workerSawMainRow);
+        QVERIFY(workerSaved);
+        QVERIFY(store.databaseManager().getBookshelfWithComicId("worker") != nullptr);
     }
 
     void saveNeedsTheParentFolder()

@@ -1,0 +1,248 @@
+#include "store/VEXOBookShelfManager.h"
+
+#include "model/Bookshelf.h"
+#include "platform/NotificationCenter.h"
+#include "service/NetworkReachability.h"
+#include "service/VEXOCheckComicUpdateService.h"
+#include "service/VEXOReplyValue.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+VEXOBookShelf entryOfRow(const Bookshelf& row)
+{
+    VEXOBookShelf entry;
+    entry.setComicId(row.comicId());
+    entry.setComicName(row.comicName());
+    entry.setCoverUrl(row.coverUrl());
+    entry.setNameFirstletter(row.nameFirstLetter());
+    entry.setLatestUpdateChapterId(row.latestUpdateChapterId());
+    entry.setLatestUpdateChapterName(row.latestUpdateChapterName());
+    entry.setLatestReadChapterId(row.latestReadChapterId());
+    entry.setLatestReadChapterName(row.latestReadChapterName());
+    entry.setUpdateTime(row.updateTime());
+    entry.setAdddateTime(row.adddateTime());
+    entry.setIsNotRead(row.isNotRead());
+    entry.setIsHasUpdate(row.isHasUpdate());
+    return entry;
+}
+
+// Whether the application server answers, asked on the calling worker
+// thread (it waits for the probe there).
+bool applicationServerReachable(const QString& webServiceUrlBase)
+{
+    const QUrl url(webServiceUrlBase);
+    const quint16 port = quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+    const std::unique_ptr<NetworkReachability> probe = NetworkReachability::reachabilityWithHostName(url.host(), port);
+    return probe && probe->currentReachabilityStatus() != NetworkReachability::NotReachable;
+}
+
+// How long the manager, when it goes away, waits for a check still running:
+// the probe and the transfer end well within it by their own time-outs.
+constexpr unsigned long kWorkerWaitMs = 30000;
+
+} // namespace
+
+// What the worker of the update check shares with the manager: the manager
+// while it exists. The worker posts its answer with the mutex held, so the
+// manager cannot be destroyed in between; the manager clears the pointer
+// first thing when it goes away, and its pending answer goes with it.
+struct VEXOBookShelfManager::WorkerLink {
+    QMutex mutex;
+    VEXOBookShelfManager* manager = nullptr;
+};
+
+VEXOBookShelfManager::VEXOBookShelfManager(VEXOPersistenceManager& fileStore, QObject* parent)
+    : QObject(parent)
+    , m_databaseManager(fileStore.databaseManager())
+{
+    getAllBookshelfFromDB();
+}
+
+VEXOBookShelfManager::~VEXOBookShelfManager()
+{
+    if (m_workerLink) {
+        QMutexLocker locker(&m_workerLink->mutex);
+        m_workerLink->manager = nullptr;
+    }
+    if (m_worker && !m_worker->wait(kWorkerWaitMs)) {
+        // It touches nothing of ours any more; let it end on its own.
+        qWarning() << "shelf update check still running; left to finish on its own";
+        m_worker->setParent(nullptr);
+        QObject::connect(m_worker.get(), &QThread::finished, m_worker.get(), &QObject::deleteLater);
+        m_worker.release();
+    }
+}
+
+void VEXOBookShelfManager::getAllBookshelfFromDB()
+{
+    const QList<Bookshelf*> rows = m_databaseManager.getAllBookshelf();
+    m_bookshelfListArray.reserve(m_bookshelfListArray.size() + rows.size());
+    for (const Bookshelf* row : rows)
+        m_bookshelfListArray.append(entryOfRow(*row));
+    postLatestCountChange();
+}
+
+int VEXOBookShelfManager::indexOfComic(const QString& comicId) const
+{
+    for (int i = 0; i < m_bookshelfListArray.size(); ++i) {
+        if (m_bookshelfListArray.at(i).comicId() == comicId)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<VEXOBookShelf> VEXOBookShelfManager::getBookshelfWithComicId(const QString& comicId) const
+{
+    const int i = indexOfComic(comicId);
+    if (i < 0)
+        return std::nullopt;
+    return m_bookshelfListArray.at(i);
+}
+
+bool VEXOBookShelfManager::addBookshelf(const VEXOBookShelf& entry)
+{
+    return addBookshelfList({ entry });
+}
+
+bool VEXOBookShelfManager::addBookshelfList(const QList<VEXOBookShelf>& entries)
+{
+    m_bookshelfListArray.append(entries);
+    const bool saved = m_databaseManager.addBookshelfWithBookshelfList(entries);
+    postLatestCountChange();
+    return saved;
+}
+
+bool VEXOBookShelfManager::updateBookshelf(const VEXOBookShelf& entry)
+{
+    return updateBookshelfList({ entry });
+}
+
+bool VEXOBookShelfManager::updateBookshelfList(const QList<VEXOBookShelf>& entries)
+{
+    for (const VEXOBookShelf& entry : entries) {
+        const int i = indexOfComic(entry.comicId());
+        if (i >= 0)
+            m_bookshelfListArray[i] = entry;
+    }
+    const bool saved = m_databaseManager.updateBookshelfWithBookshelfList(entries);
+    postLatestCountChange();
+    return saved;
+}
+
+bool VEXOBookShelfManager::deleteBookshelfOfComic(const QString& comicId)
+{
+    const int i = indexOfComic(comicId);
+    if (i < 0)
+        return false;
+    const bool hadUpdate = m_bookshelfListArray.at(i).isHasUpdate();
+    const bool saved = m_databaseManager.deleteBookshelf(m_bookshelfListArray.at(i));
+    m_bookshelfListArray.removeAt(i);
+    if (hadUpdate)
+        postLatestCountChange();
+    return saved;
+}
+
+void VEXOBookShelfManager::calculateLatestCount()
+{
+    postLatestCountChange();
+}
+
+void VEXOBookShelfManager::postLatestCountChange()
+{
+    platform::NotificationCenter::defaultCenter().postNotification(
+        QString::fromLatin1(kBookshelfLatestCountChangeNotification), this);
+}
+
+// Daily update check ---------------------------------------------------------
+
+bool VEXOBookShelfManager::isUpdateCheckDue(const QDateTime& lastCheck, const QDateTime& now)
+{
+    if (!lastCheck.isValid())
+        return true;
+    return lastCheck.secsTo(now) > kUpdateCheckIntervalSecs;
+}
+
+VEXOBookShelfManager::UpdateCheckSnapshot VEXOBookShelfManager::updateCheckSnapshot() const
+{
+    UpdateCheckSnapshot snapshot;
+    for (const VEXOBookShelf& entry : m_bookshelfListArray) {
+        snapshot.comicIds.append(entry.comicId());
+        const QDateTime time = entry.updateTime();
+        snapshot.updateTimes.append(QString::number(time.isValid() ? time.toSecsSinceEpoch() : 0));
+    }
+    return snapshot;
+}
+
+bool VEXOBookShelfManager::syncBookshelfFromServer(const VEXOHttpBaseWebService::CommonItems& commonItems)
+{
+    if (m_updateCheckStarted)
+        return false;
+    m_updateCheckStarted = true;
+    m_updateCheckRunning = true;
+
+    const UpdateCheckSnapshot snapshot = updateCheckSnapshot();
+    m_workerLink = std::make_shared<WorkerLink>();
+    m_workerLink->manager = this;
+    m_worker.reset(QThread::create([link = m_workerLink, snapshot, commonItems] {
+        bool replyArrived = false;
+        QJsonArray items;
+        if (applicationServerReachable(commonItems.webServiceUrlBase)) {
+            // Made here, off the main thread, so that it reads nothing shared.
+            VEXOCheckComicUpdateService service;
+            service.setCommonItems(commonItems);
+            service.setComicIdList(snapshot.comicIds);
+            service.setUpdateTimeList(snapshot.updateTimes);
+            service.synchronousRequest();
+            replyArrived = service.error().isEmpty();
+            if (replyArrived && service.data())
+                items = VEXOReplyValue::list(*service.data(), QStringLiteral("data"));
+        }
+        QMutexLocker locker(&link->mutex);
+        if (VEXOBookShelfManager* manager = link->manager) {
+            QMetaObject::invokeMethod(manager, [manager, replyArrived, items] {
+                manager->finishUpdateCheck(replyArrived, items);
+            }, Qt::QueuedConnection);
+        }
+    }));
+    m_worker->setObjectName(QStringLiteral("shelf update check"));
+    m_worker->start();
+    return true;
+}
+
+void VEXOBookShelfManager::updateBookshelfToDBFromServer(const QJsonArray& items)
+{
+    QList<VEXOBookShelf> changed;
+    for (const QJsonValue& value : items) {
+        const QJsonObject item = VEXOReplyValue::object(value);
+        const QString comicId = VEXOReplyValue::text(item, QStringLiteral("comic_id"));
+        const int i = comicId.isEmpty() ? -1 : indexOfComic(comicId);
+        if (i < 0)
+            continue;
+        VEXOBookShelf& entry = m_bookshelfListArray[i];
+        entry.setComicName(VEXOReplyValue::text(item, QStringLiteral("name")));
+        entry.setCoverUrl(VEXOReplyValue::text(item, QStringLiteral("cover")));
+        entry.setUpdateTime(VEXOReplyValue::time(item, QStringLiteral("last_update_time")));
+        entry.setLatestUpdateChapterId(VEXOReplyValue::text(item, QStringLiteral("last_update_chapter_id")));
+        entry.setLatestUpdateChapterName(VEXOReplyValue::text(item, QStringLiteral("last_update_chapter_name")));
+        entry.setIsHasUpdate(true);
+        changed.append(entry);
+    }
+    if (!changed.isEmpty())
+        updateBookshelfList(changed);
+}
+
+void VEXOBookShelfManager::finishUpdateCheck(bool replyArrived, const QJsonArray& items)
+{
+    m_updateCheckRunning = false;
+    if (replyArrived)
+        updateBookshelfToDBFromServer(items);
+    emit updateCheckFinished(replyArrived);
+}
