@@ -189,6 +189,9 @@ private slots:
         // in a home of its own.
         m_caseHome = std::make_unique<testsupport::TestHome>();
         VEXOAppGlobalData::shareAppGlobalData();
+        m_site = std::make_unique<devsite::DevSite>();
+        QVERIFY(m_site->start(0, m_caseHome->filePath(QStringLiteral("site")), 1, true));
+        qputenv("INKFOX_APP_SERVER", m_site->appBaseUrl().toString().toUtf8());
         const QStringList names { "DownloadUpdateNotification", "DownloadFinishNotification",
             "DownloadFailNotification", "DownloadCountChangeNotification", "DownloadDetailUpdateNotification",
             "DownloadDetailFinishNotification", "DownloadDetailFailNotification",
@@ -205,9 +208,8 @@ private slots:
     void init()
     {
         m_home = std::make_unique<testsupport::TestHome>();
-        m_site = std::make_unique<devsite::DevSite>();
-        QVERIFY(m_site->start(0, m_home->filePath(QStringLiteral("site")), 1, true));
-        qputenv("INKFOX_APP_SERVER", m_site->appBaseUrl().toString().toUtf8());
+        m_site->clearFaults();
+        m_site->clearRequestLog();
         QVERIFY(VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile()));
         m_db = std::make_unique<VEXODatabaseManager>(VEXOPersistenceManager::dbFile());
         m_posted.clear();
@@ -219,9 +221,10 @@ private slots:
     {
         m_engine.reset();
         m_db.reset();
-        m_site.reset();
         m_home.reset();
     }
+
+    void cleanupTestCase() { m_site.reset(); }
 
     void statusLookUp_data()
     {
@@ -467,6 +470,64 @@ private slots:
                                 QStringLiteral("'%1'下载完成!").arg(r[1].chapterName()) }));
     }
 
+    // Every run of one page's comment request answers an error page: the
+    // chapter fails with the comment notice (the chapter panel and the comic
+    // page hear nothing of it), nothing is stored as an empty comment list,
+    // and the next chapter downloads (which they do hear of).
+    void failingCommentListDropsTheChapter()
+    {
+        QWidget root;
+        auto* comicPage = new VEXOComicHomePageView;
+        comicPage->setParent(&root);
+        platform::setTag(comicPage, 300000);
+        auto* panel = new VEXODownloadDetailView;
+        panel->setParent(&root);
+        platform::setTag(panel, 300001);
+        m_engine->setRootView(&root);
+
+        const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
+        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        devsite::FaultSpec fault;
+        fault.mode = devsite::Fault::Http500;
+        m_site->setFault(QStringLiteral("ios/pad/get_tucao.php"), fault);
+        QObject once;
+        platform::NotificationCenter::defaultCenter().addObserver(&once, QStringLiteral("DownloadFailNotification"),
+            [this](const platform::Notification&) { m_site->clearFaults(); });
+
+        m_engine->beginDownloadChapterList(r);
+        waitIdle();
+        QVERIFY(!row(r[0].chapterId()).isFinishDownload());
+        // The images went first (the last one may still have been running,
+        // and is then not recorded for the dropped chapter).
+        QVERIFY(row(r[0].chapterId()).pageCompleteCount() >= chapters[0].pageCount - 1);
+        QCOMPARE(row(r[0].chapterId()).tucaoCompleteIds(), QString());
+        for (const devsite::PageRef& p : chapters[0].pages)
+            QVERIFY(!QFile::exists(VEXOPersistenceManager::tucaoFileWithComicId(r[0].comicId(), r[0].chapterId(), p.pageId)));
+        QVERIFY(row(r[1].chapterId()).isFinishDownload());
+
+        const QList<Posted> fails = posted("DownloadFailNotification");
+        QCOMPARE(fails.size(), 1);
+        QCOMPARE(fails.first().info.value("DownloadUpdateType").toString(), QStringLiteral("DownloadUpdateTypeDownloadTucao"));
+        QCOMPARE(m_notices.first(), QStringLiteral("'%1'下载失败，下载吐槽信息失败!").arg(r[0].chapterName()));
+        QVERIFY(posted("DownloadDetailFailNotification").isEmpty());
+        QCOMPARE(posted("ComicHomePageViewFailNotification").size(), 1); // the second chapter's finish
+        QCOMPARE(posted("ComicHomePageViewFailNotification").first().info.value("DownloadUpdateChapterId").toString(),
+            r[1].chapterId());
+        QCOMPARE(posted("DownloadDetailFinishNotification").size(), 1);
+        QCOMPARE(posted("DownloadDetailUpdateNotification").size(), posted("DownloadUpdateNotification").size());
+
+        // A panel in its finished mode hears nothing.
+        panel->m_finishedMode = true;
+        m_posted.clear();
+        const int missingItems = 2 * chapters[0].pageCount - row(r[0].chapterId()).pageCompleteCount();
+        m_engine->beginDownloadChapter(r[0]);
+        waitIdle();
+        QVERIFY(row(r[0].chapterId()).isFinishDownload());
+        QVERIFY(posted("DownloadDetailUpdateNotification").isEmpty());
+        QVERIFY(posted("DownloadDetailFinishNotification").isEmpty());
+        QCOMPARE(posted("DownloadUpdateNotification").size(), missingItems);
+    }
+
     // Two failed attempts, then the image arrives: the chapter completes.
     void retriedPageCompletes()
     {
@@ -537,7 +598,6 @@ private slots:
         fault.pattern = QStringLiteral("../%1");
         fault.count = 1;
         m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), fault);
-        const QString books = VEXOUtility::comicBookDirectory();
         const QStringList before = filesUnder(m_home->path());
 
         m_engine->beginDownloadChapterList(r);
@@ -551,13 +611,11 @@ private slots:
         // Only the second chapter's files are new.
         const QString secondFolder = VEXOPersistenceManager::chapterDirWithComicId(r[1].comicId(), r[1].chapterId());
         for (const QString& file : filesUnder(m_home->path())) {
-            if (before.contains(file) || file.startsWith(secondFolder) || file.contains(QLatin1String("inkfox.sqlite"))
-                || file.startsWith(m_home->filePath(QStringLiteral("site"))))
+            if (before.contains(file) || file.startsWith(secondFolder) || file.contains(QLatin1String("inkfox.sqlite")))
                 continue;
             QFAIL(qPrintable(QStringLiteral("unexpected file ") + file));
         }
         QVERIFY(row(r[1].chapterId()).isFinishDownload());
-        Q_UNUSED(books);
     }
 
     // The engine goes down mid-chapter (its transfers cut, its workers
