@@ -259,6 +259,18 @@ HttpResult HttpClient::runBlocking(const HttpRequest& request)
     HttpTransfer transfer(managers.localData(), request, transferTimeout());
     QEventLoop loop;
     QObject::connect(&transfer, &HttpTransfer::done, &loop, &QEventLoop::quit);
+    // A worker asked to end (QThread::requestInterruption) drops its
+    // transfer at once, so that quitting never waits for a slow server.
+    QThread* const thread = QThread::currentThread();
+    if (thread->isInterruptionRequested())
+        return failure(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled"));
+    QTimer interruptWatch;
+    interruptWatch.setInterval(kInterruptPollMs);
+    QObject::connect(&interruptWatch, &QTimer::timeout, &transfer, [&transfer, thread] {
+        if (thread->isInterruptionRequested())
+            transfer.abort();
+    });
+    interruptWatch.start();
     transfer.start();
     if (!transfer.isDone())
         loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -87,7 +87,10 @@ public:
 
     // Runs one transfer on the calling worker thread and returns when it has
     // ended. Refused on the main thread (the result then carries an error).
+    // When the thread is asked to end (QThread::requestInterruption) the
+    // transfer is cancelled within kInterruptPollMs.
     static HttpResult runBlocking(const HttpRequest& request);
+    static constexpr int kInterruptPollMs = 50;
 
     // The one cookie jar of every manager of the process.
     static ThreadSafeCookieJar* cookieJar();

@@ -515,6 +515,47 @@ bool ManagedObjectContext::save(QString* errorText)
     return true;
 }
 
+bool ManagedObjectContext::performWriteTransaction(const TransactionWork& work, QString* errorText)
+{
+    checkThread("a write transaction");
+    auto fail = [&](const QString& text) {
+        qWarning() << "object store: transaction failed:" << text;
+        if (errorText)
+            *errorText = text;
+        return false;
+    };
+    if (!m_db.isOpen())
+        return fail(QStringLiteral("the store is not open"));
+
+    StoreChanges changes;
+    {
+        QMutexLocker locker(m_coordinator);
+        if (!QSqlQuery(m_db).exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return fail(m_db.lastError().text());
+        QString workError;
+        bool ok = work(m_db, changes, workError);
+        if (ok) {
+            QSqlQuery commit(m_db);
+            ok = commit.exec(QStringLiteral("COMMIT"));
+            if (!ok)
+                workError = commit.lastError().text();
+        }
+        if (!ok) {
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+            return fail(workError.isEmpty() ? QStringLiteral("rolled back") : workError);
+        }
+    }
+    for (const StoreObjectChange& change : std::as_const(changes.updated)) {
+        if (ManagedObject* object = registeredObject(change.entityName, change.objectID))
+            refreshObject(object);
+    }
+    changes.storePath = m_storePath;
+    changes.contextId = m_id;
+    if (!changes.isEmpty())
+        emit StoreChangeAnnouncer::instance()->contextDidSave(changes);
+    return true;
+}
+
 void ManagedObjectContext::mergeChangesFromContextDidSave(const StoreChanges& changes)
 {
     checkThread("merging");

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,18 @@ public:
     // On failure nothing is written, the changes stay pending, the error is
     // logged and returned in `*errorText`.
     bool save(QString* errorText = nullptr);
+
+    // For updates that must be computed by the store itself (counters that
+    // other threads change as well): runs `work` on this context's
+    // connection inside one write transaction (BEGIN IMMEDIATE ... COMMIT)
+    // under the store lock. `work` returns false to roll everything back
+    // (with a text in `errorText`). It lists the rows and values it wrote in
+    // `changes.updated` (values as the rows hold them: texts, integers,
+    // booleans); after the commit they are announced like a save's, so the
+    // main context takes them in. Rows this context handed out for them are
+    // read again on next access.
+    using TransactionWork = std::function<bool(QSqlDatabase& db, StoreChanges& changes, QString& errorText)>;
+    bool performWriteTransaction(const TransactionWork& work, QString* errorText = nullptr);
 
     // Takes in what another context's save wrote: updated values reach rows
     // already handed out (their own unsaved changes win), deleted rows are

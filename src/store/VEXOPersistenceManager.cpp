@@ -191,3 +191,25 @@ bool VEXOPersistenceManager::saveChapterInfo(const QList<VEXOPageInfoDTO>& pages
         list.append(page.toArchive());
     return saveObject(list, QStringLiteral("chapter"), path);
 }
+
+QList<VEXOTucao> VEXOPersistenceManager::loadTucaoWithFile(const QString& path)
+{
+    QList<VEXOTucao> list;
+    const std::optional<QJsonValue> root = loadObject(QStringLiteral("Tucao"), path);
+    if (!root || !root->isArray())
+        return list;
+    const QJsonArray items = root->toArray();
+    for (const QJsonValue& v : items) {
+        if (v.isObject())
+            list.append(VEXOTucao::fromArchive(v.toObject()));
+    }
+    return list;
+}
+
+bool VEXOPersistenceManager::saveTucao(const QList<VEXOTucao>& tucao, const QString& path)
+{
+    QJsonArray list;
+    for (const VEXOTucao& t : tucao)
+        list.append(t.toArchive());
+    return saveObject(list, QStringLiteral("Tucao"), path);
+}

@@ -3,6 +3,7 @@
 #include "model/VEXOComicInfoDTO.h"
 #include "model/VEXOHistory.h"
 #include "model/VEXOPageInfoDTO.h"
+#include "model/VEXOTucao.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -88,6 +89,11 @@ public:
     // A chapter's page list ["chapter"]: empty when missing or unreadable.
     static QList<VEXOPageInfoDTO> loadChapterInfoWithFile(const QString& path);
     static bool saveChapterInfo(const QList<VEXOPageInfoDTO>& pages, const QString& path);
+
+    // A downloaded page's comments ["Tucao"]: empty when missing or
+    // unreadable. The save replaces an older file whole.
+    static QList<VEXOTucao> loadTucaoWithFile(const QString& path);
+    static bool saveTucao(const QList<VEXOTucao>& tucao, const QString& path);
 
 private:
     std::unique_ptr<VEXODatabaseManager> m_databaseManager;

@@ -1,0 +1,301 @@
+// The download engine against the stand-in site running as its own process:
+// 5 chapters of (nearly) 40 pages with page images of about 300 KB, with 0 ms
+// and 20 ms of latency added to every request. For each case it prints the
+// engine's pages per second, the peak memory it added to the idle process,
+// and the pages per second of curl fetching the same URLs (page lists,
+// images, comment lists) over 2 parallel connections, the most that 2
+// transfers at once can reach.
+//
+//   build/bench/bench_download [rounds]
+
+#include "app/VEXOAppGlobalData.h"
+#include "library/VEXODownloadManager.h"
+#include "model/VEXOPageInfoDTO.h"
+#include "platform/NotificationCenter.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include "devsite/DevSite.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr int kChapters = 5;
+constexpr int kPages = 40;
+
+qint64 rssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+// Samples the resident size every 5 ms while it lives.
+class PeakSampler {
+public:
+    PeakSampler()
+        : m_thread([this] {
+            while (!m_stop.load()) {
+                m_peak.store(std::max(m_peak.load(), rssKb()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        })
+    {
+    }
+    ~PeakSampler() { stop(); }
+    qint64 stop()
+    {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_peak.load();
+    }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::atomic<qint64> m_peak { 0 };
+    std::thread m_thread;
+};
+
+QByteArray httpGet(const QUrl& url)
+{
+    static auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkReply* reply = manager->get(QNetworkRequest(url));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+struct Site {
+    QProcess process;
+    QUrl base;
+
+    bool start(const QString& dataDir)
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../devsite/inkfox-devsite");
+        process.setProgram(program);
+        process.setArguments({ "--port", "0", "--data", dataDir, "--seed", "1", "--test-controls" });
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start();
+        if (!process.waitForStarted(10000))
+            return false;
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        const QRegularExpression re(QStringLiteral("application server (\\S+)"));
+        while (t.elapsed() < 60000) {
+            process.waitForReadyRead(200);
+            out += process.readAllStandardOutput();
+            const auto m = re.match(QString::fromUtf8(out));
+            if (m.hasMatch()) {
+                base = QUrl(m.captured(1));
+                return true;
+            }
+        }
+        return false;
+    }
+    ~Site()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+    void control(const QString& path, const QString& query)
+    {
+        httpGet(QUrl(base.toString() + QStringLiteral("__control/") + path + QStringLiteral("?") + query));
+    }
+};
+
+struct Workload {
+    QList<devsite::ChapterRef> chapters;
+    QStringList urls; // what a full download fetches, for curl
+    int pages = 0;
+};
+
+// The chapters nearest to 40 pages, read from an in-process copy of the
+// site on the same data folder before the site process starts.
+Workload chooseWorkload(const QString& dataDir)
+{
+    Workload w;
+    devsite::DevSite content;
+    if (!content.start(0, dataDir, 1, false))
+        return w;
+    QList<devsite::ChapterRef> all;
+    for (const QString& comicId : content.comicIdsOfKind(0)) {
+        const std::optional<devsite::ComicRef> comic = content.comic(comicId);
+        for (const devsite::ChapterRef& c : comic->chapters)
+            all << *content.chapter(c.chapterId);
+    }
+    std::stable_sort(all.begin(), all.end(),
+        [](const auto& a, const auto& b) { return qAbs(a.pageCount - kPages) < qAbs(b.pageCount - kPages); });
+    w.chapters = all.mid(0, kChapters);
+    content.stop();
+    return w;
+}
+
+void fillUrls(Workload& w, const QUrl& base)
+{
+    const QString common = QStringLiteral("version=1&android_id=bench&time=%1&").arg(QDateTime::currentSecsSinceEpoch());
+    for (const devsite::ChapterRef& c : w.chapters) {
+        w.urls << base.toString() + QStringLiteral("ios/pad/chapter_127.php?") + common
+                + QStringLiteral("chapter_id=%1&webp=0&").arg(c.chapterId);
+        for (const devsite::PageRef& p : c.pages)
+            w.urls << base.toString() + QUrl(p.url).path().mid(1);
+        for (const devsite::PageRef& p : c.pages)
+            w.urls << base.toString() + QStringLiteral("ios/pad/get_tucao.php?") + common
+                    + QStringLiteral("image_id=%1&last_id=100000000&page_size=100&type=next_page&").arg(p.pageId);
+        w.pages += c.pageCount;
+    }
+}
+
+double runCurl(const Workload& w, const QString& scratch)
+{
+    const QString config = scratch + QStringLiteral("/curl.cfg");
+    QFile f(config);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    for (const QString& url : w.urls)
+        f.write("url = \"" + url.toUtf8() + "\"\noutput = \"/dev/null\"\n");
+    f.close();
+    QProcess curl;
+    QElapsedTimer t;
+    t.start();
+    curl.start(QStringLiteral("curl"), { "-s", "--parallel", "--parallel-max", "2", "-K", config });
+    // The site runs in its own process, so waiting here blocks nothing.
+    curl.waitForFinished(600000);
+    return t.elapsed() / 1000.0;
+}
+
+struct EngineRun {
+    double seconds = 0;
+    qint64 peakAddedKb = 0;
+    bool complete = false;
+};
+
+EngineRun runEngine(const Workload& w, const QUrl& base)
+{
+    EngineRun run;
+    QTemporaryDir home;
+    qputenv("INKFOX_HOME", home.path().toUtf8());
+    qputenv("INKFOX_APP_SERVER", base.toString().toUtf8());
+    VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile());
+    {
+        VEXODatabaseManager db(VEXOPersistenceManager::dbFile());
+        QList<VEXODownloadChapterInfoDTO> records;
+        for (const devsite::ChapterRef& c : w.chapters) {
+            if (!db.getDownloadComicWithComic(c.comicId)) {
+                VEXODownloadComicInfoDTO comic;
+                comic.setComicId(c.comicId);
+                db.addDownlaodComicWithComic(comic);
+            }
+            VEXODownloadChapterInfoDTO r;
+            r.setComicId(c.comicId);
+            r.setChapterId(c.chapterId);
+            r.setChapterName(c.name);
+            r.setImageCount(c.pageCount);
+            r.setImageSize(c.sizeKb);
+            db.addDownlaodChapter(r);
+            records << r;
+        }
+
+        const qint64 idle = rssKb();
+        PeakSampler sampler;
+        VEXODownloadManager engine;
+        int finished = 0;
+        QEventLoop loop;
+        QObject observer;
+        platform::NotificationCenter::defaultCenter().addObserver(&observer,
+            QStringLiteral("DownloadCountChangeNotification"), [&](const platform::Notification& n) {
+                if (n.userInfo.value(QStringLiteral("DownloadCount")).toString() == QLatin1String("0"))
+                    loop.quit();
+            });
+        platform::NotificationCenter::defaultCenter().addObserver(&observer,
+            QStringLiteral("DownloadFinishNotification"), [&](const platform::Notification&) { ++finished; });
+        QElapsedTimer t;
+        t.start();
+        engine.beginDownloadChapterList(records);
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+        loop.exec();
+        run.seconds = t.elapsed() / 1000.0;
+        run.peakAddedKb = sampler.stop() - idle;
+        run.complete = finished == kChapters;
+    }
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    qputenv("INKFOX_SECRET_BACKEND", "file");
+    QTemporaryDir scratch;
+    qputenv("INKFOX_HOME", scratch.filePath(QStringLiteral("home")).toUtf8());
+    const QString dataDir = scratch.filePath(QStringLiteral("site"));
+
+    Workload w = chooseWorkload(dataDir);
+    Site site;
+    if (w.chapters.size() < kChapters || !site.start(dataDir)) {
+        std::fprintf(stderr, "bench_download: the stand-in site did not start\n");
+        return 1;
+    }
+    fillUrls(w, site.base);
+    // Pages of about 300 KB.
+    site.control(QStringLiteral("settings"), QStringLiteral("page_width=560&page_height=800"));
+    const QByteArray sample = httpGet(QUrl(w.urls.at(1)));
+    std::printf("bench_download: %d chapters, %d pages, page image %.0f KB, %d rounds\n", int(w.chapters.size()),
+        w.pages, sample.size() / 1024.0, rounds);
+    VEXOAppGlobalData::shareAppGlobalData();
+    runCurl(w, scratch.path()); // warms the site's image cache
+
+    for (int latency : { 0, 20 }) {
+        site.control(QStringLiteral("faults/clear"), {});
+        if (latency > 0) {
+            for (const char* path : { "img/page/*", "ios/pad/*" })
+                site.control(QStringLiteral("fault"),
+                    QStringLiteral("path=%1&mode=delay&ms=%2").arg(QLatin1String(path)).arg(latency));
+        }
+        std::vector<double> engineTimes, curlTimes;
+        qint64 peak = 0;
+        bool complete = true;
+        for (int r = 0; r < rounds; ++r) {
+            const EngineRun e = runEngine(w, site.base);
+            engineTimes.push_back(e.seconds);
+            peak = std::max(peak, e.peakAddedKb);
+            complete = complete && e.complete;
+            curlTimes.push_back(runCurl(w, scratch.path()));
+        }
+        std::sort(engineTimes.begin(), engineTimes.end());
+        std::sort(curlTimes.begin(), curlTimes.end());
+        const double engineRate = w.pages / engineTimes[engineTimes.size() / 2];
+        const double curlRate = w.pages / curlTimes[curlTimes.size() / 2];
+        std::printf("latency %2d ms: engine %.1f pages/s (median of %d)%s, peak +%.1f MB; curl x2 %.1f pages/s; "
+                    "ratio %.2f\n",
+            latency, engineRate, rounds, complete ? "" : " INCOMPLETE", peak / 1024.0, curlRate, engineRate / curlRate);
+    }
+    return 0;
+}

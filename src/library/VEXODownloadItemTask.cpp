@@ -1,0 +1,215 @@
+#include "library/VEXODownloadItemTask.h"
+
+#include "common/VEXOUtility.h"
+#include "library/VEXODownloadManager.h"
+#include "platform/HttpClient.h"
+#include "service/VEXOGetTucaoService.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QImage>
+#include <QSaveFile>
+#include <QThread>
+
+namespace Progress = VEXODownloadProgressStore;
+
+// Shared steps ------------------------------------------------------------------
+
+VEXODownloadItemTask::VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
+    const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot, std::shared_ptr<VEXODownloadTaskLink> link,
+    quint64 generation)
+    : m_chapter(chapter)
+    , m_page(page)
+    , m_pageIds(pageIds)
+    , m_snapshot(snapshot)
+    , m_link(std::move(link))
+    , m_generation(generation)
+{
+}
+
+QString VEXODownloadItemTask::chapterFolder() const
+{
+    const QString folder = VEXOPersistenceManager::chapterDirWithComicId(m_chapter.comicId(), m_chapter.chapterId());
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    return folder;
+}
+
+void VEXODownloadItemTask::recordAndReport(VEXODatabaseManager& db, Progress::ItemKind kind)
+{
+    const auto link = m_link;
+    const quint64 generation = m_generation;
+    const Progress::Outcome outcome = Progress::recordItem(db, m_chapter.comicId(), m_chapter.chapterId(),
+        m_page.pageId(), kind, m_pageIds, [link, generation] { return link->isLive(generation); });
+    switch (outcome) {
+    case Progress::Outcome::Stale:
+        return;
+    case Progress::Outcome::Failed:
+        report(false, false);
+        return;
+    case Progress::Outcome::NoRow:
+    case Progress::Outcome::Recorded:
+    case Progress::Outcome::AlreadyRecorded:
+        report(true, false);
+        return;
+    case Progress::Outcome::Completed:
+    case Progress::Outcome::AlreadyFinished:
+        report(true, true);
+        return;
+    }
+}
+
+void VEXODownloadItemTask::report(bool success, bool completesChapter)
+{
+    VEXODownloadTaskReport r;
+    r.generation = m_generation;
+    r.chapter = m_chapter;
+    r.page = m_page;
+    r.pageIds = m_pageIds;
+    r.completesChapter = completesChapter;
+    sendReport(r, success);
+}
+
+// Page task ---------------------------------------------------------------------
+
+VEXODownloadPageTask::VEXODownloadPageTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
+    const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot, std::shared_ptr<VEXODownloadTaskLink> link,
+    quint64 generation)
+    : VEXODownloadItemTask(chapter, page, pageIds, snapshot, std::move(link), generation)
+{
+}
+
+std::optional<QByteArray> VEXODownloadPageTask::fetchImage() const
+{
+    const QUrl url(m_page.url());
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            break;
+        const platform::HttpResult result = platform::HttpClient::runBlocking(platform::HttpRequest::get(url));
+        if (!result.hasReply() || result.status < 200 || result.status > 299)
+            continue;
+        if (result.body.isEmpty() || result.body.size() > kMaxImageBytes)
+            continue;
+        // An error page or a cut-off image must not be stored as the page.
+        QImage image;
+        if (!image.loadFromData(result.body))
+            continue;
+        return result.body;
+    }
+    return std::nullopt;
+}
+
+void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
+{
+    if (!isLive())
+        return;
+    const std::optional<QByteArray> bytes = fetchImage();
+    if (!isLive())
+        return;
+    if (!bytes) {
+        report(false, false);
+        return;
+    }
+    const QByteArray scrambled = VEXOUtility::encryptWithData(*bytes, m_snapshot.encryptHighId, m_snapshot.encryptLowId);
+    const QString file = chapterFolder().isEmpty()
+        ? QString()
+        : VEXOPersistenceManager::pageFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
+    QSaveFile out(file);
+    if (file.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(scrambled) != scrambled.size()
+        || !out.commit()) {
+        qWarning() << "download: a page image could not be written";
+        report(false, false);
+        return;
+    }
+    recordAndReport(worker.database(m_snapshot.databasePath), Progress::ItemKind::Page);
+}
+
+void VEXODownloadPageTask::sendReport(const VEXODownloadTaskReport& r, bool success)
+{
+    VEXODownloadManager* target = m_target;
+    if (success) {
+        m_link->post([target, r] {
+            target->downloadPageTaskFinish(r);
+            if (r.completesChapter)
+                target->downloadChapterTaskFinish(r);
+            target->downloadItemTaskEnded(r);
+        });
+    } else {
+        m_link->post([target, r] {
+            target->downloadPageTaskFail(r);
+            target->downloadItemTaskEnded(r);
+        });
+    }
+}
+
+// Page-comment task --------------------------------------------------------------
+
+VEXODownloadTucaoTask::VEXODownloadTucaoTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
+    const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot, std::shared_ptr<VEXODownloadTaskLink> link,
+    quint64 generation)
+    : VEXODownloadItemTask(chapter, page, pageIds, snapshot, std::move(link), generation)
+{
+}
+
+void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
+{
+    if (!isLive())
+        return;
+    std::optional<QList<VEXOTucao>> list;
+    for (int run = 0; run < kRuns && !list; ++run) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            break;
+        list = requestTucao();
+    }
+    if (!isLive())
+        return;
+    if (!list) {
+        report(false, false);
+        return;
+    }
+    const QString file = chapterFolder().isEmpty()
+        ? QString()
+        : VEXOPersistenceManager::tucaoFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
+    if (!VEXOPersistenceManager::saveTucao(*list, file)) {
+        report(false, false);
+        return;
+    }
+    recordAndReport(worker.database(m_snapshot.databasePath), Progress::ItemKind::Tucao);
+}
+
+std::optional<QList<VEXOTucao>> VEXODownloadTucaoTask::requestTucao() const
+{
+    VEXOGetTucaoService service;
+    service.setCommonItems(m_snapshot.commonItems);
+    service.setPageId(m_page.pageId());
+    service.setLastId(QStringLiteral("100000000"));
+    service.setPageSize(kPageSize);
+    service.setIsNext(true);
+    service.synchronousRequest();
+    // A failed transfer, and a reply that is not a JSON object (an error
+    // page), are failed runs; an object without "list" is a page without
+    // comments.
+    if (!service.error().isEmpty() || !service.jsonTucao().isObject())
+        return std::nullopt;
+    return VEXOTucao::listFromTucaoReply(service.jsonTucao());
+}
+
+void VEXODownloadTucaoTask::sendReport(const VEXODownloadTaskReport& r, bool success)
+{
+    VEXODownloadManager* target = m_target;
+    if (success) {
+        m_link->post([target, r] {
+            target->downloadTucaoTaskFinish(r);
+            if (r.completesChapter)
+                target->downloadChapterTaskFinish(r);
+            target->downloadItemTaskEnded(r);
+        });
+    } else {
+        m_link->post([target, r] {
+            target->downloadTucaoTaskFail(r);
+            target->downloadItemTaskEnded(r);
+        });
+    }
+}

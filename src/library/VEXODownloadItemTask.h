@@ -1,0 +1,97 @@
+#pragma once
+
+#include "library/VEXODownloadOperation.h"
+#include "library/VEXODownloadTaskLink.h"
+#include "model/VEXOTucao.h"
+#include "store/VEXODownloadProgressStore.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+class VEXODownloadManager;
+class VEXODatabaseManager;
+
+// What the page task and the page-comment task share: one page of the head
+// chapter, the chapter's page ids, the way back to the engine, and the last
+// step (record the stored item in the download rows and report).
+class VEXODownloadItemTask : public VEXODownloadOperation {
+public:
+    void setTarget(VEXODownloadManager* target) { m_target = target; }
+    VEXODownloadManager* target() const { return m_target; }
+    quint64 generation() const { return m_generation; }
+    const VEXODownloadChapterInfoDTO& downloadChapter() const { return m_chapter; }
+    const VEXOPageInfoDTO& page() const { return m_page; }
+
+protected:
+    VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
+        const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot,
+        std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation);
+
+    // The chapter is still the one being downloaded (not stopped since the
+    // task was made).
+    bool isLive() const { return m_link->isLive(m_generation); }
+    // Makes the chapter folder when it is missing; its path, or empty when
+    // the ids are unusable or the folder cannot be made.
+    QString chapterFolder() const;
+
+    // Records the page as done for `kind` under the store lock; reports the
+    // finish (and the chapter's completion) or the failure. Nothing is
+    // reported when the chapter was stopped meanwhile.
+    void recordAndReport(VEXODatabaseManager& db, VEXODownloadProgressStore::ItemKind kind);
+    void report(bool success, bool completesChapter);
+
+    VEXODownloadChapterInfoDTO m_chapter;
+    VEXOPageInfoDTO m_page;
+    QStringList m_pageIds;
+    VEXODownloadTaskSnapshot m_snapshot;
+    std::shared_ptr<VEXODownloadTaskLink> m_link;
+    quint64 m_generation;
+    VEXODownloadManager* m_target = nullptr;
+
+private:
+    virtual void sendReport(const VEXODownloadTaskReport& report, bool success) = 0;
+};
+
+// The page task: fetches one page image (three attempts), scrambles it for
+// this install and stores it as "<page id>.png" in the chapter folder.
+// An attempt counts only with a 2xx reply whose bytes decode as an image.
+class VEXODownloadPageTask : public VEXODownloadItemTask {
+public:
+    VEXODownloadPageTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
+        const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot,
+        std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation);
+
+    void main(VEXODownloadWorkerContext& worker) override;
+
+    static constexpr int kAttempts = 3;
+    // Larger replies are not page images.
+    static constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
+
+    // The page's bytes, or none after the attempts failed.
+    std::optional<QByteArray> fetchImage() const;
+
+private:
+    void sendReport(const VEXODownloadTaskReport& report, bool success) override;
+};
+
+// The page-comment task: fetches one page's comments (up to three runs of
+// the page-comment request, 100 comments) and stores them as
+// "<page id>.txt" in the chapter folder.
+class VEXODownloadTucaoTask : public VEXODownloadItemTask {
+public:
+    VEXODownloadTucaoTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
+        const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot,
+        std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation);
+
+    void main(VEXODownloadWorkerContext& worker) override;
+
+    static constexpr int kRuns = 3;
+    static constexpr int kPageSize = 100;
+
+private:
+    // One run of the page-comment request: none when the transfer failed or
+    // the reply was not a JSON object (an error page is not an empty list).
+    std::optional<QList<VEXOTucao>> requestTucao() const;
+    void sendReport(const VEXODownloadTaskReport& report, bool success) override;
+};

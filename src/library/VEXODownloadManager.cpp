@@ -1,0 +1,344 @@
+#include "library/VEXODownloadManager.h"
+
+#include "app/VEXOAppGlobalData.h"
+#include "library/VEXODownloadItemTask.h"
+#include "library/VEXODownloadOperationQueue.h"
+#include "library/VEXOGetDownloadTask.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ViewTag.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+const QString kUpdateComicId = QStringLiteral("DownloadUpdateComicId");
+const QString kUpdateChapterId = QStringLiteral("DownloadUpdateChapterId");
+const QString kUpdateType = QStringLiteral("DownloadUpdateType");
+const QString kTypePage = QStringLiteral("DownloadUpdateTypeDownloadPage");
+const QString kTypeTucao = QStringLiteral("DownloadUpdateTypeDownloadTucao");
+
+const QString kDownloadUpdate = QStringLiteral("DownloadUpdateNotification");
+const QString kDownloadFinish = QStringLiteral("DownloadFinishNotification");
+const QString kDownloadFail = QStringLiteral("DownloadFailNotification");
+const QString kDownloadCountChange = QStringLiteral("DownloadCountChangeNotification");
+const QString kDetailUpdate = QStringLiteral("DownloadDetailUpdateNotification");
+const QString kDetailFinish = QStringLiteral("DownloadDetailFinishNotification");
+const QString kDetailFail = QStringLiteral("DownloadDetailFailNotification");
+const QString kComicPageUpdate = QStringLiteral("ComicHomePageViewUpdateNotification");
+const QString kComicPageFail = QStringLiteral("ComicHomePageViewFailNotification");
+
+constexpr int kComicHomePageTag = 300000;
+constexpr int kDownloadDetailTag = 300001;
+
+} // namespace
+
+VEXODownloadManager* VEXODownloadManager::shareDownloadManagerObj()
+{
+    static VEXODownloadManager* const instance = [] {
+        auto* engine = new VEXODownloadManager(QCoreApplication::instance());
+        if (QCoreApplication::instance()) {
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, engine,
+                [engine] { engine->shutdown(); });
+        }
+        return engine;
+    }();
+    return instance;
+}
+
+VEXODownloadManager::VEXODownloadManager(QObject* parent)
+    : QObject(parent)
+    , m_taskQueue(std::make_unique<VEXODownloadOperationQueue>(2))
+    , m_link(std::make_shared<VEXODownloadTaskLink>(this))
+{
+}
+
+VEXODownloadManager::~VEXODownloadManager()
+{
+    shutdown();
+}
+
+void VEXODownloadManager::shutdown(int timeoutMs)
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_queue.clear();
+    m_headGeneration = 0;
+    m_link->cut();
+    m_taskQueue->shutdown(timeoutMs);
+}
+
+// Queue operations -----------------------------------------------------------
+
+void VEXODownloadManager::beginDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters)
+{
+    if (m_shutDown)
+        return;
+    const bool wasEmpty = m_queue.isEmpty();
+    m_queue.append(chapters);
+    if (wasEmpty && !m_queue.isEmpty())
+        startHead();
+    postDownloadCountChangeNotification();
+}
+
+void VEXODownloadManager::beginDownloadChapter(const VEXODownloadChapterInfoDTO& chapter)
+{
+    beginDownloadChapterList({ chapter });
+}
+
+void VEXODownloadManager::stopDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters)
+{
+    if (m_shutDown)
+        return;
+    QSet<QString> ids;
+    for (const VEXODownloadChapterInfoDTO& c : chapters)
+        ids.insert(c.chapterId());
+    const bool headStopped = !m_queue.isEmpty() && ids.contains(m_queue.first().chapterId());
+    m_queue.removeIf([&](const VEXODownloadChapterInfoDTO& c) { return ids.contains(c.chapterId()); });
+    if (headStopped) {
+        stopWorkingHead();
+        startHead();
+    }
+    postDownloadCountChangeNotification();
+}
+
+void VEXODownloadManager::stopDownloadChapter(const VEXODownloadChapterInfoDTO& chapter)
+{
+    stopDownloadChapterList({ chapter });
+}
+
+void VEXODownloadManager::cancelAllDownload()
+{
+    if (!platform::isMainThread()) {
+        platform::runOnMainThread(this, [this] { cancelAllDownload(); });
+        return;
+    }
+    if (m_shutDown)
+        return;
+    m_queue.clear();
+    stopWorkingHead();
+    m_headGeneration = 0;
+    postDownloadCountChangeNotification();
+}
+
+VEXODownloadChapterStatus VEXODownloadManager::getDownloadStatusWithDownloadChapter(
+    const VEXODownloadChapterInfoDTO& chapter) const
+{
+    return downloadStatus(m_queue, chapter);
+}
+
+VEXODownloadChapterStatus VEXODownloadManager::downloadStatus(const QList<VEXODownloadChapterInfoDTO>& queue,
+    const VEXODownloadChapterInfoDTO& chapter)
+{
+    if (chapter.isFinishDownload())
+        return VEXODownloadChapterStatusFinished;
+    if (queue.isEmpty())
+        return VEXODownloadChapterStatusPaused;
+    if (queue.first().chapterId() == chapter.chapterId())
+        return VEXODownloadChapterStatusDownloading;
+    for (qsizetype i = 1; i < queue.size(); ++i) {
+        if (queue.at(i).chapterId() == chapter.chapterId())
+            return VEXODownloadChapterStatusWaiting;
+    }
+    return VEXODownloadChapterStatusPaused;
+}
+
+void VEXODownloadManager::postDownloadCountChangeNotification()
+{
+    platform::NotificationCenter::defaultCenter().postNotification(kDownloadCountChange, this,
+        { { QStringLiteral("DownloadCount"), QString::number(m_queue.size()) } });
+}
+
+// The head ------------------------------------------------------------------
+
+VEXODownloadTaskSnapshot VEXODownloadManager::snapshot() const
+{
+    VEXODownloadTaskSnapshot s;
+    s.databasePath = VEXOPersistenceManager::dbFile();
+    s.commonItems = VEXOHttpBaseWebService::CommonItems::current();
+    const VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
+    s.encryptHighId = status.encryptHighId();
+    s.encryptLowId = status.encryptLowId();
+    return s;
+}
+
+// Every task of the old head becomes stale: queued ones are dropped, running
+// ones see the generation change before they write.
+void VEXODownloadManager::stopWorkingHead()
+{
+    m_link->setLiveGeneration(0);
+    m_taskQueue->cancelAllOperations();
+    m_outstanding = 0;
+    m_itemsQueued = false;
+}
+
+void VEXODownloadManager::startHead()
+{
+    m_outstanding = 0;
+    m_itemsQueued = false;
+    if (m_queue.isEmpty()) {
+        m_headGeneration = 0;
+        m_link->setLiveGeneration(0);
+        return;
+    }
+    m_headGeneration = ++m_lastGeneration;
+    m_link->setLiveGeneration(m_headGeneration);
+    auto task = std::make_unique<VEXOGetDownloadTask>(m_queue.first(), snapshot(), m_link, m_headGeneration);
+    task->setTarget(this);
+    m_taskQueue->addOperation(std::move(task));
+}
+
+bool VEXODownloadManager::isHeadReport(const VEXODownloadTaskReport& report) const
+{
+    return !m_queue.isEmpty() && report.generation == m_headGeneration
+        && m_queue.first().chapterId() == report.chapter.chapterId();
+}
+
+void VEXODownloadManager::removeHead(HeadEnd end)
+{
+    const VEXODownloadChapterInfoDTO head = m_queue.first();
+    m_queue.removeFirst();
+    stopWorkingHead();
+    startHead();
+
+    const QString name = head.chapterName();
+    switch (end) {
+    case HeadEnd::PageListFailed:
+        emit statusBarNotice(QStringLiteral("'%1'下载失败，取得章节信息失败!").arg(name));
+        postProgress(kDownloadFail, head, {});
+        if (isDownloadDetailOpenUnfinished())
+            postProgress(kDetailFail, head, {});
+        if (isComicHomePageOpen())
+            postProgress(kComicPageFail, head, {});
+        break;
+    case HeadEnd::Finished:
+        emit statusBarNotice(QStringLiteral("'%1'下载完成!").arg(name));
+        postProgress(kDownloadFinish, head, {});
+        if (isComicHomePageOpen())
+            postProgress(kComicPageFail, head, {});
+        if (isDownloadDetailOpenUnfinished())
+            postProgress(kDetailFinish, head, {});
+        break;
+    case HeadEnd::PageFailed:
+        emit statusBarNotice(QStringLiteral("'%1'下载失败，下载漫画失败!").arg(name));
+        postProgress(kDownloadFail, head, kTypePage);
+        if (isDownloadDetailOpenUnfinished())
+            postProgress(kDetailFail, head, kTypePage);
+        if (isComicHomePageOpen())
+            postProgress(kComicPageFail, head, kTypePage);
+        break;
+    case HeadEnd::TucaoFailed:
+        emit statusBarNotice(QStringLiteral("'%1'下载失败，下载吐槽信息失败!").arg(name));
+        postProgress(kDownloadFail, head, kTypeTucao);
+        break;
+    }
+    postDownloadCountChangeNotification();
+}
+
+// Reports ---------------------------------------------------------------------
+
+void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& report)
+{
+    if (!isHeadReport(report) || m_itemsQueued)
+        return;
+    const VEXODownloadChapterInfoDTO& head = m_queue.first();
+    const VEXODownloadTaskSnapshot s = snapshot();
+    m_itemsQueued = true;
+    m_outstanding = 0;
+    for (const VEXOPageInfoDTO& page : report.pageTaskList) {
+        auto task = std::make_unique<VEXODownloadPageTask>(head, page, report.pageIds, s, m_link, m_headGeneration);
+        task->setTarget(this);
+        m_taskQueue->addOperation(std::move(task));
+        ++m_outstanding;
+    }
+    for (const VEXOPageInfoDTO& page : report.tucaoTaskList) {
+        auto task = std::make_unique<VEXODownloadTucaoTask>(head, page, report.pageIds, s, m_link, m_headGeneration);
+        task->setTarget(this);
+        m_taskQueue->addOperation(std::move(task));
+        ++m_outstanding;
+    }
+    // Nothing to fetch, yet the chapter is not finished: nothing will
+    // report for it, so it fails here instead of blocking the queue.
+    if (m_outstanding == 0)
+        removeHead(HeadEnd::PageFailed);
+}
+
+void VEXODownloadManager::getDownloadTaskFail(const VEXODownloadTaskReport& report)
+{
+    if (isHeadReport(report))
+        removeHead(HeadEnd::PageListFailed);
+}
+
+void VEXODownloadManager::downloadChapterTaskFinish(const VEXODownloadTaskReport& report)
+{
+    if (isHeadReport(report))
+        removeHead(HeadEnd::Finished);
+}
+
+void VEXODownloadManager::downloadPageTaskFinish(const VEXODownloadTaskReport& report)
+{
+    postProgress(kDownloadUpdate, report.chapter, kTypePage);
+    if (isComicHomePageOpen())
+        postProgress(kComicPageUpdate, report.chapter, kTypePage);
+    if (isDownloadDetailOpenUnfinished())
+        postProgress(kDetailUpdate, report.chapter, kTypePage);
+}
+
+void VEXODownloadManager::downloadTucaoTaskFinish(const VEXODownloadTaskReport& report)
+{
+    postProgress(kDownloadUpdate, report.chapter, kTypeTucao);
+    if (isComicHomePageOpen())
+        postProgress(kComicPageUpdate, report.chapter, kTypeTucao);
+    if (isDownloadDetailOpenUnfinished())
+        postProgress(kDetailUpdate, report.chapter, kTypeTucao);
+}
+
+void VEXODownloadManager::downloadPageTaskFail(const VEXODownloadTaskReport& report)
+{
+    if (isHeadReport(report))
+        removeHead(HeadEnd::PageFailed);
+}
+
+void VEXODownloadManager::downloadTucaoTaskFail(const VEXODownloadTaskReport& report)
+{
+    if (isHeadReport(report))
+        removeHead(HeadEnd::TucaoFailed);
+}
+
+void VEXODownloadManager::downloadItemTaskEnded(const VEXODownloadTaskReport& report)
+{
+    if (!isHeadReport(report) || !m_itemsQueued)
+        return;
+    if (--m_outstanding > 0)
+        return;
+    // Every item of the head has ended and none completed or failed the
+    // chapter: something could not be recorded (its row is gone), so the
+    // chapter cannot finish. It fails rather than staying "downloading".
+    removeHead(HeadEnd::PageFailed);
+}
+
+// Notifications -----------------------------------------------------------------
+
+void VEXODownloadManager::postProgress(const QString& name, const VEXODownloadChapterInfoDTO& chapter,
+    const QString& type)
+{
+    QVariantMap info { { kUpdateComicId, chapter.comicId() }, { kUpdateChapterId, chapter.chapterId() } };
+    if (!type.isEmpty())
+        info.insert(kUpdateType, type);
+    platform::NotificationCenter::defaultCenter().postNotification(name, this, info);
+}
+
+bool VEXODownloadManager::isComicHomePageOpen() const
+{
+    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, kComicHomePageTag) : nullptr;
+    return view && view->inherits("VEXOComicHomePageView");
+}
+
+bool VEXODownloadManager::isDownloadDetailOpenUnfinished() const
+{
+    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, kDownloadDetailTag) : nullptr;
+    return view && view->inherits("VEXODownloadDetailView") && !view->property("isFinshDownloadMode").toBool();
+}

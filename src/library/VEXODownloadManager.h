@@ -1,0 +1,118 @@
+#pragma once
+
+#include "library/VEXODownloadTaskLink.h"
+#include "model/VEXODownloadChapterInfoDTO.h"
+#include "model/VEXODownloadChapterStatus.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <memory>
+
+class VEXODownloadOperationQueue;
+
+// The offline download engine: a chapter queue whose first entry, the head,
+// is the one chapter being downloaded, and an operation queue that runs its
+// tasks two at a time in the order they were added (the page list first,
+// then every missing page image, then every missing comment list). Tasks
+// report back on the main thread; the engine then moves the queue on and
+// posts its notifications.
+//
+// The queue holds copies of the callers' chapter records, matched by chapter
+// id. Each start of a head gets a new generation number that its tasks and
+// reports carry: reports of a chapter that was stopped (and perhaps started
+// again) are ignored, and a stopped task's late work is not recorded. When
+// the head's last task ends without completing or failing it (nothing could
+// be recorded), the head fails, so no chapter stays "downloading".
+//
+// Everything here belongs to the main thread, except cancelAllDownload(),
+// which may be called from any thread. Stops and cancels are cooperative: a
+// task already running goes on to its end (a blocking transfer is cut only
+// at shutdown).
+class VEXODownloadManager : public QObject {
+    Q_OBJECT
+public:
+    // The one engine of the app, made on first use (on the main thread) and
+    // shut down when the application quits.
+    static VEXODownloadManager* shareDownloadManagerObj();
+
+    // The app uses shareDownloadManagerObj(); tests make their own.
+    explicit VEXODownloadManager(QObject* parent = nullptr);
+    ~VEXODownloadManager() override;
+
+    void beginDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters);
+    void beginDownloadChapter(const VEXODownloadChapterInfoDTO& chapter);
+    void stopDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters);
+    void stopDownloadChapter(const VEXODownloadChapterInfoDTO& chapter);
+    // Empties the queue and cancels every queued task. Any thread; the work
+    // is done on the main thread.
+    void cancelAllDownload();
+
+    // 4 for a finished record; else 3 when the queue is empty, 1 when the
+    // record is the head, 2 when it waits behind it, 3 otherwise.
+    VEXODownloadChapterStatus getDownloadStatusWithDownloadChapter(const VEXODownloadChapterInfoDTO& chapter) const;
+    // The same rule for a given queue (head first).
+    static VEXODownloadChapterStatus downloadStatus(const QList<VEXODownloadChapterInfoDTO>& queue,
+        const VEXODownloadChapterInfoDTO& chapter);
+
+    // The chapter queue, head first.
+    QList<VEXODownloadChapterInfoDTO> downloadChaperList() const { return m_queue; }
+
+    void postDownloadCountChangeNotification();
+
+    // Clears the queue, cuts every blocking transfer of the workers and
+    // joins them (within `timeoutMs`). The engine does nothing afterwards.
+    // Runs at application quit for the shared engine, and on destruction.
+    void shutdown(int timeoutMs = 2000);
+
+    // The root screen's view, where the engine looks for an open comic page
+    // (tag 300000) and an open download detail panel (tag 300001) before it
+    // posts their notifications.
+    void setRootView(QWidget* rootView) { m_rootView = rootView; }
+
+    // Task reports (main thread).
+    void getDownloadTaskFinish(const VEXODownloadTaskReport& report);
+    void getDownloadTaskFail(const VEXODownloadTaskReport& report);
+    void downloadPageTaskFinish(const VEXODownloadTaskReport& report);
+    void downloadPageTaskFail(const VEXODownloadTaskReport& report);
+    void downloadTucaoTaskFinish(const VEXODownloadTaskReport& report);
+    void downloadTucaoTaskFail(const VEXODownloadTaskReport& report);
+    void downloadChapterTaskFinish(const VEXODownloadTaskReport& report);
+    // Every page and page-comment task ends with this one (after its report).
+    void downloadItemTaskEnded(const VEXODownloadTaskReport& report);
+
+    // The generation of the head's current start; 0 while idle.
+    quint64 headGeneration() const { return m_headGeneration; }
+
+signals:
+    // A status-bar notice ("'name'下载完成!" ...); the start-up shows it
+    // through the app's notice.
+    void statusBarNotice(const QString& text);
+
+private:
+    enum class HeadEnd { PageListFailed, Finished, PageFailed, TucaoFailed };
+
+    bool isHeadReport(const VEXODownloadTaskReport& report) const;
+    void startHead();
+    void removeHead(HeadEnd end);
+    void stopWorkingHead();
+    VEXODownloadTaskSnapshot snapshot() const;
+    void postProgress(const QString& name, const VEXODownloadChapterInfoDTO& chapter, const QString& type);
+    bool isComicHomePageOpen() const;
+    bool isDownloadDetailOpenUnfinished() const;
+
+    QList<VEXODownloadChapterInfoDTO> m_queue;
+    std::unique_ptr<VEXODownloadOperationQueue> m_taskQueue;
+    std::shared_ptr<VEXODownloadTaskLink> m_link;
+    quint64 m_headGeneration = 0;
+    quint64 m_lastGeneration = 0;
+    // Page and page-comment tasks of the head's generation still to end.
+    int m_outstanding = 0;
+    bool m_itemsQueued = false;
+    bool m_shutDown = false;
+    QPointer<QWidget> m_rootView;
+};

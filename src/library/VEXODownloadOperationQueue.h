@@ -1,0 +1,49 @@
+#pragma once
+
+#include "library/VEXODownloadOperation.h"
+
+#include <memory>
+#include <vector>
+
+class QThread;
+
+// The download engine's operation queue: a fixed number of worker threads
+// (two for the engine) that take operations in the order they were added.
+// Each worker keeps its own database manager and network manager for its
+// whole life, made and destroyed on its own thread.
+//
+// Any thread may add or cancel. shutdown() (also run by the destructor)
+// drops what waits, cancels what runs, asks the workers' blocking transfers
+// to stop and joins the workers.
+class VEXODownloadOperationQueue {
+public:
+    explicit VEXODownloadOperationQueue(int maxConcurrentOperationCount = 2);
+    ~VEXODownloadOperationQueue();
+    VEXODownloadOperationQueue(const VEXODownloadOperationQueue&) = delete;
+    VEXODownloadOperationQueue& operator=(const VEXODownloadOperationQueue&) = delete;
+
+    int maxConcurrentOperationCount() const { return int(m_workers.size()); }
+
+    // Queued behind every operation added before. Ignored after shutdown().
+    void addOperation(std::unique_ptr<VEXODownloadOperation> operation);
+    // Drops the operations that have not started and sets the cancelled
+    // flag of those that run.
+    void cancelAllOperations();
+
+    int operationCount() const; // waiting and running
+    int runningCount() const;
+
+    // Returns false when a worker did not end within `timeoutMs` (it is then
+    // left to end on its own and never waited for again).
+    bool shutdown(int timeoutMs = 2000);
+
+private:
+    class Worker;
+    struct State;
+    static void workerLoop(const std::shared_ptr<State>& state);
+
+    // Shared with the workers, so that a worker left running after a late
+    // shutdown never touches a destroyed queue.
+    std::shared_ptr<State> m_state;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+};

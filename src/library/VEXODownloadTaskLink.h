@@ -1,0 +1,85 @@
+#pragma once
+
+#include "model/VEXODownloadChapterInfoDTO.h"
+#include "model/VEXOPageInfoDTO.h"
+#include "service/VEXOHttpBaseWebService.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+// What a download task needs besides its chapter and page, copied on the
+// main thread when the engine makes the task: workers never read the shared
+// user, app status or configuration, which the main thread may change.
+struct VEXODownloadTaskSnapshot {
+    QString databasePath;
+    // Base URL, login key, version and device id of the requests.
+    VEXOHttpBaseWebService::CommonItems commonItems;
+    // The install's scrambler numbers.
+    int encryptHighId = 0;
+    int encryptLowId = 0;
+};
+
+// One task's report to the engine. Every report names the head generation
+// the task was made for, so that the engine can drop reports of a chapter
+// that was stopped (and perhaps started again) meanwhile.
+struct VEXODownloadTaskReport {
+    quint64 generation = 0;
+    VEXODownloadChapterInfoDTO chapter;
+    // Page and page-comment tasks: their page.
+    VEXOPageInfoDTO page;
+    // Page-list task: the pages whose image, and whose comment list, are
+    // still to fetch, in page order.
+    QList<VEXOPageInfoDTO> pageTaskList;
+    QList<VEXOPageInfoDTO> tucaoTaskList;
+    // The ids of the chapter's page list (what completes the chapter).
+    QStringList pageIds;
+    // The task's item completed the chapter (or found it finished).
+    bool completesChapter = false;
+};
+
+// The shared line between the engine (main thread) and its tasks (workers):
+// the generation of the chapter being downloaded now, and the way back to
+// the engine. The engine cuts the line before it goes away, so a task that
+// ends late never reaches a destroyed engine.
+class VEXODownloadTaskLink {
+public:
+    explicit VEXODownloadTaskLink(QObject* engine)
+        : m_engine(engine)
+    {
+    }
+
+    // The head's generation; 0 while there is no head.
+    quint64 liveGeneration() const { return m_live.load(std::memory_order_acquire); }
+    void setLiveGeneration(quint64 generation) { m_live.store(generation, std::memory_order_release); }
+    bool isLive(quint64 generation) const { return generation != 0 && liveGeneration() == generation; }
+
+    // Queues `fn` to run on the engine's (main) thread without waiting;
+    // dropped once the line is cut. Calls are handled in the order they
+    // were sent.
+    template <typename Fn>
+    void post(Fn&& fn)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_engine)
+            QMetaObject::invokeMethod(m_engine, std::forward<Fn>(fn), Qt::QueuedConnection);
+    }
+
+    void cut()
+    {
+        std::lock_guard lock(m_mutex);
+        m_engine = nullptr;
+        m_live.store(0, std::memory_order_release);
+    }
+
+private:
+    std::atomic<quint64> m_live { 0 };
+    std::mutex m_mutex;
+    QObject* m_engine;
+};

@@ -1,0 +1,138 @@
+#include "library/VEXOGetDownloadTask.h"
+
+#include "library/VEXODownloadManager.h"
+#include "service/VEXOGetChapterInfoService.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXODownloadProgressStore.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QSet>
+
+namespace Progress = VEXODownloadProgressStore;
+
+VEXOGetDownloadTask::VEXOGetDownloadTask(const VEXODownloadChapterInfoDTO& chapter,
+    const VEXODownloadTaskSnapshot& snapshot, std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation)
+    : m_chapter(chapter)
+    , m_snapshot(snapshot)
+    , m_link(std::move(link))
+    , m_generation(generation)
+{
+}
+
+bool VEXOGetDownloadTask::hasUsablePageIds(const QList<VEXOPageInfoDTO>& pages)
+{
+    QSet<QString> seen;
+    for (const VEXOPageInfoDTO& page : pages) {
+        const QString id = page.pageId();
+        if (!VEXOPersistenceManager::isValidPathId(id) || id.contains(QLatin1Char(',')) || seen.contains(id))
+            return false;
+        seen.insert(id);
+    }
+    return true;
+}
+
+std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::getPageInfo()
+{
+    const QString comicId = m_chapter.comicId();
+    const QString chapterId = m_chapter.chapterId();
+    const QString file = VEXOPersistenceManager::chapterInfoFileWithComicId(comicId, chapterId);
+    if (file.isEmpty()) {
+        qWarning() << "download: chapter ids are not usable as folder names";
+        return std::nullopt;
+    }
+    const QList<VEXOPageInfoDTO> stored = VEXOPersistenceManager::loadChapterInfoWithFile(file);
+    if (!stored.isEmpty())
+        return hasUsablePageIds(stored) ? std::optional(stored) : std::nullopt;
+
+    std::optional<QList<VEXOPageInfoDTO>> pages = requestPageList();
+    if (!pages)
+        return std::nullopt;
+    if (!hasUsablePageIds(*pages)) {
+        qWarning() << "download: the page list holds empty, repeated or unsafe page ids";
+        return std::nullopt;
+    }
+    if (!m_link->isLive(m_generation))
+        return std::nullopt;
+    const QString folder = VEXOPersistenceManager::chapterDirWithComicId(comicId, chapterId);
+    if (!QDir().mkpath(folder) || !VEXOPersistenceManager::saveChapterInfo(*pages, file))
+        return std::nullopt;
+    return pages;
+}
+
+void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
+{
+    if (!m_link->isLive(m_generation))
+        return;
+
+    const std::optional<QList<VEXOPageInfoDTO>> pages = getPageInfo();
+    if (!m_link->isLive(m_generation))
+        return;
+    if (!pages || pages->isEmpty()) {
+        reportFail();
+        return;
+    }
+    QStringList pageIds;
+    for (const VEXOPageInfoDTO& page : *pages)
+        pageIds << page.pageId();
+
+    VEXODatabaseManager& db = worker.database(m_snapshot.databasePath);
+    const auto link = m_link;
+    const quint64 generation = m_generation;
+    const Progress::ChapterProgress progress = Progress::adoptPageList(db, m_chapter.comicId(),
+        m_chapter.chapterId(), pageIds, [link, generation] { return link->isLive(generation); });
+
+    VEXODownloadTaskReport report;
+    report.generation = m_generation;
+    report.chapter = m_chapter;
+    report.pageIds = pageIds;
+    VEXODownloadManager* target = m_target;
+    switch (progress.outcome) {
+    case Progress::Outcome::Stale:
+        return;
+    case Progress::Outcome::NoRow:
+    case Progress::Outcome::Failed:
+        // Without its row nothing of the chapter can be recorded.
+        reportFail();
+        return;
+    case Progress::Outcome::Completed:
+    case Progress::Outcome::AlreadyFinished:
+        m_link->post([target, report] { target->downloadChapterTaskFinish(report); });
+        return;
+    case Progress::Outcome::Recorded:
+    case Progress::Outcome::AlreadyRecorded:
+        break;
+    }
+    for (const VEXOPageInfoDTO& page : *pages) {
+        if (!progress.pageDone.contains(page.pageId()))
+            m_pageTaskList.append(page);
+        if (!progress.tucaoDone.contains(page.pageId()))
+            m_tucaoTaskList.append(page);
+    }
+    report.pageTaskList = m_pageTaskList;
+    report.tucaoTaskList = m_tucaoTaskList;
+    m_link->post([target, report] { target->getDownloadTaskFinish(report); });
+}
+
+void VEXOGetDownloadTask::reportFail()
+{
+    VEXODownloadTaskReport report;
+    report.generation = m_generation;
+    report.chapter = m_chapter;
+    VEXODownloadManager* target = m_target;
+    m_link->post([target, report] { target->getDownloadTaskFail(report); });
+}
+
+std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::requestPageList()
+{
+    VEXOGetChapterInfoService service;
+    service.setCommonItems(m_snapshot.commonItems);
+    service.setChapterId(m_chapter.chapterId());
+    service.synchronousRequest();
+    if (!service.error().isEmpty())
+        return std::nullopt;
+    // A reply that is not an object has no pages (and fails the chapter).
+    return service.chapterData() ? VEXOPageInfoDTO::listFromChapterReply(*service.chapterData())
+                                 : QList<VEXOPageInfoDTO>();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "library/VEXODownloadOperation.h"
+#include "library/VEXODownloadTaskLink.h"
+
+#include <optional>
+
+class VEXODownloadManager;
+
+// The page-list task of the head chapter: finds the chapter's pages (its
+// "chapterInfo.txt", or the page-list request when the file is missing or
+// empty) and which of them still lack their image or their comment list,
+// and reports to the engine on the main thread.
+//
+// Page ids become file names and are kept in comma-joined lists, so a page
+// list with an empty id, a repeated id, an id with "," or one that the file
+// store refuses is a failed page list; nothing of it is written.
+class VEXOGetDownloadTask : public VEXODownloadOperation {
+public:
+    VEXOGetDownloadTask(const VEXODownloadChapterInfoDTO& chapter, const VEXODownloadTaskSnapshot& snapshot,
+        std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation);
+
+    void setTarget(VEXODownloadManager* target) { m_target = target; }
+    VEXODownloadManager* target() const { return m_target; }
+    quint64 generation() const { return m_generation; }
+    const VEXODownloadChapterInfoDTO& downloadChapterInfoDTO() const { return m_chapter; }
+
+    // Filled during the run.
+    const QList<VEXOPageInfoDTO>& pageTaskList() const { return m_pageTaskList; }
+    const QList<VEXOPageInfoDTO>& tucaoTaskList() const { return m_tucaoTaskList; }
+
+    void main(VEXODownloadWorkerContext& worker) override;
+
+    // The chapter's page list: the stored file when it holds pages, else the
+    // reply of the page-list request, saved to the file (also when empty).
+    // None when the request failed or the list is unusable.
+    std::optional<QList<VEXOPageInfoDTO>> getPageInfo();
+
+    // True when every id is usable as a file name and a list entry: not
+    // empty, no ",", accepted by the file store, none repeated.
+    static bool hasUsablePageIds(const QList<VEXOPageInfoDTO>& pages);
+
+private:
+    // The page-list request, run blocking: none when it failed.
+    std::optional<QList<VEXOPageInfoDTO>> requestPageList();
+    void reportFail();
+
+    VEXODownloadChapterInfoDTO m_chapter;
+    VEXODownloadTaskSnapshot m_snapshot;
+    std::shared_ptr<VEXODownloadTaskLink> m_link;
+    quint64 m_generation;
+    VEXODownloadManager* m_target = nullptr;
+    QList<VEXOPageInfoDTO> m_pageTaskList;
+    QList<VEXOPageInfoDTO> m_tucaoTaskList;
+};

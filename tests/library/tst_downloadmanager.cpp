@@ -1,0 +1,674 @@
+#include "common/VEXOUtility.h"
+#include "library/VEXODownloadManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ViewTag.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+#include "app/VEXOAppGlobalData.h"
+#include "support/TestHome.h"
+
+#include "devsite/DevSite.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+
+#include <memory>
+
+// Stand-ins for the two screens whose presence the engine looks for by class
+// name on the root view.
+class VEXOComicHomePageView : public QWidget {
+    Q_OBJECT
+};
+class VEXODownloadDetailView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool isFinshDownloadMode MEMBER m_finishedMode)
+public:
+    bool m_finishedMode = false;
+};
+
+namespace {
+
+struct Posted {
+    QString name;
+    QVariantMap info;
+};
+
+VEXODownloadChapterInfoDTO recordOf(const devsite::ChapterRef& c)
+{
+    VEXODownloadChapterInfoDTO r;
+    r.setComicId(c.comicId);
+    r.setChapterId(c.chapterId);
+    r.setChapterName(c.name);
+    r.setChapterIndex(c.index);
+    r.setImageCount(c.pageCount);
+    r.setImageSize(c.sizeKb);
+    r.setPageCompleteIds(QStringLiteral(""));
+    r.setTucaoCompleteIds(QStringLiteral(""));
+    return r;
+}
+
+QList<int> counters(const VEXODownloadComicInfoDTO& c)
+{
+    return { c.downloadChapterCount(), c.downloadPageCount(), c.downloadPageSize(), c.downloadingChapterCount(),
+        c.downloadingPageCount(), c.downloadingPageSize(), c.downloadingCompletePageCount(),
+        c.downloadingCompleteTucaoCount() };
+}
+
+QStringList filesUnder(const QString& dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class TestDownloadManager : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestHome> m_caseHome;
+    std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<devsite::DevSite> m_site;
+    std::unique_ptr<VEXODatabaseManager> m_db;
+    std::unique_ptr<VEXODownloadManager> m_engine;
+    QObject m_observer;
+    QList<Posted> m_posted;
+    QStringList m_notices;
+
+    // Free chapters of the demo content with `pages` pages if there are
+    // such, else the nearest sizes.
+    QList<devsite::ChapterRef> freeChapters(int count, int pages = 12)
+    {
+        QList<devsite::ChapterRef> all;
+        for (const QString& comicId : m_site->comicIdsOfKind(0)) {
+            const std::optional<devsite::ComicRef> comic = m_site->comic(comicId);
+            for (const devsite::ChapterRef& c : comic->chapters) {
+                if (c.isView != 0 || c.type != 2)
+                    all << *m_site->chapter(c.chapterId);
+            }
+        }
+        std::stable_sort(all.begin(), all.end(), [pages](const auto& a, const auto& b) {
+            return qAbs(a.pageCount - pages) < qAbs(b.pageCount - pages);
+        });
+        return all.mid(0, count);
+    }
+
+    // What the comic page does before it queues chapters.
+    QList<VEXODownloadChapterInfoDTO> addRows(const QList<devsite::ChapterRef>& chapters)
+    {
+        QList<VEXODownloadChapterInfoDTO> records;
+        VEXODatabaseManager::persistentStoreCoordinator()->lock();
+        for (const devsite::ChapterRef& c : chapters) {
+            std::optional<VEXODownloadComicInfoDTO> comic = m_db->getDownloadComicWithComic(c.comicId);
+            if (!comic) {
+                VEXODownloadComicInfoDTO fresh;
+                fresh.setComicId(c.comicId);
+                m_db->addDownlaodComicWithComic(fresh);
+                comic = fresh;
+            }
+            comic->setDownloadingChapterCount(comic->downloadingChapterCount() + 1);
+            comic->setDownloadingPageCount(comic->downloadingPageCount() + c.pageCount);
+            comic->setDownloadingPageSize(comic->downloadingPageSize() + c.sizeKb);
+            m_db->updateDownlaodComicWithComic(*comic);
+            m_db->addDownlaodChapter(recordOf(c));
+            records << recordOf(c);
+        }
+        VEXODatabaseManager::persistentStoreCoordinator()->unlock();
+        return records;
+    }
+
+    VEXODownloadChapterInfoDTO row(const QString& chapterId)
+    {
+        return m_db->getDownloadChapterWithChapterId(chapterId).value_or(VEXODownloadChapterInfoDTO());
+    }
+
+    QList<devsite::RequestRecord> requests(const QString& pathPrefix) const
+    {
+        QList<devsite::RequestRecord> list;
+        for (const devsite::RequestRecord& r : m_site->requestLog()) {
+            if (r.path.startsWith(pathPrefix))
+                list << r;
+        }
+        return list;
+    }
+
+    QList<Posted> posted(const QString& name) const
+    {
+        QList<Posted> list;
+        for (const Posted& p : m_posted) {
+            if (p.name == name)
+                list << p;
+        }
+        return list;
+    }
+
+    void waitIdle(int timeoutMs = 25000)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), timeoutMs);
+    }
+
+    // The image's path on the site, as the page list names it.
+    QString imagePath(const devsite::PageRef& page) { return QUrl(page.url).path().mid(1); }
+
+    // Every page of the chapter stored: the image unscrambles to the
+    // served bytes and the comment file reads.
+    void verifyChapterFiles(const devsite::ChapterRef& c, const QList<devsite::PageRef>& pages)
+    {
+        const VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
+        for (const devsite::PageRef& p : pages) {
+            const QString image = VEXOPersistenceManager::pageFileWithComicId(c.comicId, c.chapterId, p.pageId);
+            QFile f(image);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(p.pageId));
+            QCOMPARE(VEXOUtility::decryptWithData(f.readAll(), status.encryptHighId(), status.encryptLowId()),
+                m_site->pageImage(p.pageId, QFileInfo(QUrl(p.url).path()).suffix()));
+            QVERIFY(QFile::exists(VEXOPersistenceManager::tucaoFileWithComicId(c.comicId, c.chapterId, p.pageId)));
+        }
+    }
+
+    void makeEngine()
+    {
+        m_engine = std::make_unique<VEXODownloadManager>();
+        connect(m_engine.get(), &VEXODownloadManager::statusBarNotice, this,
+            [this](const QString& text) { m_notices << text; });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        // The app's global data (scrambler numbers, device id) is made once,
+        // in a home of its own.
+        m_caseHome = std::make_unique<testsupport::TestHome>();
+        VEXOAppGlobalData::shareAppGlobalData();
+        m_site = std::make_unique<devsite::DevSite>();
+        QVERIFY(m_site->start(0, m_caseHome->filePath(QStringLiteral("site")), 1, true));
+        qputenv("INKFOX_APP_SERVER", m_site->appBaseUrl().toString().toUtf8());
+        const QStringList names { "DownloadUpdateNotification", "DownloadFinishNotification",
+            "DownloadFailNotification", "DownloadCountChangeNotification", "DownloadDetailUpdateNotification",
+            "DownloadDetailFinishNotification", "DownloadDetailFailNotification",
+            "ComicHomePageViewUpdateNotification", "ComicHomePageViewFailNotification" };
+        for (const QString& name : names) {
+            platform::NotificationCenter::defaultCenter().addObserver(&m_observer, name,
+                [this](const platform::Notification& n) {
+                    QVERIFY(QThread::currentThread() == qApp->thread());
+                    m_posted << Posted { n.name, n.userInfo };
+                });
+        }
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<testsupport::TestHome>();
+        m_site->clearFaults();
+        m_site->clearRequestLog();
+        QVERIFY(VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile()));
+        m_db = std::make_unique<VEXODatabaseManager>(VEXOPersistenceManager::dbFile());
+        m_posted.clear();
+        m_notices.clear();
+        makeEngine();
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        m_db.reset();
+        m_home.reset();
+    }
+
+    void cleanupTestCase() { m_site.reset(); }
+
+    void statusLookUp_data()
+    {
+        QTest::addColumn<QStringList>("queue");
+        QTest::addColumn<QString>("chapter");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<int>("status");
+        const QStringList abc { "a", "b", "c" };
+        QTest::newRow("finished, queued as head") << abc << "a" << true << 4;
+        QTest::newRow("finished, not queued") << QStringList() << "z" << true << 4;
+        QTest::newRow("empty queue") << QStringList() << "a" << false << 3;
+        QTest::newRow("head") << abc << "a" << false << 1;
+        QTest::newRow("waiting") << abc << "c" << false << 2;
+        QTest::newRow("head queued twice") << QStringList { "a", "b", "a" } << "a" << false << 1;
+        QTest::newRow("not queued") << abc << "z" << false << 3;
+    }
+    void statusLookUp()
+    {
+        QFETCH(QStringList, queue);
+        QFETCH(QString, chapter);
+        QFETCH(bool, finished);
+        QFETCH(int, status);
+        QList<VEXODownloadChapterInfoDTO> records;
+        for (const QString& id : queue) {
+            VEXODownloadChapterInfoDTO r;
+            r.setChapterId(id);
+            records << r;
+        }
+        VEXODownloadChapterInfoDTO r;
+        r.setChapterId(chapter);
+        r.setIsFinishDownload(finished);
+        QCOMPARE(int(VEXODownloadManager::downloadStatus(records, r)), status);
+    }
+
+    // A whole chapter: the page list, every image, then every comment list,
+    // never more than two at once; the files, the row and the counters.
+    void downloadsAChapter()
+    {
+        QWidget root;
+        auto* comicPage = new VEXOComicHomePageView;
+        comicPage->setParent(&root);
+        platform::setTag(comicPage, 300000);
+        m_engine->setRootView(&root);
+
+        const devsite::ChapterRef c = freeChapters(1).first();
+        const int n = c.pageCount;
+        const QList<VEXODownloadChapterInfoDTO> records = addRows({ c });
+        // Slow enough that two transfers always overlap.
+        devsite::FaultSpec slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 20;
+        m_site->setFault(QStringLiteral("img/page/*"), slow);
+        m_site->clearRequestLog();
+        m_engine->beginDownloadChapter(records.first());
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(records.first())), 1);
+        waitIdle();
+
+        const QList<devsite::RequestRecord> all = m_site->requestLog();
+        QStringList kinds;
+        int maxInFlight = 0;
+        for (const devsite::RequestRecord& r : all) {
+            maxInFlight = qMax(maxInFlight, r.inFlight);
+            kinds << (r.path == QLatin1String("ios/pad/chapter_127.php") ? "list"
+                    : r.path.startsWith(QLatin1String("img/page/")) ? "image"
+                    : r.path == QLatin1String("ios/pad/get_tucao.php") ? "tucao"
+                                                                       : r.path);
+        }
+        QCOMPARE(all.size(), 1 + 2 * n);
+        QCOMPARE(kinds.count("list"), 1);
+        QCOMPARE(kinds.count("image"), n);
+        QCOMPARE(kinds.count("tucao"), n);
+        QCOMPARE(kinds.first(), QStringLiteral("list"));
+        QVERIFY(kinds.lastIndexOf("image") < kinds.indexOf("tucao"));
+        QVERIFY(maxInFlight <= 2);
+        QCOMPARE(maxInFlight, 2);
+        const devsite::RequestRecord tucao = requests(QStringLiteral("ios/pad/get_tucao.php")).first();
+        QCOMPARE(tucao.query.value("page_size"), QStringLiteral("100"));
+        QCOMPARE(tucao.query.value("last_id"), QStringLiteral("100000000"));
+        QCOMPARE(tucao.query.value("type"), QStringLiteral("next_page"));
+
+        verifyChapterFiles(c, c.pages);
+        const QList<VEXOPageInfoDTO> stored = VEXOPersistenceManager::loadChapterInfoWithFile(
+            VEXOPersistenceManager::chapterInfoFileWithComicId(c.comicId, c.chapterId));
+        QCOMPARE(stored.size(), n);
+        QCOMPARE(stored.first().pageId(), c.pages.first().pageId);
+
+        const VEXODownloadChapterInfoDTO done = row(c.chapterId);
+        QVERIFY(done.isFinishDownload());
+        QCOMPARE(done.pageCompleteCount(), n);
+        QCOMPARE(done.tucaoCompleteCount(), n);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(done)), 4);
+        QCOMPARE(counters(*m_db->getDownloadComicWithComic(c.comicId)),
+            (QList<int> { 1, n, c.sizeKb, 0, 0, 0, 0, 0 }));
+
+        // Notifications: one update per stored item, with its type; the
+        // comic page hears them (and the finish); no detail panel is open.
+        const QList<Posted> updates = posted("DownloadUpdateNotification");
+        QCOMPARE(updates.size(), 2 * n);
+        QCOMPARE(updates.first().info.value("DownloadUpdateType").toString(), QStringLiteral("DownloadUpdateTypeDownloadPage"));
+        QCOMPARE(updates.last().info.value("DownloadUpdateType").toString(), QStringLiteral("DownloadUpdateTypeDownloadTucao"));
+        QCOMPARE(updates.first().info.value("DownloadUpdateComicId").toString(), c.comicId);
+        QCOMPARE(updates.first().info.value("DownloadUpdateChapterId").toString(), c.chapterId);
+        QCOMPARE(posted("ComicHomePageViewUpdateNotification").size(), 2 * n);
+        QCOMPARE(posted("DownloadFinishNotification").size(), 1);
+        QVERIFY(!posted("DownloadFinishNotification").first().info.contains("DownloadUpdateType"));
+        QCOMPARE(posted("ComicHomePageViewFailNotification").size(), 1);
+        QCOMPARE(posted("DownloadDetailUpdateNotification").size(), 0);
+        QCOMPARE(posted("DownloadDetailFinishNotification").size(), 0);
+        QStringList counts;
+        for (const Posted& p : posted("DownloadCountChangeNotification"))
+            counts << p.info.value("DownloadCount").toString();
+        QCOMPARE(counts, (QStringList { "1", "0" }));
+        QCOMPARE(m_notices, QStringList { QStringLiteral("'%1'下载完成!").arg(c.name) });
+    }
+
+    // Queue operations while a head works: appends wait, stops of waiting
+    // chapters leave the head alone, the same chapter twice is two entries,
+    // cancel from another thread empties the queue on the main thread.
+    void queueOperations()
+    {
+        const QList<devsite::ChapterRef> chapters = freeChapters(3, 8);
+        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        devsite::FaultSpec slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 400;
+        m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), slow);
+
+        m_engine->beginDownloadChapter(r[0]);
+        m_engine->beginDownloadChapterList({ r[1], r[2], r[1] });
+        m_engine->beginDownloadChapterList({});
+        QCOMPARE(m_engine->downloadChaperList().size(), 4);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(r[1])), 2);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(r[0])), 1);
+
+        VEXODownloadChapterInfoDTO stranger;
+        stranger.setChapterId(QStringLiteral("not-queued"));
+        m_engine->stopDownloadChapterList({ stranger });
+        m_engine->stopDownloadChapter(r[1]); // both entries
+        QCOMPARE(m_engine->downloadChaperList().size(), 2);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(r[1])), 3);
+        QCOMPARE(m_engine->downloadChaperList().first().chapterId(), r[0].chapterId());
+
+        std::unique_ptr<QThread> other(QThread::create([this] { m_engine->cancelAllDownload(); }));
+        other->start();
+        QVERIFY(other->wait(5000));
+        QTRY_VERIFY(m_engine->downloadChaperList().isEmpty());
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(r[0])), 3);
+
+        QStringList counts;
+        for (const Posted& p : posted("DownloadCountChangeNotification"))
+            counts << p.info.value("DownloadCount").toString();
+        QCOMPARE(counts, (QStringList { "1", "4", "4", "4", "2", "0" }));
+
+        // The cancelled head's page-list task ends without a trace.
+        QTest::qWait(600);
+        QVERIFY(posted("DownloadFailNotification").isEmpty());
+        QVERIFY(posted("DownloadFinishNotification").isEmpty());
+        QVERIFY(!row(r[0].chapterId()).isFinishDownload());
+    }
+
+    // Stop the head mid-chapter and start it again: the restart completes
+    // with every id once, and reports of the stopped run change nothing.
+    void stopAndRestartTheHead()
+    {
+        const devsite::ChapterRef c = freeChapters(1, 12).first();
+        const QList<VEXODownloadChapterInfoDTO> r = addRows({ c });
+        devsite::FaultSpec slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 60;
+        m_site->setFault(QStringLiteral("img/page/*"), slow);
+
+        m_engine->beginDownloadChapter(r[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(row(c.chapterId).pageCompleteCount() >= 3, 15000);
+        const quint64 oldGeneration = m_engine->headGeneration();
+        m_engine->stopDownloadChapter(r[0]);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(r[0])), 3);
+        m_engine->beginDownloadChapter(r[0]);
+        QVERIFY(m_engine->headGeneration() != oldGeneration);
+
+        // Late reports of the stopped run.
+        VEXODownloadTaskReport late;
+        late.generation = oldGeneration;
+        late.chapter = r[0];
+        m_engine->downloadPageTaskFail(late);
+        m_engine->getDownloadTaskFail(late);
+        m_engine->downloadChapterTaskFinish(late);
+        QCOMPARE(m_engine->downloadChaperList().size(), 1);
+
+        waitIdle();
+        const VEXODownloadChapterInfoDTO done = row(c.chapterId);
+        QVERIFY(done.isFinishDownload());
+        const QStringList pageIds = done.pageCompleteIds().split(',');
+        const QStringList tucaoIds = done.tucaoCompleteIds().split(',');
+        QCOMPARE(pageIds.size(), c.pageCount);
+        QCOMPARE(QSet<QString>(pageIds.cbegin(), pageIds.cend()).size(), c.pageCount);
+        QCOMPARE(QSet<QString>(tucaoIds.cbegin(), tucaoIds.cend()).size(), c.pageCount);
+        QCOMPARE(tucaoIds.size(), c.pageCount);
+        QCOMPARE(counters(*m_db->getDownloadComicWithComic(c.comicId)),
+            (QList<int> { 1, c.pageCount, c.sizeKb, 0, 0, 0, 0, 0 }));
+        QVERIFY(posted("DownloadFailNotification").isEmpty());
+        verifyChapterFiles(c, c.pages);
+    }
+
+    // One page's image fails every attempt (an HTML error page, a reset):
+    // three attempts, then the chapter fails and the next one downloads.
+    void failingPageDropsTheChapter_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("500 with HTML") << int(devsite::Fault::Http500);
+        QTest::newRow("reset") << int(devsite::Fault::Reset);
+        QTest::newRow("not an image") << int(devsite::Fault::NotJson);
+    }
+    void failingPageDropsTheChapter()
+    {
+        QFETCH(int, mode);
+        const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
+        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        const devsite::PageRef bad = chapters[0].pages.at(2);
+        const QString badPage = bad.pageId;
+        devsite::FaultSpec fault;
+        fault.mode = devsite::Fault(mode);
+        m_site->setFault(imagePath(bad), fault);
+        m_site->clearRequestLog();
+
+        m_engine->beginDownloadChapterList(r);
+        waitIdle();
+        // The network stack may resend a request whose connection was reset
+        // once by itself; the task's own attempts are three.
+        if (devsite::Fault(mode) == devsite::Fault::Reset)
+            QVERIFY(requests(imagePath(bad)).size() >= 3 && requests(imagePath(bad)).size() <= 6);
+        else
+            QCOMPARE(requests(imagePath(bad)).size(), 3);
+        QVERIFY(!row(r[0].chapterId()).isFinishDownload());
+        QVERIFY(!row(r[0].chapterId()).pageCompleteIds().split(',').contains(badPage));
+        QVERIFY(!QFile::exists(VEXOPersistenceManager::pageFileWithComicId(r[0].comicId(), r[0].chapterId(), badPage)));
+        QVERIFY(row(r[1].chapterId()).isFinishDownload());
+
+        const QList<Posted> fails = posted("DownloadFailNotification");
+        QCOMPARE(fails.size(), 1);
+        QCOMPARE(fails.first().info.value("DownloadUpdateChapterId").toString(), r[0].chapterId());
+        QCOMPARE(fails.first().info.value("DownloadUpdateType").toString(), QStringLiteral("DownloadUpdateTypeDownloadPage"));
+        QCOMPARE(m_notices, (QStringList { QStringLiteral("'%1'下载失败，下载漫画失败!").arg(r[0].chapterName()),
+                                QStringLiteral("'%1'下载完成!").arg(r[1].chapterName()) }));
+    }
+
+    // Every run of one page's comment request answers an error page: the
+    // chapter fails with the comment notice (the chapter panel and the comic
+    // page hear nothing of it), nothing is stored as an empty comment list,
+    // and the next chapter downloads (which they do hear of).
+    void failingCommentListDropsTheChapter()
+    {
+        QWidget root;
+        auto* comicPage = new VEXOComicHomePageView;
+        comicPage->setParent(&root);
+        platform::setTag(comicPage, 300000);
+        auto* panel = new VEXODownloadDetailView;
+        panel->setParent(&root);
+        platform::setTag(panel, 300001);
+        m_engine->setRootView(&root);
+
+        const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
+        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        devsite::FaultSpec fault;
+        fault.mode = devsite::Fault::Http500;
+        m_site->setFault(QStringLiteral("ios/pad/get_tucao.php"), fault);
+        QObject once;
+        platform::NotificationCenter::defaultCenter().addObserver(&once, QStringLiteral("DownloadFailNotification"),
+            [this](const platform::Notification&) { m_site->clearFaults(); });
+
+        m_engine->beginDownloadChapterList(r);
+        waitIdle();
+        QVERIFY(!row(r[0].chapterId()).isFinishDownload());
+        // The images went first (the last one may still have been running,
+        // and is then not recorded for the dropped chapter).
+        QVERIFY(row(r[0].chapterId()).pageCompleteCount() >= chapters[0].pageCount - 1);
+        QCOMPARE(row(r[0].chapterId()).tucaoCompleteIds(), QString());
+        for (const devsite::PageRef& p : chapters[0].pages)
+            QVERIFY(!QFile::exists(VEXOPersistenceManager::tucaoFileWithComicId(r[0].comicId(), r[0].chapterId(), p.pageId)));
+        QVERIFY(row(r[1].chapterId()).isFinishDownload());
+
+        const QList<Posted> fails = posted("DownloadFailNotification");
+        QCOMPARE(fails.size(), 1);
+        QCOMPARE(fails.first().info.value("DownloadUpdateType").toString(), QStringLiteral("DownloadUpdateTypeDownloadTucao"));
+        QCOMPARE(m_notices.first(), QStringLiteral("'%1'下载失败，下载吐槽信息失败!").arg(r[0].chapterName()));
+        QVERIFY(posted("DownloadDetailFailNotification").isEmpty());
+        QCOMPARE(posted("ComicHomePageViewFailNotification").size(), 1); // the second chapter's finish
+        QCOMPARE(posted("ComicHomePageViewFailNotification").first().info.value("DownloadUpdateChapterId").toString(),
+            r[1].chapterId());
+        QCOMPARE(posted("DownloadDetailFinishNotification").size(), 1);
+        QCOMPARE(posted("DownloadDetailUpdateNotification").size(), posted("DownloadUpdateNotification").size());
+
+        // A panel in its finished mode hears nothing.
+        panel->m_finishedMode = true;
+        m_posted.clear();
+        const int missingItems = 2 * chapters[0].pageCount - row(r[0].chapterId()).pageCompleteCount();
+        m_engine->beginDownloadChapter(r[0]);
+        waitIdle();
+        QVERIFY(row(r[0].chapterId()).isFinishDownload());
+        QVERIFY(posted("DownloadDetailUpdateNotification").isEmpty());
+        QVERIFY(posted("DownloadDetailFinishNotification").isEmpty());
+        QCOMPARE(posted("DownloadUpdateNotification").size(), missingItems);
+    }
+
+    // Two failed attempts, then the image arrives: the chapter completes.
+    void retriedPageCompletes()
+    {
+        const devsite::ChapterRef c = freeChapters(1, 8).first();
+        const QList<VEXODownloadChapterInfoDTO> r = addRows({ c });
+        devsite::FaultSpec fault;
+        fault.mode = devsite::Fault::Http500;
+        fault.count = 2;
+        m_site->setFault(imagePath(c.pages.first()), fault);
+        m_site->clearRequestLog();
+        m_engine->beginDownloadChapter(r[0]);
+        waitIdle();
+        QCOMPARE(requests(imagePath(c.pages.first())).size(), 3);
+        QVERIFY(row(c.chapterId).isFinishDownload());
+        verifyChapterFiles(c, c.pages);
+    }
+
+    // A page list shorter or longer than the chapter's page count: the
+    // chapter follows its page list and finishes, its counters exact.
+    void pageListOfAnotherLength_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("delta");
+        QTest::newRow("shorter") << int(devsite::Fault::ShortPageList) << -2;
+        QTest::newRow("longer") << int(devsite::Fault::LongPageList) << 2;
+    }
+    void pageListOfAnotherLength()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, delta);
+        const QList<devsite::ChapterRef> chapters = freeChapters(2, 10);
+        const devsite::ChapterRef& c = chapters[0];
+        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        devsite::FaultSpec fault;
+        fault.mode = devsite::Fault(mode);
+        fault.amount = 2;
+        fault.count = 1;
+        m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), fault);
+
+        m_engine->beginDownloadChapterList(r);
+        waitIdle();
+        const int listed = c.pageCount + delta;
+        const VEXODownloadChapterInfoDTO done = row(c.chapterId);
+        QVERIFY(done.isFinishDownload());
+        QCOMPARE(done.imageCount(), listed);
+        QCOMPARE(done.pageCompleteCount(), listed);
+        QCOMPARE(done.downloadPercent(), 100);
+        QVERIFY(row(chapters[1].chapterId).isFinishDownload());
+        const VEXODownloadComicInfoDTO comic = *m_db->getDownloadComicWithComic(c.comicId);
+        const bool sameComic = chapters[1].comicId == c.comicId;
+        if (sameComic) {
+            QCOMPARE(counters(comic), (QList<int> { 2, listed + chapters[1].pageCount, c.sizeKb + chapters[1].sizeKb,
+                                          0, 0, 0, 0, 0 }));
+        } else {
+            QCOMPARE(counters(comic), (QList<int> { 1, listed, c.sizeKb, 0, 0, 0, 0, 0 }));
+        }
+        QCOMPARE(posted("DownloadFinishNotification").size(), 2);
+    }
+
+    // A page list whose ids would leave the chapter folder fails the
+    // chapter; nothing is written anywhere.
+    void unsafePageIdsFailTheChapter()
+    {
+        const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
+        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        devsite::FaultSpec fault;
+        fault.mode = devsite::Fault::UnsafeId;
+        fault.pattern = QStringLiteral("../%1");
+        fault.count = 1;
+        m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), fault);
+        const QStringList before = filesUnder(m_home->path());
+
+        m_engine->beginDownloadChapterList(r);
+        waitIdle();
+        QCOMPARE(m_notices.first(), QStringLiteral("'%1'下载失败，取得章节信息失败!").arg(r[0].chapterName()));
+        QCOMPARE(posted("DownloadFailNotification").first().info.value("DownloadUpdateChapterId").toString(),
+            r[0].chapterId());
+        QVERIFY(!posted("DownloadFailNotification").first().info.contains("DownloadUpdateType"));
+        QVERIFY(!row(r[0].chapterId()).isFinishDownload());
+        QCOMPARE(row(r[0].chapterId()).pageCompleteIds(), QString());
+        // Only the second chapter's files are new.
+        const QString secondFolder = VEXOPersistenceManager::chapterDirWithComicId(r[1].comicId(), r[1].chapterId());
+        for (const QString& file : filesUnder(m_home->path())) {
+            if (before.contains(file) || file.startsWith(secondFolder) || file.contains(QLatin1String("inkfox.sqlite")))
+                continue;
+            QFAIL(qPrintable(QStringLiteral("unexpected file ") + file));
+        }
+        QVERIFY(row(r[1].chapterId()).isFinishDownload());
+    }
+
+    // The engine goes down mid-chapter (its transfers cut, its workers
+    // joined); a new engine started from the stored row fetches only what is
+    // missing.
+    void restartAfterShutdownFetchesOnlyMissingItems()
+    {
+        const devsite::ChapterRef c = freeChapters(1, 12).first();
+        const QList<VEXODownloadChapterInfoDTO> r = addRows({ c });
+        devsite::FaultSpec slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 30;
+        m_site->setFault(QStringLiteral("img/page/*"), slow);
+        slow.delayMs = 5000;
+        m_engine->beginDownloadChapter(r[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(row(c.chapterId).pageCompleteCount() >= 4, 15000);
+        // The next images hang: the shutdown has to cut them.
+        m_site->setFault(QStringLiteral("img/page/*"), slow);
+        QTest::qWait(100);
+        QElapsedTimer timer;
+        timer.start();
+        m_engine->shutdown();
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        m_engine.reset();
+        m_site->clearFaults();
+
+        const VEXODownloadChapterInfoDTO stored = row(c.chapterId);
+        const int havePages = stored.pageCompleteCount();
+        const int haveTucao = stored.tucaoCompleteCount();
+        QVERIFY(havePages >= 4 && havePages < c.pageCount);
+        m_site->clearRequestLog();
+        makeEngine();
+        m_engine->beginDownloadChapter(stored);
+        waitIdle();
+        QVERIFY(row(c.chapterId).isFinishDownload());
+        QCOMPARE(requests(QStringLiteral("ios/pad/chapter_127.php")).size(), 0);
+        QCOMPARE(requests(QStringLiteral("img/page/")).size(), c.pageCount - havePages);
+        QCOMPARE(requests(QStringLiteral("ios/pad/get_tucao.php")).size(), c.pageCount - haveTucao);
+        QCOMPARE(counters(*m_db->getDownloadComicWithComic(c.comicId)),
+            (QList<int> { 1, c.pageCount, c.sizeKb, 0, 0, 0, 0, 0 }));
+        verifyChapterFiles(c, c.pages);
+    }
+
+    // A chapter whose row is gone cannot be recorded; it fails at once
+    // instead of staying "downloading".
+    void chapterWithoutRowFails()
+    {
+        const QList<devsite::ChapterRef> chapters = freeChapters(1, 8);
+        m_engine->beginDownloadChapter(recordOf(chapters.first()));
+        waitIdle();
+        QCOMPARE(posted("DownloadFailNotification").size(), 1);
+    }
+};
+
+QTEST_MAIN(TestDownloadManager)
+#include "tst_downloadmanager.moc"
