@@ -1,0 +1,178 @@
+#include "app/VEXODockView.h"
+
+#include "app/VEXOAppGlobalData.h"
+#include "app/VEXOAppImages.h"
+#include "platform/DeviceScreen.h"
+#include "platform/ViewTag.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+struct Entry {
+    int tag;
+    const char* normal;
+    const char* marked; // pressed (main entries) or highlighted (small buttons)
+    const char* title;  // shown while the entry has no picture
+};
+
+const Entry kEntries[] = {
+    { 100, "tabbarrecomment.png", "tabbarrecommentpressed", "推荐" },
+    { 101, "tabbarboy.png", "tabbarboypressed", "少年" },
+    { 102, "tabbargirl.png", "tabbargirlpressed", "少女" },
+    { 103, "tabbardanmei.png", "tabbardanmeipressed", "耽美" },
+    { 104, "tabbarhuiben.png", "tabbarhuibenpressed", "绘本" },
+    { 105, "tabbarbookshelf.png", "tabbarbookshelfpressed", "书架" },
+    { 106, "tabbardownload.png", "tabbardownloadpressed", "下载" },
+    { 107, "tabbarsearch.png", "tabbarsearchpressed", "搜索" },
+    { 108, "setting.png", "settingpressed.png", "设置" },
+    { 109, "user.png", "userpressed.png", "用户" },
+    { 110, "userskin.png", "userskinpressed.png", "主题" },
+};
+
+const Entry* entryOf(int tag)
+{
+    for (const Entry& e : kEntries) {
+        if (e.tag == tag)
+            return &e;
+    }
+    return nullptr;
+}
+
+bool isMainEntry(int tag)
+{
+    return tag >= 100 && tag <= 107;
+}
+
+} // namespace
+
+VEXODockView::VEXODockView(QWidget* parent)
+    : QWidget(parent)
+{
+    for (const Entry& e : kEntries) {
+        auto* button = new QPushButton(this);
+        platform::setTag(button, e.tag);
+        m_buttons.insert(e.tag, button);
+        setEntryImage(e.tag, QString::fromLatin1(e.normal));
+        connect(button, &QPushButton::clicked, this, [this, button] { dockBtnClick(button); });
+    }
+    createUserBasicView();
+    m_logoImageView = new QLabel(this);
+    m_logoImageView->setScaledContents(true);
+    m_logoImageView->setPixmap(vexoImageNamed(QStringLiteral("logobackground1.png")));
+}
+
+VEXODockView::~VEXODockView()
+{
+    if (m_userView)
+        m_userView->setDelegate(nullptr);
+}
+
+void VEXODockView::createUserBasicView()
+{
+    m_userView = new VEXOUserView(QRect(20, 48, 170, 70), this);
+    m_userView->setDelegate(this);
+}
+
+void VEXODockView::setEntryImage(int tag, const QString& name)
+{
+    QPushButton* b = m_buttons.value(tag);
+    if (!b)
+        return;
+    m_imageNames.insert(tag, name);
+    const QPixmap picture = vexoImageNamed(name);
+    if (picture.isNull()) {
+        // No picture: the entry shows its name, marked entries in bold.
+        const Entry* e = entryOf(tag);
+        b->setText(e ? QString::fromUtf8(e->title) : QString());
+        QFont font = b->font();
+        font.setBold(isMainEntry(tag) && name.endsWith(QLatin1String("pressed")));
+        b->setFont(font);
+    } else {
+        b->setIcon(picture);
+        b->setIconSize(b->size());
+    }
+}
+
+QRect VEXODockView::frameFor(int tag, int orientation, bool purchasesOff)
+{
+    const bool portrait = platform::isPortrait(orientation);
+    const int y = portrait ? 919 : 663;
+    const int logoY = portrait ? 836 : 580;
+    switch (tag) {
+    case 100: return { 28, 182, 165, 42 };
+    case 101: return { 40, 229, 153, 42 };
+    case 102: return { 34, 276, 159, 42 };
+    case 103: return purchasesOff ? QRect() : QRect(22, 323, 171, 42);
+    case 104: return purchasesOff ? QRect(22, 323, 171, 42) : QRect(43, 370, 150, 42);
+    case 105: return purchasesOff ? QRect(43, 370, 150, 42) : QRect(20, 417, 173, 42);
+    case 106: return purchasesOff ? QRect(20, 417, 173, 42) : QRect(28, 464, 165, 42);
+    case 107: return purchasesOff ? QRect() : QRect(36, 511, 157, 42);
+    case 109: return { 32, y, 34, 34 };
+    case 108: return { 81, y, 34, 34 };
+    case 110: return { 130, y, 34, 34 };
+    case -1: return { 32, logoY, 131, 51 };
+    case -2: return { 20, 48, 170, 70 };
+    default: return {};
+    }
+}
+
+void VEXODockView::rotateToOrientation(int orientation)
+{
+    const bool off = VEXOAppGlobalData::shareAppGlobalData().appStatus().fromAppStore() == 1;
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
+        const QRect frame = frameFor(it.key(), orientation, off);
+        if (frame.isEmpty()) {
+            // Hidden while purchases are off; a later layout does not show
+            // them again before the next start.
+            it.value()->setHidden(true);
+            continue;
+        }
+        it.value()->setGeometry(frame);
+    }
+    m_logoImageView->setGeometry(frameFor(-1, orientation, off));
+    m_userView->setGeometry(frameFor(-2, orientation, off));
+}
+
+void VEXODockView::dockBtnClick(QAbstractButton* button)
+{
+    if (!button)
+        return;
+    const int tag = platform::tag(button);
+    if (isMainEntry(tag)) {
+        initImage();
+        if (const Entry* e = entryOf(tag))
+            setEntryImage(tag, QString::fromLatin1(e->marked));
+    }
+    if (m_dockViewButton)
+        m_dockViewButton(button);
+}
+
+void VEXODockView::initImage()
+{
+    for (int tag = 100; tag <= 107; ++tag) {
+        // Named without the extension: the same pictures.
+        QString name = QString::fromLatin1(entryOf(tag)->normal);
+        name.chop(4);
+        setEntryImage(tag, name);
+    }
+}
+
+void VEXODockView::userLogonIn()
+{
+    if (m_dockViewButton)
+        m_dockViewButton(m_buttons.value(109));
+}
+
+void VEXODockView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_drawn)
+        return;
+    m_drawn = true;
+    // The dock's first drawing chooses the home entry, once the current
+    // event has been handled.
+    QTimer::singleShot(0, this, [this] { dockBtnClick(m_buttons.value(100)); });
+}
