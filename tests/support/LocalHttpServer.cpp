@@ -240,6 +240,20 @@ void LocalHttpServer::answerLater(QHttpServerResponder&& responder, const QByteA
     });
 }
 
+void LocalHttpServer::serveCanned(const QString& path, const QByteArray& body, int status,
+    const QByteArray& contentType)
+{
+    const bool known = m_canned.contains(path);
+    m_canned.insert(path, Canned { body, status, contentType });
+    if (known)
+        return;
+    m_server->route(path, [this, path](const QHttpServerRequest& req, QHttpServerResponder&& responder) {
+        record(req);
+        const Canned canned = m_canned.value(path);
+        responder.write(canned.body, { { "Content-Type", canned.contentType } }, Status(canned.status));
+    });
+}
+
 void LocalHttpServer::releaseOldest()
 {
     if (m_held.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -55,6 +56,7 @@ QByteArray gzipBytes(const QByteArray& data);
 //                         patternBytes(N); honours "Range: bytes=K-" with 206
 //                         unless norange; with stall a full answer sends only
 //                         its first half and then waits forever
+// serveCanned() adds routes with fixed replies.
 // Every request is recorded; /delay and /hold count requests in flight.
 class LocalHttpServer : public QObject {
     Q_OBJECT
@@ -81,8 +83,19 @@ public:
 
     static QByteArray gzipPlainText();
 
+    // Answers every request to `path` (any method, any query) with `body`,
+    // `status` and `contentType`, recording it like the built-in routes.
+    // Calling it again for the same path replaces the reply.
+    void serveCanned(const QString& path, const QByteArray& body, int status = 200,
+        const QByteArray& contentType = "application/json");
+
 private:
     struct Held;
+    struct Canned {
+        QByteArray body;
+        int status = 200;
+        QByteArray contentType;
+    };
     void record(const QHttpServerRequest& request);
     void answerLater(QHttpServerResponder&& responder, const QByteArray& body, int ms);
     void serveBytes(const QHttpServerRequest& request, QHttpServerResponder&& responder);
@@ -95,6 +108,7 @@ private:
     QStringList m_arrivals;
     QList<std::shared_ptr<Held>> m_held;
     QList<std::shared_ptr<Held>> m_stalled;
+    QHash<QString, Canned> m_canned;
 };
 
 } // namespace testsupport

@@ -1,0 +1,84 @@
+#include "common/VEXONetWorkNoLinking.h"
+
+#include "common/VEXOGetLabel.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/ProgressHUD.h"
+#include "platform/ViewStyle.h"
+
+#include <QNetworkInterface>
+#include <QPushButton>
+
+namespace {
+
+// Whether any network interface other than loopback is up: a quick local
+// answer to "is there a network at all".
+bool defaultProbe()
+{
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& i : interfaces) {
+        const auto flags = i.flags();
+        if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning)
+            && !(flags & QNetworkInterface::IsLoopBack))
+            return true;
+    }
+    return false;
+}
+
+VEXONetWorkNoLinking::NetworkProbe& probe()
+{
+    static VEXONetWorkNoLinking::NetworkProbe current = defaultProbe;
+    return current;
+}
+
+} // namespace
+
+void VEXONetWorkNoLinking::setNetworkProbe(NetworkProbe newProbe)
+{
+    probe() = newProbe ? std::move(newProbe) : NetworkProbe(defaultProbe);
+}
+
+VEXONetWorkNoLinking::VEXONetWorkNoLinking(const QRect& frame, QWidget* parent)
+    : QWidget(parent)
+{
+    setGeometry(frame);
+    platform::setBackgroundColor(this, Qt::white);
+    m_contextLabel = VEXOGetLabel::getNomalLabel_18();
+    m_contextLabel->setParent(this);
+    m_contextLabel->setAlignment(Qt::AlignCenter);
+    m_contextLabel->setTextColor(QColor(148, 148, 148));
+    m_figure = new platform::ImageView(this);
+    m_figure->setImageNamed(QStringLiteral("greyinkfig.png"));
+    m_button = new QPushButton(this);
+    m_button->setFlat(true);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    connect(m_button, &QPushButton::clicked, this, &VEXONetWorkNoLinking::networkLinkingBtnClick);
+    layoutViews();
+}
+
+void VEXONetWorkNoLinking::layoutViews()
+{
+    const int w = width();
+    const int h = height();
+    m_contextLabel->setGeometry((w - 400) / 2, (h - 150) / 2 - 60, 400, 150);
+    m_figure->setGeometry((w - 59) / 2, m_contextLabel->y() - 22, 59, 77);
+    m_button->setGeometry(0, 0, w, h);
+    m_button->raise();
+}
+
+void VEXONetWorkNoLinking::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutViews();
+}
+
+void VEXONetWorkNoLinking::networkLinkingBtnClick()
+{
+    if (!probe()()) {
+        platform::ProgressHUD::showText(this, QStringLiteral("网络断开，请检查网络"), 2.5);
+        return;
+    }
+    if (VEXONetWorkNoLinkingDelegate* d = delegate())
+        d->removeNetWorkNoLinkingView(this);
+}

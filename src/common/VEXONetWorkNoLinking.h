@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/DelegatePointer.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+
+namespace platform {
+class ImageView;
+class Label;
+}
+
+class VEXONetWorkNoLinking;
+
+class VEXONetWorkNoLinkingDelegate {
+public:
+    virtual ~VEXONetWorkNoLinkingDelegate() = default;
+    // The network is back: remove the placeholder and load again.
+    virtual void removeNetWorkNoLinkingView(VEXONetWorkNoLinking* view) = 0;
+};
+
+// The placeholder shown instead of a list that failed to load. A tap
+// anywhere retries: without a network it says so for 2.5 seconds and stays;
+// with one it asks the owner to remove it and load again.
+class VEXONetWorkNoLinking : public QWidget {
+    Q_OBJECT
+public:
+    explicit VEXONetWorkNoLinking(const QRect& frame, QWidget* parent = nullptr);
+
+    platform::Label* contextLabel() const { return m_contextLabel; }
+    void setDelegate(VEXONetWorkNoLinkingDelegate* delegate) { m_delegate.reset(delegate); }
+    VEXONetWorkNoLinkingDelegate* delegate() const { return m_delegate.get(); }
+    // The owner's own number (for instance which tab failed); never read here.
+    int atag() const { return m_atag; }
+    void setAtag(int tag) { m_atag = tag; }
+
+    // The retry.
+    void networkLinkingBtnClick();
+
+    // The network probe asked on a retry.
+    // Integration: VEXOUtility::isExistenceNetwork replaces the default probe.
+    using NetworkProbe = std::function<bool()>;
+    static void setNetworkProbe(NetworkProbe probe);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutViews();
+
+    platform::Label* m_contextLabel = nullptr;
+    platform::ImageView* m_figure = nullptr;
+    QPushButton* m_button = nullptr;
+    platform::DelegatePointer<VEXONetWorkNoLinkingDelegate> m_delegate;
+    int m_atag = 0;
+};

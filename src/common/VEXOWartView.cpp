@@ -1,0 +1,104 @@
+#include "common/VEXOWartView.h"
+
+#include "platform/ActivityIndicator.h"
+#include "platform/Fonts.h"
+#include "platform/Label.h"
+#include "platform/ViewStyle.h"
+#include "platform/ViewTag.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace {
+
+platform::Label* shadowedLabel(QWidget* parent, int size, const QColor& color)
+{
+    auto* label = new platform::Label(parent);
+    label->setFont(platform::Fonts::boldSystemFont(size));
+    label->setTextColor(color);
+    label->setAlignment(Qt::AlignCenter);
+    label->setNumberOfLines(0);
+    label->setShadowColor(QColor(0, 0, 0, 128));
+    label->setShadowOffset(QPointF(5, 3));
+    return label;
+}
+
+} // namespace
+
+VEXOWartView::VEXOWartView(const QRect& frame, QWidget* parent)
+    : QWidget(parent)
+{
+    setGeometry(frame);
+    platform::setBackgroundColor(this, QColor(225, 225, 225));
+    m_lblName = shadowedLabel(this, 30, QColor(102, 140, 1));
+    platform::setTag(m_lblName, 800);
+    m_lblName->setText(QStringLiteral("Inkfox漫画"));
+    m_lblSite = shadowedLabel(this, 20, QColor(102, 102, 102));
+    m_actView = new platform::ActivityIndicator(platform::ActivityIndicator::Style::Gray, this);
+    platform::setTag(m_actView, 900);
+    const int w = frame.width();
+    const int h = frame.height();
+    m_lblName->setGeometry(0, h / 2 - 80, w, 80);
+    m_lblSite->setGeometry(0, h / 2 - 30, w, 40);
+    m_actView->setGeometry((w - 20) / 2, m_lblName->y() + 90, 20, 20);
+    m_actView->startAnimating();
+}
+
+void VEXOWartView::setTitleText(const QString& text)
+{
+    if (text.isNull()) {
+        show();
+        m_lblName->setText(QCoreApplication::translate("VEXOWartView", "数据加载失败了\n轻击视图重新加载"));
+        m_lblSite->setText(QString());
+        m_actView->stopAnimating();
+        m_isDownloadFailed = true;
+        return;
+    }
+    if (text.isEmpty()) {
+        m_lblName->setText(QString());
+        m_actView->stopAnimating();
+        m_isDownloadFailed = true;
+        return;
+    }
+    m_lblName->setText(text);
+    m_actView->startAnimating();
+}
+
+void VEXOWartView::reStart()
+{
+    m_lblName->setText(QStringLiteral("Inkfox漫画"));
+    m_actView->startAnimating();
+}
+
+void VEXOWartView::wartViewToOrientation(int orientation)
+{
+    Q_UNUSED(orientation);
+    layoutViews();
+}
+
+void VEXOWartView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutViews();
+}
+
+void VEXOWartView::layoutViews()
+{
+    // Each label keeps its height; the places follow the new size.
+    const int w = width();
+    const int h = height();
+    m_lblName->setGeometry(0, h / 2 - 80, w, m_lblName->height());
+    m_lblSite->setGeometry(0, h / 2 - 30, w, m_lblSite->height());
+    m_actView->setGeometry((w - 20) / 2, m_lblName->y() + 90, 20, 20);
+}
+
+void VEXOWartView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_isDownloadFailed)
+        return;
+    m_isDownloadFailed = false;
+    reStart();
+    if (VEXOWartViewDelegate* d = delegate())
+        d->waitViewTap();
+}

@@ -1,0 +1,92 @@
+#include "platform/ImageView.h"
+
+#include "platform/ImageLibrary.h"
+
+#include <QPainter>
+
+namespace platform {
+
+ImageView::ImageView(QWidget* parent)
+    : ImageView(QPixmap(), parent)
+{
+}
+
+ImageView::ImageView(const QPixmap& image, QWidget* parent)
+    : QWidget(parent)
+    , m_image(image)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ImageView::setImage(const QPixmap& image)
+{
+    m_image = image;
+    update();
+}
+
+void ImageView::setImageNamed(const QString& name)
+{
+    setImage(name.isEmpty() ? QPixmap() : ImageLibrary::pixmap(name));
+}
+
+void ImageView::setContentMode(ContentMode mode)
+{
+    m_mode = mode;
+    update();
+}
+
+void ImageView::setRotation(qreal degrees)
+{
+    if (m_rotation == degrees)
+        return;
+    m_rotation = degrees;
+    update();
+}
+
+bool ImageView::isUserInteractionEnabled() const
+{
+    return !testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ImageView::setUserInteractionEnabled(bool on)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, !on);
+}
+
+QSize ImageView::sizeHint() const
+{
+    return m_image.isNull() ? QSize(0, 0) : m_image.deviceIndependentSize().toSize();
+}
+
+void ImageView::paintEvent(QPaintEvent*)
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_rotation != 0) {
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(m_rotation);
+        p.translate(-width() / 2.0, -height() / 2.0);
+    }
+    const QSizeF bounds(size());
+    const QSizeF pic = m_image.deviceIndependentSize();
+    QRectF target(QPointF(0, 0), bounds);
+    switch (m_mode) {
+    case ContentMode::ScaleToFill:
+        break;
+    case ContentMode::AspectFit:
+    case ContentMode::AspectFill: {
+        QSizeF s = pic.scaled(bounds, m_mode == ContentMode::AspectFit ? Qt::KeepAspectRatio
+                                                                      : Qt::KeepAspectRatioByExpanding);
+        target = QRectF(QPointF((bounds.width() - s.width()) / 2, (bounds.height() - s.height()) / 2), s);
+        break;
+    }
+    case ContentMode::Center:
+        target = QRectF(QPointF((bounds.width() - pic.width()) / 2, (bounds.height() - pic.height()) / 2), pic);
+        break;
+    }
+    p.drawPixmap(target, m_image, QRectF(QPointF(0, 0), m_image.size()));
+}
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPointF>
+
+namespace platform {
+
+// The toolkit's label: plain text only (server and user texts are never
+// read as markup), a clear background, vertically centred lines, an
+// optional shadow, and a line limit: 1 (the default) cuts a long text with
+// "...", 0 wraps to any number of lines, n wraps and cuts the n-th line.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+    explicit Label(const QString& text, QWidget* parent = nullptr);
+
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor& color);
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor& color);
+    int numberOfLines() const { return m_lines; }
+    void setNumberOfLines(int lines);
+    void setShadowColor(const QColor& color);
+    QColor shadowColor() const { return m_shadowColor; }
+    void setShadowOffset(const QPointF& offset);
+    QPointF shadowOffset() const { return m_shadowOffset; }
+
+    // The lines the label shows for its width (after wrapping and cutting).
+    QStringList visibleLines() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_textColor { Qt::black };
+    QColor m_background { Qt::transparent };
+    QColor m_shadowColor { Qt::transparent };
+    QPointF m_shadowOffset { 0, -1 };
+    int m_lines = 1;
+};
+
+} // namespace platform

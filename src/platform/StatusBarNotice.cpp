@@ -1,0 +1,112 @@
+#include "platform/StatusBarNotice.h"
+
+#include "platform/Animation.h"
+#include "platform/Fonts.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace platform {
+
+namespace {
+constexpr qreal kSlideSeconds = 0.3;
+}
+
+StatusBarNotice::StatusBarNotice(QWidget* window)
+    : QWidget(window)
+{
+    setObjectName(QStringLiteral("StatusBarNotice"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFont(Fonts::helveticaBold(12));
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { dismiss(true); });
+}
+
+StatusBarNotice* StatusBarNotice::current(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (StatusBarNotice* notice : window->findChildren<StatusBarNotice*>(Qt::FindDirectChildrenOnly)) {
+        if (!notice->m_leaving)
+            return notice;
+    }
+    return nullptr;
+}
+
+StatusBarNotice* StatusBarNotice::postMessage(QWidget* window, const QString& text, qreal seconds, bool animated)
+{
+    return post(window, text, seconds, animated, false);
+}
+
+StatusBarNotice* StatusBarNotice::postFinishMessage(QWidget* window, const QString& text, qreal seconds, bool animated)
+{
+    return post(window, text, seconds, animated, true);
+}
+
+StatusBarNotice* StatusBarNotice::post(QWidget* window, const QString& text, qreal seconds, bool animated, bool finished)
+{
+    if (!window)
+        return nullptr;
+    StatusBarNotice* notice = current(window);
+    if (!notice)
+        notice = new StatusBarNotice(window);
+    notice->present(text, seconds, animated, finished);
+    return notice;
+}
+
+void StatusBarNotice::present(const QString& text, qreal seconds, bool animated, bool finished)
+{
+    m_text = text;
+    m_finished = finished;
+    const QWidget* window = parentWidget();
+    const QRect shown(0, 0, window->width(), kHeight);
+    if (!isVisible()) {
+        setGeometry(shown.translated(0, animated ? -kHeight : 0));
+        QWidget::show();
+    }
+    raise();
+    update();
+    if (animated)
+        animate(this, kSlideSeconds, Curve::EaseOut, [&](Animator& a) { a.geometry(this, shown); });
+    else
+        setGeometry(shown);
+    m_timer.start(qMax(0, qRound(seconds * 1000)));
+}
+
+void StatusBarNotice::dismiss(bool animated)
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    m_timer.stop();
+    if (!animated) {
+        deleteLater();
+        QWidget::hide();
+        return;
+    }
+    animate(this, kSlideSeconds, Curve::EaseIn,
+        [this](Animator& a) { a.geometry(this, geometry().translated(0, -kHeight)); },
+        [this](bool) { deleteLater(); });
+}
+
+void StatusBarNotice::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(20, 20, 20, 235));
+    const QFontMetrics fm(font());
+    const int textW = qMin(width() - 40, fm.horizontalAdvance(m_text));
+    int x = (width() - textW) / 2;
+    if (m_finished) {
+        // A check mark in front of the text.
+        const qreal cx = x - 14;
+        const qreal cy = height() / 2.0;
+        p.setPen(QPen(QColor(120, 200, 40), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({ QPointF(cx - 5, cy), QPointF(cx - 1, cy + 4), QPointF(cx + 6, cy - 4) }));
+    }
+    p.setPen(Qt::white);
+    p.drawText(QRect(x, 0, textW, height()), Qt::AlignCenter, fm.elidedText(m_text, Qt::ElideRight, textW));
+}
+
+} // namespace platform

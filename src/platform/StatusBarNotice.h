@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform {
+
+// A short message in a dark strip over the status bar area at the top of
+// the window: it slides in, stays for its time and slides out. A finished
+// message carries a check mark. One notice per window: a newer one takes
+// the strip over.
+class StatusBarNotice : public QWidget {
+    Q_OBJECT
+public:
+    static StatusBarNotice* postMessage(QWidget* window, const QString& text, qreal seconds, bool animated);
+    static StatusBarNotice* postFinishMessage(QWidget* window, const QString& text, qreal seconds, bool animated);
+    // The notice shown on the window, if any.
+    static StatusBarNotice* current(QWidget* window);
+
+    QString text() const { return m_text; }
+    bool isFinishMessage() const { return m_finished; }
+    void dismiss(bool animated);
+
+    static constexpr int kHeight = 20;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    explicit StatusBarNotice(QWidget* window);
+    static StatusBarNotice* post(QWidget* window, const QString& text, qreal seconds, bool animated, bool finished);
+    void present(const QString& text, qreal seconds, bool animated, bool finished);
+
+    QString m_text;
+    bool m_finished = false;
+    bool m_leaving = false;
+    QTimer m_timer;
+};
+
+} // namespace platform

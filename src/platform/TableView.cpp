@@ -1,0 +1,536 @@
+#include "platform/TableView.h"
+
+#include "platform/Fonts.h"
+#include "platform/Label.h"
+#include "platform/ViewStyle.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr qreal kSwipeDistance = 30;
+
+bool isControl(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSlider*>(w)
+        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+} // namespace
+
+TableView::TableView(QWidget* parent)
+    : ScrollView(parent)
+{
+    setAlwaysBounceVertical(true);
+    setBackgroundColor(this, Qt::white);
+}
+
+TableView::~TableView()
+{
+    m_dataSource.reset();
+    m_tableDelegate.reset();
+}
+
+void TableView::setDataSource(TableViewDataSource* dataSource)
+{
+    m_dataSource.reset(dataSource);
+}
+
+void TableView::setDelegate(TableViewDelegate* delegate)
+{
+    m_tableDelegate.reset(delegate);
+    ScrollView::setDelegate(delegate);
+}
+
+void TableView::setSeparatorStyle(SeparatorStyle style)
+{
+    m_separatorStyle = style;
+    for (TableViewCell* cell : std::as_const(m_visible))
+        cell->setSeparatorVisible(style == SeparatorStyle::SingleLine, m_separatorColor);
+}
+
+void TableView::setSeparatorColor(const QColor& color)
+{
+    m_separatorColor = color;
+    setSeparatorStyle(m_separatorStyle);
+}
+
+void TableView::setTableHeaderView(QWidget* view)
+{
+    if (view == m_tableHeader)
+        return;
+    if (m_tableHeader) {
+        m_tableHeader->removeEventFilter(this);
+        m_tableHeader->hide();
+        m_tableHeader->deleteLater();
+    }
+    m_tableHeader = view;
+    if (view) {
+        view->setParent(contentView());
+        view->installEventFilter(this);
+        view->show();
+    }
+    rebuildPositions();
+    layoutRows();
+}
+
+bool TableView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tableHeader && event->type() == QEvent::Resize && !m_inLayout) {
+        rebuildPositions();
+        layoutRows();
+    }
+    return ScrollView::eventFilter(watched, event);
+}
+
+qreal TableView::headerHeightOfTable() const
+{
+    return m_tableHeader ? m_tableHeader->height() : 0;
+}
+
+void TableView::reloadData()
+{
+    m_loaded = true;
+    hideDeleteButton();
+    for (TableViewCell* cell : std::as_const(m_visible))
+        enqueue(cell);
+    m_visible.clear();
+    for (const Section& s : std::as_const(m_sections)) {
+        if (s.headerView) {
+            s.headerView->hide();
+            s.headerView->deleteLater();
+        }
+    }
+    m_sections.clear();
+    m_selected = IndexPath();
+
+    TableViewDataSource* ds = dataSource();
+    const int sections = ds ? qMax(0, ds->numberOfSectionsInTableView(this)) : 0;
+    m_sections.resize(sections);
+    for (int s = 0; s < sections; ++s) {
+        ds = dataSource();
+        TableViewDelegate* del = tableDelegate();
+        if (!ds)
+            break;
+        Section& section = m_sections[s];
+        const int rows = qMax(0, ds->numberOfRowsInSection(this, s));
+        QWidget* header = del ? del->viewForHeaderInSection(this, s) : nullptr;
+        const QString title = ds->titleForHeaderInSection(this, s);
+        if (!header && !title.isEmpty()) {
+            auto* label = new Label(title);
+            label->setFont(Fonts::helveticaBold(17));
+            label->setTextColor(QColor(60, 60, 60));
+            label->setBackgroundColor(QColor(247, 247, 247));
+            label->setContentsMargins(15, 0, 15, 0);
+            header = label;
+        }
+        qreal headerHeight = del ? del->heightForHeaderInSection(this, s) : -1;
+        if (headerHeight < 0)
+            headerHeight = header ? m_sectionHeaderHeight : 0;
+        section.headerHeight = headerHeight;
+        if (header) {
+            header->setParent(contentView());
+            header->show();
+            section.headerView = header;
+        }
+        section.rowTops.resize(rows + 1);
+        qreal y = 0;
+        section.rowTops[0] = 0;
+        for (int r = 0; r < rows; ++r) {
+            qreal h = del ? del->heightForRowAtIndexPath(this, IndexPath(s, r)) : -1;
+            if (h < 0)
+                h = m_rowHeight;
+            y += h;
+            section.rowTops[r + 1] = y;
+        }
+    }
+    rebuildPositions();
+    restInRange();
+    layoutRows();
+}
+
+void TableView::reloadRowsAtIndexPaths(const QList<IndexPath>& indexPaths)
+{
+    if (!m_loaded) {
+        reloadData();
+        return;
+    }
+    TableViewDelegate* del = tableDelegate();
+    QSet<int> touched;
+    for (const IndexPath& ip : indexPaths) {
+        if (ip.section < 0 || ip.section >= m_sections.size())
+            continue;
+        Section& section = m_sections[ip.section];
+        if (ip.row < 0 || ip.row >= section.rowTops.size() - 1)
+            continue;
+        if (TableViewCell* cell = m_visible.take(ip))
+            enqueue(cell);
+        touched.insert(ip.section);
+        if (ip == m_deleteRow)
+            m_deleteRow = IndexPath();
+    }
+    // Heights may have changed: measure the touched sections again.
+    for (int s : std::as_const(touched)) {
+        Section& section = m_sections[s];
+        qreal y = 0;
+        for (int r = 0; r + 1 < section.rowTops.size(); ++r) {
+            qreal h = del ? del->heightForRowAtIndexPath(this, IndexPath(s, r)) : -1;
+            if (h < 0)
+                h = m_rowHeight;
+            y += h;
+            section.rowTops[r + 1] = y;
+        }
+    }
+    rebuildPositions();
+    layoutRows();
+}
+
+void TableView::rebuildPositions()
+{
+    qreal y = headerHeightOfTable();
+    for (Section& s : m_sections) {
+        s.top = y;
+        y = s.bottom();
+    }
+    setContentSize(QSizeF(width(), y));
+}
+
+TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
+{
+    auto it = m_reusePool.find(identifier);
+    if (it == m_reusePool.end() || it->isEmpty())
+        return nullptr;
+    TableViewCell* cell = it->takeLast();
+    cell->prepareForReuse();
+    return cell;
+}
+
+void TableView::enqueue(TableViewCell* cell)
+{
+    cell->hide();
+    if (cell->reuseIdentifier().isEmpty()) {
+        cell->deleteLater();
+        return;
+    }
+    m_reusePool[cell->reuseIdentifier()].append(cell);
+}
+
+void TableView::layoutRows()
+{
+    if (m_inLayout)
+        return;
+    if (!m_loaded) {
+        if (dataSource())
+            reloadData();
+        return;
+    }
+    m_inLayout = true;
+    const qreal top = contentOffset().y();
+    const qreal bottom = top + height();
+    const int w = width();
+
+    QList<IndexPath> wanted;
+    for (int s = 0; s < m_sections.size(); ++s) {
+        const Section& section = m_sections[s];
+        const int rows = int(section.rowTops.size()) - 1;
+        if (rows <= 0 || section.bottom() <= top || section.rowsTop() >= bottom)
+            continue;
+        const qreal relative = top - section.rowsTop();
+        auto first = std::upper_bound(section.rowTops.cbegin(), section.rowTops.cend(), relative);
+        int r = qMax(0, int(first - section.rowTops.cbegin()) - 1);
+        for (; r < rows && section.rowsTop() + section.rowTops[r] < bottom; ++r)
+            wanted.append(IndexPath(s, r));
+    }
+    const QSet<IndexPath> wantedSet(wanted.cbegin(), wanted.cend());
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
+        if (!wantedSet.contains(it.key())) {
+            if (it.key() == m_deleteRow) {
+                it.value()->hideDeleteButton();
+                m_deleteRow = IndexPath();
+            }
+            enqueue(it.value());
+            it = m_visible.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const bool separators = m_separatorStyle == SeparatorStyle::SingleLine;
+    for (const IndexPath& ip : std::as_const(wanted)) {
+        const Section& section = m_sections[ip.section];
+        const qreal y = section.rowsTop() + section.rowTops[ip.row];
+        const qreal h = section.rowTops[ip.row + 1] - section.rowTops[ip.row];
+        const QRect frame(0, qRound(y), w, qRound(y + h) - qRound(y));
+        TableViewCell* cell = m_visible.value(ip);
+        if (!cell) {
+            TableViewDataSource* ds = dataSource();
+            cell = ds ? ds->cellForRowAtIndexPath(this, ip) : nullptr;
+            if (!cell)
+                cell = new TableViewCell(QString());
+            if (cell->parentWidget() != contentView())
+                cell->setParent(contentView());
+            m_visible.insert(ip, cell);
+            cell->setSelected(ip == m_selected);
+            cell->setSeparatorVisible(separators, m_separatorColor);
+            cell->setGeometry(frame);
+            cell->show();
+        } else if (cell->geometry() != frame) {
+            cell->setGeometry(frame);
+        }
+    }
+    // Section headers stay at the top while their section passes under it.
+    const qreal pinned = top + contentInset().top();
+    for (const Section& section : std::as_const(m_sections)) {
+        if (!section.headerView)
+            continue;
+        qreal y = section.top;
+        if (pinned > y)
+            y = qMin(pinned, section.bottom() - section.headerHeight);
+        section.headerView->setGeometry(0, qRound(y), w, qRound(section.headerHeight));
+        section.headerView->raise();
+    }
+    if (m_tableHeader && m_tableHeader->width() != w)
+        m_tableHeader->setGeometry(0, 0, w, m_tableHeader->height());
+    m_inLayout = false;
+}
+
+void TableView::contentOffsetChanged()
+{
+    layoutRows();
+}
+
+void TableView::boundsChanged()
+{
+    if (m_loaded)
+        setContentSize(QSizeF(width(), contentSize().height()));
+    layoutRows();
+}
+
+int TableView::numberOfRowsInSection(int section) const
+{
+    if (section < 0 || section >= m_sections.size())
+        return 0;
+    return int(m_sections[section].rowTops.size()) - 1;
+}
+
+QRectF TableView::rectForRowAtIndexPath(const IndexPath& ip) const
+{
+    if (ip.section < 0 || ip.section >= m_sections.size())
+        return {};
+    const Section& s = m_sections[ip.section];
+    if (ip.row < 0 || ip.row + 1 >= s.rowTops.size())
+        return {};
+    return QRectF(0, s.rowsTop() + s.rowTops[ip.row], width(), s.rowTops[ip.row + 1] - s.rowTops[ip.row]);
+}
+
+QRectF TableView::rectForHeaderInSection(int section) const
+{
+    if (section < 0 || section >= m_sections.size())
+        return {};
+    return QRectF(0, m_sections[section].top, width(), m_sections[section].headerHeight);
+}
+
+IndexPath TableView::indexPathForRowAtPoint(const QPointF& p) const
+{
+    if (p.x() < 0 || p.x() >= width())
+        return {};
+    for (int s = 0; s < m_sections.size(); ++s) {
+        const Section& section = m_sections[s];
+        if (p.y() < section.rowsTop() || p.y() >= section.bottom())
+            continue;
+        const qreal relative = p.y() - section.rowsTop();
+        auto it = std::upper_bound(section.rowTops.cbegin(), section.rowTops.cend(), relative);
+        const int row = int(it - section.rowTops.cbegin()) - 1;
+        if (row >= 0 && row + 1 < section.rowTops.size())
+            return IndexPath(s, row);
+    }
+    return {};
+}
+
+IndexPath TableView::indexPathForCell(const TableViewCell* cell) const
+{
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        if (it.value() == cell)
+            return it.key();
+    }
+    return {};
+}
+
+TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& ip) const
+{
+    return m_visible.value(ip);
+}
+
+QList<TableViewCell*> TableView::visibleCells() const
+{
+    return m_visible.values();
+}
+
+QList<IndexPath> TableView::indexPathsForVisibleRows() const
+{
+    return m_visible.keys();
+}
+
+void TableView::scrollToRowAtIndexPath(const IndexPath& ip, ScrollPosition position, bool animated)
+{
+    const QRectF rect = rectForRowAtIndexPath(ip);
+    if (rect.isNull())
+        return;
+    qreal y = contentOffset().y();
+    switch (position) {
+    case ScrollPosition::Top: y = rect.top() - contentInset().top(); break;
+    case ScrollPosition::Middle: y = rect.center().y() - height() / 2.0; break;
+    case ScrollPosition::Bottom: y = rect.bottom() - height() + contentInset().bottom(); break;
+    case ScrollPosition::None:
+        scrollRectToVisible(rect, animated);
+        return;
+    }
+    y = qBound(minimumContentOffset().y(), y, maximumContentOffset().y());
+    setContentOffset(QPointF(contentOffset().x(), y), animated);
+}
+
+void TableView::selectRowAtIndexPath(const IndexPath& ip, bool animated, ScrollPosition position)
+{
+    if (m_selected.isValid() && m_selected != ip) {
+        if (TableViewCell* old = cellForRowAtIndexPath(m_selected))
+            old->setSelected(false);
+    }
+    m_selected = ip;
+    if (TableViewCell* cell = cellForRowAtIndexPath(ip))
+        cell->setSelected(true);
+    if (position != ScrollPosition::None)
+        scrollToRowAtIndexPath(ip, position, animated);
+}
+
+void TableView::deselectRowAtIndexPath(const IndexPath& ip, bool animated)
+{
+    Q_UNUSED(animated);
+    if (m_selected != ip)
+        return;
+    if (TableViewCell* cell = cellForRowAtIndexPath(ip))
+        cell->setSelected(false);
+    m_selected = IndexPath();
+}
+
+TableViewCell* TableView::cellContaining(QWidget* widget) const
+{
+    for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+        if (w->parentWidget() == contentView())
+            return qobject_cast<TableViewCell*>(w);
+    }
+    return nullptr;
+}
+
+void TableView::tapped(QWidget* target, const QPointF& contentPoint)
+{
+    Q_UNUSED(contentPoint);
+    if (!m_allowsSelection)
+        return;
+    TableViewCell* cell = cellContaining(target);
+    if (!cell)
+        return;
+    for (QWidget* w = target; w && w != cell; w = w->parentWidget()) {
+        if (isControl(w))
+            return; // a button in the row keeps its own tap
+    }
+    const IndexPath ip = indexPathForCell(cell);
+    if (!ip.isValid())
+        return;
+    if (m_selected.isValid() && m_selected != ip) {
+        if (TableViewCell* old = cellForRowAtIndexPath(m_selected))
+            old->setSelected(false);
+    }
+    m_selected = ip;
+    cell->setSelected(true);
+    if (TableViewDelegate* d = tableDelegate())
+        d->didSelectRowAtIndexPath(this, ip);
+}
+
+bool TableView::pressLanded(QWidget* target, const QPointF& contentPoint)
+{
+    Q_UNUSED(contentPoint);
+    if (!m_deleteRow.isValid())
+        return false;
+    TableViewCell* cell = cellForRowAtIndexPath(m_deleteRow);
+    if (cell && cell->deleteButton()) {
+        for (QWidget* w = target; w; w = w->parentWidget()) {
+            if (w == cell->deleteButton())
+                return false; // the button takes its own tap
+        }
+    }
+    // Any other touch puts the row back and is not a tap.
+    hideDeleteButton();
+    return true;
+}
+
+bool TableView::beginSwipe(QWidget* target, const QPointF& pressContentPoint, const QPointF& delta)
+{
+    Q_UNUSED(target);
+    if (delta.x() >= 0 || std::abs(delta.x()) <= std::abs(delta.y()))
+        return false;
+    TableViewDataSource* ds = dataSource();
+    const IndexPath ip = indexPathForRowAtPoint(pressContentPoint);
+    if (!ds || !ip.isValid() || !ds->canEditRowAtIndexPath(this, ip))
+        return false;
+    m_swipeRow = ip;
+    return true;
+}
+
+void TableView::swipeEnded(const QPointF& delta)
+{
+    const IndexPath ip = m_swipeRow;
+    m_swipeRow = IndexPath();
+    if (ip.isValid() && delta.x() <= -kSwipeDistance)
+        showDeleteButton(ip);
+}
+
+void TableView::showDeleteButton(const IndexPath& ip)
+{
+    hideDeleteButton();
+    TableViewCell* cell = cellForRowAtIndexPath(ip);
+    if (!cell)
+        return;
+    TableViewDelegate* del = tableDelegate();
+    const QString title = del ? del->titleForDeleteConfirmationButtonForRowAtIndexPath(this, ip)
+                              : QStringLiteral("删除");
+    m_deleteRow = ip;
+    QPointer<TableView> self(this);
+    cell->showDeleteButton(title, [self] {
+        if (self)
+            self->commitDelete(self->m_deleteRow);
+    });
+}
+
+void TableView::hideDeleteButton()
+{
+    if (!m_deleteRow.isValid())
+        return;
+    if (TableViewCell* cell = cellForRowAtIndexPath(m_deleteRow))
+        cell->hideDeleteButton();
+    m_deleteRow = IndexPath();
+}
+
+void TableView::commitDelete(IndexPath ip)
+{
+    if (!ip.isValid())
+        return;
+    hideDeleteButton();
+    if (TableViewDataSource* ds = dataSource())
+        ds->commitEditingStyle(this, TableViewCell::EditingStyle::Delete, ip);
+}
+
+} // namespace platform

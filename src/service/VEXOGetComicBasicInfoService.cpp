@@ -1,0 +1,16 @@
+#include "service/VEXOGetComicBasicInfoService.h"
+
+QString VEXOGetComicBasicInfoService::path() const
+{
+    return QStringLiteral("ios/pad/comic_127.php");
+}
+
+QVariantMap VEXOGetComicBasicInfoService::parameter() const
+{
+    return { { QStringLiteral("comic_id"), m_comicId } };
+}
+
+void VEXOGetComicBasicInfoService::parseResponseString(const QString& text)
+{
+    m_data = jsonObjectFromText(text);
+}

@@ -1,0 +1,114 @@
+#include "platform/ImageLibrary.h"
+
+#include <QTest>
+
+// Every picture a screen names by its file name (or, for pictures whose
+// screens name them without an extension, by that bare name) is in the
+// library, decodes and has a size.
+static const char* const kNames[] = {
+        "addbookshelf.png", "addbookshelfpressed.png", "addskinimageview.png",
+        "allstartandsuspend.png", "allstartandsuspendpressed.png", "alreadyaddbookshelf.png",
+        "alreadyaddbookshelfpressed.png", "bigfour.jpg", "bigone.jpg", "bigthree.jpg", "bigtwo.jpg",
+        "blueArrow.png", "bookshelf_buttonbackground.png", "bookshelfbuttton_background.png",
+        "bookshelfreadhelp.png", "bookshelfreadhelppressed.png", "bookshelfreadhorizontal.png",
+        "bookshelfreadhorizontaladdmark.png", "bookshelfreadhorizontaladdmarkpressed.png",
+        "bookshelfreadhorizontallum.png", "bookshelfreadhorizontallumpressed.png",
+        "bookshelfreadhorizontalmymark.png", "bookshelfreadhorizontalmymarkpressed.png",
+        "bookshelfreadhorizontalpressed.png", "bookshelfsyn.png", "bookshelfsynpressed.png",
+        "bookshelfupright.png", "bookshelfuprightpressed.png", "boolshelfline1.png", "boyline.png",
+        "boytableline.png", "boyupbackground.png", "btn_pay_sel.png", "btnbackgroundfour.png",
+        "btnbackgroundfourpressed.png", "btnbackgroundthree.png", "btnbackgroundthreepressed.png",
+        "btnbackgroundtwopressed.png", "btncancel.png", "btncancelpressed.png", "btnedit.png",
+        "btneditpressed.png", "buyread.png", "cearnsearchhistory.png",
+        "cearnsearchhistorypressed.png", "chapterupbackground.png", "cloudbackgroundeight.png",
+        "cloudbackgroundfour.png", "cloudbackgroundfourteen.png", "cloudbackgroundnine.png",
+        "comicbackground_up2.png", "comichomebackground.png", "comichomecontinueread.png",
+        "comichomecontinuereadpressed.png", "comichomepagesort.png", "comichomepagesort_up.png",
+        "commonbackground.png", "compartimage.png", "dcoverdefault.png", "delayread.png",
+        "delete.png", "downcommonline.png", "downloadcoverdown.png", "downloadcoverstart.png",
+        "downloadcoversuspend.png", "downloadcoverwait.png", "downloadeditbackground.png",
+        "downloadeditbackgroundpressed.png", "downloadgreen.png", "downloadorange.png",
+        "downloadtabledown.png", "downloadtableread.png", "downloadtablesuspend.png",
+        "downloadtablewait.png", "downloadwhite.png", "dujia.png", "fboytableline.png",
+        "gengxin.png", "gengxin1.png", "gradestar.png", "gradestar_pressed.png", "grayvip1.png",
+        "grayvip3.png", "grayvip5.png", "grayvip6.png", "greyinkfig.png", "imagebtnbackground1.png",
+        "inkfoxsymbol_green.png", "ktablelayout.png", "ktablelayoutpressed.png", "loginin.png",
+        "logininpressed.png", "loginon.png", "loginonpressed.png", "logobackground1.png",
+        "luminanceimagebackground.png", "menuxialaImage.png", "menuxialaImagesmall.png", "one.jpg",
+        "qianyue.png", "readcomicback.png", "readcomicback_pressed.png",
+        "readcomicdownbackground2.png", "readcomicupbackground.png", "readcomicupbackground2.png",
+        "readhelpBtn.png", "readhelpdowntucao.png", "readhelptucao.png", "readhelpup.png",
+        "readhelpzoom.png", "readmenuchapter.png", "readmenuchapter_pressed.png",
+        "recommendbtnbackground.png", "replyqipao1.png", "rightcue.png",
+        "rootgengxinbackground.png", "searchcutnotlink.png", "seebook.png", "seebookpressed.png",
+        "sendbackground.png", "sendbackgroundpressed.png", "setting.png", "settingback.png",
+        "settingcomplete.png", "settinglum.png", "settinglumhigh.png", "settinglumleft.png",
+        "settinglumright.png", "settingoff.png", "settingon.png", "settingpressed.png",
+        "settingupbackground.png", "skinbackground.png", "skindelete.png", "startread.png",
+        "startreadpressed.png", "tabbarbookshelf.png", "tabbarboy.png", "tabbardanmei.png",
+        "tabbardownload.png", "tabbargirl.png", "tabbarhuiben.png", "tabbarrecomment.png",
+        "tabbarsearch.png", "tablelayout.png", "tablelayoutpressed.png", "tablespaceline.png",
+        "tianlu.png", "tianlupressed.png", "transparent.png", "tucao.png", "tucaocancel.png",
+        "tucaocancelpressed.png", "tucaodelete.png", "tucaodeletepressed.png", "tucaodownpage.png",
+        "tucaodownpagepressed.png", "tucaoedit.png", "tucaoeditpressed.png", "tucaohide.png",
+        "tucaohidepressed.png", "tucaomessageimage.png", "tucaomove.png", "tucaomovepressed.png",
+        "tucaopressed.png", "tucaorefurbish.png", "tucaorefurbishpressed.png", "tucaoshow.png",
+        "tucaoshowpressed.png", "tucaostart.png", "tucaostartpressed.png", "tucaosucceed.png",
+        "tucaosucceedpressed.png", "tucaosuspend.png", "tucaosuspendpressed.png",
+        "tucaotruncation.png", "tucaotruncationpressed.png", "tucaouppage.png",
+        "tucaouppagepressed.png", "upcommonline.png", "user.png", "userbackground.png",
+        "userbackgroundview1.png", "userface.png", "userheadbackground.png", "userheaddefault.png",
+        "userinputbackground.png", "userlogogreen.png", "userlogonin.png", "userpressed.png",
+        "userskin.png", "userskinpressed.png", "userupbackground.png", "vip1.png", "vip5.png",
+        "vip6.png", "weidu.png", "yuepiaobtn.png", "yuepiaobtn_pressed.png", "btncommenton",
+        "buttonback", "buttonback_pressed", "comicFirstUpBackGround", "comicbuyed", "comicgrade",
+        "comicinfo", "comicinfo_notdown", "comicshare", "downloadtabledown",
+        "downloadtabledownpressed", "downloadtableread", "downloadtablereadpressed",
+        "downloadtablesuspend", "downloadtablesuspendpressed", "downloadtablewait",
+        "downloadtablewaitpressed", "greenline", "mohubipayment", "mohubipayment_pressed",
+        "pagelistdefaultcover", "replybtn", "replybtn_pressed", "replyline", "textfieldbackground",
+        "vip_pay", "coin_pay", "alix_pay", "vippayment", "vippayment_pressed", "yuepiao",
+        "chapterupbackground", "comichomebackground", "comicbackground_up2", "imagebtnbackground1",
+        "dcoverdefault", "startread", "startreadpressed", "addbookshelf", "addbookshelfpressed",
+        "comichomepagesort", "delayread", "tablespaceline", "sendbackground",
+        "sendbackgroundpressed", "tabbarrecomment", "tabbarrecommentpressed", "tabbarboypressed",
+        "tabbargirlpressed", "tabbardanmeipressed", "tabbarhuibenpressed", "tabbarbookshelfpressed",
+        "tabbardownloadpressed", "tabbarsearchpressed", "one", "two", "three", "four", "welcome0",
+        "welcome1", "welcome2", "welcome3", "welcome4", "uprightwelcome0", "uprightwelcome1",
+        "uprightwelcome2", "uprightwelcome3", "uprightwelcome4", "vip2.png", "vip3.png", "vip4.png",
+        "grayvip2.png", "grayvip4.png",
+};
+
+class TestImageLibrary : public QObject {
+    Q_OBJECT
+private slots:
+    void everyNamedPictureIsThere()
+    {
+        QStringList missing;
+        for (const char* name : kNames) {
+            const QString n = QString::fromLatin1(name);
+            if (!platform::ImageLibrary::contains(n)) {
+                missing << n;
+                continue;
+            }
+            const QImage image(platform::ImageLibrary::resourcePath(n));
+            QVERIFY2(!image.isNull() && image.width() > 0 && image.height() > 0, qPrintable(n));
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+    }
+
+    void bareNamesFindPngThenJpg()
+    {
+        QCOMPARE(platform::ImageLibrary::resourcePath(QStringLiteral("tabbarrecomment")),
+            QStringLiteral(":/images/tabbarrecomment.png"));
+        QCOMPARE(platform::ImageLibrary::resourcePath(QStringLiteral("bigone")),
+            QStringLiteral(":/images/bigone.jpg"));
+        QVERIFY(platform::ImageLibrary::resourcePath(QStringLiteral("tabbarrecomment.jpg")).isEmpty());
+        // The backgrounds are as large as the screen's longer side.
+        QCOMPARE(platform::ImageLibrary::image(QStringLiteral("bigthree.jpg")).size(), QSize(1024, 1024));
+        QCOMPARE(platform::ImageLibrary::pixmap(QStringLiteral("gradestar.png")).size(), QSize(24, 24));
+    }
+};
+
+QTEST_MAIN(TestImageLibrary)
+#include "tst_imagelibrary.moc"

@@ -1,0 +1,170 @@
+#include "platform/RemoteImageLoader.h"
+#include "platform/RemoteImageView.h"
+#include "support/TestHome.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponder>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using platform::RemoteImageLoader;
+using platform::RemoteImageView;
+
+namespace {
+
+QByteArray pngOf(const QColor& color, QSize size = QSize(10, 10))
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QPixmap placeholder()
+{
+    QPixmap pm(4, 4);
+    pm.fill(Qt::gray);
+    return pm;
+}
+
+QColor centreOf(const QPixmap& pm)
+{
+    return pm.toImage().pixelColor(pm.width() / 2, pm.height() / 2);
+}
+
+// A small picture server on a free loopback port.
+class Site {
+public:
+    Site()
+    {
+        server.route("/red.png", [] {
+            return QHttpServerResponse("image/png", pngOf(Qt::red));
+        });
+        server.route("/green.png", [] {
+            return QHttpServerResponse("image/png", pngOf(Qt::green));
+        });
+        server.route("/text", [] {
+            return QHttpServerResponse("text/plain", QByteArray("not a picture"));
+        });
+        server.route("/gone.png", [] {
+            return QHttpServerResponse("image/png", pngOf(Qt::blue), QHttpServerResponse::StatusCode::NotFound);
+        });
+        // Answers after a while, so a newer request can overtake it.
+        server.route("/slow.png", [this](QHttpServerResponder&& responder) {
+            auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+            QTimer::singleShot(400, &server, [held] { held->write(pngOf(Qt::blue), "image/png"); });
+        });
+        port = server.listen(QHostAddress::LocalHost, 0);
+    }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
+
+    QHttpServer server;
+    quint16 port = 0;
+};
+
+} // namespace
+
+class TestRemoteImageView : public QObject {
+    Q_OBJECT
+private slots:
+    void placeholderFirstThenTheImage()
+    {
+        testsupport::TestHome home;
+        Site site;
+        QVERIFY(site.port != 0);
+        RemoteImageView view;
+        view.resize(20, 20);
+        QList<bool> results;
+        view.setImageUrl(site.url("/red.png"), placeholder(), [&](bool ok) { results << ok; });
+        QCOMPARE(centreOf(view.image()), QColor(Qt::gray));
+        QVERIFY(view.isLoading());
+        QTRY_COMPARE(results, QList<bool> { true });
+        QCOMPARE(centreOf(view.image()), QColor(Qt::red));
+        QCOMPARE(view.image().size(), QSize(10, 10));
+
+        // Stored on disk under a hashed name in the cache folder.
+        const QString path = RemoteImageLoader::shared()->diskPathFor(QUrl(site.url("/red.png")));
+        QVERIFY(path.startsWith(home.path()));
+        QVERIFY(path.contains("/images/"));
+        QVERIFY(!path.contains("red"));
+        QVERIFY(QFile::exists(path));
+
+        // Another view gets it at once from the cache.
+        RemoteImageView other;
+        other.setImageUrl(site.url("/red.png"), placeholder());
+        QCOMPARE(centreOf(other.image()), QColor(Qt::red));
+        // Even after the memory cache is gone: at once means from disk.
+        RemoteImageLoader::shared()->clearMemoryCache();
+        RemoteImageView third;
+        third.setImageUrl(site.url("/red.png"), placeholder());
+        QCOMPARE(centreOf(third.image()), QColor(Qt::red));
+    }
+
+    void reusedViewIgnoresTheLateReply()
+    {
+        testsupport::TestHome home;
+        Site site;
+        RemoteImageView view;
+        QList<QString> calls;
+        view.setImageUrl(site.url("/slow.png"), placeholder(), [&](bool ok) { calls << QStringLiteral("slow %1").arg(ok); });
+        // The cell is reused for another row before the first picture came.
+        view.setImageUrl(site.url("/green.png"), placeholder(), [&](bool ok) { calls << QStringLiteral("green %1").arg(ok); });
+        QTRY_COMPARE(calls, QList<QString> { "green 1" });
+        QCOMPARE(centreOf(view.image()), QColor(Qt::green));
+        // Let the slow reply arrive: it lands in the cache, not in the view.
+        QTRY_VERIFY(QFile::exists(RemoteImageLoader::shared()->diskPathFor(QUrl(site.url("/slow.png")))));
+        QTest::qWait(50);
+        QCOMPARE(centreOf(view.image()), QColor(Qt::green));
+        QCOMPARE(calls, QList<QString> { "green 1" });
+    }
+
+    void failuresKeepThePlaceholder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("a body that is no picture") << "/text" << true;
+        QTest::newRow("a picture sent with 404") << "/gone.png" << true;
+        QTest::newRow("not a web address") << "file:///etc/hostname" << false;
+        QTest::newRow("nothing listening") << "http://127.0.0.1:1/x.png" << false;
+    }
+    void failuresKeepThePlaceholder()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, local);
+        testsupport::TestHome home;
+        Site site;
+        const QString url = local ? site.url(path) : path;
+        RemoteImageView view;
+        QSignalSpy loaded(&view, &RemoteImageView::imageLoaded);
+        view.setImageUrl(url, placeholder());
+        QTRY_COMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.first().first().toBool(), false);
+        QCOMPARE(centreOf(view.image()), QColor(Qt::gray));
+        QVERIFY(!QFile::exists(RemoteImageLoader::shared()->diskPathFor(QUrl(url))));
+        QVERIFY(RemoteImageLoader::shared()->cachedImage(QUrl(url)).isNull());
+    }
+
+    void destroyedViewIsNotCalledBack()
+    {
+        testsupport::TestHome home;
+        Site site;
+        bool called = false;
+        auto* view = new RemoteImageView;
+        view->setImageUrl(site.url("/slow.png"), placeholder(), [&](bool) { called = true; });
+        delete view;
+        QTRY_VERIFY(QFile::exists(RemoteImageLoader::shared()->diskPathFor(QUrl(site.url("/slow.png")))));
+        QVERIFY(!called);
+    }
+};
+
+QTEST_MAIN(TestRemoteImageView)
+#include "tst_remoteimageview.moc"

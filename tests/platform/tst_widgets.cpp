@@ -1,0 +1,266 @@
+#include "platform/ActivityIndicator.h"
+#include "platform/Animation.h"
+#include "platform/Badge.h"
+#include "platform/Fonts.h"
+#include "platform/BrightnessVeil.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageLibrary.h"
+#include "platform/Label.h"
+#include "platform/Popup.h"
+#include "platform/ProgressHUD.h"
+#include "platform/StarRating.h"
+#include "platform/StatusBarNotice.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+
+// Clicks the window where `pos` (in `window`) is, so the event goes to
+// whatever widget lies on top there, as a real touch would.
+void clickWindowAt(QWidget* window, QPoint pos)
+{
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, pos);
+}
+
+QPixmap filled(const QColor& color)
+{
+    QPixmap pm(8, 8);
+    pm.fill(color);
+    return pm;
+}
+
+class Rater : public StarRatingDelegate {
+public:
+    QList<int> ratings;
+    void tapDidRateView(StarRating*, int rating) override { ratings << rating; }
+};
+
+} // namespace
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { setAnimationTimeScale(0); }
+    void cleanup() { setAnimationTimeScale(1); }
+
+    void labelShowsPlainTextWithinItsLines()
+    {
+        Label label;
+        label.resize(300, 200);
+        label.setText(QStringLiteral("<b>bold</b>"));
+        QCOMPARE(label.visibleLines(), QStringList { "<b>bold</b>" });
+        label.resize(120, 200);
+
+        label.setText(QStringLiteral("a rather long line of words that cannot fit"));
+        const QStringList one = label.visibleLines();
+        QCOMPARE(one.size(), 1);
+        QVERIFY(one.first().endsWith(QChar(0x2026)));
+
+        label.setNumberOfLines(0);
+        QVERIFY(label.visibleLines().size() > 1);
+        QVERIFY(!label.visibleLines().join(' ').contains(QChar(0x2026)));
+
+        label.setNumberOfLines(2);
+        QCOMPARE(label.visibleLines().size(), 2);
+
+        label.setNumberOfLines(0);
+        label.resize(300, 200);
+        label.setText(QStringLiteral("数据加载失败了\n轻击视图重新加载"));
+        QCOMPARE(label.visibleLines(), (QStringList { "数据加载失败了", "轻击视图重新加载" }));
+    }
+
+    void hudShowsTextAndClosesOnTime()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<ProgressHUD> hud = ProgressHUD::showText(&window, QStringLiteral("网络断开，请检查网络"), 0.3);
+        QVERIFY(hud->isVisible());
+        QCOMPARE(hud->mode(), ProgressHUD::Mode::Text);
+        QCOMPARE(hud->geometry(), window.rect());
+        QVERIFY(hud->pendingHideMilliseconds() > 150 && hud->pendingHideMilliseconds() <= 300);
+        QVERIFY(hud->boxRect().width() > QFontMetrics(Fonts::helveticaBold(16)).horizontalAdvance("网络断开") );
+        QCOMPARE(ProgressHUD::HUDForView(&window), hud.data());
+        QTRY_VERIFY(hud.isNull()); // hidden and removed
+    }
+
+    void hudKeepsTouchesFromViewsUnderIt()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto* button = new QPushButton(&window);
+        button->setGeometry(0, 0, 400, 300);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ProgressHUD* hud = ProgressHUD::showHUDAddedTo(&window, true);
+        hud->setLabelText(QStringLiteral("加载中..."));
+        hud->setDimBackground(true);
+        clickWindowAt(&window, QPoint(20, 20));
+        QCOMPARE(clicked.count(), 0);
+        window.resize(500, 400);
+        QCOMPARE(hud->geometry(), QRect(0, 0, 500, 400));
+        QVERIFY(hud->boxRect().center().x() - 250 <= 1);
+        QVERIFY(ProgressHUD::hideHUDForView(&window, false));
+        QVERIFY(!ProgressHUD::hideHUDForView(&window, false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clickWindowAt(&window, QPoint(20, 20));
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void statusBarNoticeReplacesAndLeaves()
+    {
+        QWidget window;
+        window.resize(768, 1024);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        StatusBarNotice* first = StatusBarNotice::postFinishMessage(&window, QStringLiteral("自动登录成功!"), 2, true);
+        QCOMPARE(first->geometry(), QRect(0, 0, 768, StatusBarNotice::kHeight));
+        QVERIFY(first->isFinishMessage());
+        QPointer<StatusBarNotice> second = StatusBarNotice::postMessage(&window, QStringLiteral("新消息"), 0.1, false);
+        QCOMPARE(second.data(), first);
+        QCOMPARE(StatusBarNotice::current(&window)->text(), QStringLiteral("新消息"));
+        QTRY_VERIFY(second.isNull());
+        QVERIFY(!StatusBarNotice::current(&window));
+    }
+
+    void popupIsModalAndClosesOnTheBackdrop()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto* under = new QPushButton(&window);
+        under->setGeometry(0, 0, 400, 300);
+        QSignalSpy underClicked(under, &QPushButton::clicked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto* content = new QWidget;
+        content->resize(200, 100);
+        auto* inside = new QPushButton(content);
+        inside->setGeometry(10, 10, 50, 30);
+        QSignalSpy insideClicked(inside, &QPushButton::clicked);
+        QPointer<Popup> popup = new Popup(content);
+        QSignalSpy dismissed(popup.data(), &Popup::dismissed);
+        popup->showIn(&window, true);
+        QCOMPARE(content->geometry(), QRect(100, 100, 200, 100));
+
+        clickWindowAt(&window, QPoint(115, 115)); // the button inside
+        QCOMPARE(insideClicked.count(), 1);
+        clickWindowAt(&window, QPoint(250, 150)); // inside the content, no button
+        QCOMPARE(dismissed.count(), 0);
+        clickWindowAt(&window, QPoint(5, 5)); // the backdrop
+        QCOMPARE(dismissed.count(), 1);
+        QCOMPARE(underClicked.count(), 0);
+        QTRY_VERIFY(popup.isNull());
+    }
+
+    void starRatingSelectsUpToTheTappedStar()
+    {
+        StarRating stars;
+        stars.resize(400, 100);
+        Rater rater;
+        stars.setDelegate(&rater);
+        stars.setStarImages(filled(Qt::gray), filled(Qt::yellow));
+        stars.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stars));
+        QCOMPARE(stars.starButton(1)->geometry().size(), QSize(24, 24));
+        QCOMPARE(stars.starButton(2)->x() - stars.starButton(1)->x(), 44);
+        QCOMPARE(stars.starButton(1)->x() + stars.starButton(5)->geometry().right() + 1, 400); // centred
+
+        QTest::mouseClick(stars.starButton(3), Qt::LeftButton);
+        QCOMPARE(stars.rating(), 3);
+        QCOMPARE(stars.textLabel()->text(), QStringLiteral("值得一看"));
+        QCOMPARE(rater.ratings, QList<int> { 3 });
+        for (int i = 1; i <= 5; ++i)
+            QCOMPARE(stars.starButton(i)->isSelected(), i <= 3);
+
+        stars.tapButtonTag(5);
+        QCOMPARE(stars.textLabel()->text(), QStringLiteral("佳作必看"));
+        QCOMPARE(rater.ratings, (QList<int> { 3, 5 }));
+        stars.setRating(1);
+        QCOMPARE(stars.textLabel()->text(), QStringLiteral("不知所云"));
+        QCOMPARE(rater.ratings.size(), 2);
+        stars.tapButtonTag(9);
+        QCOMPARE(stars.rating(), 1);
+    }
+
+    void imageButtonShowsItsStates()
+    {
+        ImageButton button;
+        button.resize(60, 30);
+        button.setBackgroundImage(filled(Qt::red));
+        button.setBackgroundImage(filled(Qt::blue), ImageButton::State::Highlighted);
+        button.setTitle(QStringLiteral("关闭"));
+        button.setTitle(QStringLiteral("选中"), ImageButton::State::Selected);
+        QSignalSpy clicked(&button, &ImageButton::clicked);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+        QCOMPARE(button.currentBackgroundImage().toImage().pixelColor(0, 0), QColor(Qt::red));
+        QTest::mousePress(&button, Qt::LeftButton);
+        QCOMPARE(button.currentState(), ImageButton::State::Highlighted);
+        QCOMPARE(button.currentBackgroundImage().toImage().pixelColor(0, 0), QColor(Qt::blue));
+        QTest::mouseRelease(&button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        button.setSelected(true);
+        QCOMPARE(button.currentTitle(), QStringLiteral("选中"));
+        QCOMPARE(button.currentBackgroundImage().toImage().pixelColor(0, 0), QColor(Qt::red));
+        button.setEnabled(false);
+        QCOMPARE(button.currentState(), ImageButton::State::Disabled);
+        QCOMPARE(button.currentTitle(), QStringLiteral("关闭"));
+    }
+
+    void veilAndBadgeLetTouchesThrough()
+    {
+        QWidget window;
+        window.resize(200, 200);
+        auto* button = new QPushButton(&window);
+        button->setGeometry(0, 0, 200, 200);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        auto* veil = new BrightnessVeil(&window);
+        veil->setGeometry(0, 0, 200, 200);
+        veil->setColor(QColor(0, 0, 0, 150));
+        auto* badge = new Badge(&window);
+        badge->setGeometry(90, 90, 20, 20);
+        badge->setText(QStringLiteral("99"));
+        badge->sizeToFit();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(badge->geometry().center(), QPoint(99, 99));
+        QVERIFY(badge->width() >= badge->height());
+        clickWindowAt(&window, QPoint(100, 100));
+        clickWindowAt(&window, QPoint(10, 10));
+        QCOMPARE(clicked.count(), 2);
+    }
+
+    void spinnerRunsAndHidesWhenStopped()
+    {
+        ActivityIndicator spinner(ActivityIndicator::Style::Gray);
+        QVERIFY(!spinner.isVisible());
+        spinner.startAnimating();
+        QVERIFY(spinner.isAnimating());
+        QVERIFY(spinner.isVisible());
+        spinner.stopAnimating();
+        QVERIFY(!spinner.isVisible());
+        spinner.setHidesWhenStopped(false);
+        QVERIFY(spinner.isVisible());
+    }
+
+    void missingImageGivesAPlaceholderAndOneLogLine()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("missing image.*no-such-picture.png"));
+        const QImage first = ImageLibrary::image(QStringLiteral("no-such-picture.png"));
+        const QImage again = ImageLibrary::image(QStringLiteral("no-such-picture.png"));
+        QVERIFY(!first.isNull());
+        QCOMPARE(first, again);
+        QVERIFY(!ImageLibrary::contains(QStringLiteral("no-such-picture.png")));
+    }
+};
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
