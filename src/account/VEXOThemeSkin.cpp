@@ -1,10 +1,9 @@
 #include "account/VEXOThemeSkin.h"
 
-#include "app/VEXOAppImages.h"
 #include "app/VEXORootViewController.h"
-
-#include <QPainter>
-#include <QPushButton>
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/ViewTag.h"
 
 QStringList VEXOThemeSkin::themeArray()
 {
@@ -15,25 +14,27 @@ VEXOThemeSkin::VEXOThemeSkin(const QRect& frame, QWidget* parent)
     : QWidget(parent)
 {
     setGeometry(frame);
+    m_background = new platform::ImageView(this);
+    m_background->setImageNamed(QStringLiteral("skinbackground.png"));
+    platform::setTag(m_background, 1000300);
+    m_background->setGeometry(0, 0, width(), height());
 }
 
 void VEXOThemeSkin::updateSkinView(VEXORootViewController* rootViewController)
 {
     m_root = rootViewController;
+    m_background->setGeometry(0, 0, width(), height());
     qDeleteAll(m_buttons);
     m_buttons.clear();
 
     const QStringList names = themeArray();
     for (int i = 0; i < names.size(); ++i) {
         const QString name = names.at(i);
-        auto* button = new QPushButton(this);
-        const QPixmap thumbnail = vexoImageNamed(name + QStringLiteral(".png"));
-        if (thumbnail.isNull())
-            button->setText(name);
-        else
-            button->setIcon(thumbnail);
+        auto* button = new platform::ImageButton(this);
+        button->setBackgroundImageNamed(name + QStringLiteral(".png"));
+        platform::setTag(button, 100000 + i);
         button->setGeometry(20 + i * 180, 15, 160, 120);
-        connect(button, &QPushButton::clicked, this, [this, name] {
+        connect(button, &QAbstractButton::clicked, this, [this, name] {
             if (m_delegate)
                 m_delegate->respaceImageView(name);
         });
@@ -46,14 +47,4 @@ void VEXOThemeSkin::themeSkinToOrientation(int orientation)
 {
     Q_UNUSED(orientation);
     updateSkinView(m_root);
-}
-
-void VEXOThemeSkin::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const QPixmap background = vexoImageNamed(QStringLiteral("skinbackground.png"));
-    if (background.isNull())
-        p.fillRect(rect(), QColor(40, 40, 40, 230));
-    else
-        p.drawPixmap(rect(), background);
 }

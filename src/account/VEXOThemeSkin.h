@@ -4,8 +4,12 @@
 #include <QPointer>
 #include <QWidget>
 
-class QPushButton;
 class VEXORootViewController;
+
+namespace platform {
+class ImageButton;
+class ImageView;
+}
 
 // What the theme strip asks of the root screen.
 class VEXOThemeSkinDelegate {
@@ -39,13 +43,11 @@ public:
 
     static QStringList themeArray();
     // The thumbnail button of built-in theme i (null when out of range).
-    QPushButton* themeButton(int index) const { return m_buttons.value(index); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    platform::ImageButton* themeButton(int index) const { return m_buttons.value(index); }
 
 private:
     VEXOThemeSkinDelegate* m_delegate = nullptr;
     QPointer<VEXORootViewController> m_root;
-    QList<QPushButton*> m_buttons;
+    platform::ImageView* m_background = nullptr;
+    QList<platform::ImageButton*> m_buttons;
 };

@@ -1,12 +1,12 @@
 #include "app/VEXODockView.h"
 
 #include "app/VEXOAppGlobalData.h"
-#include "app/VEXOAppImages.h"
 #include "platform/DeviceScreen.h"
 #include "platform/ViewTag.h"
 
-#include <QLabel>
-#include <QPushButton>
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+
 #include <QTimer>
 
 namespace {
@@ -15,21 +15,20 @@ struct Entry {
     int tag;
     const char* normal;
     const char* marked; // pressed (main entries) or highlighted (small buttons)
-    const char* title;  // shown while the entry has no picture
 };
 
 const Entry kEntries[] = {
-    { 100, "tabbarrecomment.png", "tabbarrecommentpressed", "推荐" },
-    { 101, "tabbarboy.png", "tabbarboypressed", "少年" },
-    { 102, "tabbargirl.png", "tabbargirlpressed", "少女" },
-    { 103, "tabbardanmei.png", "tabbardanmeipressed", "耽美" },
-    { 104, "tabbarhuiben.png", "tabbarhuibenpressed", "绘本" },
-    { 105, "tabbarbookshelf.png", "tabbarbookshelfpressed", "书架" },
-    { 106, "tabbardownload.png", "tabbardownloadpressed", "下载" },
-    { 107, "tabbarsearch.png", "tabbarsearchpressed", "搜索" },
-    { 108, "setting.png", "settingpressed.png", "设置" },
-    { 109, "user.png", "userpressed.png", "用户" },
-    { 110, "userskin.png", "userskinpressed.png", "主题" },
+    { 100, "tabbarrecomment.png", "tabbarrecommentpressed" },
+    { 101, "tabbarboy.png", "tabbarboypressed" },
+    { 102, "tabbargirl.png", "tabbargirlpressed" },
+    { 103, "tabbardanmei.png", "tabbardanmeipressed" },
+    { 104, "tabbarhuiben.png", "tabbarhuibenpressed" },
+    { 105, "tabbarbookshelf.png", "tabbarbookshelfpressed" },
+    { 106, "tabbardownload.png", "tabbardownloadpressed" },
+    { 107, "tabbarsearch.png", "tabbarsearchpressed" },
+    { 108, "setting.png", "settingpressed.png" },
+    { 109, "user.png", "userpressed.png" },
+    { 110, "userskin.png", "userskinpressed.png" },
 };
 
 const Entry* entryOf(int tag)
@@ -52,16 +51,17 @@ VEXODockView::VEXODockView(QWidget* parent)
     : QWidget(parent)
 {
     for (const Entry& e : kEntries) {
-        auto* button = new QPushButton(this);
+        auto* button = new platform::ImageButton(this);
         platform::setTag(button, e.tag);
         m_buttons.insert(e.tag, button);
         setEntryImage(e.tag, QString::fromLatin1(e.normal));
-        connect(button, &QPushButton::clicked, this, [this, button] { dockBtnClick(button); });
+        if (!isMainEntry(e.tag))
+            button->setBackgroundImageNamed(QString::fromLatin1(e.marked), platform::ImageButton::State::Highlighted);
+        connect(button, &QAbstractButton::clicked, this, [this, button] { dockBtnClick(button); });
     }
     createUserBasicView();
-    m_logoImageView = new QLabel(this);
-    m_logoImageView->setScaledContents(true);
-    m_logoImageView->setPixmap(vexoImageNamed(QStringLiteral("logobackground1.png")));
+    m_logoImageView = new platform::ImageView(this);
+    m_logoImageView->setImageNamed(QStringLiteral("logobackground1.png"));
 }
 
 VEXODockView::~VEXODockView()
@@ -78,22 +78,11 @@ void VEXODockView::createUserBasicView()
 
 void VEXODockView::setEntryImage(int tag, const QString& name)
 {
-    QPushButton* b = m_buttons.value(tag);
+    platform::ImageButton* b = m_buttons.value(tag);
     if (!b)
         return;
     m_imageNames.insert(tag, name);
-    const QPixmap picture = vexoImageNamed(name);
-    if (picture.isNull()) {
-        // No picture: the entry shows its name, marked entries in bold.
-        const Entry* e = entryOf(tag);
-        b->setText(e ? QString::fromUtf8(e->title) : QString());
-        QFont font = b->font();
-        font.setBold(isMainEntry(tag) && name.endsWith(QLatin1String("pressed")));
-        b->setFont(font);
-    } else {
-        b->setIcon(picture);
-        b->setIconSize(b->size());
-    }
+    b->setBackgroundImageNamed(name);
 }
 
 QRect VEXODockView::frameFor(int tag, int orientation, bool purchasesOff)

@@ -9,8 +9,11 @@
 #include <functional>
 
 class QAbstractButton;
-class QLabel;
-class QPushButton;
+
+namespace platform {
+class ImageButton;
+class ImageView;
+}
 
 // The navigation column at the left of the root screen, 193 points wide:
 // eight main entries (tags 100 to 107), three small buttons for the
@@ -45,9 +48,9 @@ public:
     void userLogonIn() override;
 
     // The button with a dock tag (100 to 110), or null.
-    QPushButton* button(int tag) const { return m_buttons.value(tag); }
+    platform::ImageButton* button(int tag) const { return m_buttons.value(tag); }
     VEXOUserView* userView() const { return m_userView; }
-    QLabel* logoImageView() const { return m_logoImageView; }
+    platform::ImageView* logoImageView() const { return m_logoImageView; }
     // The background picture an entry shows now.
     QString imageNameOf(int tag) const { return m_imageNames.value(tag); }
 
@@ -62,10 +65,10 @@ protected:
 private:
     void setEntryImage(int tag, const QString& name);
 
-    QHash<int, QPushButton*> m_buttons;
+    QHash<int, platform::ImageButton*> m_buttons;
     QHash<int, QString> m_imageNames;
     VEXOUserView* m_userView = nullptr;
-    QLabel* m_logoImageView = nullptr;
+    platform::ImageView* m_logoImageView = nullptr;
     DockViewButton m_dockViewButton;
     int m_btnTag = 0;
     bool m_drawn = false;

@@ -1,8 +1,9 @@
 #include "app/VEXOFatherView.h"
 
-#include "app/VEXOAppImages.h"
+#include "platform/ImageLibrary.h"
 
-#include <QLabel>
+#include "platform/ImageView.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -18,11 +19,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const QPixmap tile = vexoImageNamed(QStringLiteral("boyupbackground.png"));
-        if (tile.isNull())
-            p.fillRect(rect(), QColor(246, 246, 246));
-        else
-            p.drawTiledPixmap(rect(), tile);
+        p.drawTiledPixmap(rect(), platform::ImageLibrary::pixmap(QStringLiteral("boyupbackground.png")));
     }
 };
 
@@ -34,9 +31,8 @@ VEXOFatherView::VEXOFatherView(const QRect& frame, QWidget* parent)
     setGeometry(frame);
     setAutoFillBackground(false);
 
-    m_lineView = new QLabel(this);
-    m_lineView->setPixmap(vexoImageNamed(QStringLiteral("upcommonline.png")));
-    m_lineView->setScaledContents(true);
+    m_lineView = new platform::ImageView(this);
+    m_lineView->setImageNamed(QStringLiteral("upcommonline.png"));
 
     m_headView = new HeadBar(this);
     layoutBase();

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
-class QLabel;
+namespace platform {
+class ImageView;
+}
 
 // How a main screen asks the root screen to slide the dock and the content
 // panel aside for a comic page (or the download detail panel) it laid over
@@ -40,7 +42,7 @@ protected:
 private:
     void layoutBase();
 
-    QLabel* m_lineView = nullptr;
+    platform::ImageView* m_lineView = nullptr;
     QWidget* m_headView = nullptr;
     VEXOFatherViewDelegate* m_delegate = nullptr;
 };

@@ -1,27 +1,25 @@
 #include "app/VEXORightImageGengXinBtn.h"
 
-#include "app/VEXOAppImages.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/RemoteImageLoader.h"
 
-#include <QLabel>
-#include <QPushButton>
+#include <QUrl>
 
 VEXORightImageGengXinBtn::VEXORightImageGengXinBtn(const QRect& frame, QWidget* parent)
     : QWidget(parent)
 {
     setGeometry(frame);
 
-    m_background = new QLabel(this);
-    m_background->setScaledContents(true);
-    m_background->setPixmap(vexoImageNamed(QStringLiteral("rootgengxinbackground.png")));
+    m_background = new platform::ImageView(this);
+    m_background->setImageNamed(QStringLiteral("rootgengxinbackground.png"));
     m_background->setGeometry(0, 0, width(), height());
 
-    m_imageBtn = new QPushButton(this);
-    m_imageBtn->setFlat(true);
-    connect(m_imageBtn, &QPushButton::clicked, this, [this] { btnClick(); });
+    m_imageBtn = new platform::ImageButton(this);
+    connect(m_imageBtn, &QAbstractButton::clicked, this, [this] { btnClick(); });
 
-    m_gengxinImage = new QLabel(this);
-    m_gengxinImage->setScaledContents(true);
-    m_gengxinImage->setPixmap(vexoImageNamed(QStringLiteral("gengxin1.png")));
+    m_gengxinImage = new platform::ImageView(this);
+    m_gengxinImage->setImageNamed(QStringLiteral("gengxin1.png"));
 }
 
 void VEXORightImageGengXinBtn::setBookShelf(const VEXOBookShelf& bookShelf)
@@ -34,9 +32,22 @@ void VEXORightImageGengXinBtn::setBookShelf(const VEXOBookShelf& bookShelf)
 
 void VEXORightImageGengXinBtn::loadCover(const QString& url)
 {
-    // The cover as the button's background, without a placeholder. Remote
-    // pictures come with the picture loader.
+    // The cover as the button's background, without a placeholder; a newer
+    // record replaces a cover still on its way.
+    auto* loader = platform::RemoteImageLoader::shared();
+    if (m_coverTicket)
+        loader->cancel(m_coverTicket);
+    m_coverTicket = 0;
     m_coverUrl = url;
+    m_imageBtn->setBackgroundImage(QPixmap());
+    const QUrl address(url);
+    if (!platform::RemoteImageLoader::isFetchable(address))
+        return;
+    m_coverTicket = loader->load(address, this, [this](const QImage& image) {
+        m_coverTicket = 0;
+        if (!image.isNull())
+            m_imageBtn->setBackgroundImage(QPixmap::fromImage(image));
+    });
 }
 
 void VEXORightImageGengXinBtn::btnClick()

@@ -4,9 +4,10 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
-class VEXORightImageGengXinBtn;
+namespace platform {
+class ImageButton;
+class ImageView;
+}
 
 class VEXORightImageGengXinBtnDelegate {
 public:
@@ -26,8 +27,8 @@ public:
     // current size and loads the record's cover.
     void setBookShelf(const VEXOBookShelf& bookShelf);
 
-    QPushButton* imageBtn() const { return m_imageBtn; }
-    QLabel* gengxinImage() const { return m_gengxinImage; }
+    platform::ImageButton* imageBtn() const { return m_imageBtn; }
+    platform::ImageView* gengxinImage() const { return m_gengxinImage; }
     // The address of the cover last asked for.
     QString coverUrl() const { return m_coverUrl; }
 
@@ -40,10 +41,11 @@ public:
 private:
     void loadCover(const QString& url);
 
-    QLabel* m_background = nullptr;
-    QPushButton* m_imageBtn = nullptr;
-    QLabel* m_gengxinImage = nullptr;
+    platform::ImageView* m_background = nullptr;
+    platform::ImageButton* m_imageBtn = nullptr;
+    platform::ImageView* m_gengxinImage = nullptr;
     VEXOBookShelf m_bookShelf;
     QString m_coverUrl;
+    quint64 m_coverTicket = 0;
     VEXORightImageGengXinBtnDelegate* m_delegate = nullptr;
 };

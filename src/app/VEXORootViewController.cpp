@@ -4,7 +4,10 @@
 #include "account/VEXOThemeSkin.h"
 #include "account/VEXOUserRootView.h"
 #include "app/VEXOAppGlobalData.h"
-#include "app/VEXOAppImages.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/ProgressHUD.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootLayout.h"
 #include "catalogue/VEXORecommentView.h"
@@ -12,15 +15,17 @@
 #include "catalogue/VEXOSortView.h"
 #include "library/VEXOBookshelfView.h"
 #include "library/VEXODownloadView.h"
+#include "common/VEXOGetLabel.h"
 #include "platform/Animation.h"
+#include "platform/BrightnessVeil.h"
 #include "platform/DeviceScreen.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ViewStyle.h"
 #include "platform/ViewTag.h"
 #include "store/VEXODatabaseManager.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 
@@ -41,22 +46,6 @@ protected:
     void paintEvent(QPaintEvent*) override { }
 };
 
-void setFillColor(QWidget* view, const QColor& color)
-{
-    view->setAutoFillBackground(color.alpha() > 0);
-    QPalette pal = view->palette();
-    pal.setColor(QPalette::Window, color);
-    view->setPalette(pal);
-}
-
-QFont badgeFont()
-{
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(16);
-    return font;
-}
-
 } // namespace
 
 VEXORootViewController::VEXORootViewController(QWidget* parent)
@@ -66,16 +55,14 @@ VEXORootViewController::VEXORootViewController(QWidget* parent)
     resize(platform::DeviceScreen::sizeFor(orientation));
     auto& center = platform::NotificationCenter::defaultCenter();
 
-    // 1. The brightness veil: a plain view over everything that never takes
-    // a touch; hidden until the brightness screen colours and shows it.
-    m_adjustLuminanceView = new QWidget;
-    m_adjustLuminanceView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // 1. The brightness veil: a view over everything that never takes a
+    // touch; hidden until the brightness screen colours and shows it.
+    m_adjustLuminanceView = new platform::BrightnessVeil;
     m_adjustLuminanceView->resize(1024, 768);
     m_adjustLuminanceView->setHidden(true);
 
     // 2. The view: background picture, mask, badge observers.
-    m_backgroundImageView = new QLabel(this);
-    m_backgroundImageView->setScaledContents(true);
+    m_backgroundImageView = new platform::ImageView(this);
     m_backgroundImageView->setGeometry(toRect(fullScreen(orientation)));
     buildMask();
     center.addObserver(this, kDownloadCountChange, [this](const platform::Notification& n) {
@@ -99,9 +86,8 @@ VEXORootViewController::VEXORootViewController(QWidget* parent)
     // 5. The content panel with its background; it clips its children.
     m_rootView = new QWidget(this);
     m_rootView->setGeometry(toRect(contentPanel(orientation, false)));
-    m_contentBackground = new QLabel(m_rootView);
-    m_contentBackground->setScaledContents(true);
-    m_contentBackground->setPixmap(vexoImageNamed(QStringLiteral("commonbackground.png")));
+    m_contentBackground = new platform::ImageView(m_rootView);
+    m_contentBackground->setImageNamed(QStringLiteral("commonbackground.png"));
     platform::setTag(m_contentBackground, kContentBackgroundTag);
     m_contentBackground->setGeometry(0, 0, m_rootView->width(), m_rootView->height());
     m_viewFrame = toRect(contentFrame(orientation));
@@ -111,11 +97,10 @@ VEXORootViewController::VEXORootViewController(QWidget* parent)
 
     // 7. The badges of the download (106) and shelf (105) entries.
     auto makeBadge = [](QWidget* button) {
-        auto* label = new QLabel(button);
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(badgeFont());
+        platform::Label* label = VEXOGetLabel::getNomalLabel_16_ST();
+        label->setParent(button);
+        label->setTextColor(Qt::white);
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setGeometry(toRect(badge()));
         return label;
@@ -172,7 +157,7 @@ int VEXORootViewController::interfaceOrientation() const
 void VEXORootViewController::buildMask()
 {
     m_mengbanView = new QWidget(this);
-    setFillColor(m_mengbanView, QColor(0, 0, 0));
+    platform::setBackgroundColor(m_mengbanView, QColor(0, 0, 0));
     m_mengbanView->setGeometry(toRect(fullScreen(interfaceOrientation())));
     platform::setAlpha(m_mengbanView, 0);
     m_mengbanView->setHidden(true);
@@ -258,7 +243,7 @@ void VEXORootViewController::btnSwitchView(int tag)
                 a.geometry(strip, toRect(themeStripOpen(orientation)));
         });
         m_isSkinOut = true;
-        setFillColor(m_mengbanView, Qt::transparent);
+        platform::setBackgroundColor(m_mengbanView, Qt::transparent);
         m_mengbanView->show();
         m_mengbanView->raise();
         platform::setAlpha(m_mengbanView, 0.05);
@@ -353,7 +338,11 @@ void VEXORootViewController::chooseMainScreen(int tag)
     case 104: {
         static const int kTypes[] = { 1, 2, 4, 8 };
         const int type = kTypes[tag - 101];
-        QPointer<QWidget> overlay = showLoadingOverlay(m_sortView);
+        // "加载中..." over the list, without dimming, until its request goes out.
+        QPointer<platform::ProgressHUD> overlay = platform::ProgressHUD::showHUDAddedTo(m_sortView, true);
+        overlay->setMode(platform::ProgressHUD::Mode::Indeterminate);
+        overlay->setLabelText(QStringLiteral("加载中..."));
+        overlay->setDimBackground(false);
         QPointer<VEXOSortView> list = m_sortView;
         QTimer::singleShot(500, this, [list, type, overlay] {
             if (list) {
@@ -361,7 +350,8 @@ void VEXORootViewController::chooseMainScreen(int tag)
                 list->setComicType(type);
                 list->begainRequestData();
             }
-            hideLoadingOverlay(overlay);
+            if (overlay)
+                overlay->hide(true);
         });
         break;
     }
@@ -404,26 +394,6 @@ void VEXORootViewController::layoutMainScreen(int tag, int orientation)
     case 107: m_searchView->searchToOrientation(orientation); break;
     default: break;
     }
-}
-
-QWidget* VEXORootViewController::showLoadingOverlay(QWidget* view)
-{
-    // "加载中..." over the list, without dimming, until its request goes out.
-    auto* overlay = new QLabel(QStringLiteral("加载中..."), view);
-    overlay->setTextFormat(Qt::PlainText);
-    overlay->setAlignment(Qt::AlignCenter);
-    overlay->setStyleSheet(QStringLiteral(
-        "color: white; background: rgba(0, 0, 0, 200); border-radius: 8px; padding: 12px;"));
-    overlay->adjustSize();
-    overlay->move((view->width() - overlay->width()) / 2, (view->height() - overlay->height()) / 2);
-    overlay->show();
-    overlay->raise();
-    return overlay;
-}
-
-void VEXORootViewController::hideLoadingOverlay(QWidget* overlay)
-{
-    removeFromSuperview(overlay);
 }
 
 // Comic pages and sliding ---------------------------------------------------
@@ -546,7 +516,7 @@ void VEXORootViewController::hiddenMengBanSkin()
                 m_isSkinOut = false;
             });
     }
-    setFillColor(m_mengbanView, QColor(0, 0, 0));
+    platform::setBackgroundColor(m_mengbanView, QColor(0, 0, 0));
     m_mengbanView->hide();
     platform::setAlpha(m_mengbanView, 0);
 }

@@ -23,8 +23,13 @@
 #include <memory>
 
 class QAbstractButton;
-class QLabel;
 class VEXODatabaseManager;
+
+namespace platform {
+class BrightnessVeil;
+class ImageView;
+class Label;
+}
 class VEXODockView;
 
 // The window's root for the whole run: the background picture, the dock on
@@ -78,7 +83,7 @@ public:
     bool isSkinOut() const { return m_isSkinOut; }
 
     // The brightness veil: hidden; the brightness screen colours and shows it.
-    QWidget* adjustLuminanceView() const { return m_adjustLuminanceView; }
+    platform::BrightnessVeil* adjustLuminanceView() const { return m_adjustLuminanceView; }
 
     // Presents a full-screen screen (the reader) over everything; the root
     // keeps it until it removes itself.
@@ -130,9 +135,9 @@ public:
     QWidget* rootView() const { return m_rootView; }
     QRect viewFrame() const { return m_viewFrame; }
     QWidget* mengbanView() const { return m_mengbanView; }
-    QLabel* backgroundImageView() const { return m_backgroundImageView; }
-    QLabel* downloadLabel() const { return m_downloadLabel; }
-    QLabel* bookshelfLabel() const { return m_bookshelfLabel; }
+    platform::ImageView* backgroundImageView() const { return m_backgroundImageView; }
+    platform::Label* downloadLabel() const { return m_downloadLabel; }
+    platform::Label* bookshelfLabel() const { return m_bookshelfLabel; }
     VEXORecommentView* recommentView() const { return m_recommentView; }
     VEXOSortView* sortView() const { return m_sortView; }
     VEXOBookshelfView* bookshelfView() const { return m_bookshelfView; }
@@ -162,14 +167,11 @@ private:
     void initWelcomeView();
     QList<VEXOBookShelf> updatedShelfEntries();
     VEXODatabaseManager* shelfStore();
-    // The busy overlay over the category list while its request waits.
-    QWidget* showLoadingOverlay(QWidget* view);
-    static void hideLoadingOverlay(QWidget* overlay);
     static void removeFromSuperview(QWidget* view);
 
     VEXODockView* m_dockView = nullptr;
     QWidget* m_rootView = nullptr;
-    QLabel* m_contentBackground = nullptr;
+    platform::ImageView* m_contentBackground = nullptr;
     QRect m_viewFrame;
     QPointer<VEXORecommentView> m_recommentView;
     QPointer<VEXOSortView> m_sortView;
@@ -183,12 +185,12 @@ private:
     int m_switchViewType = 0;
     QWidget* m_mengbanView = nullptr;
     QAbstractButton* m_mengbanButton = nullptr;
-    QWidget* m_adjustLuminanceView = nullptr;
-    QLabel* m_backgroundImageView = nullptr;
+    platform::BrightnessVeil* m_adjustLuminanceView = nullptr;
+    platform::ImageView* m_backgroundImageView = nullptr;
     QString m_backgroundPicture;
     int m_backCount = 0;
-    QLabel* m_downloadLabel = nullptr;
-    QLabel* m_bookshelfLabel = nullptr;
+    platform::Label* m_downloadLabel = nullptr;
+    platform::Label* m_bookshelfLabel = nullptr;
     bool m_isRefurbish = false;
     bool m_isTouchIn = false;
     bool m_isSkinOut = false;

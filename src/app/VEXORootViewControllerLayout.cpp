@@ -3,7 +3,11 @@
 #include "app/VEXORootViewController.h"
 
 #include "app/VEXOAppGlobalData.h"
-#include "app/VEXOAppImages.h"
+#include "platform/BrightnessVeil.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageLibrary.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootLayout.h"
 #include "app/VEXOUserConfig.h"
@@ -22,8 +26,6 @@
 #include "store/VEXOPersistenceManager.h"
 
 #include <QFileInfo>
-#include <QLabel>
-#include <QPushButton>
 
 using namespace VEXORootLayout;
 
@@ -71,12 +73,12 @@ void VEXORootViewController::updateBackground(const QString& name)
         return;
     }
     m_backgroundPicture = QStringLiteral("big%1.jpg").arg(name);
-    const QPixmap picture = vexoImageNamed(m_backgroundPicture);
+    const QPixmap picture = platform::ImageLibrary::pixmap(m_backgroundPicture);
     if (m_backCount == 0) {
-        m_backgroundImageView->setPixmap(picture);
+        m_backgroundImageView->setImage(picture);
         return;
     }
-    m_backgroundImageView->setPixmap(picture);
+    m_backgroundImageView->setImage(picture);
     fadeInBackground();
 }
 
@@ -87,7 +89,7 @@ void VEXORootViewController::updateZiDiYingBackground(const QString& name)
     const QString path = (!folder.isEmpty() && VEXOPersistenceManager::isValidPathId(name)) ? folder + name : QString();
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         m_backgroundPicture = path;
-        m_backgroundImageView->setPixmap(QPixmap(path));
+        m_backgroundImageView->setImage(QPixmap(path));
     } else {
         updateBackground(QStringLiteral("one"));
     }
@@ -96,7 +98,7 @@ void VEXORootViewController::updateZiDiYingBackground(const QString& name)
 
 void VEXORootViewController::fadeInBackground()
 {
-    QLabel* picture = m_backgroundImageView;
+    QWidget* picture = m_backgroundImageView;
     platform::setAlpha(picture, 0.3);
     platform::animate(
         this, 1.0, platform::Curve::EaseInOut, [picture](platform::Animator& a) { a.alpha(picture, 1.0); },

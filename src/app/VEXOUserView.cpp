@@ -1,31 +1,20 @@
 #include "app/VEXOUserView.h"
 
 #include "app/VEXOAppGlobalData.h"
-#include "app/VEXOAppImages.h"
 #include "app/VEXORootViewController.h"
+#include "common/VEXOGetLabel.h"
+#include "platform/Fonts.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageLibrary.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RemoteImageLoader.h"
 #include "platform/ViewTag.h"
 
-#include <QLabel>
-#include <QPushButton>
+#include <QUrl>
 
 namespace {
-
-QLabel* pictureView(const QString& name, QWidget* parent)
-{
-    auto* view = new QLabel(parent);
-    view->setScaledContents(true);
-    view->setPixmap(vexoImageNamed(name));
-    return view;
-}
-
-QFont boldFont(int pixelSize)
-{
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 // The root screen the header lies in.
 VEXORootViewController* rootOf(QWidget* view)
@@ -44,38 +33,40 @@ VEXOUserView::VEXOUserView(const QRect& frame, QWidget* parent)
 {
     setGeometry(frame);
 
-    m_background = pictureView(QStringLiteral("userbackgroundview1.png"), this);
+    m_background = new platform::ImageView(this);
+    m_background->setImageNamed(QStringLiteral("userbackgroundview1.png"));
     m_background->setGeometry(0, 0, width(), height());
-    m_faceFrame = pictureView(QStringLiteral("userheadbackground.png"), this);
+    m_faceFrame = new platform::ImageView(this);
+    m_faceFrame->setImageNamed(QStringLiteral("userheadbackground.png"));
     m_faceFrame->setGeometry(4, 6, 54, 54);
 
-    m_headImageView = new QPushButton(this);
+    m_headImageView = new platform::ImageButton(this);
     m_headImageView->setGeometry(6, 8, 50, 50);
-    m_headImageView->setFlat(true);
-    connect(m_headImageView, &QPushButton::clicked, this, [this] { headViewBtnClick(); });
+    connect(m_headImageView, &QAbstractButton::clicked, this, [this] { headViewBtnClick(); });
 
-    m_userName = new QLabel(this);
-    m_userName->setTextFormat(Qt::PlainText);
-    m_userName->setFont(boldFont(16));
+    m_userName = VEXOGetLabel::getNomalLabel_16_ST();
+    m_userName->setParent(this);
     m_userName->setGeometry(66, 5, 80, 30);
 
-    m_loginButton = new QPushButton(QStringLiteral("求登录"), this);
+    m_loginButton = new platform::ImageButton(this);
     platform::setTag(m_loginButton, 707);
     m_loginButton->setGeometry(66, 35, 60, 25);
-    m_loginButton->setFont(boldFont(14));
+    m_loginButton->setBackgroundImageNamed(QStringLiteral("userlogonin.png"));
+    m_loginButton->setTitle(QStringLiteral("求登录"));
+    m_loginButton->setTitleColor(Qt::white);
+    m_loginButton->setFont(platform::Fonts::helveticaBold(14));
     m_loginButton->setHidden(true);
-    connect(m_loginButton, &QPushButton::clicked, this, [this] { btnClick(); });
+    connect(m_loginButton, &QAbstractButton::clicked, this, [this] { btnClick(); });
 
-    m_puTongUser = new QLabel(QStringLiteral("[普通用户]"), this);
-    m_puTongUser->setTextFormat(Qt::PlainText);
-    m_puTongUser->setFont(boldFont(14));
-    m_puTongUser->setStyleSheet(QStringLiteral("color: rgb(148, 148, 148);"));
+    m_puTongUser = VEXOGetLabel::getNomalLabel_14();
+    m_puTongUser->setParent(this);
+    m_puTongUser->setText(QStringLiteral("[普通用户]"));
+    m_puTongUser->setTextColor(QColor(148, 148, 148));
     m_puTongUser->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_puTongUser->setGeometry(66, 35, 80, 20);
     m_puTongUser->setHidden(true);
 
-    m_vipImageView = new QLabel(this);
-    m_vipImageView->setScaledContents(true);
+    m_vipImageView = new platform::ImageView(this);
     m_vipImageView->setGeometry(71, 40, 36, 15);
     m_vipImageView->setHidden(true);
 
@@ -111,7 +102,7 @@ void VEXOUserView::upDateUserBasic()
         } else {
             m_puTongUser->setHidden(true);
             m_vipImageName = vipImageNameFor(user.vipUser(), user.level());
-            m_vipImageView->setPixmap(vexoImageNamed(m_vipImageName));
+            m_vipImageView->setImageNamed(m_vipImageName);
             m_vipImageView->setHidden(false);
         }
         m_userName->setText(user.nickName());
@@ -121,11 +112,27 @@ void VEXOUserView::upDateUserBasic()
 
 void VEXOUserView::loadFace(const QString& url)
 {
-    // The face picture from its address, with "userheaddefault.png" until
-    // it arrives. Remote pictures come with the picture loader; until then
-    // the placeholder stays.
+    // The placeholder until the picture at the address arrives; a newer
+    // address replaces an older one that is still on its way.
+    auto* loader = platform::RemoteImageLoader::shared();
+    if (m_faceTicket)
+        loader->cancel(m_faceTicket);
+    m_faceTicket = 0;
     m_faceUrl = url;
-    m_headImageView->setIcon(vexoImageNamed(QStringLiteral("userheaddefault.png")));
+    m_headImageView->setBackgroundImageNamed(QStringLiteral("userheaddefault.png"));
+    const QUrl address(url);
+    if (!platform::RemoteImageLoader::isFetchable(address))
+        return;
+    const QImage cached = loader->cachedImage(address);
+    if (!cached.isNull()) {
+        m_headImageView->setBackgroundImage(QPixmap::fromImage(cached));
+        return;
+    }
+    m_faceTicket = loader->load(address, this, [this](const QImage& image) {
+        m_faceTicket = 0;
+        if (!image.isNull())
+            m_headImageView->setBackgroundImage(QPixmap::fromImage(image));
+    });
 }
 
 void VEXOUserView::headViewBtnClick()

@@ -4,8 +4,11 @@
 #include <QVariantMap>
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
+namespace platform {
+class ImageButton;
+class ImageView;
+class Label;
+}
 
 class VEXOUserViewDelegate {
 public:
@@ -36,11 +39,11 @@ public:
     // A tap on the login button.
     void btnClick();
 
-    QPushButton* headImageView() const { return m_headImageView; }
-    QPushButton* loginButton() const { return m_loginButton; }
-    QLabel* userNameLabel() const { return m_userName; }
-    QLabel* puTongUserLabel() const { return m_puTongUser; }
-    QLabel* vipImageView() const { return m_vipImageView; }
+    platform::ImageButton* headImageView() const { return m_headImageView; }
+    platform::ImageButton* loginButton() const { return m_loginButton; }
+    platform::Label* userNameLabel() const { return m_userName; }
+    platform::Label* puTongUserLabel() const { return m_puTongUser; }
+    platform::ImageView* vipImageView() const { return m_vipImageView; }
     // The picture the member badge shows ("vip3.png", "grayvip6.png"...).
     QString vipImageName() const { return m_vipImageName; }
     // The address of the face picture last asked for.
@@ -55,14 +58,15 @@ private:
     void loadFace(const QString& url);
 
     VEXOUserViewDelegate* m_delegate = nullptr;
-    QLabel* m_background = nullptr;
-    QLabel* m_faceFrame = nullptr;
-    QPushButton* m_headImageView = nullptr;
-    QLabel* m_userName = nullptr;
-    QPushButton* m_loginButton = nullptr;
-    QLabel* m_puTongUser = nullptr;
-    QLabel* m_vipImageView = nullptr;
+    platform::ImageView* m_background = nullptr;
+    platform::ImageView* m_faceFrame = nullptr;
+    platform::ImageButton* m_headImageView = nullptr;
+    platform::Label* m_userName = nullptr;
+    platform::ImageButton* m_loginButton = nullptr;
+    platform::Label* m_puTongUser = nullptr;
+    platform::ImageView* m_vipImageView = nullptr;
     QString m_vipImageName;
     QString m_faceUrl;
+    quint64 m_faceTicket = 0;
     QVariantMap m_dic;
 };

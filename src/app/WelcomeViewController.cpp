@@ -1,47 +1,32 @@
 #include "app/WelcomeViewController.h"
 
-#include "app/VEXOAppImages.h"
 #include "platform/DeviceScreen.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/ScrollView.h"
+#include "platform/ViewStyle.h"
 #include "platform/ViewTag.h"
-
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QScroller>
 
 WelcomeViewController::WelcomeViewController(const QRect& frame, int orientation, QWidget* parent)
     : QWidget(parent)
 {
     setGeometry(frame);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(245, 245, 245));
-    setPalette(pal);
+    platform::setBackgroundColor(this, platform::rgb(245, 245, 245));
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(false);
+    m_scroll = new platform::ScrollView(this);
+    m_scroll->setPagingEnabled(true);
+    m_scroll->setShowsHorizontalScrollIndicator(false);
+    m_scroll->setShowsVerticalScrollIndicator(false);
 
-    m_content = new QWidget;
+    QWidget* content = m_scroll->contentView();
     for (int i = 0; i < kPageCount - 1; ++i) {
-        auto* page = new QLabel(m_content);
-        page->setScaledContents(true);
-        page->setAlignment(Qt::AlignCenter);
+        auto* page = new platform::ImageView(content);
         platform::setTag(page, kFirstPageTag + i);
         m_pictures.append(page);
     }
-    auto* button = new QPushButton(m_content);
-    button->setFlat(true);
-    platform::setTag(button, kFirstPageTag + kPageCount - 1);
-    connect(button, &QPushButton::clicked, this, [this] { deleteWelcomeView(); });
-    m_lastPage = button;
-    m_scroll->setWidget(m_content);
-
-    // Pages snap into place after a drag, like a paging scroll view.
-    QScroller::grabGesture(m_scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    m_lastPage = new platform::ImageButton(content);
+    platform::setTag(m_lastPage, kFirstPageTag + kPageCount - 1);
+    connect(m_lastPage, &QAbstractButton::clicked, this, [this] { deleteWelcomeView(); });
 
     layoutPages(orientation);
 }
@@ -52,20 +37,10 @@ QString WelcomeViewController::pictureName(int page, int orientation)
         .arg(page);
 }
 
-QString WelcomeViewController::pictureNameOf(int page) const
-{
-    return m_names.value(page);
-}
-
 int WelcomeViewController::currentPage() const
 {
-    const int w = m_scroll->viewport()->width();
-    return w > 0 ? m_scroll->horizontalScrollBar()->value() / w : 0;
-}
-
-void WelcomeViewController::scrollToPage(int page)
-{
-    m_scroll->horizontalScrollBar()->setValue(qBound(0, page, kPageCount - 1) * m_scroll->viewport()->width());
+    const int w = m_scroll->width();
+    return w > 0 ? int(m_scroll->contentOffset().x() / w) : 0;
 }
 
 void WelcomeViewController::layoutPages(int orientation)
@@ -73,35 +48,29 @@ void WelcomeViewController::layoutPages(int orientation)
     const int w = width();
     const int h = height();
     m_scroll->setGeometry(0, 0, w, h);
-    m_content->resize(kPageCount * w, h);
-
-    QList<qreal> snaps;
-    for (int i = 0; i < kPageCount; ++i)
-        snaps.append(i * w);
-    QScroller::scroller(m_scroll->viewport())->setSnapPositionsX(snaps);
+    m_scroll->setContentSize(QSizeF(kPageCount * w, h));
 
     m_names.clear();
     for (int i = 0; i < kPageCount; ++i) {
         const QString name = pictureName(i, orientation);
         m_names.append(name);
-        const QPixmap picture = vexoImageNamed(name);
         if (i < kPageCount - 1) {
-            QLabel* page = m_pictures.at(i);
-            page->setGeometry(i * w, 0, w, h);
-            page->setPixmap(picture);
+            m_pictures.at(i)->setGeometry(i * w, 0, w, h);
+            m_pictures.at(i)->setImageNamed(name);
         } else {
             m_lastPage->setGeometry(i * w, 0, w, h);
-            m_lastPage->setIcon(picture);
-            m_lastPage->setIconSize(QSize(w, h));
+            m_lastPage->setBackgroundImageNamed(name);
+            m_lastPage->setBackgroundImageNamed(name, platform::ImageButton::State::Highlighted);
         }
     }
 }
 
 void WelcomeViewController::welcomeToOrientation(int orientation)
 {
+    // The page on show, by the width before the turn.
     const int page = currentPage();
     layoutPages(orientation);
-    scrollToPage(page);
+    m_scroll->scrollRectToVisible(QRectF(page * width(), m_scroll->y(), width(), height()), false);
 }
 
 void WelcomeViewController::deleteWelcomeView()

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
-class QAbstractButton;
-class QLabel;
-class QScrollArea;
 class WelcomeViewController;
+
+namespace platform {
+class ImageButton;
+class ImageView;
+class ScrollView;
+}
 
 class WelcomeViewProtocol {
 public:
@@ -35,13 +39,11 @@ public:
     void welcomeToOrientation(int orientation);
     void deleteWelcomeView();
 
-    QScrollArea* welcomeScrollView() const { return m_scroll; }
+    platform::ScrollView* welcomeScrollView() const { return m_scroll; }
     // The page on show: the whole part of the scroll offset over the width.
     int currentPage() const;
-    // Shows a page (as a swipe that came to rest there would).
-    void scrollToPage(int page);
     // The picture a page shows now ("welcome2", "uprightwelcome4"...).
-    QString pictureNameOf(int page) const;
+    QString pictureNameOf(int page) const { return m_names.value(page); }
 
     static QString pictureName(int page, int orientation);
 
@@ -49,9 +51,8 @@ private:
     void layoutPages(int orientation);
 
     WelcomeViewProtocol* m_delegate = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_content = nullptr;
-    QList<QLabel*> m_pictures;
-    QAbstractButton* m_lastPage = nullptr;
+    platform::ScrollView* m_scroll = nullptr;
+    QList<platform::ImageView*> m_pictures;
+    platform::ImageButton* m_lastPage = nullptr;
     QStringList m_names;
 };

@@ -9,8 +9,10 @@
 #include "platform/ViewTag.h"
 #include "support/TestHome.h"
 
-#include <QLabel>
-#include <QPushButton>
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+
 #include <QTest>
 
 #include <memory>
@@ -83,7 +85,7 @@ private slots:
         dock->rotateToOrientation(orientation);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QPushButton* b = dock->button(tag);
+        auto* b = dock->button(tag);
         QCOMPARE(platform::viewWithTag(dock, tag), b);
         QCOMPARE(b->isVisible(), !frame.isEmpty());
         if (!frame.isEmpty())

@@ -9,6 +9,12 @@
 #include "common/VEXOUtility.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
+#include "platform/BrightnessVeil.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/ProgressHUD.h"
+#include "platform/ScrollView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TabletWindow.h"
 #include "platform/ViewTag.h"
@@ -18,9 +24,8 @@
 
 #include <QAction>
 #include <QImage>
-#include <QLabel>
-#include <QPushButton>
 #include <QTest>
+#include <QPushButton>
 #include <QThread>
 
 #include <memory>
@@ -48,6 +53,20 @@ public:
     void setRootViewController(VEXORootViewController*) override { }
     void setDelegate(VEXOComicHomePageViewDelegate* d) override { delegate = d; }
 };
+
+// A slow finger drag from right to left over most of the pager's width.
+void swipeLeft(WelcomeViewController* pager)
+{
+    platform::ScrollView* scroll = pager->welcomeScrollView();
+    const QPoint from(scroll->width() - 40, scroll->height() / 2);
+    const QPoint to(60, scroll->height() / 2);
+    QWidget* target = scroll->childAt(from);
+    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(scroll, from));
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(scroll, from + (to - from) * i / 8);
+    QTest::qWait(160);
+    QTest::mouseRelease(scroll, Qt::LeftButton, {}, to);
+}
 
 // Index of a child in its parent's stacking order (higher is in front).
 int stackIndex(QWidget* view)
@@ -79,7 +98,7 @@ class TestRootScreen : public QObject {
 
     void click(int dockTag)
     {
-        QPushButton* b = m_root->dockView()->button(dockTag);
+        auto* b = m_root->dockView()->button(dockTag);
         QVERIFY(b);
         QVERIFY(b->isVisible());
         QTest::mouseClick(b, Qt::LeftButton);
@@ -167,8 +186,8 @@ private slots:
         VEXOSortView* list = m_root->sortView();
         auto overlays = [list] {
             int n = 0;
-            for (QLabel* l : list->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-                n += l->text() == QStringLiteral("加载中...") && l->isVisible();
+            for (auto* hud : list->findChildren<platform::ProgressHUD*>(Qt::FindDirectChildrenOnly))
+                n += hud->labelText() == QStringLiteral("加载中...") && hud->isVisible() && !hud->dimBackground();
             return n;
         };
         // An overlay lies over the list for each choice while its request waits.
@@ -382,7 +401,7 @@ private slots:
         QFETCH(bool, shown);
         QFETCH(QString, text);
         makeRoot();
-        QLabel* badge = m_root->downloadLabel();
+        platform::Label* badge = m_root->downloadLabel();
         QCOMPARE(badge->parentWidget(), m_root->dockView()->button(106));
         QCOMPARE(badge->geometry(), QRect(10, 7, 25, 25));
         auto& center = platform::NotificationCenter::defaultCenter();
@@ -437,7 +456,7 @@ private slots:
         }
         VEXOUserConfig::shareUserConfigInstance().setIsNotifyUpdate(notify);
         makeRoot();
-        QLabel* badge = m_root->bookshelfLabel();
+        platform::Label* badge = m_root->bookshelfLabel();
         QCOMPARE(badge->parentWidget(), m_root->dockView()->button(105));
         QCOMPARE(badge->isVisible(), shown);
         if (shown)
@@ -533,22 +552,31 @@ private slots:
         QCOMPARE(stackIndex(pager), m_root->children().indexOf(m_root->rootView()) + 1);
         QVERIFY(stackIndex(pager) > stackIndex(m_root->rootView()));
 
-        // Turning on page 3 keeps page 3, with the pictures of the new orientation.
-        pager->scrollToPage(3);
+        // Swipes turn the pages; turning the device on page 3 keeps page 3,
+        // with the pictures of the new orientation.
+        for (int i = 0; i < 3; ++i)
+            swipeLeft(pager);
+        QTRY_COMPARE(pager->welcomeScrollView()->contentOffset(), QPointF(3 * 1024, 0));
         QCOMPARE(pager->currentPage(), 3);
         QCOMPARE(pager->pictureNameOf(3), QStringLiteral("welcome3"));
         DeviceScreen::mainScreen().setOrientation(kPortrait);
         QCOMPARE(pager->geometry(), QRect(0, 0, 768, 1024));
         QCOMPARE(pager->currentPage(), 3);
+        QCOMPARE(pager->welcomeScrollView()->contentOffset(), QPointF(3 * 768, 0));
         QCOMPARE(pager->pictureNameOf(3), QStringLiteral("uprightwelcome3"));
+        QCOMPARE(pager->pictureNameOf(4), QStringLiteral("uprightwelcome4"));
 
-        // Only a tap on the last page closes it.
-        QTest::mouseClick(pager, Qt::LeftButton);
+        // A tap on a picture page does not close it; a tap on the last page does.
+        QWidget* third = platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 3);
+        QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(300, 300));
         QVERIFY(m_root->welcomeView());
-        pager->scrollToPage(4);
-        auto* last = platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 4);
-        QVERIFY(last);
-        QTest::mouseClick(last, Qt::LeftButton);
+        swipeLeft(pager);
+        QTRY_COMPARE(pager->currentPage(), 4);
+        swipeLeft(pager); // past the last page it stays there
+        QTRY_COMPARE(pager->welcomeScrollView()->contentOffset(), QPointF(4 * 768, 0));
+        QVERIFY(m_root->welcomeView());
+        QWidget* last = platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 4);
+        QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(300, 300));
         QVERIFY(!m_root->welcomeView());
 
         cleanup();
