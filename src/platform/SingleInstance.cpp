@@ -55,17 +55,18 @@ bool SingleInstance::listen()
 {
     if (m_server && m_server->isListening())
         return true;
-    delete m_server;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
-        if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-            return false;
-        // In use: a live instance answers, a stale socket does not.
+    // A live instance answers on the name; a socket file left by one that
+    // ended without closing it does not and is taken over.
+    {
         QLocalSocket probe;
         probe.connectToServer(m_name);
         if (probe.waitForConnected(500))
             return false;
+    }
+    delete m_server;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_name)) {
         QLocalServer::removeServer(m_name);
         if (!m_server->listen(m_name))
             return false;
