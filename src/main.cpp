@@ -1,5 +1,10 @@
+#include "app/VEXOAppDelegate.h"
+#include "platform/SingleInstance.h"
+#include "platform/TabletWindow.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QCommandLineParser>
+#include <QJsonObject>
 
 int main(int argc, char* argv[])
 {
@@ -8,9 +13,48 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Inkfox"));
     QApplication::setApplicationVersion(QStringLiteral(INKFOX_VERSION));
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Inkfox"));
-    window.setFixedSize(1024, 768);
-    window.show();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Inkfox comic reader"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption openUrl(QStringLiteral("open-url"),
+        QStringLiteral("Hands URL to the app (to the running one when there is one)."), QStringLiteral("URL"));
+    const QCommandLineOption source(QStringLiteral("source"),
+        QStringLiteral("The application that hands the URL over."), QStringLiteral("APP"));
+    parser.addOption(openUrl);
+    parser.addOption(source);
+    parser.process(app);
+    const QString url = parser.value(openUrl);
+    const QString sourceApplication = parser.value(source);
+
+    // One app per user and data folder: a later start hands its URL to the
+    // running one and ends.
+    const QString serverName = platform::SingleInstance::defaultServerName();
+    QJsonObject message { { QStringLiteral("activate"), true } };
+    if (!url.isEmpty()) {
+        message.insert(QStringLiteral("url"), url);
+        message.insert(QStringLiteral("source"), sourceApplication);
+    }
+    if (platform::SingleInstance::sendToRunning(serverName, message))
+        return 0;
+    platform::SingleInstance instance(serverName);
+    if (!instance.listen())
+        qWarning("Inkfox: another start holds the app's socket; URLs cannot be handed over");
+
+    VEXOAppDelegate delegate;
+    QObject::connect(&instance, &platform::SingleInstance::messageReceived, &delegate,
+        [&delegate](const QJsonObject& received) {
+            if (platform::TabletWindow* window = delegate.window()) {
+                window->showNormal();
+                window->raise();
+                window->activateWindow();
+            }
+            const QString handed = received.value(QStringLiteral("url")).toString();
+            if (!handed.isEmpty())
+                delegate.openURL(handed, received.value(QStringLiteral("source")).toString());
+        });
+    delegate.didFinishLaunching();
+    if (!url.isEmpty())
+        delegate.openURL(url, sourceApplication);
     return app.exec();
 }

@@ -1,0 +1,375 @@
+#include "app/VEXOAppDelegate.h"
+
+#include "app/VEXOAppGlobalData.h"
+#include "app/VEXORootViewController.h"
+#include "app/VEXOSystemConfig.h"
+#include "common/VEXOUtility.h"
+#include "platform/AlertView.h"
+#include "platform/FeedbackClient.h"
+#include "platform/Fonts.h"
+#include "platform/NotificationCenter.h"
+#include "platform/OutsideServiceSettings.h"
+#include "platform/ProgressHUD.h"
+#include "platform/ReachabilityProbe.h"
+#include "platform/ShareClient.h"
+#include "platform/StatisticsClient.h"
+#include "platform/StatusBarNotice.h"
+#include "platform/TabletWindow.h"
+#include "platform/UserDefaults.h"
+#include "platform/ViewTag.h"
+#include "service/NetworkReachability.h"
+#include "service/Reachability.h"
+#include "service/VEXOAutoLoginService.h"
+#include "service/VEXOCheckVersionService.h"
+#include "service/VEXOPushmessageService.h"
+#include "service/VEXOReplyValue.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include <QDesktopServices>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <QVersionNumber>
+
+Q_LOGGING_CATEGORY(lcAppDelegate, "inkfox.app")
+
+namespace {
+
+// A text field of a reply: the empty text (not "none") when it is missing,
+// null or not a text.
+QString textField(const QJsonObject& object, const QString& key)
+{
+    const QString value = VEXOReplyValue::text(object, key);
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+QPointer<VEXOAppDelegate>& theDelegate()
+{
+    static QPointer<VEXOAppDelegate> delegate;
+    return delegate;
+}
+
+} // namespace
+
+VEXOAppDelegate::VEXOAppDelegate(QObject* parent)
+    : QObject(parent)
+{
+    theDelegate() = this;
+    m_backgroundDeadline.setSingleShot(true);
+    connect(&m_backgroundDeadline, &QTimer::timeout, this, [this] { endBackgroundTask(m_inBackground); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        switch (state) {
+        case Qt::ApplicationActive:
+            if (m_inBackground)
+                applicationWillEnterForeground();
+            applicationDidBecomeActive();
+            break;
+        case Qt::ApplicationHidden:
+        case Qt::ApplicationSuspended:
+            if (!m_inBackground)
+                applicationDidEnterBackground();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+VEXOAppDelegate::~VEXOAppDelegate()
+{
+    delete m_window;
+}
+
+VEXOAppDelegate* VEXOAppDelegate::sharedDelegate()
+{
+    return theDelegate();
+}
+
+// Start-up --------------------------------------------------------------------
+
+bool VEXOAppDelegate::didFinishLaunching()
+{
+    // Where the services answer: the application server (a setting).
+    const QUrl server(VEXOSystemConfig::getWebServiceUrlBase());
+    NetworkReachability::setDefaultMonitorUrl(server);
+    platform::OutsideServiceSettings::setServiceBaseUrl(server);
+    platform::OutsideServiceSettings::setStorageFolder(VEXOUtility::getSupportDataDirectory());
+
+    // 1, 2. The statistics and sharing clients, and Sina Weibo.
+    tallyosdk();
+    platform::WeiboClient& weibo = platform::WeiboClient::shared();
+    weibo.enableDebugMode(true);
+    weibo.registerApp(platform::OutsideServiceSettings::weiboAppKey());
+    weibo.setResponseDelegate(this);
+    m_launchSteps << QStringLiteral("outside services");
+
+    // 3. The folders.
+    VEXOUtility::createUserDataDirectory();
+    VEXOUtility::createSupportDataDirectory();
+    VEXOUtility::createComicBookDirectory();
+    m_launchSteps << QStringLiteral("folders");
+
+    // 4.
+    m_isTucao = false;
+    m_isWeiboLogin = false;
+    m_weiboLoginArr.clear();
+
+    // 5. The window: the tablet's screen.
+    m_window = new platform::TabletWindow;
+    m_window->installEventFilter(this);
+
+    // 6. The object store, before the global data, which reads it.
+    VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile());
+    m_launchSteps << QStringLiteral("object store");
+
+    // 7. The global data, and one more start counted.
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    m_appStatus = &global.appStatus();
+    m_appStatus->setAppOpenCount(m_appStatus->appOpenCount() + 1);
+    global.saveAppStatus();
+    m_launchSteps << QStringLiteral("global data");
+
+    // 8. The download manager comes with the download engine.
+
+    // 10. The root screen in the window, shown.
+    m_rootViewController = new VEXORootViewController;
+    m_window->setRootView(m_rootViewController);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    m_launchSteps << QStringLiteral("root screen");
+
+    // 9. The rating prompt on exactly the twentieth start, once the window
+    // is there to carry it.
+    if (m_appStatus->appOpenCount() == 20)
+        showRatingPrompt();
+
+    // 11.
+    autoLogin();
+    return true;
+}
+
+void VEXOAppDelegate::tallyosdk()
+{
+    const QString key = platform::OutsideServiceSettings::statisticsAppKey();
+    platform::StatisticsClient::shared().startWithAppkey(key, 0, platform::OutsideServiceSettings::channelId());
+    platform::ShareClient& share = platform::ShareClient::shared();
+    share.setAppKey(key);
+    share.setSinaSsoOpen(true, platform::OutsideServiceSettings::shareRedirectUrl());
+}
+
+void VEXOAppDelegate::showRatingPrompt()
+{
+    m_alertType = RatingAlert;
+    auto* alert = new platform::AlertView(QStringLiteral("温馨提醒"), QStringLiteral("你喜欢这个应用吗？"), this,
+        QString(), { QStringLiteral("喜欢"), QStringLiteral("不喜欢") }, m_window);
+    alert->show();
+}
+
+void VEXOAppDelegate::autoLogin()
+{
+    // The probe answers asynchronously: the main thread never waits for it.
+    const QUrl server = NetworkReachability::defaultMonitorUrl();
+    auto* probe = new platform::ReachabilityProbe(server.host(), NetworkReachability::portOf(server), this);
+    connect(probe, &platform::ReachabilityProbe::probed, this, [this, probe](quint32 flags) {
+        probe->deleteLater();
+        const int status = NetworkReachability::networkStatusForFlags(flags);
+        const bool reachable = status == NetworkReachability::ReachableViaWiFi
+            || status == NetworkReachability::ReachableViaWWAN;
+        if (reachable) {
+            sendStartupRequests();
+        } else {
+            openOrvoProgressHUDView(QStringLiteral("网络断开，检查网络设置"), 2);
+            platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+        }
+        emit startupNetworkChecked(reachable);
+    });
+    probe->probeNow();
+    // Later probes of the app have the monitor's answer at hand.
+    Reachability::startDefaultMonitor();
+}
+
+void VEXOAppDelegate::sendStartupRequests()
+{
+    m_autoLoginService = std::make_unique<VEXOAutoLoginService>();
+    m_autoLoginService->setBuildVersion(VEXOSystemConfig::buildVersion());
+    m_autoLoginService->asynchronousRequestWithDelegate(this);
+    m_checkVersionService = std::make_unique<VEXOCheckVersionService>();
+    m_checkVersionService->asynchronousRequestWithDelegate(this);
+}
+
+// Answers ---------------------------------------------------------------------
+
+void VEXOAppDelegate::requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error)
+{
+    if (service && service == m_autoLoginService.get()) {
+        autoLoginAnswered(error);
+        return;
+    }
+    if (service && service == m_checkVersionService.get()) {
+        checkVersionAnswered(error);
+        m_checkVersionService.reset();
+        return;
+    }
+    for (auto it = m_pushServices.begin(); it != m_pushServices.end(); ++it) {
+        if (it->get() == service) {
+            if (!error.isEmpty())
+                qCInfo(lcAppDelegate) << "push token registration failed:" << error;
+            m_pushServices.erase(it);
+            return;
+        }
+    }
+}
+
+void VEXOAppDelegate::autoLoginAnswered(const QString& error)
+{
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    if (error.isEmpty()) {
+        VEXOUser& user = global.user();
+        const std::optional<QJsonObject>& reply = m_autoLoginService->data();
+        const QJsonValue dataValue = reply ? reply->value(QStringLiteral("data")) : QJsonValue();
+        const QJsonObject data = dataValue.toObject();
+        const int stateCode = dataValue.isObject() ? VEXOReplyValue::integer(data, QStringLiteral("stateCode")) : 0;
+        if (stateCode != 1) {
+            // Refused: the user becomes a guest.
+            user.setKey(std::nullopt);
+            user.setNickName(QString());
+            user.setFaceImage(QString());
+            user.setUserId(QString());
+            user.setUserType(1);
+        } else {
+            noticeWithStatusBar(QStringLiteral("自动登录成功!"));
+            const QJsonObject returnData = VEXOReplyValue::object(data, QStringLiteral("returnData"));
+            const QJsonObject info = VEXOReplyValue::object(returnData, QStringLiteral("user"));
+            user.setSiteName(textField(info, QStringLiteral("site")));
+            if (user.siteName() == QLatin1String("qq")) {
+                // A QQ account keeps the nickname of its QQ sign-in.
+                const QVariant qq = platform::UserDefaults::standard()
+                                        .value(QStringLiteral("QQLoginData"))
+                                        .toMap()
+                                        .value(QStringLiteral("QQLoginnickName"));
+                user.setNickName(qq.typeId() == QMetaType::QString ? qq.toString() : QStringLiteral(""));
+            } else {
+                user.setNickName(textField(info, QStringLiteral("nickname")));
+            }
+            user.setKey(textField(returnData, QStringLiteral("key")));
+            user.setUserId(textField(info, QStringLiteral("user_id")));
+            user.setUserName(textField(info, QStringLiteral("username")));
+            user.setVipUser(textField(info, QStringLiteral("group_user")));
+            user.setFaceImage(textField(info, QStringLiteral("face")));
+            user.setLevel(VEXOReplyValue::integer(
+                info, user.vipUser() == QLatin1String("0") ? QStringLiteral("level") : QStringLiteral("vip_level")));
+            user.setTicket(VEXOReplyValue::integer(info, QStringLiteral("ticket")));
+        }
+        global.saveUser();
+    }
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+    initPush();
+}
+
+void VEXOAppDelegate::checkVersionAnswered(const QString& error)
+{
+    if (!error.isEmpty() || !m_checkVersionService->returnData())
+        return;
+    const QJsonObject returnData = *m_checkVersionService->returnData();
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    global.appStatus().setFromAppStore(VEXOReplyValue::integer(returnData, QStringLiteral("from")));
+    global.appStatus().setAutoUpdate(VEXOReplyValue::integer(returnData, QStringLiteral("auto_update")));
+    global.saveAppStatus();
+    if (global.appStatus().autoUpdate() != 1)
+        return;
+    const QString name = VEXOReplyValue::text(returnData, QStringLiteral("name"));
+    const QString content = VEXOReplyValue::text(returnData, QStringLiteral("update_content"));
+    if (name.isEmpty() || !isNewerVersion(name, VEXOSystemConfig::appVersion()))
+        return;
+    m_alertType = UpdateAlert;
+    auto* alert = new platform::AlertView(QStringLiteral("更新提示"), content, this, QString(),
+        { QStringLiteral("立即更新"), QStringLiteral("稍后更新") }, m_window);
+    alert->show();
+}
+
+bool VEXOAppDelegate::isNewerVersion(const QString& serverVersion, const QString& appVersion)
+{
+    const QVersionNumber server = QVersionNumber::fromString(serverVersion);
+    const QVersionNumber app = QVersionNumber::fromString(appVersion);
+    if (server.isNull())
+        return false;
+    return QVersionNumber::compare(server, app) > 0;
+}
+
+void VEXOAppDelegate::alertView(platform::AlertView* alertView, int buttonIndex)
+{
+    Q_UNUSED(alertView);
+    if (buttonIndex == 0 && (m_alertType == UpdateAlert || m_alertType == RatingAlert)) {
+        openAppStore();
+    } else if (buttonIndex == 1 && m_alertType == RatingAlert) {
+        platform::FeedbackClient::showFeedback(m_rootViewController, platform::OutsideServiceSettings::statisticsAppKey());
+    }
+}
+
+QString VEXOAppDelegate::storeUrl()
+{
+    const QString setting = platform::OutsideServiceSettings::appStoreUrl();
+    if (!setting.isEmpty())
+        return setting;
+    // The program's page on the stand-in site.
+    return VEXOSystemConfig::getWebServiceUrlBase() + QStringLiteral("z/app/mobile/ipad.html");
+}
+
+void VEXOAppDelegate::openAppStore()
+{
+    const QUrl url(storeUrl());
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+}
+
+void VEXOAppDelegate::noticeWithStatusBar(const QString& text)
+{
+    // Status-bar notices are off while purchases are off.
+    if (VEXOAppGlobalData::shareAppGlobalData().appStatus().fromAppStore() == 1 || !m_window)
+        return;
+    platform::StatusBarNotice::postFinishMessage(m_window, text, 2, true);
+}
+
+// Busy indicator and notices --------------------------------------------------
+
+void VEXOAppDelegate::showOrvoProgressHUD(const QString& text)
+{
+    if (!m_window)
+        return;
+    if (auto* shown = qobject_cast<platform::ProgressHUD*>(platform::viewWithTag(m_window, kBusyIndicatorTag))) {
+        shown->setLabelText(text);
+        shown->raise();
+        return;
+    }
+    auto* hud = new platform::ProgressHUD(m_window);
+    platform::setTag(hud, kBusyIndicatorTag);
+    hud->setLabelText(text);
+    hud->setLabelFont(platform::Fonts::helveticaBold(15));
+    hud->show(true);
+}
+
+void VEXOAppDelegate::closeOrvoProgressHUD()
+{
+    if (!m_window)
+        return;
+    QWidget* shown = platform::viewWithTag(m_window, kBusyIndicatorTag);
+    if (!shown)
+        return;
+    shown->hide();
+    shown->setParent(nullptr);
+    shown->deleteLater();
+}
+
+void VEXOAppDelegate::openOrvoProgressHUDView(const QString& text, int seconds)
+{
+    if (!m_window)
+        return;
+    auto* hud = new platform::ProgressHUD(m_window);
+    hud->setMode(platform::ProgressHUD::Mode::Text);
+    hud->setLabelText(text);
+    hud->setLabelFont(platform::Fonts::helveticaBold(13));
+    hud->show(true);
+    hud->hide(true, seconds);
+}

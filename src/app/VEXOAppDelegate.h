@@ -1,0 +1,167 @@
+#pragma once
+
+#include "platform/AlertView.h"
+#include "platform/RemoteNotifications.h"
+#include "platform/WeiboClient.h"
+#include "service/VEXOHttpBaseWebServiceDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QUrl;
+class VEXOAppStatus;
+class VEXOAutoLoginService;
+class VEXOCheckVersionService;
+class VEXOPushmessageService;
+class VEXORootViewController;
+
+namespace platform {
+class TabletWindow;
+}
+
+// The application's delegate: owns the one window and the root screen, runs
+// the start-up sequence, signs the stored user in again, asks for a newer
+// version and whether purchases are off, registers for remote notifications,
+// lets downloads run on for a while in the background, routes URLs handed
+// to the app, and offers every screen a window-wide busy indicator and a
+// timed notice. Other components reach the root screen and a few shared
+// flags through sharedDelegate(). Main thread only.
+class VEXOAppDelegate : public QObject,
+                        public VEXOHttpBaseWebServiceDelegate,
+                        public platform::AlertViewDelegate,
+                        public platform::WeiboClientDelegate,
+                        public platform::RemoteNotificationsDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kBusyIndicatorTag = 19870319;
+    // The source application that marks the browser's return from the web
+    // payment page.
+    static constexpr char kBrowserSourceApplication[] = "com.apple.mobilesafari";
+    // Which start-up alert was shown last.
+    enum AlertType { UpdateAlert = 0, RatingAlert = 1 };
+
+    // The reading screen for a comic, a chapter and a page id (the reader
+    // registers it); the root screen presents it.
+    using ReadingScreenMaker = std::function<QWidget*(const QString& comicId, const QString& chapterId,
+        const QString& pageId)>;
+
+    explicit VEXOAppDelegate(QObject* parent = nullptr);
+    ~VEXOAppDelegate() override;
+
+    // The application's delegate while one exists.
+    static VEXOAppDelegate* sharedDelegate();
+
+    // ---- Lifecycle ----
+    // The start-up sequence; true.
+    bool didFinishLaunching();
+    void applicationDidBecomeActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    // A URL handed to the app by another application (`sourceApplication`
+    // names it). The text is the URL as given. True when a handler took it.
+    bool openURL(const QString& urlText, const QString& sourceApplication);
+    // The older form without a source: offered to the sharing client only.
+    bool handleOpenURL(const QString& urlText);
+
+    // ---- Offered to every screen ----
+    // The window-wide busy indicator (tag 19870319) until closeOrvoProgressHUD;
+    // a second call while one is shown only changes its text.
+    void showOrvoProgressHUD(const QString& text);
+    void closeOrvoProgressHUD();
+    // A text notice over the window that hides itself after `seconds`.
+    void openOrvoProgressHUDView(const QString& text, int seconds);
+
+    platform::TabletWindow* window() const { return m_window; }
+    VEXORootViewController* rootViewController() const { return m_rootViewController; }
+    VEXOAppStatus* appStatus() const { return m_appStatus; }
+    int alertType() const { return m_alertType; }
+
+    bool isTucao() const { return m_isTucao; }
+    void setIsTucao(bool on) { m_isTucao = on; }
+    bool isWeiboLogin() const { return m_isWeiboLogin; }
+    void setIsWeiboLogin(bool on) { m_isWeiboLogin = on; }
+    // Comic id, chapter id and page id of the reading screen that closed
+    // itself for a Sina Weibo sign-in.
+    QStringList& weiboLoginArr() { return m_weiboLoginArr; }
+    int comicShareType() const { return m_comicShareType; }
+    void setComicShareType(int type) { m_comicShareType = type; }
+
+    VEXOAutoLoginService* autoLoginService() const { return m_autoLoginService.get(); }
+    VEXOCheckVersionService* checkVersionService() const { return m_checkVersionService.get(); }
+    // The background task begun when the app left the foreground; 0 none.
+    int bgTask() const { return m_bgTask; }
+    bool isInBackground() const { return m_inBackground; }
+
+    // The steps of the start-up sequence done so far, in order.
+    QStringList launchSteps() const { return m_launchSteps; }
+
+    // The scheme of the app's own payment-return URL (the payment screens
+    // register it): a URL of that scheme is the browser's return too.
+    void setPaymentReturnScheme(const QString& scheme) { m_paymentReturnScheme = scheme; }
+    static void setReadingScreenMaker(ReadingScreenMaker maker);
+
+    // ---- The delegate's own steps ----
+    void tallyosdk();
+    void autoLogin();
+    void initPush();
+    void push(const QString& token);
+
+    // A newer server version than the app's, compared by dotted numbers.
+    static bool isNewerVersion(const QString& serverVersion, const QString& appVersion);
+    // The device token's hexadecimal digits: its description without the
+    // angle brackets and spaces.
+    static QString deviceTokenText(const QByteArray& deviceToken);
+    // How long downloads may run on after the app left the foreground.
+    static int backgroundSeconds();
+
+    // ---- Callbacks ----
+    void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
+    void alertView(platform::AlertView* alertView, int buttonIndex) override;
+    void didReceiveWeiboRequest() override { }
+    void didReceiveWeiboResponse(const platform::WeiboResponse& response) override;
+    void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken) override;
+    void didFailToRegisterForRemoteNotificationsWithError(const QString& error) override;
+
+signals:
+    // The start-up network probe answered and the start-up requests went
+    // out (true) or the offline notice was shown (false).
+    void startupNetworkChecked(bool reachable);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void sendStartupRequests();
+    void autoLoginAnswered(const QString& error);
+    void checkVersionAnswered(const QString& error);
+    void showRatingPrompt();
+    void noticeWithStatusBar(const QString& text);
+    void openAppStore();
+    void endBackgroundTask(bool cancelDownloads);
+    void cancelAllDownloads();
+    static QString storeUrl();
+
+    platform::TabletWindow* m_window = nullptr;
+    VEXORootViewController* m_rootViewController = nullptr;
+    VEXOAppStatus* m_appStatus = nullptr;
+    int m_alertType = -1;
+    int m_bgTask = 0;
+    int m_lastBgTask = 0;
+    bool m_inBackground = false;
+    QTimer m_backgroundDeadline;
+    std::unique_ptr<VEXOAutoLoginService> m_autoLoginService;
+    std::unique_ptr<VEXOCheckVersionService> m_checkVersionService;
+    std::vector<std::unique_ptr<VEXOPushmessageService>> m_pushServices;
+    bool m_isTucao = false;
+    bool m_isWeiboLogin = false;
+    QStringList m_weiboLoginArr;
+    int m_comicShareType = 0;
+    QString m_paymentReturnScheme;
+    QStringList m_launchSteps;
+};

@@ -1,0 +1,213 @@
+// The application delegate's lifecycle: background, URLs handed to the app,
+// the Sina Weibo answers and the push registration.
+
+#include "app/VEXOAppDelegate.h"
+
+#include "app/VEXOAppGlobalData.h"
+#include "app/VEXORootViewController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/OutsideServiceSettings.h"
+#include "platform/QQClient.h"
+#include "platform/RemoteNotifications.h"
+#include "platform/ShareClient.h"
+#include "platform/TabletWindow.h"
+#include "platform/UserDefaults.h"
+#include "service/VEXOPushmessageService.h"
+
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <QWindowStateChangeEvent>
+
+Q_DECLARE_LOGGING_CATEGORY(lcAppDelegate)
+
+namespace {
+
+VEXOAppDelegate::ReadingScreenMaker& readingScreenMaker()
+{
+    static VEXOAppDelegate::ReadingScreenMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void VEXOAppDelegate::setReadingScreenMaker(ReadingScreenMaker maker)
+{
+    readingScreenMaker() = std::move(maker);
+}
+
+// Foreground and background -------------------------------------------------
+
+void VEXOAppDelegate::applicationDidBecomeActive()
+{
+    // The older Sina Weibo handle would hear of it here while no share is
+    // under way (comicShareType 0); nothing in the app sets that handle.
+}
+
+int VEXOAppDelegate::backgroundSeconds()
+{
+    bool ok = false;
+    const int seconds = platform::UserDefaults::standard().value(QStringLiteral("BackgroundTaskSeconds")).toInt(&ok);
+    return (ok && seconds >= 0) ? seconds : 180;
+}
+
+void VEXOAppDelegate::applicationDidEnterBackground()
+{
+    m_inBackground = true;
+    platform::RemoteNotifications& notifications = platform::RemoteNotifications::shared();
+    if (notifications.applicationIconBadgeNumber() >= 1)
+        notifications.setApplicationIconBadgeNumber(0);
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("ApplicationExitNotification"));
+
+    // Downloads run on for the granted time; then they are cancelled unless
+    // the app has come back meanwhile. A task already running keeps its
+    // deadline.
+    if (m_bgTask != 0)
+        return;
+    m_bgTask = ++m_lastBgTask;
+    m_backgroundDeadline.start(backgroundSeconds() * 1000);
+}
+
+void VEXOAppDelegate::applicationWillEnterForeground()
+{
+    // The background task runs on to its deadline, which then spares the
+    // downloads.
+    m_inBackground = false;
+}
+
+void VEXOAppDelegate::endBackgroundTask(bool cancelDownloads)
+{
+    if (m_bgTask == 0)
+        return;
+    if (cancelDownloads)
+        cancelAllDownloads();
+    m_backgroundDeadline.stop();
+    m_bgTask = 0;
+}
+
+void VEXOAppDelegate::cancelAllDownloads()
+{
+    // The download engine is not part of the program yet; its
+    // cancelAllDownload goes here when it is.
+    qCInfo(lcAppDelegate) << "background time used up: downloads stop";
+}
+
+bool VEXOAppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // A minimised window is an app in the background.
+    if (watched == m_window && event->type() == QEvent::WindowStateChange) {
+        const bool minimized = m_window->windowState() & Qt::WindowMinimized;
+        const bool was = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+        if (minimized && !was && !m_inBackground) {
+            applicationDidEnterBackground();
+        } else if (!minimized && was && m_inBackground) {
+            applicationWillEnterForeground();
+            applicationDidBecomeActive();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// URLs --------------------------------------------------------------------------
+
+bool VEXOAppDelegate::openURL(const QString& urlText, const QString& sourceApplication)
+{
+    const QUrl url(urlText);
+    const bool browserReturn = sourceApplication == QLatin1String(kBrowserSourceApplication)
+        || (!m_paymentReturnScheme.isEmpty() && url.scheme().compare(m_paymentReturnScheme, Qt::CaseInsensitive) == 0);
+    if (browserReturn) {
+        // The web payment page's answer: the text after "<scheme>://",
+        // percent escapes decoded as UTF-8.
+        const QString answer = QUrl::fromPercentEncoding(urlText.mid(9).toUtf8());
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("safariSuccess"), nullptr, { { QStringLiteral("object"), answer } });
+        return true;
+    }
+    if (platform::ShareClient::shared().handleOpenURL(url))
+        return true;
+    if (platform::QQClient::handleOpenURL(url))
+        return true;
+    return platform::WeiboClient::shared().handleOpenURL(url, this);
+}
+
+bool VEXOAppDelegate::handleOpenURL(const QString& urlText)
+{
+    return platform::ShareClient::shared().handleOpenURL(QUrl(urlText));
+}
+
+// Sina Weibo ---------------------------------------------------------------------
+
+void VEXOAppDelegate::didReceiveWeiboResponse(const platform::WeiboResponse& response)
+{
+    if (response.kind == platform::WeiboResponse::Kind::Authorize) {
+        if (response.statusCode == 0) {
+            platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("WeiBoSignInSucess"), nullptr,
+                { { QStringLiteral("accessToken"), response.accessToken },
+                    { QStringLiteral("userID"), response.userID } });
+        }
+        return;
+    }
+    // Back from a Sina Weibo detour: the reader opens again where it was.
+    if (m_weiboLoginArr.size() < 3 || !m_rootViewController || !readingScreenMaker())
+        return;
+    QWidget* reader = readingScreenMaker()(m_weiboLoginArr.at(0), m_weiboLoginArr.at(1), m_weiboLoginArr.at(2));
+    if (!reader)
+        return;
+    m_rootViewController->presentViewController(reader, true);
+    m_isWeiboLogin = false;
+}
+
+// Push registration --------------------------------------------------------------
+
+void VEXOAppDelegate::initPush()
+{
+    platform::RemoteNotifications::shared().registerForRemoteNotificationTypes(
+        platform::RemoteNotifications::Badge | platform::RemoteNotifications::Sound
+            | platform::RemoteNotifications::Alert,
+        this);
+}
+
+QString VEXOAppDelegate::deviceTokenText(const QByteArray& deviceToken)
+{
+    // The token's description: "<" then the bytes in hexadecimal, a space
+    // after every four bytes, then ">"; only the digits are kept.
+    QString description = QStringLiteral("<");
+    for (qsizetype i = 0; i < deviceToken.size(); ++i) {
+        if (i > 0 && i % 4 == 0)
+            description += QLatin1Char(' ');
+        description += QString::fromLatin1(deviceToken.mid(i, 1).toHex());
+    }
+    description += QLatin1Char('>');
+    qsizetype begin = 0;
+    qsizetype end = description.size();
+    while (begin < end && (description.at(begin) == QLatin1Char('<') || description.at(begin) == QLatin1Char('>')))
+        ++begin;
+    while (end > begin && (description.at(end - 1) == QLatin1Char('<') || description.at(end - 1) == QLatin1Char('>')))
+        --end;
+    return description.mid(begin, end - begin).remove(QLatin1Char(' '));
+}
+
+void VEXOAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken)
+{
+    const QString token = deviceTokenText(deviceToken);
+    if (!token.isEmpty())
+        push(token);
+}
+
+void VEXOAppDelegate::didFailToRegisterForRemoteNotificationsWithError(const QString& error)
+{
+    qCInfo(lcAppDelegate) << "remote notifications not registered:" << error;
+}
+
+void VEXOAppDelegate::push(const QString& token)
+{
+    const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+    if (user.userId().isNull())
+        return; // no user id (an empty one counts as one)
+    auto service = std::make_unique<VEXOPushmessageService>();
+    service->setAppId(platform::OutsideServiceSettings::appStoreId());
+    service->setIpadToken(token);
+    service->setUserId(user.userId());
+    service->asynchronousRequestWithDelegate(this);
+    m_pushServices.push_back(std::move(service));
+}

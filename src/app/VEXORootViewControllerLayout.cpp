@@ -1,0 +1,344 @@
+// The root screen's backgrounds, badges, update strip and relayout.
+
+#include "app/VEXORootViewController.h"
+
+#include "app/VEXOAppGlobalData.h"
+#include "platform/BrightnessVeil.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageLibrary.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "app/VEXODockView.h"
+#include "app/VEXORootLayout.h"
+#include "app/VEXOUserConfig.h"
+#include "catalogue/VEXORecommentView.h"
+#include "catalogue/VEXOSearchView.h"
+#include "catalogue/VEXOSortView.h"
+#include "common/VEXOUtility.h"
+#include "library/VEXOBookshelfView.h"
+#include "library/VEXODownloadView.h"
+#include "platform/Animation.h"
+#include "platform/DeviceScreen.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ViewTag.h"
+#include "service/NetworkReachability.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include <QFileInfo>
+
+using namespace VEXORootLayout;
+
+namespace {
+
+VEXOComicHomePageMaker& comicHomePageMaker()
+{
+    static VEXOComicHomePageMaker maker;
+    return maker;
+}
+
+bool isBuiltInTheme(const QString& name)
+{
+    return name == QLatin1String("one") || name == QLatin1String("two") || name == QLatin1String("three")
+        || name == QLatin1String("four");
+}
+
+// Whether the application server answered its last probe, without waiting.
+bool networkAvailable()
+{
+    auto probe = NetworkReachability::reachabilityForInternetConnection();
+    if (!probe)
+        return false;
+    const int status = probe->currentReachabilityStatus();
+    return status == NetworkReachability::ReachableViaWiFi || status == NetworkReachability::ReachableViaWWAN;
+}
+
+} // namespace
+
+void VEXORootViewController::setComicHomePageMaker(VEXOComicHomePageMaker maker)
+{
+    comicHomePageMaker() = std::move(maker);
+}
+
+// Backgrounds ---------------------------------------------------------------
+
+void VEXORootViewController::updateBackground(const QString& name)
+{
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    global.appStatus().setBackgroundString(name);
+    global.saveAppStatus();
+
+    if (!isBuiltInTheme(name)) {
+        updateZiDiYingBackground(name);
+        return;
+    }
+    m_backgroundPicture = QStringLiteral("big%1.jpg").arg(name);
+    const QPixmap picture = platform::ImageLibrary::pixmap(m_backgroundPicture);
+    if (m_backCount == 0) {
+        m_backgroundImageView->setImage(picture);
+        return;
+    }
+    m_backgroundImageView->setImage(picture);
+    fadeInBackground();
+}
+
+void VEXORootViewController::updateZiDiYingBackground(const QString& name)
+{
+    // Only a plain file name inside the wallpaper folder is ever read.
+    const QString folder = VEXOUtility::getUserWallPapersDirectory();
+    const QString path = (!folder.isEmpty() && VEXOPersistenceManager::isValidPathId(name)) ? folder + name : QString();
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        m_backgroundPicture = path;
+        m_backgroundImageView->setImage(QPixmap(path));
+    } else {
+        updateBackground(QStringLiteral("one"));
+    }
+    fadeInBackground();
+}
+
+void VEXORootViewController::fadeInBackground()
+{
+    QWidget* picture = m_backgroundImageView;
+    platform::setAlpha(picture, 0.3);
+    platform::animate(
+        this, 1.0, platform::Curve::EaseInOut, [picture](platform::Animator& a) { a.alpha(picture, 1.0); },
+        [this](bool) { m_backCount = 0; });
+}
+
+void VEXORootViewController::respaceImageView(const QString& name)
+{
+    if (name == VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString())
+        return;
+    ++m_backCount;
+    updateBackground(name);
+}
+
+void VEXORootViewController::respaceZiDingYiImageView(const QString& fileName)
+{
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    if (fileName == global.appStatus().backgroundString())
+        return;
+    global.appStatus().setBackgroundString(fileName);
+    global.saveAppStatus();
+    updateZiDiYingBackground(fileName);
+}
+
+void VEXORootViewController::updateBackground()
+{
+    ++m_backCount;
+    updateBackground(QStringLiteral("one"));
+}
+
+// Badges --------------------------------------------------------------------
+
+void VEXORootViewController::downloadUpdate(const QVariantMap& userInfo)
+{
+    const QString count = userInfo.value(QStringLiteral("DownloadCount")).toString();
+    if (count == QLatin1String("0")) {
+        m_downloadLabel->hide();
+        return;
+    }
+    m_downloadLabel->setText(count.toInt() > 99 ? QStringLiteral("N") : count);
+    m_downloadLabel->show();
+}
+
+VEXODatabaseManager* VEXORootViewController::shelfStore()
+{
+    if (!m_shelfStore) {
+        const QString path = VEXOPersistenceManager::dbFile();
+        if (path.isEmpty())
+            return nullptr;
+        m_shelfStore = std::make_unique<VEXODatabaseManager>(path);
+    }
+    return m_shelfStore.get();
+}
+
+QList<VEXOBookShelf> VEXORootViewController::updatedShelfEntries()
+{
+    QList<VEXOBookShelf> updated;
+    VEXODatabaseManager* store = shelfStore();
+    if (!store)
+        return updated;
+    const QList<Bookshelf*> rows = store->getAllBookshelf();
+    for (const Bookshelf* row : rows) {
+        if (!row->isHasUpdate())
+            continue;
+        VEXOBookShelf entry;
+        entry.setComicId(row->comicId());
+        entry.setComicName(row->comicName());
+        entry.setCoverUrl(row->coverUrl());
+        entry.setNameFirstletter(row->nameFirstLetter());
+        entry.setLatestUpdateChapterId(row->latestUpdateChapterId());
+        entry.setLatestUpdateChapterName(row->latestUpdateChapterName());
+        entry.setLatestReadChapterId(row->latestReadChapterId());
+        entry.setLatestReadChapterName(row->latestReadChapterName());
+        entry.setUpdateTime(row->updateTime());
+        entry.setAdddateTime(row->adddateTime());
+        entry.setIsNotRead(row->isNotRead());
+        entry.setIsHasUpdate(true);
+        updated.append(entry);
+    }
+    return updated;
+}
+
+void VEXORootViewController::bookshelfUpdate()
+{
+    if (m_bookshelfView)
+        m_bookshelfView->updateView();
+    const QList<VEXOBookShelf> updated = updatedShelfEntries();
+    const QString text = updated.size() > 99 ? QStringLiteral("N") : QString::number(updated.size());
+    if (text == QLatin1String("0")) {
+        m_bookshelfLabel->hide();
+    } else if (!VEXOUserConfig::shareUserConfigInstance().isNotifyUpdate()) {
+        m_bookshelfLabel->hide();
+        return;
+    } else {
+        m_bookshelfLabel->setText(text);
+        m_bookshelfLabel->show();
+    }
+    rightGengXinEvaluate(updated);
+}
+
+// Update strip --------------------------------------------------------------
+
+void VEXORootViewController::initRighGengXinImage()
+{
+    const int orientation = interfaceOrientation();
+    for (int i = 0; i < 3; ++i) {
+        QRectF frame = updateStripButton(i, orientation);
+        if (frame.isEmpty()) // portrait: the landscape place, hidden
+            frame = updateStripButton(i, 3);
+        auto* button = new VEXORightImageGengXinBtn(toRect(frame), this);
+        platform::setTag(button, kUpdateStripFirstTag + i);
+        button->setDelegate(this);
+        button->setVisible(i == 0);
+    }
+}
+
+void VEXORootViewController::rightGengXinEvaluate(const QList<VEXOBookShelf>& updated)
+{
+    QList<VEXORightImageGengXinBtn*> buttons;
+    for (int i = 0; i < 3; ++i) {
+        if (auto* b = qobject_cast<VEXORightImageGengXinBtn*>(platform::viewWithTag(this, kUpdateStripFirstTag + i)))
+            buttons.append(b);
+    }
+    if (buttons.size() < 3)
+        return; // the strip was never made
+    const int n = int(updated.size());
+    for (int i = 0; i < 3; ++i) {
+        VEXORightImageGengXinBtn* b = buttons.at(i);
+        if (i < n) {
+            b->setBookShelf(updated.at(i));
+            b->imageBtn()->show();
+            b->gengxinImage()->show();
+            b->show();
+        } else if (i == n) {
+            b->imageBtn()->hide();
+            b->gengxinImage()->hide();
+            b->show();
+        } else {
+            b->hide();
+        }
+    }
+    if (platform::isPortrait(interfaceOrientation())) {
+        for (VEXORightImageGengXinBtn* b : buttons)
+            b->hide();
+    }
+}
+
+void VEXORootViewController::touchBtnImage(const VEXOBookShelf& bookShelf)
+{
+    if (VEXODatabaseManager* store = shelfStore()) {
+        VEXOBookShelf seen = bookShelf;
+        seen.setIsHasUpdate(false);
+        store->updateBookshelfWithBookshelfList({ seen });
+    }
+    if (!networkAvailable()) {
+        auto* alert = new platform::AlertView(QStringLiteral("温馨提醒"),
+            QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), nullptr, QStringLiteral("确定"), {}, this);
+        alert->show();
+        return;
+    }
+    QWidget* open = platform::viewWithTag(this, kComicPageTag);
+    if (auto* page = dynamic_cast<VEXOComicHomePageControl*>(open)) {
+        page->setComicId(bookShelf.comicId());
+        page->initBookshelfAndReadHistory();
+        page->beginRequestData();
+        return;
+    }
+    if (!comicHomePageMaker())
+        return;
+    const int orientation = interfaceOrientation();
+    QWidget* made = comicHomePageMaker()(toRect(comicPage(orientation)));
+    auto* page = dynamic_cast<VEXOComicHomePageControl*>(made);
+    if (!page) {
+        delete made;
+        return;
+    }
+    page->comicHomePageToOrientation(orientation);
+    platform::setTag(made, kComicPageTag);
+    page->setRootViewController(this);
+    page->setDelegate(this);
+    page->setComicId(bookShelf.comicId());
+    made->setParent(this);
+    made->setGeometry(toRect(comicPage(orientation)));
+    made->show();
+    made->raise();
+    touchInFrame();
+}
+
+// Relayout ------------------------------------------------------------------
+
+void VEXORootViewController::rootViewControllerToOrientation()
+{
+    animationRotationToOrientation(interfaceOrientation(), 0.2);
+}
+
+void VEXORootViewController::animationRotationToOrientation(int orientation, double seconds)
+{
+    const QRect full = toRect(fullScreen(orientation));
+    const QRect dockFrame = toRect(dock(orientation, m_isTouchIn));
+    const QRect panelFrame = toRect(contentPanel(orientation, m_isTouchIn));
+    m_viewFrame = toRect(contentFrame(orientation));
+
+    QPointer<QWidget> background = m_backgroundImageView;
+    QPointer<QWidget> mask = m_mengbanView;
+    QPointer<QWidget> veil = m_adjustLuminanceView;
+    QPointer<QWidget> dockView = m_dockView;
+    QPointer<QWidget> panel = m_rootView;
+    QPointer<QWidget> user = m_userRootView.data();
+    QPointer<QWidget> setting = m_settingView.data();
+    QPointer<QWidget> strip = m_themeSkin.data();
+    const bool skinOut = m_isSkinOut;
+    platform::animate(this, seconds, platform::Curve::EaseInOut, [=](platform::Animator& a) {
+        for (const QPointer<QWidget>& view : { background, mask, veil }) {
+            if (view)
+                a.geometry(view, full);
+        }
+        if (dockView)
+            a.geometry(dockView, dockFrame);
+        if (panel)
+            a.geometry(panel, panelFrame);
+        if (user)
+            a.geometry(user, toRect(panelOpen(orientation)));
+        if (setting)
+            a.geometry(setting, toRect(panelOpen(orientation)));
+        if (strip)
+            a.geometry(strip, toRect(skinOut ? themeStripOpen(orientation) : themeStripAway(orientation)));
+    });
+    // What lies inside the moving views takes its place at once.
+    m_contentBackground->setGeometry(0, 0, panelFrame.width(), panelFrame.height());
+    m_dockView->rotateToOrientation(orientation);
+    layoutMainScreen(m_buttonCount - 1, orientation);
+    if (WelcomeViewController* welcome = welcomeView()) {
+        welcome->setGeometry(full);
+        welcome->welcomeToOrientation(orientation);
+    }
+    if (m_themeSkin && m_isSkinOut) {
+        m_themeSkin->resize(toRect(themeStripOpen(orientation)).size());
+        m_themeSkin->themeSkinToOrientation(orientation);
+    }
+    m_mengbanButton->setGeometry(0, 0, full.width(), full.height());
+
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("BookshelfLatestCountChangeNotification"));
+}

@@ -1,0 +1,59 @@
+#include "catalogue/VEXOSortView.h"
+
+#include "app/VEXORootViewController.h"
+
+#include <QLabel>
+
+namespace {
+
+QString typeTitle(int type)
+{
+    switch (type) {
+    case 1: return QStringLiteral("少年漫画");
+    case 2: return QStringLiteral("少女漫画");
+    case 4: return QStringLiteral("耽美漫画");
+    case 8: return QStringLiteral("绘本");
+    default: return QStringLiteral("分类");
+    }
+}
+
+} // namespace
+
+VEXOSortView::VEXOSortView(const QRect& frame, VEXORootViewController* rootController, QWidget* parent)
+    : VEXOFatherView(frame, parent)
+    , m_root(rootController)
+{
+    m_titleLabel = new QLabel(headView());
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleLabel->setGeometry(headView()->rect());
+    showTitle();
+}
+
+void VEXOSortView::setComicCategory(int category)
+{
+    m_comicCategory = category;
+}
+
+void VEXOSortView::setComicType(int type)
+{
+    m_comicType = type;
+}
+
+void VEXOSortView::begainRequestData()
+{
+    // The list request comes with the category list itself; until then the
+    // screen shows which list was asked for.
+    showTitle();
+}
+
+void VEXOSortView::sortToOrientation(int orientation)
+{
+    m_orientation = orientation;
+    m_titleLabel->setGeometry(headView()->rect());
+}
+
+void VEXOSortView::showTitle()
+{
+    m_titleLabel->setText(typeTitle(m_comicType));
+}

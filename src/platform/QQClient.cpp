@@ -1,0 +1,67 @@
+#include "platform/QQClient.h"
+
+#include "platform/HttpClient.h"
+#include "platform/OutsideServiceSettings.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace platform {
+
+QQClient::QQClient(const QString& appId, QQClientDelegate* delegate, QObject* parent)
+    : QObject(parent)
+    , m_appId(appId)
+{
+    setDelegate(delegate);
+}
+
+void QQClient::setDelegate(QQClientDelegate* delegate)
+{
+    m_delegate = delegate;
+    m_delegateObject = dynamic_cast<QObject*>(delegate);
+    m_delegateIsObject = m_delegateObject != nullptr;
+}
+
+QQClientDelegate* QQClient::delegate() const
+{
+    return (m_delegateIsObject && !m_delegateObject) ? nullptr : m_delegate;
+}
+
+bool QQClient::authorize(const QStringList& permissions)
+{
+    Q_UNUSED(permissions);
+    if (m_request != 0 || m_appId.isEmpty())
+        return false;
+    const QUrl url = OutsideServiceSettings::serviceBaseUrl().resolved(QUrl(QStringLiteral("open/qq/authorize")));
+    m_request = HttpClient::shared().start(HttpRequest::get(url), this, [this](const HttpResult& result) {
+        m_request = 0;
+        if (!result.hasReply()) {
+            if (QQClientDelegate* d = delegate())
+                d->tencentDidNotNetWork(this);
+            return;
+        }
+        const QJsonObject reply = QJsonDocument::fromJson(result.body).object();
+        const QString token = reply.value(QStringLiteral("access_token")).toString();
+        const QString openId = reply.value(QStringLiteral("open_id")).toString();
+        if (result.status != 200 || token.isEmpty() || openId.isEmpty()) {
+            if (QQClientDelegate* d = delegate())
+                d->tencentDidNotLogin(this, false);
+            return;
+        }
+        m_accessToken = token;
+        m_openId = openId;
+        m_expirationDate = QDateTime::currentDateTimeUtc().addSecs(
+            reply.value(QStringLiteral("expires_in")).toInteger(0));
+        if (QQClientDelegate* d = delegate())
+            d->tencentDidLogin(this);
+    });
+    return true;
+}
+
+bool QQClient::handleOpenURL(const QUrl& url)
+{
+    const QString appId = OutsideServiceSettings::qqAppId();
+    return !appId.isEmpty() && url.scheme().compare(QStringLiteral("tencent") + appId, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace platform {
+
+class QQClient;
+
+// Hears how a QQ sign-in ended. Not owned; a QObject delegate is tracked.
+class QQClientDelegate {
+public:
+    virtual ~QQClientDelegate() = default;
+    virtual void tencentDidLogin(QQClient* client) = 0;
+    virtual void tencentDidNotLogin(QQClient* client, bool cancelled) = 0;
+    virtual void tencentDidNotNetWork(QQClient* client) { Q_UNUSED(client); }
+};
+
+// The QQ sign-in client. The QQ app never exists on this platform; an
+// authorisation asks the stand-in site ("open/qq/authorize") for the token
+// and open id the service would hand out. Tokens are never logged.
+class QQClient : public QObject {
+    Q_OBJECT
+public:
+    QQClient(const QString& appId, QQClientDelegate* delegate, QObject* parent = nullptr);
+
+    QString appId() const { return m_appId; }
+    void setDelegate(QQClientDelegate* delegate);
+
+    // Starts a sign-in; false when one is under way or there is no app id.
+    bool authorize(const QStringList& permissions);
+    QString accessToken() const { return m_accessToken; }
+    QString openId() const { return m_openId; }
+    QDateTime expirationDate() const { return m_expirationDate; }
+
+    static bool isQQInstalled() { return false; }
+    // Takes a URL of the client's own scheme ("tencent" + the app id set in
+    // the outside-service settings); declines any other URL.
+    static bool handleOpenURL(const QUrl& url);
+
+private:
+    QQClientDelegate* delegate() const;
+
+    QString m_appId;
+    QQClientDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
+    quint64 m_request = 0;
+    QString m_accessToken;
+    QString m_openId;
+    QDateTime m_expirationDate;
+};
+
+} // namespace platform

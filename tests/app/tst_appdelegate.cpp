@@ -1,0 +1,624 @@
+#include "app/VEXOAppDelegate.h"
+#include "app/VEXOAppGlobalData.h"
+#include "app/VEXORootViewController.h"
+#include "common/VEXOUtility.h"
+#include "platform/AlertView.h"
+#include "platform/Animation.h"
+#include "platform/DeviceScreen.h"
+#include "platform/FeedbackClient.h"
+#include "platform/NotificationCenter.h"
+#include "platform/OutsideServiceSettings.h"
+#include "platform/ProgressHUD.h"
+#include "platform/RemoteNotifications.h"
+#include "platform/ShareClient.h"
+#include "platform/TabletWindow.h"
+#include "platform/UserDefaults.h"
+#include "platform/ViewTag.h"
+#include "platform/WeiboClient.h"
+#include "service/VEXOAutoLoginService.h"
+#include "store/VEXOPersistenceManager.h"
+#include "support/TestHome.h"
+
+#ifdef INKFOX_HAVE_DEVSITE
+#include <devsite/DevSite.h>
+#endif
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Counts the posts of one notification name while it lives.
+class Listener : public QObject {
+public:
+    explicit Listener(const QString& name)
+    {
+        platform::NotificationCenter::defaultCenter().addObserver(this, name, [this](const platform::Notification& n) {
+            posts.append(n.userInfo);
+        });
+    }
+    QList<QVariantMap> posts;
+};
+
+// Records the addresses the app asks the system to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+QList<platform::AlertView*> alertsTitled(const QString& title)
+{
+    QList<platform::AlertView*> found;
+    for (platform::AlertView* alert : platform::AlertView::visibleAlerts()) {
+        if (alert->title() == title)
+            found.append(alert);
+    }
+    return found;
+}
+
+void closeAlerts()
+{
+    qDeleteAll(platform::AlertView::visibleAlerts());
+}
+
+} // namespace
+
+class TestAppDelegate : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestHome> m_home;
+#ifdef INKFOX_HAVE_DEVSITE
+    std::unique_ptr<QTemporaryDir> m_siteData;
+    std::unique_ptr<devsite::DevSite> m_site;
+#endif
+    std::unique_ptr<VEXOAppDelegate> m_delegate;
+    UrlRecorder m_urls;
+
+    // A start of the app against the stand-in site; waits until the start-up
+    // probe has answered.
+    bool start(bool* reachable = nullptr)
+    {
+        m_delegate.reset();
+        closeAlerts();
+        m_delegate = std::make_unique<VEXOAppDelegate>();
+        QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
+        m_delegate->didFinishLaunching();
+        if (!checked.wait(10000))
+            return false;
+        if (reachable)
+            *reachable = checked.first().first().toBool();
+        return true;
+    }
+
+#ifdef INKFOX_HAVE_DEVSITE
+    int requestsTo(const QString& path) const
+    {
+        int n = 0;
+        for (const devsite::RequestRecord& r : m_site->requestLog())
+            n += r.path == path;
+        return n;
+    }
+
+    // The user record the site hands out for a login key.
+    QJsonObject siteUser(const QString& key)
+    {
+        QNetworkAccessManager manager;
+        QUrl url = m_site->appBaseUrl().resolved(QUrl("v3/app/ios/pad/member/autologin"));
+        url.setQuery("key=" + QUrl::toPercentEncoding(key));
+        QNetworkReply* reply = manager.get(QNetworkRequest(url));
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QJsonObject root = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return root.value("data").toObject().value("returnData").toObject().value("user").toObject();
+    }
+#endif
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_home = std::make_unique<testsupport::TestHome>();
+        platform::setAnimationTimeScale(0);
+        platform::UserDefaults::standard().setValue("BackgroundTaskSeconds", 0);
+        QDesktopServices::setUrlHandler("http", &m_urls, "open");
+#ifdef INKFOX_HAVE_DEVSITE
+        m_siteData = std::make_unique<QTemporaryDir>();
+        m_site = std::make_unique<devsite::DevSite>();
+        QVERIFY(m_site->start(0, m_siteData->path(), 1, true));
+        qputenv("INKFOX_APP_SERVER", m_site->appBaseUrl().toEncoded());
+        qputenv("INKFOX_PAY_SERVER", m_site->payBaseUrl().toEncoded());
+#endif
+    }
+
+    void cleanup()
+    {
+        m_delegate.reset();
+        closeAlerts();
+        if (auto* feedback = platform::FeedbackClient::current())
+            delete feedback;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::DeviceScreen::mainScreen().setOrientation(platform::Orientation::LandscapeRight);
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler("http");
+    }
+
+    // Runs first: the home is fresh.
+    void firstStartUnderAFreshHome()
+    {
+#ifndef INKFOX_HAVE_DEVSITE
+        QSKIP("needs the stand-in site");
+#else
+        QVERIFY(!QFileInfo::exists(VEXOPersistenceManager::appStatusFile()));
+        bool reachable = false;
+        QVERIFY(start(&reachable));
+        QVERIFY(reachable);
+        for (const QString& folder : { VEXOUtility::getUserDataDirectory(), VEXOUtility::getSupportDataDirectory(),
+                 VEXOUtility::comicBookDirectory() })
+            QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+        QVERIFY(QFileInfo::exists(VEXOPersistenceManager::dbFile()));
+        QCOMPARE(VEXOAppGlobalData::loadAppStatus()->appOpenCount(), 1);
+        const QStringList steps = m_delegate->launchSteps();
+        QVERIFY(steps.indexOf("object store") >= 0);
+        QVERIFY(steps.indexOf("object store") < steps.indexOf("global data"));
+        QVERIFY(steps.indexOf("global data") < steps.indexOf("root screen"));
+
+        // The window is the tablet screen with the root screen and, at the
+        // first start, the welcome pager; no rating prompt.
+        platform::TabletWindow* window = m_delegate->window();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Inkfox"));
+        QCOMPARE(window->size(), QSize(1024, 768));
+        QCOMPARE(window->rootView(), m_delegate->rootViewController());
+        QVERIFY(m_delegate->rootViewController()->welcomeView());
+        QVERIFY(alertsTitled("温馨提醒").isEmpty());
+        QCOMPARE(m_delegate.get(), VEXOAppDelegate::sharedDelegate());
+        QVERIFY(!m_delegate->isTucao());
+        QVERIFY(!m_delegate->isWeiboLogin());
+        QVERIFY(m_delegate->weiboLoginArr().isEmpty());
+
+        // Both start-up requests went out side by side.
+        QTRY_COMPARE(requestsTo("v3/app/ios/pad/member/autologin"), 1);
+        QTRY_COMPARE(requestsTo("v3/app/ios/pad/version/newVersion"), 1);
+
+        // Ctrl+R turns the screen.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(window->size(), QSize(768, 1024));
+
+        // A second start (its own process, the same home) counts 2 and shows
+        // no welcome pager.
+        m_delegate.reset();
+        QProcess second;
+        second.start(QCoreApplication::applicationFilePath(), { "--second-start" });
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(QString::fromLatin1(second.readAllStandardOutput()).trimmed(), QStringLiteral("count=2 welcome=0"));
+        QCOMPARE(VEXOAppGlobalData::loadAppStatus()->appOpenCount(), 2);
+#endif
+    }
+
+    void ratingPromptOnExactlyTheTwentiethStart_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("prompt");
+        QTest::newRow("19th") << 18 << false;
+        QTest::newRow("20th") << 19 << true;
+        QTest::newRow("21st") << 20 << false;
+    }
+
+    void ratingPromptOnExactlyTheTwentiethStart()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, prompt);
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(before);
+        QVERIFY(start());
+        const QList<platform::AlertView*> alerts = alertsTitled("温馨提醒");
+        QCOMPARE(alerts.size(), prompt ? 1 : 0);
+        QCOMPARE(m_delegate->alertType(), prompt ? int(VEXOAppDelegate::RatingAlert) : -1);
+        if (!prompt)
+            return;
+        // Shown over the visible window.
+        QCOMPARE(alerts.first()->window(), m_delegate->window());
+        QCOMPARE(alerts.first()->message(), QStringLiteral("你喜欢这个应用吗？"));
+        QCOMPARE(alerts.first()->buttonTitles(), (QStringList { "喜欢", "不喜欢" }));
+    }
+
+    void ratingAnswers()
+    {
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(19);
+        QVERIFY(start());
+        m_urls.opened.clear();
+        alertsTitled("温馨提醒").first()->clickButton(0);
+        QCOMPARE(m_urls.opened.size(), 1);
+        QVERIFY(m_urls.opened.first().toString().endsWith("z/app/mobile/ipad.html"));
+
+        // "不喜欢" opens the feedback screen; its text goes to the site.
+        m_delegate->alertView(nullptr, 1);
+        platform::FeedbackClient* feedback = platform::FeedbackClient::current();
+        QVERIFY(feedback);
+        QVERIFY(feedback->isVisible());
+        QSignalSpy sent(feedback, &platform::FeedbackClient::sent);
+        feedback->send();
+        QCOMPARE(feedback->statusText(), QStringLiteral("请输入反馈内容"));
+        QTest::keyClicks(feedback->textView(), "more comics please");
+        QTest::mouseClick(feedback->sendButton(), Qt::LeftButton);
+#ifdef INKFOX_HAVE_DEVSITE
+        QVERIFY(sent.wait(10000));
+        QTRY_VERIFY(!platform::FeedbackClient::current());
+        QCOMPARE(requestsTo("outside/feedback"), 1);
+#endif
+    }
+
+#ifdef INKFOX_HAVE_DEVSITE
+    void autoLoginAnswers_data()
+    {
+        QTest::addColumn<QString>("role"); // empty: a key the site does not know
+        QTest::addColumn<bool>("transferError");
+        QTest::newRow("QQ account") << "qq" << false;
+        QTest::newRow("member") << "member" << false;
+        QTest::newRow("refused") << "" << false;
+        QTest::newRow("transfer error") << "reader" << true;
+    }
+
+    void autoLoginAnswers()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, transferError);
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        const QString key = role.isEmpty() ? QStringLiteral("not-a-session") : m_site->loginKey(role);
+        VEXOUser stored;
+        stored.setKey(key);
+        stored.setNickName("stored name");
+        stored.setUserId("stored id");
+        stored.setFaceImage("http://127.0.0.1:1/stored.png");
+        stored.setUserType(2);
+        stored.setUserCoin(77);
+        stored.setLevel(9);
+        global.user() = stored;
+        QVERIFY(global.saveUser());
+        platform::UserDefaults::standard().setValue("QQLoginData", QVariantMap { { "QQLoginnickName", "QQ里的昵称" } });
+        if (transferError)
+            m_site->setFault("v3/app/ios/pad/member/autologin", { devsite::Fault::Reset, 0, 4 });
+        m_site->clearRequestLog();
+
+        Listener userNotices("UserViewPostInfo");
+        QVERIFY(start());
+        QTRY_COMPARE(userNotices.posts.size(), 1);
+        const VEXOUser& user = global.user();
+        const std::optional<VEXOUser> saved = VEXOAppGlobalData::loadUser();
+        QVERIFY(saved);
+
+        if (transferError) {
+            QCOMPARE(user.key(), std::optional<QString>(key));
+            QCOMPARE(user.nickName(), QStringLiteral("stored name"));
+            QCOMPARE(user.userId(), QStringLiteral("stored id"));
+            QCOMPARE(user.userType(), 2);
+        } else if (role.isEmpty()) {
+            // Refused: a guest; the other fields stay.
+            QVERIFY(!user.isLogin());
+            QVERIFY(user.nickName().isNull());
+            QVERIFY(user.faceImage().isNull());
+            QVERIFY(user.userId().isNull());
+            QCOMPARE(user.userType(), 1);
+            QCOMPARE(user.userCoin(), 77);
+            QCOMPARE(user.level(), 9);
+            QVERIFY(!saved->isLogin());
+            QCOMPARE(saved->userType(), 1);
+        } else {
+            const QJsonObject record = siteUser(key);
+            QVERIFY(!record.isEmpty());
+            QCOMPARE(user.key(), std::optional<QString>(key));
+            QCOMPARE(user.siteName(), record.value("site").toString());
+            QCOMPARE(user.nickName(), role == "qq" ? QStringLiteral("QQ里的昵称") : record.value("nickname").toString());
+            QCOMPARE(user.userId(), record.value("user_id").toString());
+            QCOMPARE(user.userName(), record.value("username").toString());
+            QCOMPARE(user.vipUser(), record.value("group_user").toString());
+            QCOMPARE(user.faceImage(), record.value("face").toString());
+            const QString levelField = user.vipUser() == "0" ? "level" : "vip_level";
+            QCOMPARE(user.level(), record.value(levelField).toInt());
+            QCOMPARE(user.ticket(), record.value("ticket").toInt());
+            QCOMPARE(user.userCoin(), 77); // not touched
+            QCOMPARE(user.userType(), 2);
+            QCOMPARE(saved->nickName(), user.nickName());
+            QCOMPARE(saved->userId(), user.userId());
+            if (role == "qq")
+                QCOMPARE(user.vipUser(), QStringLiteral("0"));
+            else
+                QCOMPARE(user.vipUser(), QStringLiteral("1"));
+        }
+
+        // The push registration follows the answer; the token goes out only
+        // for a user with an id.
+        if (role.isEmpty()) {
+            QTest::qWait(300);
+            QCOMPARE(requestsTo("ios/pad/token.php"), 0);
+        } else {
+            QTRY_COMPARE(requestsTo("ios/pad/token.php"), 1);
+            for (const devsite::RequestRecord& r : m_site->requestLog()) {
+                if (r.path != "ios/pad/token.php")
+                    continue;
+                QCOMPARE(r.query.value("user_id"), user.userId());
+                QCOMPARE(r.query.value("token"), QStringLiteral("<redacted>"));
+            }
+        }
+        m_site->clearFaults();
+        platform::UserDefaults::standard().remove("QQLoginData");
+    }
+
+    void versionAnswer_data()
+    {
+        QTest::addColumn<bool>("purchasesOff");
+        QTest::addColumn<QString>("newest");
+        QTest::addColumn<int>("autoUpdate");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("newer, purchases on") << false << "9.0" << 1 << true;
+        QTest::newRow("newer by number") << false << "1.10.0" << 1 << true;
+        QTest::newRow("same version") << true << QString(INKFOX_VERSION) << 1 << false;
+        QTest::newRow("older") << false << "1.1.9" << 1 << false;
+        QTest::newRow("no auto update") << true << "9.0" << 0 << false;
+    }
+
+    void versionAnswer()
+    {
+        QFETCH(bool, purchasesOff);
+        QFETCH(QString, newest);
+        QFETCH(int, autoUpdate);
+        QFETCH(bool, offered);
+        m_site->setPurchasesOff(purchasesOff);
+        m_site->setNewestVersion(newest, "更快更好", autoUpdate);
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(purchasesOff ? 0 : 1);
+        QVERIFY(start());
+        QTRY_VERIFY(!m_delegate->checkVersionService()); // released after its answer
+        const VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
+        QCOMPARE(status.fromAppStore(), purchasesOff ? 1 : 0);
+        QCOMPARE(status.autoUpdate(), autoUpdate);
+        QCOMPARE(VEXOAppGlobalData::loadAppStatus()->fromAppStore(), purchasesOff ? 1 : 0);
+        const QList<platform::AlertView*> alerts = alertsTitled("更新提示");
+        QCOMPARE(alerts.size(), offered ? 1 : 0);
+        if (offered) {
+            QCOMPARE(alerts.first()->message(), QStringLiteral("更快更好"));
+            QCOMPARE(alerts.first()->buttonTitles(), (QStringList { "立即更新", "稍后更新" }));
+            QCOMPARE(m_delegate->alertType(), int(VEXOAppDelegate::UpdateAlert));
+            m_urls.opened.clear();
+            alerts.first()->clickButton(1); // later: nothing
+            QVERIFY(m_urls.opened.isEmpty());
+        }
+        m_site->setPurchasesOff(false);
+        m_site->setNewestVersion(INKFOX_VERSION, QString(), 0);
+    }
+#endif
+
+    void versionsCompareByNumber_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("1.10 over 1.9") << "1.10" << "1.9" << true;
+        QTest::newRow("2.0 over 1.9") << "2.0" << "1.9" << true;
+        QTest::newRow("1.9 under 1.10") << "1.9" << "1.10" << false;
+        QTest::newRow("equal") << "1.2.0" << "1.2.0" << false;
+        QTest::newRow("equal, shorter") << "1.2" << "1.2.0" << false;
+        QTest::newRow("not a version") << "beta" << "1.2.0" << false;
+    }
+
+    void versionsCompareByNumber()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, app);
+        QFETCH(bool, newer);
+        QCOMPARE(VEXOAppDelegate::isNewerVersion(server, app), newer);
+    }
+
+    void offlineStartSendsNothing()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QByteArray address = "http://127.0.0.1:" + QByteArray::number(closed.serverPort()) + "/";
+        closed.close();
+        const QByteArray previous = qgetenv("INKFOX_APP_SERVER");
+        qputenv("INKFOX_APP_SERVER", address);
+        Listener userNotices("UserViewPostInfo");
+        bool reachable = true;
+        QVERIFY(start(&reachable));
+        qputenv("INKFOX_APP_SERVER", previous);
+        QVERIFY(!reachable);
+        QCOMPARE(userNotices.posts.size(), 1);
+        QVERIFY(!m_delegate->autoLoginService());
+        QVERIFY(!m_delegate->checkVersionService());
+        // The two-second notice over the window.
+        bool notice = false;
+        for (auto* hud : m_delegate->window()->findChildren<platform::ProgressHUD*>())
+            notice = notice || (hud->labelText() == QStringLiteral("网络断开，检查网络设置")
+                                   && hud->mode() == platform::ProgressHUD::Mode::Text
+                                   && hud->pendingHideMilliseconds() > 0);
+        QVERIFY(notice);
+        QTest::qWait(200);
+        QCOMPARE(userNotices.posts.size(), 1);
+    }
+
+    void busyIndicatorIsShownOnce()
+    {
+        QVERIFY(start());
+        platform::TabletWindow* window = m_delegate->window();
+        auto busy = [window] {
+            int n = 0;
+            for (auto* hud : window->findChildren<platform::ProgressHUD*>())
+                n += platform::tag(hud) == VEXOAppDelegate::kBusyIndicatorTag;
+            return n;
+        };
+        m_delegate->showOrvoProgressHUD("加载中");
+        m_delegate->showOrvoProgressHUD("请稍候");
+        QCOMPARE(busy(), 1);
+        auto* hud = qobject_cast<platform::ProgressHUD*>(platform::viewWithTag(window, VEXOAppDelegate::kBusyIndicatorTag));
+        QCOMPARE(hud->labelText(), QStringLiteral("请稍候"));
+        m_delegate->openOrvoProgressHUDView("已保存", 3);
+        m_delegate->closeOrvoProgressHUD();
+        QCOMPARE(busy(), 0);
+        m_delegate->closeOrvoProgressHUD(); // none: nothing
+        // The timed notice is not the busy indicator and stays.
+        bool notice = false;
+        for (auto* h : window->findChildren<platform::ProgressHUD*>())
+            notice = notice || h->labelText() == QStringLiteral("已保存");
+        QVERIFY(notice);
+    }
+
+    void openingUrls()
+    {
+        QVERIFY(start());
+        Listener safari("safariSuccess");
+        QVERIFY(m_delegate->openURL("inkfox://%7B%22code%22%3A1%2C%22msg%22%3A%22%E6%88%90%E5%8A%9F%22%7D",
+            VEXOAppDelegate::kBrowserSourceApplication));
+        QCOMPARE(safari.posts.size(), 1);
+        QCOMPARE(safari.posts.last().value("object").toString(), QStringLiteral("{\"code\":1,\"msg\":\"成功\"}"));
+        // Nine characters or fewer leave nothing.
+        QVERIFY(m_delegate->openURL("inkfox://", VEXOAppDelegate::kBrowserSourceApplication));
+        QCOMPARE(safari.posts.last().value("object").toString(), QString());
+        // The app's own payment-return scheme is the browser's return too.
+        QVERIFY(!m_delegate->openURL("inkfox://%7B%7D", "org.example.browser"));
+        m_delegate->setPaymentReturnScheme("inkfox");
+        QVERIFY(m_delegate->openURL("inkfox://%7B%7D", "org.example.browser"));
+        QCOMPARE(safari.posts.last().value("object").toString(), QStringLiteral("{}"));
+        QCOMPARE(safari.posts.size(), 3);
+
+        // Other URLs go to the sharing, QQ and Weibo clients in turn.
+        platform::ShareClient::shared().setWXAppId("wx5566", "", "");
+        platform::OutsideServiceSettings::setValue("QQAppId", "100200");
+        platform::WeiboClient::shared().registerApp("3344");
+        QVERIFY(m_delegate->handleOpenURL("wx5566://oauth?code=1"));
+        QVERIFY(!m_delegate->handleOpenURL("tencent100200://qzapp"));
+        QVERIFY(m_delegate->openURL("wx5566://oauth?code=1", "com.tencent.xin"));
+        QVERIFY(m_delegate->openURL("tencent100200://qzapp/mqzone/0", "com.tencent.mqq"));
+        Listener signIn("WeiBoSignInSucess");
+        QVERIFY(m_delegate->openURL("wb3344://authorize?status=0&access_token=T0K&uid=42", "com.sina.weibo"));
+        QCOMPARE(signIn.posts.size(), 1);
+        QCOMPARE(signIn.posts.first().value("accessToken").toString(), QStringLiteral("T0K"));
+        QCOMPARE(signIn.posts.first().value("userID").toString(), QStringLiteral("42"));
+        QVERIFY(m_delegate->openURL("wb3344://authorize?status=-1", "com.sina.weibo"));
+        QCOMPARE(signIn.posts.size(), 1);
+        QVERIFY(!m_delegate->openURL("other://x", "com.example"));
+        QCOMPARE(safari.posts.size(), 3);
+        platform::OutsideServiceSettings::setValue("QQAppId", QString());
+    }
+
+    void weiboReturnReopensTheReader()
+    {
+        QVERIFY(start());
+        platform::WeiboClient::shared().registerApp("3344");
+        QList<QStringList> made;
+        VEXOAppDelegate::setReadingScreenMaker([&made](const QString& c, const QString& ch, const QString& p) {
+            made.append({ c, ch, p });
+            return new QWidget;
+        });
+        // Fewer than three ids: nothing.
+        m_delegate->setIsWeiboLogin(true);
+        m_delegate->weiboLoginArr() = QStringList { "101", "5001" };
+        QVERIFY(m_delegate->openURL("wb3344://response?status=0", "com.sina.weibo"));
+        QVERIFY(made.isEmpty());
+        QVERIFY(m_delegate->isWeiboLogin());
+
+        m_delegate->weiboLoginArr() = QStringList { "101", "5001", "500103" };
+        QVERIFY(m_delegate->openURL("wb3344://response?status=0", "com.sina.weibo"));
+        QCOMPARE(made, (QList<QStringList> { { "101", "5001", "500103" } }));
+        QVERIFY(!m_delegate->isWeiboLogin());
+        VEXOAppDelegate::setReadingScreenMaker({});
+    }
+
+#ifdef INKFOX_HAVE_DEVSITE
+    void weiboSignInAsksTheSite()
+    {
+        QVERIFY(start());
+        Listener signIn("WeiBoSignInSucess");
+        platform::WeiboClient::shared().sendAuthorizeRequest("https://example.invalid/cb", "all");
+        QTRY_COMPARE(signIn.posts.size(), 1);
+        devsite::OpenIdentity sina;
+        for (const devsite::OpenIdentity& id : m_site->openIdentities()) {
+            if (id.siteMark == "sina")
+                sina = id;
+        }
+        QCOMPARE(signIn.posts.first().value("accessToken").toString(), sina.accessToken);
+        QCOMPARE(signIn.posts.first().value("userID").toString(), sina.openId);
+    }
+#endif
+
+    void deviceTokenText()
+    {
+        const QByteArray token = QByteArray::fromHex("a1b2c3d4e5f60718293a4b5c6d7e8f90");
+        QCOMPARE(VEXOAppDelegate::deviceTokenText(token), QStringLiteral("a1b2c3d4e5f60718293a4b5c6d7e8f90"));
+        QCOMPARE(VEXOAppDelegate::deviceTokenText(QByteArray()), QString());
+        // The install keeps one token.
+        const QByteArray first = platform::RemoteNotifications::deviceToken();
+        QCOMPARE(first.size(), 32);
+        QCOMPARE(platform::RemoteNotifications::deviceToken(), first);
+    }
+
+    void enteringTheBackground()
+    {
+        QVERIFY(start());
+        Listener exits("ApplicationExitNotification");
+        platform::RemoteNotifications::shared().setApplicationIconBadgeNumber(3);
+        m_delegate->applicationDidEnterBackground();
+        QCOMPARE(exits.posts.size(), 1);
+        QCOMPARE(platform::RemoteNotifications::shared().applicationIconBadgeNumber(), 0);
+        QVERIFY(m_delegate->bgTask() != 0);
+        QVERIFY(m_delegate->isInBackground());
+        // The granted time (0 s here) ends the task.
+        QTRY_COMPARE(m_delegate->bgTask(), 0);
+
+        // Back in the foreground before the deadline: the task ends without
+        // touching the downloads.
+        platform::UserDefaults::standard().setValue("BackgroundTaskSeconds", 1);
+        m_delegate->applicationDidEnterBackground();
+        m_delegate->applicationWillEnterForeground();
+        QVERIFY(m_delegate->bgTask() != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_delegate->bgTask(), 0, 3000);
+        platform::UserDefaults::standard().setValue("BackgroundTaskSeconds", 0);
+    }
+};
+
+// A second start of the app in its own process: prints what a test checks.
+static int secondStart(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    platform::setAnimationTimeScale(0);
+    VEXOAppDelegate delegate;
+    delegate.didFinishLaunching();
+    std::printf("count=%d welcome=%d\n", VEXOAppGlobalData::loadAppStatus()->appOpenCount(),
+        delegate.rootViewController()->welcomeView() ? 1 : 0);
+    return 0;
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--second-start") == 0)
+        return secondStart(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestAppDelegate test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_appdelegate.moc"

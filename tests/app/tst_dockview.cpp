@@ -1,0 +1,209 @@
+#include "app/VEXOAppGlobalData.h"
+#include "app/VEXODockView.h"
+#include "app/VEXORootViewController.h"
+#include "app/VEXOUserView.h"
+#include "platform/Animation.h"
+#include "platform/DeviceScreen.h"
+#include "platform/NotificationCenter.h"
+#include "platform/TabletWindow.h"
+#include "platform/ViewTag.h"
+#include "support/TestHome.h"
+
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kPortrait = platform::Orientation::Portrait;
+constexpr int kLandscape = platform::Orientation::LandscapeRight;
+
+void postUserChange()
+{
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+}
+
+} // namespace
+
+class TestDockView : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestHome> m_home;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_home = std::make_unique<testsupport::TestHome>();
+        platform::setAnimationTimeScale(0);
+    }
+
+    void init()
+    {
+        VEXOAppGlobalData::shareAppGlobalData().user() = VEXOUser();
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        platform::DeviceScreen::mainScreen().setOrientation(kLandscape);
+    }
+
+    // The entries move up into the free places while purchases are off.
+    void layout_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("purchasesOff");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QRect>("frame"); // empty: hidden
+        QTest::newRow("home") << kPortrait << false << 100 << QRect(28, 182, 165, 42);
+        QTest::newRow("girls, off") << kLandscape << true << 102 << QRect(34, 276, 159, 42);
+        QTest::newRow("boys' love") << kLandscape << false << 103 << QRect(22, 323, 171, 42);
+        QTest::newRow("boys' love, off") << kLandscape << true << 103 << QRect();
+        QTest::newRow("picture books") << kLandscape << false << 104 << QRect(43, 370, 150, 42);
+        QTest::newRow("picture books, off") << kLandscape << true << 104 << QRect(22, 323, 171, 42);
+        QTest::newRow("shelf, off") << kPortrait << true << 105 << QRect(43, 370, 150, 42);
+        QTest::newRow("downloads") << kPortrait << false << 106 << QRect(28, 464, 165, 42);
+        QTest::newRow("downloads, off") << kPortrait << true << 106 << QRect(20, 417, 173, 42);
+        QTest::newRow("search") << kLandscape << false << 107 << QRect(36, 511, 157, 42);
+        QTest::newRow("search, off") << kLandscape << true << 107 << QRect();
+        QTest::newRow("user, portrait") << kPortrait << false << 109 << QRect(32, 919, 34, 34);
+        QTest::newRow("settings, landscape") << kLandscape << true << 108 << QRect(81, 663, 34, 34);
+        QTest::newRow("theme, portrait") << kPortrait << false << 110 << QRect(130, 919, 34, 34);
+    }
+
+    void layout()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, purchasesOff);
+        QFETCH(int, tag);
+        QFETCH(QRect, frame);
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(purchasesOff ? 1 : 0);
+        QWidget window;
+        window.resize(1024, 1024);
+        auto* dock = new VEXODockView(&window);
+        dock->setGeometry(0, 20, 193, 1004);
+        dock->rotateToOrientation(orientation);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* b = dock->button(tag);
+        QCOMPARE(platform::viewWithTag(dock, tag), b);
+        QCOMPARE(b->isVisible(), !frame.isEmpty());
+        if (!frame.isEmpty())
+            QCOMPARE(b->geometry(), frame);
+        QCOMPARE(dock->logoImageView()->geometry(),
+            platform::isPortrait(orientation) ? QRect(32, 836, 131, 51) : QRect(32, 580, 131, 51));
+        QCOMPARE(dock->userView()->geometry(), QRect(20, 48, 170, 70));
+    }
+
+    void tapsMarkMainEntriesAndReachTheRoot()
+    {
+        QWidget window;
+        window.resize(400, 1024);
+        auto* dock = new VEXODockView(&window);
+        dock->setGeometry(0, 20, 193, 1004);
+        dock->rotateToOrientation(kPortrait);
+        QList<int> heard;
+        dock->setDockViewButton([&](QAbstractButton* b) { heard.append(platform::tag(b)); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The first drawing chooses home.
+        QTRY_COMPARE(heard, QList<int> { 100 });
+        QCOMPARE(dock->imageNameOf(100), QStringLiteral("tabbarrecommentpressed"));
+        QCOMPARE(dock->imageNameOf(102), QStringLiteral("tabbargirl"));
+
+        QTest::mouseClick(dock->button(102), Qt::LeftButton);
+        QCOMPARE(dock->imageNameOf(102), QStringLiteral("tabbargirlpressed"));
+        QCOMPARE(dock->imageNameOf(100), QStringLiteral("tabbarrecomment"));
+        for (int tag : { 101, 103, 104, 105, 106, 107 })
+            QVERIFY(!dock->imageNameOf(tag).endsWith(QLatin1String("pressed")));
+
+        // The small buttons and the header's login button leave the marks.
+        QTest::mouseClick(dock->button(108), Qt::LeftButton);
+        QTest::mouseClick(dock->button(110), Qt::LeftButton);
+        postUserChange();
+        QVERIFY(dock->userView()->loginButton()->isVisible());
+        QTest::mouseClick(dock->userView()->loginButton(), Qt::LeftButton);
+        QCOMPARE(heard, (QList<int> { 100, 102, 108, 110, 109 }));
+        QCOMPARE(dock->imageNameOf(102), QStringLiteral("tabbargirlpressed"));
+        QCOMPARE(dock->imageNameOf(108), QStringLiteral("setting.png"));
+    }
+
+    void headerShowsTheUser_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("vipUser");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<QString>("badge"); // empty: no badge
+        QTest::newRow("signed out") << false << "1" << 3 << "还没登录" << false << "";
+        QTest::newRow("plain member") << true << "0" << 3 << "小狐" << true << "";
+        QTest::newRow("member level 3") << true << "1" << 3 << "小狐" << false << "vip3.png";
+        QTest::newRow("member level 0") << true << "1" << 0 << "小狐" << false << "vip6.png";
+        QTest::newRow("member level 7") << true << "1" << 7 << "小狐" << false << "vip6.png";
+        QTest::newRow("former member level 3") << true << "2" << 3 << "小狐" << false << "grayvip3.png";
+        QTest::newRow("empty mark") << true << "" << 5 << "小狐" << false << "grayvip5.png";
+    }
+
+    void headerShowsTheUser()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, vipUser);
+        QFETCH(int, level);
+        QFETCH(QString, name);
+        QFETCH(bool, plain);
+        QFETCH(QString, badge);
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        if (signedIn)
+            user.setKey(QStringLiteral("key"));
+        user.setNickName(QStringLiteral("小狐"));
+        user.setVipUser(vipUser);
+        user.setLevel(level);
+        user.setFaceImage(QStringLiteral("http://127.0.0.1:1/face.png"));
+
+        QWidget window;
+        auto* header = new VEXOUserView(QRect(20, 48, 170, 70), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Nothing of the user before the first notice.
+        QVERIFY(!header->loginButton()->isVisible());
+        QCOMPARE(header->userNameLabel()->text(), QString());
+
+        postUserChange();
+        QCOMPARE(header->userNameLabel()->text(), name);
+        QCOMPARE(header->loginButton()->isVisible(), !signedIn);
+        QCOMPARE(platform::viewWithTag(header, 707), header->loginButton());
+        QCOMPARE(header->puTongUserLabel()->isVisible(), plain);
+        QCOMPARE(header->vipImageView()->isVisible(), !badge.isEmpty());
+        if (!badge.isEmpty())
+            QCOMPARE(header->vipImageName(), badge);
+        QCOMPARE(header->faceImageUrl(), QStringLiteral("http://127.0.0.1:1/face.png"));
+    }
+
+    void faceTapOpensTheUserCentreOnlyWhenSignedIn()
+    {
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(2);
+        platform::TabletWindow window;
+        auto* root = new VEXORootViewController;
+        window.setRootView(root);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        VEXOUserView* header = root->dockView()->userView();
+
+        QTest::mouseClick(header->headImageView(), Qt::LeftButton);
+        QVERIFY(!root->userRootView());
+
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        user.setKey(QStringLiteral("key"));
+        user.setUserViewJumpIsTopupType(1);
+        postUserChange();
+        QTest::mouseClick(header->headImageView(), Qt::LeftButton);
+        QVERIFY(root->userRootView());
+        QCOMPARE(user.userViewJumpIsTopupType(), 2);
+        QCOMPARE(VEXOAppGlobalData::loadUser()->userViewJumpIsTopupType(), 2);
+        QCOMPARE(root->userRootView()->topScreen(), VEXOUserRootView::Screen::UserCentre);
+    }
+};
+
+QTEST_MAIN(TestDockView)
+#include "tst_dockview.moc"

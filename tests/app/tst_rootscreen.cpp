@@ -1,0 +1,608 @@
+#include "account/VEXOSettingView.h"
+#include "account/VEXOThemeSkin.h"
+#include "account/VEXOUserRootView.h"
+#include "app/VEXOAppGlobalData.h"
+#include "app/VEXODockView.h"
+#include "app/VEXORootLayout.h"
+#include "app/VEXORootViewController.h"
+#include "app/VEXOUserConfig.h"
+#include "common/VEXOUtility.h"
+#include "platform/Animation.h"
+#include "platform/DeviceScreen.h"
+#include "platform/BrightnessVeil.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/ProgressHUD.h"
+#include "platform/ScrollView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/TabletWindow.h"
+#include "platform/ViewTag.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+#include "support/TestHome.h"
+
+#include <QAction>
+#include <QImage>
+#include <QTest>
+#include <QPushButton>
+#include <QThread>
+
+#include <memory>
+
+using platform::DeviceScreen;
+namespace L = VEXORootLayout;
+
+namespace {
+
+constexpr int kPortrait = platform::Orientation::Portrait;
+constexpr int kLandscape = platform::Orientation::LandscapeRight;
+
+// Stands in for the comic page, which the root only finds by its tag and
+// asks to reload.
+class FakeComicPage : public QWidget, public VEXOComicHomePageControl {
+public:
+    int reloads = 0;
+    int requests = 0;
+    QString comicId;
+    VEXOComicHomePageViewDelegate* delegate = nullptr;
+    void setComicId(const QString& id) override { comicId = id; }
+    void initBookshelfAndReadHistory() override { ++reloads; }
+    void beginRequestData() override { ++requests; }
+    void comicHomePageToOrientation(int) override { }
+    void setRootViewController(VEXORootViewController*) override { }
+    void setDelegate(VEXOComicHomePageViewDelegate* d) override { delegate = d; }
+};
+
+// A slow finger drag from right to left over most of the pager's width.
+void swipeLeft(WelcomeViewController* pager)
+{
+    platform::ScrollView* scroll = pager->welcomeScrollView();
+    const QPoint from(scroll->width() - 40, scroll->height() / 2);
+    const QPoint to(60, scroll->height() / 2);
+    QWidget* target = scroll->childAt(from);
+    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(scroll, from));
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(scroll, from + (to - from) * i / 8);
+    QTest::qWait(160);
+    QTest::mouseRelease(scroll, Qt::LeftButton, {}, to);
+}
+
+// Index of a child in its parent's stacking order (higher is in front).
+int stackIndex(QWidget* view)
+{
+    return view->parentWidget()->children().indexOf(view);
+}
+
+} // namespace
+
+class TestRootScreen : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<platform::TabletWindow> m_window;
+    VEXORootViewController* m_root = nullptr;
+
+    // A root screen in a shown window, with the home entry chosen by the
+    // dock's first drawing.
+    void makeRoot(int openCount = 2)
+    {
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(openCount);
+        m_window = std::make_unique<platform::TabletWindow>();
+        m_root = new VEXORootViewController;
+        m_window->setRootView(m_root);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(m_root->recommentView());
+    }
+
+    void click(int dockTag)
+    {
+        auto* b = m_root->dockView()->button(dockTag);
+        QVERIFY(b);
+        QVERIFY(b->isVisible());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    QList<QWidget*> mainScreens() const
+    {
+        return { m_root->recommentView(), m_root->sortView(), m_root->bookshelfView(), m_root->downloadView(),
+            m_root->searchView() };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_home = std::make_unique<testsupport::TestHome>();
+        platform::setAnimationTimeScale(0);
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+    }
+
+    void init()
+    {
+        DeviceScreen::mainScreen().setOrientation(kLandscape);
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        global.appStatus().setBackgroundString(QString());
+        global.user() = VEXOUser();
+        VEXOUserConfig::shareUserConfigInstance().setIsNotifyUpdate(true);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_root = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void firstDrawingShowsHome()
+    {
+        makeRoot();
+        QCOMPARE(m_root->buttonCount(), 101);
+        QVERIFY(m_root->recommentView()->isVisible());
+        QCOMPARE(m_root->recommentView()->parentWidget(), m_root->rootView());
+        QCOMPARE(m_root->recommentView()->geometry(), QRect(10, 12, 511, 694));
+        QCOMPARE(m_root->recommentView()->orientation(), kLandscape);
+        QCOMPARE(m_root->recommentView()->delegate(), static_cast<VEXOFatherViewDelegate*>(m_root));
+        QCOMPARE(m_root->dockView()->imageNameOf(100), QStringLiteral("tabbarrecommentpressed"));
+    }
+
+    void switchingCreatesEachScreenOnceAndShowsOnlyIt()
+    {
+        makeRoot();
+        QHash<int, QWidget*> first;
+        const QList<int> order { 101, 105, 106, 107, 100, 102, 105, 106, 107, 104 };
+        for (int tag : order) {
+            click(tag);
+            QCOMPARE(m_root->buttonCount(), tag + 1);
+            QWidget* shown = nullptr;
+            switch (tag) {
+            case 100: shown = m_root->recommentView(); break;
+            case 105: shown = m_root->bookshelfView(); break;
+            case 106: shown = m_root->downloadView(); break;
+            case 107: shown = m_root->searchView(); break;
+            default: shown = m_root->sortView(); break;
+            }
+            QVERIFY2(shown, qPrintable(QString::number(tag)));
+            const int key = (tag >= 101 && tag <= 104) ? 101 : tag;
+            if (first.contains(key))
+                QCOMPARE(shown, first.value(key)); // made once, kept
+            first.insert(key, shown);
+            for (QWidget* screen : mainScreens()) {
+                if (screen)
+                    QCOMPARE(screen->isVisible(), screen == shown);
+            }
+            QCOMPARE(shown->geometry(), m_root->viewFrame());
+            QCOMPARE(stackIndex(shown), m_root->rootView()->children().size() - 1);
+        }
+        QCOMPARE(m_root->rootView()->findChildren<VEXOSortView*>().size(), 1);
+    }
+
+    void categoryEntriesAskForTheirTypeHalfASecondLater()
+    {
+        makeRoot();
+        click(101);
+        click(102);
+        VEXOSortView* list = m_root->sortView();
+        auto overlays = [list] {
+            int n = 0;
+            for (auto* hud : list->findChildren<platform::ProgressHUD*>(Qt::FindDirectChildrenOnly))
+                n += hud->labelText() == QStringLiteral("加载中...") && hud->isVisible() && !hud->dimBackground();
+            return n;
+        };
+        // An overlay lies over the list for each choice while its request waits.
+        QCOMPARE(overlays(), 2);
+        QCOMPARE(list->comicType(), 0);
+        QTRY_COMPARE(list->comicType(), 2);
+        QCOMPARE(list->comicCategory(), 1);
+        QTRY_COMPARE(overlays(), 0);
+    }
+
+    void tapOnTheShownEntryChangesNothing()
+    {
+        makeRoot();
+        click(103);
+        VEXOSortView* list = m_root->sortView();
+        QTRY_COMPARE(list->comicType(), 4);
+        list->setComicType(0);
+        list->setGeometry(1, 1, 50, 50);
+        click(103);
+        QTest::qWait(700);
+        QCOMPARE(list->comicType(), 0);
+        QCOMPARE(list->geometry(), QRect(1, 1, 50, 50));
+
+        // A second tap on home keeps the home screen as it is, too.
+        click(100);
+        m_root->recommentView()->setGeometry(2, 2, 60, 60);
+        click(100);
+        QCOMPARE(m_root->recommentView()->geometry(), QRect(2, 2, 60, 60));
+    }
+
+    void panelsOpenOverTheMask_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<double>("maskAlpha");
+        QTest::newRow("settings, landscape") << kLandscape << 108 << QRect(243, 73, 539, 622) << 0.6;
+        QTest::newRow("settings, portrait") << kPortrait << 108 << QRect(115, 201, 539, 622) << 0.6;
+        QTest::newRow("user, landscape") << kLandscape << 109 << QRect(243, 73, 539, 622) << 0.6;
+        QTest::newRow("user, portrait") << kPortrait << 109 << QRect(115, 201, 539, 622) << 0.6;
+        QTest::newRow("theme, landscape") << kLandscape << 110 << QRect(0, 500, 1024, 150) << 0.05;
+        QTest::newRow("theme, portrait") << kPortrait << 110 << QRect(0, 756, 768, 150) << 0.05;
+    }
+
+    void panelsOpenOverTheMask()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, tag);
+        QFETCH(QRect, frame);
+        QFETCH(double, maskAlpha);
+        DeviceScreen::mainScreen().setOrientation(orientation);
+        makeRoot();
+        click(tag);
+        QWidget* panel = nullptr;
+        switch (tag) {
+        case 108: panel = m_root->settingView(); QCOMPARE(m_root->switchViewType(), 1); break;
+        case 109: panel = m_root->userRootView(); QCOMPARE(m_root->switchViewType(), 0); break;
+        case 110: panel = m_root->themeSkin(); QCOMPARE(m_root->switchViewType(), 2); break;
+        }
+        QVERIFY(panel);
+        QWidget* mask = platform::viewWithTag(m_root, VEXORootViewController::kMaskTag);
+        QCOMPARE(mask, m_root->mengbanView());
+        QVERIFY(mask->isVisible());
+        QCOMPARE(mask->geometry(), L::toRect(L::fullScreen(orientation)));
+        QVERIFY(platform::viewWithTag(mask, VEXORootViewController::kMaskButtonTag));
+        QTRY_COMPARE(panel->geometry(), frame);
+        QTRY_VERIFY(qAbs(platform::alpha(mask) - maskAlpha) < 0.001);
+        // The panel lies over the mask, which lies over the dock.
+        QVERIFY(stackIndex(panel) > stackIndex(mask));
+        QVERIFY(stackIndex(mask) > stackIndex(m_root->dockView()));
+        // 108 and 110 leave the home screen as it was.
+        QCOMPARE(m_root->buttonCount(), 101);
+    }
+
+    void settingsPanelClosesOnlyWithItsBackControl()
+    {
+        makeRoot();
+        click(108);
+        QPointer<VEXOSettingView> panel = m_root->settingView();
+        QTRY_COMPARE(panel->geometry(), QRect(243, 73, 539, 622));
+        // A tap on the mask leaves it open.
+        QTest::mouseClick(static_cast<QWidget*>(
+                              platform::viewWithTag(m_root, VEXORootViewController::kMaskButtonTag)),
+            Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(panel);
+        QVERIFY(m_root->mengbanView()->isVisible());
+        QTest::mouseClick(panel->backButton(), Qt::LeftButton);
+        QVERIFY(!m_root->mengbanView()->isVisible());
+        QCOMPARE(platform::alpha(m_root->mengbanView()), 0.0);
+        QTRY_VERIFY(!panel);
+        QVERIFY(!m_root->settingView());
+    }
+
+    void themeStripIsMadeOnceAndLeavesOnAMaskTap()
+    {
+        makeRoot();
+        click(110);
+        QPointer<VEXOThemeSkin> strip = m_root->themeSkin();
+        QVERIFY(m_root->isSkinOut());
+        QTest::mouseClick(static_cast<QWidget*>(
+                              platform::viewWithTag(m_root, VEXORootViewController::kMaskButtonTag)),
+            Qt::LeftButton, {}, QPoint(600, 100));
+        QVERIFY(!m_root->mengbanView()->isVisible());
+        QTRY_VERIFY(!strip->isVisible());
+        QVERIFY(!m_root->isSkinOut());
+        QCOMPARE(strip->geometry(), QRect(0, 768, 1024, 150));
+
+        click(110);
+        QCOMPARE(m_root->themeSkin(), strip.data());
+        QCOMPARE(m_root->findChildren<VEXOThemeSkin*>().size(), 1);
+        QTRY_COMPARE(strip->geometry(), QRect(0, 500, 1024, 150));
+
+        // Choosing a theme changes the background and stores the choice.
+        QTest::mouseClick(strip->themeButton(2), Qt::LeftButton);
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigthree.jpg"));
+        QCOMPARE(VEXOAppGlobalData::loadAppStatus()->backgroundString(), QStringLiteral("three"));
+    }
+
+    void userPanelOpensOnTheScreenItsJumpAsksFor()
+    {
+        makeRoot();
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        user.setKey(QStringLiteral("k"));
+        user.setUserViewJumpType(1);
+        user.setUserViewJumpIsTopupType(0);
+        // The dock's user entry resets the jump and opens the user centre.
+        click(109);
+        QCOMPARE(user.userViewJumpType(), 0);
+        QCOMPARE(user.userViewJumpIsTopupType(), 2);
+        QCOMPARE(VEXOAppGlobalData::loadUser()->userViewJumpIsTopupType(), 2);
+        QCOMPARE(m_root->userRootView()->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        QTest::mouseClick(m_root->userRootView()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!m_root->findChild<VEXOUserRootView*>());
+
+        // 112 pushes the coin purchase on the user centre.
+        m_root->btnSwitchView(112);
+        QCOMPARE(m_root->userRootView()->topScreen(), VEXOUserRootView::Screen::CoinPurchase);
+    }
+
+    void closingTheUserPanelReloadsTheComicPageWhenAsked_data()
+    {
+        QTest::addColumn<bool>("refurbish");
+        QTest::addColumn<int>("tag");
+        QTest::newRow("sign-in jump") << true << 109;
+        QTest::newRow("VIP jump") << true << 111;
+        QTest::newRow("coin jump") << true << 112;
+        QTest::newRow("no flag") << false << 109;
+    }
+
+    void closingTheUserPanelReloadsTheComicPageWhenAsked()
+    {
+        QFETCH(bool, refurbish);
+        QFETCH(int, tag);
+        makeRoot();
+        VEXOAppGlobalData::shareAppGlobalData().user().setKey(QStringLiteral("k"));
+        QPointer<FakeComicPage> page = new FakeComicPage;
+        page->setParent(m_root);
+        platform::setTag(page, VEXORootViewController::kComicPageTag);
+        page->show();
+        m_root->fatherToucuInView();
+
+        m_root->setIsRefurbish(refurbish);
+        m_root->btnSwitchView(tag);
+        QVERIFY(page); // the jump keeps the comic page
+        QCOMPARE(page->reloads, 0);
+        QTest::mouseClick(m_root->userRootView()->closeButton(), Qt::LeftButton);
+        QVERIFY(page);
+        QCOMPARE(page->reloads, refurbish ? 1 : 0);
+        QCOMPARE(page->requests, refurbish ? 1 : 0);
+        QVERIFY(!m_root->isRefurbish());
+        QVERIFY(!m_root->mengbanView()->isVisible());
+    }
+
+    void dockEntriesCloseTheComicPageButSettingsAndThemesDoNot()
+    {
+        makeRoot();
+        QPointer<FakeComicPage> page = new FakeComicPage;
+        page->setParent(m_root);
+        platform::setTag(page, VEXORootViewController::kComicPageTag);
+        page->show();
+        m_root->fatherToucuInView();
+        QCOMPARE(m_root->dockView()->geometry(), QRect(-58, 20, 193, 748));
+        QCOMPARE(m_root->rootView()->geometry(), QRect(127, 30, 530, 717));
+
+        click(108);
+        m_root->cancelSetting();
+        QVERIFY(page);
+        QVERIFY(m_root->isTouchIn());
+
+        click(101);
+        QTRY_VERIFY(!page);
+        QVERIFY(!m_root->isTouchIn());
+        QTRY_COMPARE(m_root->dockView()->geometry(), QRect(0, 20, 193, 748));
+        QCOMPARE(m_root->rootView()->geometry(), QRect(185, 30, 530, 717));
+    }
+
+    void badgesFollowTheirCounts_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero hides") << "0" << false << "";
+        QTest::newRow("one") << "1" << true << "1";
+        QTest::newRow("99") << "99" << true << "99";
+        QTest::newRow("100 is N") << "100" << true << "N";
+    }
+
+    void badgesFollowTheirCounts()
+    {
+        QFETCH(QString, count);
+        QFETCH(bool, shown);
+        QFETCH(QString, text);
+        makeRoot();
+        platform::Label* badge = m_root->downloadLabel();
+        QCOMPARE(badge->parentWidget(), m_root->dockView()->button(106));
+        QCOMPARE(badge->geometry(), QRect(10, 7, 25, 25));
+        auto& center = platform::NotificationCenter::defaultCenter();
+        center.postNotification(QStringLiteral("DownloadCountChangeNotification"), nullptr, { { "DownloadCount", "7" } });
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->text(), QStringLiteral("7"));
+        // The download engine may post from its own threads.
+        QThread* poster = QThread::create([count] {
+            platform::NotificationCenter::defaultCenter().postNotification(
+                QStringLiteral("DownloadCountChangeNotification"), nullptr, { { "DownloadCount", count } });
+        });
+        poster->start();
+        QVERIFY(poster->wait(5000));
+        delete poster;
+        QTRY_COMPARE(badge->isVisible(), shown);
+        if (shown)
+            QTRY_COMPARE(badge->text(), text);
+    }
+
+    void shelfBadgeCountsUpdatedEntries_data()
+    {
+        QTest::addColumn<int>("updated");
+        QTest::addColumn<bool>("notify");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << true << false << "";
+        QTest::newRow("three") << 3 << true << true << "3";
+        QTest::newRow("over 99") << 100 << true << true << "N";
+        QTest::newRow("notices off") << 3 << false << false << "";
+    }
+
+    void shelfBadgeCountsUpdatedEntries()
+    {
+        QFETCH(int, updated);
+        QFETCH(bool, notify);
+        QFETCH(bool, shown);
+        QFETCH(QString, text);
+        testsupport::TestHome home; // a store of its own
+        VEXOUtility::createUserDataDirectory();
+        {
+            VEXODatabaseManager store(VEXOPersistenceManager::dbFile());
+            QList<VEXOBookShelf> entries;
+            for (int i = 0; i < updated + 2; ++i) {
+                VEXOBookShelf e;
+                e.setComicId(QString::number(1000 + i));
+                e.setComicName(QStringLiteral("comic %1").arg(i));
+                e.setUpdateTime(QDateTime::fromSecsSinceEpoch(1700000000 + i));
+                e.setIsHasUpdate(i < updated);
+                entries.append(e);
+            }
+            QVERIFY(store.addBookshelfWithBookshelfList(entries));
+        }
+        VEXOUserConfig::shareUserConfigInstance().setIsNotifyUpdate(notify);
+        makeRoot();
+        platform::Label* badge = m_root->bookshelfLabel();
+        QCOMPARE(badge->parentWidget(), m_root->dockView()->button(105));
+        QCOMPARE(badge->isVisible(), shown);
+        if (shown)
+            QCOMPARE(badge->text(), text);
+        m_window.reset();
+        m_root = nullptr;
+    }
+
+    void turningRelaysEverythingOut()
+    {
+        makeRoot();
+        click(105);
+        QWidget* shelf = m_root->bookshelfView();
+        QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(DeviceScreen::mainScreen().orientation(), kPortrait);
+        QCOMPARE(m_window->size(), QSize(768, 1024));
+        QTRY_COMPARE(m_root->dockView()->geometry(), QRect(0, 20, 193, 1004));
+        QCOMPARE(m_root->rootView()->geometry(), QRect(185, 30, 530, 964));
+        QCOMPARE(m_root->viewFrame(), QRect(10, 12, 511, 941));
+        QCOMPARE(m_root->mengbanView()->geometry(), QRect(0, 0, 768, 1024));
+        QCOMPARE(m_root->backgroundImageView()->geometry(), QRect(0, 0, 768, 1024));
+        QCOMPARE(m_root->adjustLuminanceView()->geometry(), QRect(0, 0, 768, 1024));
+        QCOMPARE(m_root->dockView()->button(109)->geometry(), QRect(32, 919, 34, 34));
+        // The screen on show follows; hidden ones keep their frames until chosen.
+        QCOMPARE(shelf->geometry(), QRect(10, 12, 511, 941));
+        QCOMPARE(m_root->bookshelfView()->orientation(), kPortrait);
+        QCOMPARE(m_root->recommentView()->geometry(), QRect(10, 12, 511, 694));
+        click(100);
+        QCOMPARE(m_root->recommentView()->geometry(), QRect(10, 12, 511, 941));
+        QCOMPARE(m_root->recommentView()->orientation(), kPortrait);
+
+        // A slid root stays slid.
+        m_root->touchInFrame();
+        QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(m_root->dockView()->geometry(), QRect(-58, 20, 193, 748));
+        QCOMPARE(m_root->rootView()->geometry(), QRect(127, 30, 530, 717));
+    }
+
+    void openPanelsFollowATurn()
+    {
+        makeRoot();
+        click(109);
+        DeviceScreen::mainScreen().setOrientation(kPortrait);
+        QTRY_COMPARE(m_root->userRootView()->geometry(), QRect(115, 201, 539, 622));
+        m_root->cancleButton();
+
+        m_root->btnSwitchView(110);
+        DeviceScreen::mainScreen().setOrientation(kLandscape);
+        QTRY_COMPARE(m_root->themeSkin()->geometry(), QRect(0, 500, 1024, 150));
+        QCOMPARE(m_root->themeSkin()->themeButton(0)->isVisible(), true);
+    }
+
+    void backgroundsAreStoredAndShown()
+    {
+        makeRoot();
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
+        m_root->respaceImageView(QStringLiteral("four"));
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigfour.jpg"));
+        QCOMPARE(VEXOAppGlobalData::loadAppStatus()->backgroundString(), QStringLiteral("four"));
+
+        // A wallpaper file is shown from the wallpaper folder.
+        const QString folder = VEXOUtility::getUserWallPapersDirectory();
+        VEXOUtility::createDir(folder);
+        QImage wallpaper(1024, 768, QImage::Format_RGB32);
+        wallpaper.fill(Qt::darkGreen);
+        QVERIFY(wallpaper.save(folder + "2024-01-01 10:00:00 000.png"));
+        m_root->respaceZiDingYiImageView(QStringLiteral("2024-01-01 10:00:00 000.png"));
+        QCOMPARE(m_root->backgroundPicture(), folder + "2024-01-01 10:00:00 000.png");
+        QCOMPARE(VEXOAppGlobalData::loadAppStatus()->backgroundString(), QStringLiteral("2024-01-01 10:00:00 000.png"));
+
+        // A wallpaper that is gone, or a name that is not a plain file name,
+        // falls back to the first theme, which becomes the stored choice.
+        m_root->respaceZiDingYiImageView(QStringLiteral("gone.png"));
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
+        QCOMPARE(VEXOAppGlobalData::loadAppStatus()->backgroundString(), QStringLiteral("one"));
+        m_root->respaceZiDingYiImageView(QStringLiteral("../User.txt"));
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
+
+        // A restart shows the stored choice.
+        m_root->respaceImageView(QStringLiteral("two"));
+        cleanup();
+        makeRoot();
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigtwo.jpg"));
+    }
+
+    void welcomePagerOnTheFirstStartOnly()
+    {
+        makeRoot(1);
+        auto* pager = qobject_cast<WelcomeViewController*>(
+            platform::viewWithTag(m_root, VEXORootViewController::kWelcomeTag));
+        QVERIFY(pager);
+        QCOMPARE(pager->geometry(), QRect(0, 0, 1024, 768));
+        QCOMPARE(stackIndex(pager), m_root->children().indexOf(m_root->rootView()) + 1);
+        QVERIFY(stackIndex(pager) > stackIndex(m_root->rootView()));
+
+        // Swipes turn the pages; turning the device on page 3 keeps page 3,
+        // with the pictures of the new orientation.
+        for (int i = 0; i < 3; ++i)
+            swipeLeft(pager);
+        QTRY_COMPARE(pager->welcomeScrollView()->contentOffset(), QPointF(3 * 1024, 0));
+        QCOMPARE(pager->currentPage(), 3);
+        QCOMPARE(pager->pictureNameOf(3), QStringLiteral("welcome3"));
+        DeviceScreen::mainScreen().setOrientation(kPortrait);
+        QCOMPARE(pager->geometry(), QRect(0, 0, 768, 1024));
+        QCOMPARE(pager->currentPage(), 3);
+        QCOMPARE(pager->welcomeScrollView()->contentOffset(), QPointF(3 * 768, 0));
+        QCOMPARE(pager->pictureNameOf(3), QStringLiteral("uprightwelcome3"));
+        QCOMPARE(pager->pictureNameOf(4), QStringLiteral("uprightwelcome4"));
+
+        // A tap on a picture page does not close it; a tap on the last page does.
+        QWidget* third = platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 3);
+        QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(300, 300));
+        QVERIFY(m_root->welcomeView());
+        swipeLeft(pager);
+        QTRY_COMPARE(pager->currentPage(), 4);
+        swipeLeft(pager); // past the last page it stays there
+        QTRY_COMPARE(pager->welcomeScrollView()->contentOffset(), QPointF(4 * 768, 0));
+        QVERIFY(m_root->welcomeView());
+        QWidget* last = platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 4);
+        QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(300, 300));
+        QVERIFY(!m_root->welcomeView());
+
+        cleanup();
+        makeRoot(2);
+        QVERIFY(!m_root->welcomeView());
+    }
+
+    void signOutAnswer()
+    {
+        makeRoot();
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        user.setKey(QStringLiteral("k"));
+        user.setNickName(QStringLiteral("reader"));
+        int posts = 0;
+        QObject owner;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &owner, QStringLiteral("UserViewPostInfo"), [&](const platform::Notification&) { ++posts; });
+        m_root->alertView(nullptr, 1);
+        QVERIFY(user.isLogin());
+        QCOMPARE(posts, 0);
+        m_root->alertView(nullptr, 0);
+        QVERIFY(!user.isLogin());
+        QVERIFY(!VEXOAppGlobalData::loadUser()->isLogin());
+        QCOMPARE(posts, 1);
+    }
+};
+
+QTEST_MAIN(TestRootScreen)
+#include "tst_rootscreen.moc"
