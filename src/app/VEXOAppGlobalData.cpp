@@ -68,7 +68,6 @@ bool VEXOAppGlobalData::startDailyShelfCheck(const QDateTime& now)
     // made, shareAppGlobalData() cannot answer yet.
     VEXOHttpBaseWebService::CommonItems items;
     items.webServiceUrlBase = VEXOSystemConfig::getWebServiceUrlBase();
-    items.payWebServiceUrlBase = VEXOSystemConfig::getPayWebServiceUrlBase();
     if (m_user.isLogin())
         items.key = m_user.key();
     items.version = VEXOSystemConfig::getWebServiceVersion();

@@ -57,7 +57,6 @@ class TestShelfRequests : public QObject {
     {
         VEXOHttpBaseWebService::CommonItems items;
         items.webServiceUrlBase = m_site.appBaseUrl().toString();
-        items.payWebServiceUrlBase = m_site.payBaseUrl().toString();
         items.key = key;
         items.version = QStringLiteral("7");
         items.deviceId = QStringLiteral("device-1");

@@ -75,7 +75,6 @@ class TestShelfUpdateCheck : public QObject {
     {
         VEXOHttpBaseWebService::CommonItems items;
         items.webServiceUrlBase = base;
-        items.payWebServiceUrlBase = base + QStringLiteral("pay/");
         items.version = QStringLiteral("7");
         items.deviceId = QStringLiteral("device-1");
         return items;
