@@ -273,7 +273,7 @@ private slots:
         const int n = c.pageCount;
         const QList<VEXODownloadChapterInfoDTO> records = addRows({ c });
         // Slow enough that two transfers always overlap.
-        devsite::FaultSpec slow;
+        devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
         slow.delayMs = 20;
         m_site->setFault(QStringLiteral("img/page/*"), slow);
@@ -347,7 +347,7 @@ private slots:
     {
         const QList<devsite::ChapterRef> chapters = freeChapters(3, 8);
         const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
-        devsite::FaultSpec slow;
+        devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
         slow.delayMs = 400;
         m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), slow);
@@ -391,7 +391,7 @@ private slots:
     {
         const devsite::ChapterRef c = freeChapters(1, 12).first();
         const QList<VEXODownloadChapterInfoDTO> r = addRows({ c });
-        devsite::FaultSpec slow;
+        devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
         slow.delayMs = 60;
         m_site->setFault(QStringLiteral("img/page/*"), slow);
@@ -444,7 +444,7 @@ private slots:
         const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
         const devsite::PageRef bad = chapters[0].pages.at(2);
         const QString badPage = bad.pageId;
-        devsite::FaultSpec fault;
+        devsite::FaultRule fault;
         fault.mode = devsite::Fault(mode);
         m_site->setFault(imagePath(bad), fault);
         m_site->clearRequestLog();
@@ -487,7 +487,7 @@ private slots:
 
         const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
         const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
-        devsite::FaultSpec fault;
+        devsite::FaultRule fault;
         fault.mode = devsite::Fault::Http500;
         m_site->setFault(QStringLiteral("ios/pad/get_tucao.php"), fault);
         QObject once;
@@ -533,7 +533,7 @@ private slots:
     {
         const devsite::ChapterRef c = freeChapters(1, 8).first();
         const QList<VEXODownloadChapterInfoDTO> r = addRows({ c });
-        devsite::FaultSpec fault;
+        devsite::FaultRule fault;
         fault.mode = devsite::Fault::Http500;
         fault.count = 2;
         m_site->setFault(imagePath(c.pages.first()), fault);
@@ -561,7 +561,7 @@ private slots:
         const QList<devsite::ChapterRef> chapters = freeChapters(2, 10);
         const devsite::ChapterRef& c = chapters[0];
         const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
-        devsite::FaultSpec fault;
+        devsite::FaultRule fault;
         fault.mode = devsite::Fault(mode);
         fault.amount = 2;
         fault.count = 1;
@@ -593,7 +593,7 @@ private slots:
     {
         const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
         const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
-        devsite::FaultSpec fault;
+        devsite::FaultRule fault;
         fault.mode = devsite::Fault::UnsafeId;
         fault.pattern = QStringLiteral("../%1");
         fault.count = 1;
@@ -625,7 +625,7 @@ private slots:
     {
         const devsite::ChapterRef c = freeChapters(1, 12).first();
         const QList<VEXODownloadChapterInfoDTO> r = addRows({ c });
-        devsite::FaultSpec slow;
+        devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
         slow.delayMs = 30;
         m_site->setFault(QStringLiteral("img/page/*"), slow);

@@ -213,7 +213,7 @@ private slots:
         const QString id = m_site.comicIds().at(0);
         QVERIFY(m_store->databaseManager().addBookshelfWithBookshelfList({ entry(id, 0) }));
         VEXOBookShelfManager manager(*m_store);
-        devsite::FaultSpec spec;
+        devsite::FaultRule spec;
         spec.mode = devsite::Fault(fault);
         m_site.setFault(kCheckPath, spec);
 
@@ -301,7 +301,7 @@ private slots:
     {
         const QDateTime lastCheck = at(QDateTime::currentSecsSinceEpoch() - 3 * 86400);
         storeAppStatusCheckedAt(lastCheck);
-        devsite::FaultSpec reset;
+        devsite::FaultRule reset;
         reset.mode = devsite::Fault::Reset;
         m_site.setFault(kCheckPath, reset);
         {
