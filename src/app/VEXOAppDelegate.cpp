@@ -4,6 +4,7 @@
 #include "app/VEXORootViewController.h"
 #include "app/VEXOSystemConfig.h"
 #include "common/VEXOUtility.h"
+#include "library/VEXODownloadManager.h"
 #include "platform/AlertView.h"
 #include "platform/FeedbackClient.h"
 #include "platform/Fonts.h"
@@ -13,7 +14,6 @@
 #include "platform/ReachabilityProbe.h"
 #include "platform/ShareClient.h"
 #include "platform/StatisticsClient.h"
-#include "platform/StatusBarNotice.h"
 #include "platform/TabletWindow.h"
 #include "platform/UserDefaults.h"
 #include "platform/ViewTag.h"
@@ -130,11 +130,17 @@ bool VEXOAppDelegate::didFinishLaunching()
     global.saveAppStatus();
     m_launchSteps << QStringLiteral("global data");
 
-    // 8. The download manager comes with the download engine.
+    // 8. The download engine, before any screen; its notices go to the
+    // status bar.
+    m_dlm = VEXODownloadManager::shareDownloadManagerObj();
+    connect(m_dlm, &VEXODownloadManager::statusBarNotice, this,
+        [](const QString& text) { VEXOUtility::noticeWithStatusBarWithString(text); });
+    m_launchSteps << QStringLiteral("download manager");
 
     // 10. The root screen in the window, shown.
     m_rootViewController = new VEXORootViewController;
     m_window->setRootView(m_rootViewController);
+    m_dlm->setRootView(m_rootViewController);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -239,7 +245,7 @@ void VEXOAppDelegate::autoLoginAnswered(const QString& error)
             user.setUserId(QString());
             user.setUserType(1);
         } else {
-            noticeWithStatusBar(QStringLiteral("自动登录成功!"));
+            VEXOUtility::noticeWithStatusBarWithString(QStringLiteral("自动登录成功!"));
             const QJsonObject returnData = VEXOReplyValue::object(data, QStringLiteral("returnData"));
             const QJsonObject info = VEXOReplyValue::object(returnData, QStringLiteral("user"));
             user.setSiteName(textField(info, QStringLiteral("site")));
@@ -322,14 +328,6 @@ void VEXOAppDelegate::openAppStore()
     const QUrl url(storeUrl());
     if (url.isValid())
         QDesktopServices::openUrl(url);
-}
-
-void VEXOAppDelegate::noticeWithStatusBar(const QString& text)
-{
-    // Status-bar notices are off while purchases are off.
-    if (VEXOAppGlobalData::shareAppGlobalData().appStatus().fromAppStore() == 1 || !m_window)
-        return;
-    platform::StatusBarNotice::postFinishMessage(m_window, text, 2, true);
 }
 
 // Busy indicator and notices --------------------------------------------------

@@ -18,6 +18,7 @@ class QUrl;
 class VEXOAppStatus;
 class VEXOAutoLoginService;
 class VEXOCheckVersionService;
+class VEXODownloadManager;
 class VEXOPushmessageService;
 class VEXORootViewController;
 
@@ -81,6 +82,8 @@ public:
     VEXORootViewController* rootViewController() const { return m_rootViewController; }
     VEXOAppStatus* appStatus() const { return m_appStatus; }
     int alertType() const { return m_alertType; }
+    // The download engine.
+    VEXODownloadManager* dlm() const { return m_dlm; }
 
     bool isTucao() const { return m_isTucao; }
     void setIsTucao(bool on) { m_isTucao = on; }
@@ -141,7 +144,6 @@ private:
     void autoLoginAnswered(const QString& error);
     void checkVersionAnswered(const QString& error);
     void showRatingPrompt();
-    void noticeWithStatusBar(const QString& text);
     void openAppStore();
     void endBackgroundTask(bool cancelDownloads);
     void cancelAllDownloads();
@@ -150,6 +152,7 @@ private:
     platform::TabletWindow* m_window = nullptr;
     VEXORootViewController* m_rootViewController = nullptr;
     VEXOAppStatus* m_appStatus = nullptr;
+    VEXODownloadManager* m_dlm = nullptr; // the process-wide engine, not owned
     int m_alertType = -1;
     int m_bgTask = 0;
     int m_lastBgTask = 0;

@@ -5,6 +5,7 @@
 
 #include "app/VEXOAppGlobalData.h"
 #include "app/VEXORootViewController.h"
+#include "library/VEXODownloadManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OutsideServiceSettings.h"
 #include "platform/QQClient.h"
@@ -87,9 +88,9 @@ void VEXOAppDelegate::endBackgroundTask(bool cancelDownloads)
 
 void VEXOAppDelegate::cancelAllDownloads()
 {
-    // The download engine is not part of the program yet; its
-    // cancelAllDownload goes here when it is.
     qCInfo(lcAppDelegate) << "background time used up: downloads stop";
+    if (m_dlm)
+        m_dlm->cancelAllDownload();
 }
 
 bool VEXOAppDelegate::eventFilter(QObject* watched, QEvent* event)

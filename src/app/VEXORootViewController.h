@@ -23,7 +23,6 @@
 #include <memory>
 
 class QAbstractButton;
-class VEXODatabaseManager;
 
 namespace platform {
 class BrightnessVeil;
@@ -166,7 +165,6 @@ private:
     void fadeInBackground();
     void initWelcomeView();
     QList<VEXOBookShelf> updatedShelfEntries();
-    VEXODatabaseManager* shelfStore();
     static void removeFromSuperview(QWidget* view);
 
     VEXODockView* m_dockView = nullptr;
@@ -194,5 +192,4 @@ private:
     bool m_isRefurbish = false;
     bool m_isTouchIn = false;
     bool m_isSkinOut = false;
-    std::unique_ptr<VEXODatabaseManager> m_shelfStore;
 };

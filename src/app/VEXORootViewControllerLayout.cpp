@@ -21,7 +21,7 @@
 #include "platform/DeviceScreen.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
-#include "service/NetworkReachability.h"
+#include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 
@@ -41,16 +41,6 @@ bool isBuiltInTheme(const QString& name)
 {
     return name == QLatin1String("one") || name == QLatin1String("two") || name == QLatin1String("three")
         || name == QLatin1String("four");
-}
-
-// Whether the application server answered its last probe, without waiting.
-bool networkAvailable()
-{
-    auto probe = NetworkReachability::reachabilityForInternetConnection();
-    if (!probe)
-        return false;
-    const int status = probe->currentReachabilityStatus();
-    return status == NetworkReachability::ReachableViaWiFi || status == NetworkReachability::ReachableViaWWAN;
 }
 
 } // namespace
@@ -142,24 +132,11 @@ void VEXORootViewController::downloadUpdate(const QVariantMap& userInfo)
     m_downloadLabel->show();
 }
 
-VEXODatabaseManager* VEXORootViewController::shelfStore()
-{
-    if (!m_shelfStore) {
-        const QString path = VEXOPersistenceManager::dbFile();
-        if (path.isEmpty())
-            return nullptr;
-        m_shelfStore = std::make_unique<VEXODatabaseManager>(path);
-    }
-    return m_shelfStore.get();
-}
-
 QList<VEXOBookShelf> VEXORootViewController::updatedShelfEntries()
 {
     QList<VEXOBookShelf> updated;
-    VEXODatabaseManager* store = shelfStore();
-    if (!store)
-        return updated;
-    const QList<Bookshelf*> rows = store->getAllBookshelf();
+    VEXODatabaseManager& store = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+    const QList<Bookshelf*> rows = store.getAllBookshelf();
     for (const Bookshelf* row : rows) {
         if (!row->isHasUpdate())
             continue;
@@ -248,15 +225,15 @@ void VEXORootViewController::rightGengXinEvaluate(const QList<VEXOBookShelf>& up
 
 void VEXORootViewController::touchBtnImage(const VEXOBookShelf& bookShelf)
 {
-    if (VEXODatabaseManager* store = shelfStore()) {
-        VEXOBookShelf seen = bookShelf;
-        seen.setIsHasUpdate(false);
-        store->updateBookshelfWithBookshelfList({ seen });
+    VEXOBookShelfManager& shelf = VEXOAppGlobalData::shareAppGlobalData().bookShelfManager();
+    if (std::optional<VEXOBookShelf> entry = shelf.getBookshelfWithComicId(bookShelf.comicId())) {
+        entry->setIsHasUpdate(false);
+        shelf.updateBookshelf(*entry);
     }
-    if (!networkAvailable()) {
-        auto* alert = new platform::AlertView(QStringLiteral("温馨提醒"),
-            QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), nullptr, QStringLiteral("确定"), {}, this);
-        alert->show();
+    if (!VEXOUtility::isExistenceNetwork()) {
+        // Without a delegate: its "确定" must not reach the sign-out answer.
+        VEXOUtility::requestAtlerMessage(
+            QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
         return;
     }
     QWidget* open = platform::viewWithTag(this, kComicPageTag);

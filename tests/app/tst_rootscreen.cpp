@@ -439,21 +439,19 @@ private slots:
         QFETCH(bool, notify);
         QFETCH(bool, shown);
         QFETCH(QString, text);
-        testsupport::TestHome home; // a store of its own
-        VEXOUtility::createUserDataDirectory();
-        {
-            VEXODatabaseManager store(VEXOPersistenceManager::dbFile());
-            QList<VEXOBookShelf> entries;
-            for (int i = 0; i < updated + 2; ++i) {
-                VEXOBookShelf e;
-                e.setComicId(QString::number(1000 + i));
-                e.setComicName(QStringLiteral("comic %1").arg(i));
-                e.setUpdateTime(QDateTime::fromSecsSinceEpoch(1700000000 + i));
-                e.setIsHasUpdate(i < updated);
-                entries.append(e);
-            }
-            QVERIFY(store.addBookshelfWithBookshelfList(entries));
+        VEXODatabaseManager& store = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+        for (Bookshelf* row : store.getAllBookshelf())
+            QVERIFY(store.deleteBookshelf(*row));
+        QList<VEXOBookShelf> entries;
+        for (int i = 0; i < updated + 2; ++i) {
+            VEXOBookShelf e;
+            e.setComicId(QString::number(1000 + i));
+            e.setComicName(QStringLiteral("comic %1").arg(i));
+            e.setUpdateTime(QDateTime::fromSecsSinceEpoch(1700000000 + i));
+            e.setIsHasUpdate(i < updated);
+            entries.append(e);
         }
+        QVERIFY(store.addBookshelfWithBookshelfList(entries));
         VEXOUserConfig::shareUserConfigInstance().setIsNotifyUpdate(notify);
         makeRoot();
         platform::Label* badge = m_root->bookshelfLabel();

@@ -11,6 +11,7 @@
 #endif
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -203,20 +204,26 @@ private slots:
         first.setProcessEnvironment(env);
         first.start(app);
         QVERIFY(first.waitForStarted());
-        // The first start listens once its window is up; a second start
-        // then hands its URL over and ends at once.
+        // The first start listens on the name of its user and data folder
+        // once its window is up.
+        const QByteArray ownHome = qgetenv("INKFOX_HOME");
+        qputenv("INKFOX_HOME", home.path().toLocal8Bit());
+        const QString name = platform::SingleInstance::defaultServerName();
+        qputenv("INKFOX_HOME", ownHome);
+        QElapsedTimer waited;
+        waited.start();
+        while (!platform::SingleInstance::sendToRunning(name, { { "activate", true } }, 500)) {
+            QVERIFY2(first.state() == QProcess::Running, "the first start ended");
+            QVERIFY2(waited.elapsed() < 60000, "the first start never listened");
+            QTest::qWait(100);
+        }
+        // A second start hands its URL over and ends at once.
         QProcess second;
         second.setProcessEnvironment(env);
-        int exitCode = -1;
-        bool handedOver = false;
-        for (int i = 0; i < 100 && !handedOver; ++i) {
-            QTest::qWait(100);
-            second.start(app, { "--open-url", "inkfox://%7B%7D", "--source", "com.apple.mobilesafari" });
-            QVERIFY(second.waitForFinished(10000));
-            exitCode = second.exitCode();
-            handedOver = first.state() == QProcess::Running && exitCode == 0;
-        }
-        QVERIFY(handedOver);
+        second.start(app, { "--open-url", "inkfox://%7B%7D", "--source", "com.apple.mobilesafari" });
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
         QVERIFY(first.waitForFinished(10000) || (first.kill(), first.waitForFinished(5000)));
