@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ManagedObject.h"
+#include "model/PagePlaceRow.h"
 
 #include <QDateTime>
 #include <QString>
@@ -8,42 +8,15 @@
 // A stored Bookmark row. One bookmarked page; the comic's cover is comicCover.
 // Rows belong to the context that handed them out; a setter records the
 // change, which the context writes on its next save.
-class Bookmark : public platform::ManagedObject {
+class Bookmark : public PagePlaceRow {
 public:
-    enum Attribute : int {
-        ComicId,
-        ComicName,
-        ComicCover,
-        ChapterId,
-        ChapterName,
-        PageId,
-        ChapterIndex,
-        PageIndex,
-        AddBookmarkTime,
-        AttributeCount
-    };
-
     static QString entityName() { return QStringLiteral("Bookmark"); }
     static const platform::EntityDescription& entityDescription();
 
-    QString comicId() const { return textValue(ComicId); }
-    void setComicId(const QString& v) { setTextValue(ComicId, v); }
-    QString comicName() const { return textValue(ComicName); }
-    void setComicName(const QString& v) { setTextValue(ComicName, v); }
-    QString comicCover() const { return textValue(ComicCover); }
-    void setComicCover(const QString& v) { setTextValue(ComicCover, v); }
-    QString chapterId() const { return textValue(ChapterId); }
-    void setChapterId(const QString& v) { setTextValue(ChapterId, v); }
-    QString chapterName() const { return textValue(ChapterName); }
-    void setChapterName(const QString& v) { setTextValue(ChapterName, v); }
-    QString pageId() const { return textValue(PageId); }
-    void setPageId(const QString& v) { setTextValue(PageId, v); }
-    int chapterIndex() const { return integerValue(ChapterIndex); }
-    void setChapterIndex(int v) { setIntegerValue(ChapterIndex, v); }
-    int pageIndex() const { return integerValue(PageIndex); }
-    void setPageIndex(int v) { setIntegerValue(PageIndex, v); }
-    QDateTime addBookmarkTime() const { return dateValue(AddBookmarkTime); }
-    void setAddBookmarkTime(const QDateTime& v) { setDateValue(AddBookmarkTime, v); }
+    QString comicCover() const { return textValue(CoverSlot); }
+    void setComicCover(const QString& v) { setTextValue(CoverSlot, v); }
+    QDateTime addBookmarkTime() const { return dateValue(TimeSlot); }
+    void setAddBookmarkTime(const QDateTime& v) { setDateValue(TimeSlot, v); }
 
     // Ascending addBookmarkTime: -1 when this bookmark is older, 0, or 1.
     int addBookmarkTimeCompare(const Bookmark& other) const;

@@ -1,29 +1,14 @@
 #pragma once
 
+#include "model/PagePlaceRecord.h"
+
 #include <QDateTime>
-#include <QString>
 
 // A row of the recent-read list.
-class VEXORecendReadDTO {
+class VEXORecendReadDTO : public PagePlaceRecord {
 public:
     VEXORecendReadDTO() = default;
 
-    QString comicId() const { return m_comicId; }
-    void setComicId(const QString& v) { m_comicId = v; }
-    QString comicName() const { return m_comicName; }
-    void setComicName(const QString& v) { m_comicName = v; }
-    QString coverUrl() const { return m_coverUrl; }
-    void setCoverUrl(const QString& v) { m_coverUrl = v; }
-    QString chapterId() const { return m_chapterId; }
-    void setChapterId(const QString& v) { m_chapterId = v; }
-    QString chapterName() const { return m_chapterName; }
-    void setChapterName(const QString& v) { m_chapterName = v; }
-    int chapterIndex() const { return m_chapterIndex; }
-    void setChapterIndex(int v) { m_chapterIndex = v; }
-    QString pageId() const { return m_pageId; }
-    void setPageId(const QString& v) { m_pageId = v; }
-    int pageIndex() const { return m_pageIndex; }
-    void setPageIndex(int v) { m_pageIndex = v; }
     QDateTime readTime() const { return m_readTime; }
     void setReadTime(const QDateTime& v) { m_readTime = v; }
 
@@ -32,13 +17,5 @@ public:
     int recendReadPositiveUpdate(const VEXORecendReadDTO& other) const;
 
 private:
-    QString m_comicId;
-    QString m_comicName;
-    QString m_coverUrl;
-    QString m_chapterId;
-    QString m_chapterName;
-    int m_chapterIndex = 0;
-    QString m_pageId;
-    int m_pageIndex = 0;
     QDateTime m_readTime;
 };

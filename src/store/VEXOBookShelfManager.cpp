@@ -1,6 +1,6 @@
 #include "store/VEXOBookShelfManager.h"
 
-#include "model/Bookshelf.h"
+#include "model/BookshelfFields.h"
 #include "platform/NotificationCenter.h"
 #include "service/NetworkReachability.h"
 #include "service/VEXOCheckComicUpdateService.h"
@@ -15,24 +15,6 @@
 #include <QUrl>
 
 namespace {
-
-VEXOBookShelf entryOfRow(const Bookshelf& row)
-{
-    VEXOBookShelf entry;
-    entry.setComicId(row.comicId());
-    entry.setComicName(row.comicName());
-    entry.setCoverUrl(row.coverUrl());
-    entry.setNameFirstletter(row.nameFirstLetter());
-    entry.setLatestUpdateChapterId(row.latestUpdateChapterId());
-    entry.setLatestUpdateChapterName(row.latestUpdateChapterName());
-    entry.setLatestReadChapterId(row.latestReadChapterId());
-    entry.setLatestReadChapterName(row.latestReadChapterName());
-    entry.setUpdateTime(row.updateTime());
-    entry.setAdddateTime(row.adddateTime());
-    entry.setIsNotRead(row.isNotRead());
-    entry.setIsHasUpdate(row.isHasUpdate());
-    return entry;
-}
 
 // Whether the application server answers, asked on the calling worker
 // thread (it waits for the probe there).
@@ -85,8 +67,11 @@ void VEXOBookShelfManager::getAllBookshelfFromDB()
 {
     const QList<Bookshelf*> rows = m_databaseManager.getAllBookshelf();
     m_bookshelfListArray.reserve(m_bookshelfListArray.size() + rows.size());
-    for (const Bookshelf* row : rows)
-        m_bookshelfListArray.append(entryOfRow(*row));
+    for (const Bookshelf* row : rows) {
+        VEXOBookShelf entry;
+        bookshelffields::copy(*row, entry);
+        m_bookshelfListArray.append(entry);
+    }
     postLatestCountChange();
 }
 

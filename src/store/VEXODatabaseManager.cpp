@@ -1,5 +1,6 @@
 #include "store/VEXODatabaseManager.h"
 
+#include "model/BookshelfFields.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDateTime>
@@ -98,6 +99,53 @@ QDateTime nowInSeconds()
     return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
 }
 
+// A downloaded comic's description texts, which a DownloadComic row and its
+// record name alike.
+template <typename From, typename To>
+void copyComicDescription(const From& from, To& to)
+{
+    to.setComicId(from.comicId());
+    to.setComicName(from.comicName());
+    to.setCoverUrl(from.coverUrl());
+    to.setAuthorName(from.authorName());
+    to.setTheme(from.theme());
+}
+
+// The eight download counters, which a DownloadComic row and its record
+// name alike.
+template <typename From, typename To>
+void copyDownloadCounters(const From& from, To& to)
+{
+    to.setDownloadChapterCount(from.downloadChapterCount());
+    to.setDownloadPageCount(from.downloadPageCount());
+    to.setDownloadPageSize(from.downloadPageSize());
+    to.setDownloadingChapterCount(from.downloadingChapterCount());
+    to.setDownloadingPageCount(from.downloadingPageCount());
+    to.setDownloadingPageSize(from.downloadingPageSize());
+    to.setDownloadingCompletePageCount(from.downloadingCompletePageCount());
+    to.setDownloadingCompleteTucaoCount(from.downloadingCompleteTucaoCount());
+}
+
+// A queued chapter as the comic page describes it, and how far its download
+// has come; a DownloadChapter row and its record name them alike.
+template <typename From, typename To>
+void copyChapterDescription(const From& from, To& to)
+{
+    to.setChapterId(from.chapterId());
+    to.setChapterName(from.chapterName());
+    to.setComicId(from.comicId());
+    to.setChapterIndex(from.chapterIndex());
+    to.setImageCount(from.imageCount());
+    to.setImageSize(from.imageSize());
+}
+template <typename From, typename To>
+void copyChapterProgress(const From& from, To& to)
+{
+    to.setPageCompleteIds(from.pageCompleteIds());
+    to.setTucaoCompleteIds(from.tucaoCompleteIds());
+    to.setIsFinishDownload(from.isFinishDownload());
+}
+
 } // namespace
 
 VEXODatabaseManager::VEXODatabaseManager(const QString& databasePath)
@@ -181,8 +229,7 @@ QList<platform::ManagedObject*> VEXODatabaseManager::fetchWithTemplate(const QSt
 
 ReadHistory* VEXODatabaseManager::getReadHistoryWithComic(const QString& comicId)
 {
-    const QList<ReadHistory*> rows = fetchRows<ReadHistory>(QStringLiteral("GetReadHistoryByComicId"), { { kId, comicId } });
-    return rows.isEmpty() ? nullptr : rows.first();
+    return firstRow<ReadHistory>(QStringLiteral("GetReadHistoryByComicId"), { { kId, comicId } });
 }
 
 bool VEXODatabaseManager::insertReadHistory(const QString& comicId, const QString& chapterId, const QString& pageId)
@@ -217,30 +264,13 @@ QList<Bookshelf*> VEXODatabaseManager::getBookshelfWithComicIdList(const QString
 
 Bookshelf* VEXODatabaseManager::getBookshelfWithComicId(const QString& comicId)
 {
-    const QList<Bookshelf*> rows = getBookshelfWithComicIdList({ comicId });
-    return rows.isEmpty() ? nullptr : rows.first();
-}
-
-void VEXODatabaseManager::fillBookshelf(Bookshelf* row, const VEXOBookShelf& entry)
-{
-    row->setComicId(entry.comicId());
-    row->setComicName(entry.comicName());
-    row->setCoverUrl(entry.coverUrl());
-    row->setNameFirstLetter(entry.nameFirstletter());
-    row->setLatestUpdateChapterId(entry.latestUpdateChapterId());
-    row->setLatestUpdateChapterName(entry.latestUpdateChapterName());
-    row->setLatestReadChapterId(entry.latestReadChapterId());
-    row->setLatestReadChapterName(entry.latestReadChapterName());
-    row->setUpdateTime(entry.updateTime());
-    row->setAdddateTime(entry.adddateTime());
-    row->setIsNotRead(entry.isNotRead());
-    row->setIsHasUpdate(entry.isHasUpdate());
+    return firstRow<Bookshelf>(QStringLiteral("GetBookshelfByComicId"), { { kIdList, QStringList { comicId } } });
 }
 
 bool VEXODatabaseManager::addBookshelfWithBookshelfList(const QList<VEXOBookShelf>& entries)
 {
     for (const VEXOBookShelf& entry : entries)
-        fillBookshelf(m_context->insertNewObject<Bookshelf>(), entry);
+        bookshelffields::copy(entry, *m_context->insertNewObject<Bookshelf>());
     return save();
 }
 
@@ -253,7 +283,7 @@ bool VEXODatabaseManager::updateBookshelfWithBookshelfList(const QList<VEXOBookS
     for (const VEXOBookShelf& entry : entries) {
         for (Bookshelf* row : rows) {
             if (row->comicId() == entry.comicId()) {
-                fillBookshelf(row, entry);
+                bookshelffields::copy(entry, *row);
                 break;
             }
         }
@@ -270,6 +300,26 @@ bool VEXODatabaseManager::deleteBookshelfOfComic(const QString& comicId)
 
 // Bookmarks -----------------------------------------------------------------
 
+// A bookmark and a recent read hold a place the same way.
+void VEXODatabaseManager::setChapterPlace(PagePlaceRow& row, const PagePlace& place)
+{
+    row.setChapterId(place.chapterId);
+    row.setChapterName(place.chapterName);
+    row.setChapterIndex(place.chapterIndex);
+    row.setPageId(place.pageId);
+    row.setPageIndex(place.pageIndex);
+}
+
+template <typename Row>
+Row* VEXODatabaseManager::insertPlace(const PagePlace& place)
+{
+    Row* row = m_context->insertNewObject<Row>();
+    row->setComicId(place.comicId);
+    row->setComicName(place.comicName);
+    setChapterPlace(*row, place);
+    return row;
+}
+
 QList<Bookmark*> VEXODatabaseManager::getBookmark()
 {
     return fetchRows<Bookmark>(QStringLiteral("GetBookmark"), {}, { { QStringLiteral("addBookmarkTime"), false } });
@@ -283,15 +333,8 @@ QList<Bookmark*> VEXODatabaseManager::getBookmarkWithComic(const QString& comicI
 
 Bookmark* VEXODatabaseManager::insertBookmark(const PagePlace& place)
 {
-    Bookmark* row = m_context->insertNewObject<Bookmark>();
-    row->setComicId(place.comicId);
-    row->setComicName(place.comicName);
+    Bookmark* row = insertPlace<Bookmark>(place);
     row->setComicCover(place.coverUrl);
-    row->setChapterId(place.chapterId);
-    row->setChapterName(place.chapterName);
-    row->setChapterIndex(place.chapterIndex);
-    row->setPageId(place.pageId);
-    row->setPageIndex(place.pageIndex);
     row->setAddBookmarkTime(nowInSeconds());
     save();
     return row;
@@ -314,22 +357,13 @@ QList<RecentReadInfo*> VEXODatabaseManager::getRecentReadInfo()
 
 RecentReadInfo* VEXODatabaseManager::getRecentReadInfoWithComic(const QString& comicId)
 {
-    const QList<RecentReadInfo*> rows
-        = fetchRows<RecentReadInfo>(QStringLiteral("getRecentReadInfoByComicId"), { { kId, comicId } });
-    return rows.isEmpty() ? nullptr : rows.first();
+    return firstRow<RecentReadInfo>(QStringLiteral("getRecentReadInfoByComicId"), { { kId, comicId } });
 }
 
 RecentReadInfo* VEXODatabaseManager::insertRecentReadInfo(const PagePlace& place)
 {
-    RecentReadInfo* row = m_context->insertNewObject<RecentReadInfo>();
-    row->setComicId(place.comicId);
-    row->setComicName(place.comicName);
+    RecentReadInfo* row = insertPlace<RecentReadInfo>(place);
     row->setCoverUrl(place.coverUrl);
-    row->setChapterId(place.chapterId);
-    row->setChapterName(place.chapterName);
-    row->setChapterIndex(place.chapterIndex);
-    row->setPageId(place.pageId);
-    row->setPageIndex(place.pageIndex);
     row->setReadTime(nowInSeconds());
     save();
     return row;
@@ -339,11 +373,7 @@ bool VEXODatabaseManager::changeRecentReadInfo(RecentReadInfo* row, const PagePl
 {
     if (!row)
         return false;
-    row->setChapterId(place.chapterId);
-    row->setChapterName(place.chapterName);
-    row->setChapterIndex(place.chapterIndex);
-    row->setPageId(place.pageId);
-    row->setPageIndex(place.pageIndex);
+    setChapterPlace(*row, place);
     row->setReadTime(nowInSeconds());
     return save();
 }
@@ -361,30 +391,17 @@ bool VEXODatabaseManager::deleteRecentReadInfo(RecentReadInfo* row)
 VEXODownloadComicInfoDTO VEXODatabaseManager::copyOf(const DownloadComic& row)
 {
     VEXODownloadComicInfoDTO c;
-    c.setComicId(row.comicId());
-    c.setComicName(row.comicName());
-    c.setCoverUrl(row.coverUrl());
-    c.setAuthorName(row.authorName());
-    c.setTheme(row.theme());
+    copyComicDescription(row, c);
     // Only the serial states the download screens know are copied.
     const int serial = row.comicSerial();
     c.setComicSerial(serial == 0 || serial == 1 ? serial : 0);
-    c.setDownloadChapterCount(row.downloadChapterCount());
-    c.setDownloadPageCount(row.downloadPageCount());
-    c.setDownloadPageSize(row.downloadPageSize());
-    c.setDownloadingChapterCount(row.downloadingChapterCount());
-    c.setDownloadingPageCount(row.downloadingPageCount());
-    c.setDownloadingPageSize(row.downloadingPageSize());
-    c.setDownloadingCompletePageCount(row.downloadingCompletePageCount());
-    c.setDownloadingCompleteTucaoCount(row.downloadingCompleteTucaoCount());
+    copyDownloadCounters(row, c);
     return c;
 }
 
 DownloadComic* VEXODatabaseManager::downloadComicRow(const QString& comicId)
 {
-    const QList<DownloadComic*> rows
-        = fetchRows<DownloadComic>(QStringLiteral("GetDownloadComicByComicId"), { { kId, comicId } });
-    return rows.isEmpty() ? nullptr : rows.first();
+    return firstRow<DownloadComic>(QStringLiteral("GetDownloadComicByComicId"), { { kId, comicId } });
 }
 
 std::optional<VEXODownloadComicInfoDTO> VEXODatabaseManager::getDownloadComicWithComic(const QString& comicId)
@@ -396,31 +413,18 @@ std::optional<VEXODownloadComicInfoDTO> VEXODatabaseManager::getDownloadComicWit
 
 QList<VEXODownloadComicInfoDTO> VEXODatabaseManager::getAllDownloadComic()
 {
-    QList<VEXODownloadComicInfoDTO> copies;
-    for (const DownloadComic* row : fetchRows<DownloadComic>(QStringLiteral("GetAllDownloadComic"), {},
-             { { QStringLiteral("createComicDate"), true } }))
-        copies.append(copyOf(*row));
-    return copies;
+    return copiesOf(fetchRows<DownloadComic>(QStringLiteral("GetAllDownloadComic"), {},
+        { { QStringLiteral("createComicDate"), true } }));
 }
 
 bool VEXODatabaseManager::addDownlaodComicWithComic(const VEXODownloadComicInfoDTO& comic)
 {
     DownloadComic* row = m_context->insertNewObject<DownloadComic>();
-    row->setComicId(comic.comicId());
-    row->setComicName(comic.comicName());
-    row->setCoverUrl(comic.coverUrl());
-    row->setAuthorName(comic.authorName());
-    row->setTheme(comic.theme());
+    copyComicDescription(comic, *row);
     row->setComicSerial(comic.comicSerial());
     row->setCreateComicDate(nowInSeconds());
-    row->setDownloadChapterCount(0);
-    row->setDownloadPageCount(0);
-    row->setDownloadPageSize(0);
-    row->setDownloadingChapterCount(0);
-    row->setDownloadingPageCount(0);
-    row->setDownloadingPageSize(0);
-    row->setDownloadingCompletePageCount(0);
-    row->setDownloadingCompleteTucaoCount(0);
+    // A fresh record's counters are all 0.
+    copyDownloadCounters(VEXODownloadComicInfoDTO(), *row);
     return save();
 }
 
@@ -429,14 +433,7 @@ bool VEXODatabaseManager::updateDownlaodComicWithComic(const VEXODownloadComicIn
     DownloadComic* row = downloadComicRow(comic.comicId());
     if (!row)
         return false;
-    row->setDownloadChapterCount(comic.downloadChapterCount());
-    row->setDownloadPageCount(comic.downloadPageCount());
-    row->setDownloadPageSize(comic.downloadPageSize());
-    row->setDownloadingChapterCount(comic.downloadingChapterCount());
-    row->setDownloadingPageCount(comic.downloadingPageCount());
-    row->setDownloadingPageSize(comic.downloadingPageSize());
-    row->setDownloadingCompletePageCount(comic.downloadingCompletePageCount());
-    row->setDownloadingCompleteTucaoCount(comic.downloadingCompleteTucaoCount());
+    copyDownloadCounters(comic, *row);
     return save();
 }
 
@@ -452,52 +449,33 @@ bool VEXODatabaseManager::updateDownlaodComicWithCreateDate(const VEXODownloadCo
 VEXODownloadChapterInfoDTO VEXODatabaseManager::copyOf(const DownloadChapter& row)
 {
     VEXODownloadChapterInfoDTO c;
-    c.setChapterId(row.chapterId());
-    c.setChapterName(row.chapterName());
-    c.setComicId(row.comicId());
-    c.setChapterIndex(row.chapterIndex());
-    c.setImageCount(row.imageCount());
-    c.setImageSize(row.imageSize());
-    c.setPageCompleteIds(row.pageCompleteIds());
-    c.setTucaoCompleteIds(row.tucaoCompleteIds());
-    c.setIsFinishDownload(row.isFinishDownload());
+    copyChapterDescription(row, c);
+    copyChapterProgress(row, c);
     return c;
 }
 
 DownloadChapter* VEXODatabaseManager::downloadChapterRow(const QString& chapterId)
 {
-    const QList<DownloadChapter*> rows = fetchRows<DownloadChapter>(
+    return firstRow<DownloadChapter>(
         QStringLiteral("GetDownloadChapterByChapterId"), { { kIdList, QStringList { chapterId } } });
-    return rows.isEmpty() ? nullptr : rows.first();
 }
 
 QList<VEXODownloadChapterInfoDTO> VEXODatabaseManager::getAllDownloadChapter()
 {
-    QList<VEXODownloadChapterInfoDTO> copies;
-    for (const DownloadChapter* row : fetchRows<DownloadChapter>(QStringLiteral("GetAllDownloadChapter")))
-        copies.append(copyOf(*row));
-    return copies;
+    return copiesOf(fetchRows<DownloadChapter>(QStringLiteral("GetAllDownloadChapter")));
 }
 
 QList<VEXODownloadChapterInfoDTO> VEXODatabaseManager::getDownloadChapterWithComicId(const QString& comicId)
 {
-    QList<VEXODownloadChapterInfoDTO> copies;
-    for (const DownloadChapter* row :
-        fetchRows<DownloadChapter>(QStringLiteral("GetDownloadChapterByComicId"), { { kId, comicId } }))
-        copies.append(copyOf(*row));
-    return copies;
+    return copiesOf(fetchRows<DownloadChapter>(QStringLiteral("GetDownloadChapterByComicId"), { { kId, comicId } }));
 }
 
 QList<VEXODownloadChapterInfoDTO> VEXODatabaseManager::getDownloadChapterWithChapterIdList(
     const QStringList& chapterIds)
 {
-    QList<VEXODownloadChapterInfoDTO> copies;
-    if (chapterIds.isEmpty())
-        return copies;
-    for (const DownloadChapter* row :
-        fetchRows<DownloadChapter>(QStringLiteral("GetDownloadChapterByChapterId"), { { kIdList, chapterIds } }))
-        copies.append(copyOf(*row));
-    return copies;
+    // An empty list matches no row.
+    return copiesOf(
+        fetchRows<DownloadChapter>(QStringLiteral("GetDownloadChapterByChapterId"), { { kIdList, chapterIds } }));
 }
 
 std::optional<VEXODownloadChapterInfoDTO> VEXODatabaseManager::getDownloadChapterWithChapterId(
@@ -512,12 +490,8 @@ bool VEXODatabaseManager::addDownlaodChapterList(const QList<VEXODownloadChapter
 {
     for (const VEXODownloadChapterInfoDTO& chapter : chapters) {
         DownloadChapter* row = m_context->insertNewObject<DownloadChapter>();
-        row->setChapterId(chapter.chapterId());
-        row->setChapterName(chapter.chapterName());
-        row->setComicId(chapter.comicId());
-        row->setChapterIndex(chapter.chapterIndex());
-        row->setImageCount(chapter.imageCount());
-        row->setImageSize(chapter.imageSize());
+        copyChapterDescription(chapter, *row);
+        // Nothing of it is stored yet, whatever the record says.
         row->setPageCompleteIds(QStringLiteral(""));
         row->setTucaoCompleteIds(QStringLiteral(""));
         row->setIsFinishDownload(false);
@@ -535,9 +509,7 @@ bool VEXODatabaseManager::updateDownloadChapter(const VEXODownloadChapterInfoDTO
     DownloadChapter* row = downloadChapterRow(chapter.chapterId());
     if (!row)
         return false;
-    row->setPageCompleteIds(chapter.pageCompleteIds());
-    row->setTucaoCompleteIds(chapter.tucaoCompleteIds());
-    row->setIsFinishDownload(chapter.isFinishDownload());
+    copyChapterProgress(chapter, *row);
     return save();
 }
 

@@ -115,13 +115,7 @@ public:
     template <typename Chapter, typename Page>
     bool updateRecentReadInfo(RecentReadInfo* row, const Chapter& chapter, const Page& page)
     {
-        PagePlace place;
-        place.chapterId = chapter.chapterId();
-        place.chapterName = chapter.name();
-        place.chapterIndex = chapter.index();
-        place.pageId = page.pageId();
-        place.pageIndex = page.index();
-        return changeRecentReadInfo(row, place);
+        return changeRecentReadInfo(row, chapterPlaceOf(chapter, page));
     }
     bool deleteRecentReadInfo(RecentReadInfo* row);
 
@@ -165,18 +159,26 @@ private:
         QString pageId;
         int pageIndex = 0;
     };
-    template <typename Comic, typename Chapter, typename Page>
-    static PagePlace placeOf(const Comic& comic, const Chapter& chapter, const Page& page)
+    // The chapter record gives chapterId, name and index, the page record
+    // pageId and index; the comic record adds comicId, name and coverUrl.
+    template <typename Chapter, typename Page>
+    static PagePlace chapterPlaceOf(const Chapter& chapter, const Page& page)
     {
         PagePlace place;
-        place.comicId = comic.comicId();
-        place.comicName = comic.name();
-        place.coverUrl = comic.coverUrl();
         place.chapterId = chapter.chapterId();
         place.chapterName = chapter.name();
         place.chapterIndex = chapter.index();
         place.pageId = page.pageId();
         place.pageIndex = page.index();
+        return place;
+    }
+    template <typename Comic, typename Chapter, typename Page>
+    static PagePlace placeOf(const Comic& comic, const Chapter& chapter, const Page& page)
+    {
+        PagePlace place = chapterPlaceOf(chapter, page);
+        place.comicId = comic.comicId();
+        place.comicName = comic.name();
+        place.coverUrl = comic.coverUrl();
         return place;
     }
 
@@ -189,6 +191,13 @@ private:
             rows.append(static_cast<Row*>(object));
         return rows;
     }
+    // The first row of a template's fetch, or none.
+    template <typename Row>
+    Row* firstRow(const QString& templateName, const QVariantMap& variables)
+    {
+        const QList<Row*> rows = fetchRows<Row>(templateName, variables);
+        return rows.isEmpty() ? nullptr : rows.first();
+    }
 
     bool insertReadHistory(const QString& comicId, const QString& chapterId, const QString& pageId);
     bool changeReadHistory(ReadHistory* row, const QString& chapterId, const QString& pageId);
@@ -196,12 +205,25 @@ private:
     Bookmark* insertBookmark(const PagePlace& place);
     RecentReadInfo* insertRecentReadInfo(const PagePlace& place);
     bool changeRecentReadInfo(RecentReadInfo* row, const PagePlace& place);
+    // Inserts a row of the place's comic, chapter and page; the caller adds
+    // the entity's cover and time.
+    template <typename Row>
+    Row* insertPlace(const PagePlace& place);
+    static void setChapterPlace(PagePlaceRow& row, const PagePlace& place);
     DownloadComic* downloadComicRow(const QString& comicId);
     DownloadChapter* downloadChapterRow(const QString& chapterId);
 
-    static void fillBookshelf(Bookshelf* row, const VEXOBookShelf& entry);
     static VEXODownloadComicInfoDTO copyOf(const DownloadComic& row);
     static VEXODownloadChapterInfoDTO copyOf(const DownloadChapter& row);
+    template <typename Row>
+    static auto copiesOf(const QList<Row*>& rows)
+    {
+        QList<decltype(copyOf(*rows.first()))> copies;
+        copies.reserve(rows.size());
+        for (const Row* row : rows)
+            copies.append(copyOf(*row));
+        return copies;
+    }
 
     std::unique_ptr<platform::ManagedObjectContext> m_context;
 };

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -210,6 +211,83 @@ private slots:
                 VEXODatabaseManager::persistentStoreCoordinator()->unlock();
         });
         QVERIFY(otherGotIt);
+    }
+
+    // A store made by this release, opened by a release with one more
+    // schema step, by a release whose step fails, and by an older release.
+    void schemaStepsKeepTheLibrary_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("fileVersion");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<int>("versionAfter");
+        QTest::addColumn<bool>("stepApplied");
+        QTest::newRow("a later step runs") << "UPDATE \"Bookshelf\" SET \"note\" = 'kept'" << 1 << true << 2 << true;
+        QTest::newRow("a failing step changes nothing") << "UPDATE \"NoSuchTable\" SET x = 1" << 1 << false << 1 << false;
+        QTest::newRow("a file of a later release is left as it is") << "" << 7 << true << 7 << false;
+    }
+    void schemaStepsKeepTheLibrary()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, fileVersion);
+        QFETCH(bool, opens);
+        QFETCH(int, versionAfter);
+        QFETCH(bool, stepApplied);
+
+        // A store of this release with one shelf row, copied to a path this
+        // process has not opened yet.
+        const QString made = m_home->filePath(QStringLiteral("made.sqlite"));
+        {
+            VEXODatabaseManager db(made);
+            QVERIFY(db.addBookshelfWithBookshelfList({ entry("1", "stored") }));
+        }
+        for (const char* suffix : { "", "-wal" }) {
+            if (QFile::exists(made + suffix))
+                QVERIFY(QFile::copy(made + suffix, path() + suffix));
+        }
+        auto raw = [&](const std::function<void(QSqlQuery&)>& body) {
+            const QString name = QStringLiteral("raw-migration");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+                db.setDatabaseName(path());
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                body(q);
+            }
+            QSqlDatabase::removeDatabase(name);
+        };
+        if (fileVersion != 1)
+            raw([&](QSqlQuery& q) { QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(fileVersion))); });
+
+        const platform::ManagedObjectModel& current = VEXODatabaseManager::managedObjectModel();
+        QList<platform::SchemaMigration> steps = current.migrations();
+        if (!step.isEmpty())
+            steps.append({ 2, { QStringLiteral("ALTER TABLE \"Bookshelf\" ADD COLUMN \"note\" TEXT"), step } });
+        const platform::ManagedObjectModel later(current.entities(), {}, steps);
+        if (!opens) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("migrating failed"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot open the store"));
+        } else if (fileVersion > later.schemaVersion()) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("newer than this program"));
+        }
+        QCOMPARE(VEXODatabaseManager::persistentStoreCoordinator()->addPersistentStore(later, path()), opens);
+
+        raw([&](QSqlQuery& q) {
+            QVERIFY(q.exec("PRAGMA user_version") && q.next());
+            QCOMPARE(q.value(0).toInt(), versionAfter);
+            q.finish();
+            QCOMPARE(q.exec("SELECT \"note\" FROM \"Bookshelf\"") && q.next() && q.value(0).toString() == "kept",
+                stepApplied);
+            q.finish();
+            QVERIFY(q.exec("SELECT \"comicName\" FROM \"Bookshelf\" WHERE \"comicId\" = '1'") && q.next());
+            QCOMPARE(q.value(0).toString(), "stored");
+        });
+        QVERIFY(QDir(m_home->path()).entryList({ "inkfox.sqlite.broken-*" }, QDir::Files).isEmpty());
+        if (opens) {
+            // This release reads the library from the changed file as well.
+            VEXODatabaseManager db(path());
+            QCOMPARE(db.getBookshelfWithComicId(QStringLiteral("1"))->comicName(), "stored");
+        }
     }
 
     void damagedStoreIsMovedAsideAndReplaced_data()
