@@ -151,6 +151,18 @@ void HttpClient::launch(std::shared_ptr<Entry> entry)
             if (entry->callbacks.responseHeaders && receiverAlive(*entry))
                 entry->callbacks.responseHeaders(status, headers);
         });
+    connect(transfer, &HttpTransfer::willRedirect, this, [this, entry](const QUrl& url) {
+        if (entry->callbacks.willRedirect && receiverAlive(*entry))
+            entry->callbacks.willRedirect(url);
+    });
+    connect(transfer, &HttpTransfer::redirected, this, [this, entry] {
+        if (entry->callbacks.redirected && receiverAlive(*entry))
+            entry->callbacks.redirected();
+    });
+    connect(transfer, &HttpTransfer::dataReceived, this, [this, entry](const QByteArray& data) {
+        if (entry->callbacks.dataReceived && receiverAlive(*entry))
+            entry->callbacks.dataReceived(data);
+    });
     connect(transfer, &HttpTransfer::downloadProgress, this,
         [this, entry](qint64 received, qint64 total) {
             if (entry->callbacks.downloadProgress && receiverAlive(*entry))

@@ -30,6 +30,10 @@ class ThreadSafeCookieJar;
 // redirects followed but never to a less safe scheme, compressed replies
 // decoded, cookies kept and sent, only http and https addresses. A transfer
 // that gets an HTTP reply is finished whatever its status; see HttpResult.
+// A POST reaches the server once at most: when its connection breaks after
+// it went out, it fails (ContentReSendError) instead of being sent again
+// the way the network stack resends a GET, since the server may already
+// have acted on it.
 //
 // The client never logs a URL, a body, a cookie or a header.
 //
@@ -52,12 +56,19 @@ public:
     // `finished` is required. `started` comes when the transfer leaves the
     // waiting list; `responseHeaders` once the final reply's headers are in;
     // download and upload progress as bytes move (total -1 when unknown).
+    // None of them is ever logged.
     struct Callbacks {
         FinishedCallback finished;
         ProgressCallback downloadProgress;
         ProgressCallback uploadProgress;
         std::function<void()> started;
         std::function<void(int status, const HttpHeaderList& headers)> responseHeaders;
+        // A redirect is about to be followed to `url`; `redirected` once the
+        // new address has answered.
+        std::function<void(const QUrl& url)> willRedirect;
+        std::function<void()> redirected;
+        // Each piece of the reply body as it arrives.
+        std::function<void(const QByteArray& data)> dataReceived;
     };
 
     static constexpr int kMaxConcurrentTransfers = 4;

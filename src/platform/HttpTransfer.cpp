@@ -1,12 +1,62 @@
 #include "platform/HttpTransfer.h"
 
 #include <QDir>
+#include <QIODevice>
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+#include <algorithm>
+#include <cstring>
+
 namespace platform {
+
+namespace {
+
+// A POST body that can be read once. When a connection breaks after a
+// request went out (the server reset it, or closed it before answering),
+// QNetworkAccessManager quietly sends the request again, and to do so it
+// rewinds the body. A POST may buy a chapter or publish a comment, and the
+// server may already have acted on the first copy, so this body refuses to
+// rewind: the transfer then ends with ContentReSendError instead of the
+// server possibly acting twice. (GET requests keep the resend: repeating
+// them does no harm.)
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray data, QObject* parent)
+        : QIODevice(parent)
+        , m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool atEnd() const override { return m_pos >= m_data.size() && QIODevice::atEnd(); }
+    qint64 bytesAvailable() const override
+    {
+        return (m_data.size() - m_pos) + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, m_data.size() - m_pos);
+        if (n <= 0)
+            return m_pos >= m_data.size() ? -1 : 0;
+        std::memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+} // namespace
 
 HttpTransfer::HttpTransfer(QNetworkAccessManager* manager, HttpRequest request, int timeoutMs,
     QObject* parent)
@@ -53,6 +103,8 @@ QString HttpTransfer::errorText(QNetworkReply::NetworkError error)
         return QStringLiteral("too many redirects");
     case QNetworkReply::InsecureRedirectError:
         return QStringLiteral("redirect to a less safe address refused");
+    case QNetworkReply::ContentReSendError:
+        return QStringLiteral("connection lost after the request was sent; not sent again");
     case QNetworkReply::ProtocolUnknownError:
         return QStringLiteral("unsupported or invalid address");
     default:
@@ -101,11 +153,21 @@ void HttpTransfer::start()
             m_request.contentType.isEmpty()
                 ? QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8")
                 : m_request.contentType);
-        m_reply = m_manager->post(request, m_request.body);
+        // Sent once at most; see OneShotBody.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(m_request.body.size()));
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto* body = new OneShotBody(m_request.body, this);
+        m_reply = m_manager->post(request, body);
+        body->setParent(m_reply);
     } else {
         m_reply = m_manager->get(request);
     }
 
+    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& url) {
+        touch();
+        m_redirectPending = true;
+        emit willRedirect(url);
+    });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::onFinished);
@@ -159,6 +221,11 @@ void HttpTransfer::onMetaData()
     if (!statusAttr.isValid())
         return;
     const int status = statusAttr.toInt();
+    if (m_redirectPending) {
+        // The first answer from the address a redirect led to.
+        m_redirectPending = false;
+        emit redirected();
+    }
     if (status >= 300 && status < 400 && m_reply->hasRawHeader("Location"))
         return; // a redirect that is about to be followed
     m_headersSeen = true;
@@ -208,14 +275,18 @@ void HttpTransfer::onReadyRead()
         return;
     }
     const QByteArray chunk = m_reply->readAll();
+    if (chunk.isEmpty())
+        return;
     if (m_sink == Sink::File) {
         if (m_file->write(chunk) != chunk.size()) {
             m_fileError = true;
             m_reply->abort();
+            return;
         }
     } else {
         m_result.body += chunk;
     }
+    emit dataReceived(chunk);
 }
 
 void HttpTransfer::onFinished()

@@ -42,7 +42,13 @@ public:
     static bool isHttpStatusError(QNetworkReply::NetworkError error);
 
 signals:
+    // A redirect is about to be followed to `url`; `redirected` follows once
+    // the new address has answered.
+    void willRedirect(const QUrl& url);
+    void redirected();
     void responseHeadersReceived(int status, const platform::HttpHeaderList& headers);
+    // Each piece of the reply body as it arrives (also for file downloads).
+    void dataReceived(const QByteArray& data);
     void downloadProgress(qint64 received, qint64 total);
     void uploadProgress(qint64 sent, qint64 total);
     void done();
@@ -67,6 +73,7 @@ private:
     bool m_timedOut = false;
     bool m_aborting = false;
     bool m_headersSeen = false;
+    bool m_redirectPending = false;
 
     // File download state.
     enum class Sink { Undecided, Memory, File };

@@ -146,6 +146,24 @@ void NoxHTTPRequestQueue::launch(const Task& task)
         for (auto* d : delegates)
             d->requestDidReceiveResponseHeaders(request, status, headers);
     };
+    callbacks.willRedirect = [this, identifier, transfer](const QUrl& url) {
+        HttpRequest request;
+        const auto delegates = delegatesOf(identifier, *transfer, &request);
+        for (auto* d : delegates)
+            d->requestWillRedirectToURL(request, url);
+    };
+    callbacks.redirected = [this, identifier, transfer] {
+        HttpRequest request;
+        const auto delegates = delegatesOf(identifier, *transfer, &request);
+        for (auto* d : delegates)
+            d->requestRedirected(request);
+    };
+    callbacks.dataReceived = [this, identifier, transfer](const QByteArray& data) {
+        HttpRequest request;
+        const auto delegates = delegatesOf(identifier, *transfer, &request);
+        for (auto* d : delegates)
+            d->requestDidReceiveData(request, data);
+    };
     callbacks.downloadProgress = [this, identifier, transfer](qint64 received, qint64 total) {
         onProgress(identifier, *transfer, received, total, false);
     };

@@ -19,6 +19,20 @@ public:
         Q_UNUSED(status);
         Q_UNUSED(headers);
     }
+    // A redirect is about to be followed to `url`.
+    virtual void requestWillRedirectToURL(const platform::HttpRequest& request, const QUrl& url)
+    {
+        Q_UNUSED(request);
+        Q_UNUSED(url);
+    }
+    // The address a redirect led to has answered.
+    virtual void requestRedirected(const platform::HttpRequest& request) { Q_UNUSED(request); }
+    // A piece of the reply body as it arrives.
+    virtual void requestDidReceiveData(const platform::HttpRequest& request, const QByteArray& data)
+    {
+        Q_UNUSED(request);
+        Q_UNUSED(data);
+    }
     // A reply arrived (whatever its HTTP status).
     virtual void requestFinished(const platform::HttpRequest& request, const platform::HttpResult& result)
     {

@@ -24,6 +24,7 @@ public:
     qint64 bytesReceived = 0;
     qint64 downloadSize = 0;
     HttpResult result;
+    QByteArray data;
 
     void requestStarted(const HttpRequest& r) override { events << "started:" + r.requestIdentifier; }
     void requestDidReceiveResponseHeaders(const HttpRequest&, int status, const platform::HttpHeaderList&) override
@@ -39,6 +40,17 @@ public:
     {
         events << "failed:" + r.userInfo.value(NoxHTTPRequestQueue::kStateKey).toString();
         result = res;
+    }
+    void requestWillRedirectToURL(const HttpRequest&, const QUrl& url) override
+    {
+        events << "redirecting:" + url.path() + "?" + url.query();
+    }
+    void requestRedirected(const HttpRequest&) override { events << "redirected"; }
+    void requestDidReceiveData(const HttpRequest&, const QByteArray& piece) override
+    {
+        if (events.isEmpty() || events.last() != "data")
+            events << "data";
+        data += piece;
     }
     void setProgress(const HttpRequest&, double fraction) override { lastFraction = fraction; }
     void requestDidReceiveBytes(const HttpRequest&, qint64 bytes) override { bytesReceived += bytes; }
@@ -287,6 +299,22 @@ private slots:
         QVERIFY(stays.bytesReceived > 0);
         QVERIFY(queue.removeDelegateFromSpecialRequestWithIdentifier("x", &stays));
         QVERIFY(!queue.removeDelegateFromSpecialRequestWithIdentifier("x", &stays));
+    }
+
+    // A listener hears a followed redirect and the body piece by piece, in
+    // the order they happen.
+    void listenerHearsRedirectAndData()
+    {
+        NoxHTTPRequestQueue queue;
+        Listener listener;
+        QVERIFY(queue.addRequest(HttpRequest::get(m_server->url("/redirect?to=%2Fbytes%3Fsize%3D300000")),
+            "moved", &listener));
+        QTRY_COMPARE(queue.requestStateWithIdentifier("moved"), int(NoxHTTPRequestQueue::Finished));
+        QCOMPARE(listener.events,
+            (QStringList { "started:moved", "redirecting:/bytes?size=300000", "redirected", "headers:200", "data",
+                "finished:4" }));
+        QCOMPARE(listener.data, testsupport::patternBytes(300000));
+        QCOMPARE(listener.result.body, listener.data);
     }
 
     void endingTheQueueDetachesItsTransfers()
