@@ -38,8 +38,14 @@ int main(int argc, char* argv[])
     if (platform::SingleInstance::sendToRunning(serverName, message))
         return 0;
     platform::SingleInstance instance(serverName);
-    if (!instance.listen())
-        qWarning("Inkfox: another start holds the app's socket; URLs cannot be handed over");
+    if (!instance.listen()) {
+        // A running app holds the name but was too busy to answer at once:
+        // it gets more time, and a second app never runs beside it.
+        if (platform::SingleInstance::sendToRunning(serverName, message, 15000))
+            return 0;
+        qCritical("Inkfox is already running but does not answer.");
+        return 1;
+    }
 
     VEXOAppDelegate delegate;
     QObject::connect(&instance, &platform::SingleInstance::messageReceived, &delegate,

@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
+namespace platform {
+class ImageButton;
+class Label;
+}
 
 class VEXOSettingViewDelegate {
 public:
@@ -23,13 +25,13 @@ public:
     // Not owned; the root screen sets itself.
     void setDelegate(VEXOSettingViewDelegate* delegate) { m_delegate = delegate; }
 
-    QPushButton* backButton() const { return m_backButton; }
+    platform::ImageButton* backButton() const { return m_backButton; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     VEXOSettingViewDelegate* m_delegate = nullptr;
-    QLabel* m_titleLabel = nullptr;
-    QPushButton* m_backButton = nullptr;
+    platform::Label* m_titleLabel = nullptr;
+    platform::ImageButton* m_backButton = nullptr;
 };

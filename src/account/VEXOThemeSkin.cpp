@@ -27,13 +27,15 @@ void VEXOThemeSkin::updateSkinView(VEXORootViewController* rootViewController)
     qDeleteAll(m_buttons);
     m_buttons.clear();
 
+    // The thumbnails spread evenly over the strip's width.
     const QStringList names = themeArray();
+    const int gap = qMax(10, int((width() - names.size() * 160) / (names.size() + 1)));
     for (int i = 0; i < names.size(); ++i) {
         const QString name = names.at(i);
         auto* button = new platform::ImageButton(this);
         button->setBackgroundImageNamed(name + QStringLiteral(".png"));
         platform::setTag(button, 100000 + i);
-        button->setGeometry(20 + i * 180, 15, 160, 120);
+        button->setGeometry(gap + i * (160 + gap), 15, 160, 120);
         connect(button, &QAbstractButton::clicked, this, [this, name] {
             if (m_delegate)
                 m_delegate->respaceImageView(name);

@@ -2,10 +2,13 @@
 
 #include "app/VEXOAppGlobalData.h"
 
-#include <QLabel>
+#include "common/VEXOGetLabel.h"
+#include "platform/Fonts.h"
+#include "platform/ImageButton.h"
+#include "platform/Label.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 
 namespace {
 
@@ -30,14 +33,20 @@ VEXOUserRootView::VEXOUserRootView(const QRect& frame, QWidget* parent)
 {
     setGeometry(frame);
 
-    m_titleLabel = new QLabel(this);
-    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel = VEXOGetLabel::getNomalLabel_18();
+    m_titleLabel->setParent(this);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setGeometry(64, 0, width() - 128, 50);
 
-    m_closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    m_closeButton = new platform::ImageButton(this);
+    m_closeButton->setBackgroundImageNamed(QStringLiteral("sendbackground.png"));
+    m_closeButton->setBackgroundImageNamed(
+        QStringLiteral("sendbackgroundpressed.png"), platform::ImageButton::State::Highlighted);
+    m_closeButton->setTitle(QStringLiteral("关闭"));
+    m_closeButton->setTitleColor(Qt::white);
+    m_closeButton->setFont(platform::Fonts::helveticaBold(15));
     m_closeButton->setGeometry(10, (50 - 31) / 2, 54, 31);
-    connect(m_closeButton, &QPushButton::clicked, this, [this] {
+    connect(m_closeButton, &QAbstractButton::clicked, this, [this] {
         if (m_delegate)
             m_delegate->cancleButton();
     });

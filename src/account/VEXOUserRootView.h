@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
+namespace platform {
+class ImageButton;
+class Label;
+}
 
 // Told when the user closes the user panel; the panel never closes itself.
 class vexouserRootViewDelegate {
@@ -35,7 +37,7 @@ public:
     // the purchase screen of that kind; other first screens ignore it.
     void pushPayVC(int kind);
 
-    QPushButton* closeButton() const { return m_closeButton; }
+    platform::ImageButton* closeButton() const { return m_closeButton; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +47,6 @@ private:
 
     vexouserRootViewDelegate* m_delegate = nullptr;
     Screen m_top = Screen::Login;
-    QLabel* m_titleLabel = nullptr;
-    QPushButton* m_closeButton = nullptr;
+    platform::Label* m_titleLabel = nullptr;
+    platform::ImageButton* m_closeButton = nullptr;
 };

@@ -113,13 +113,11 @@ void VEXODockView::rotateToOrientation(int orientation)
     const bool off = VEXOAppGlobalData::shareAppGlobalData().appStatus().fromAppStore() == 1;
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
         const QRect frame = frameFor(it.key(), orientation, off);
-        if (frame.isEmpty()) {
-            // Hidden while purchases are off; a later layout does not show
-            // them again before the next start.
-            it.value()->setHidden(true);
-            continue;
-        }
-        it.value()->setGeometry(frame);
+        // Hidden while purchases are off, and shown again by a later layout
+        // once they are on: the entries below them have moved back down.
+        it.value()->setHidden(frame.isEmpty());
+        if (!frame.isEmpty())
+            it.value()->setGeometry(frame);
     }
     m_logoImageView->setGeometry(frameFor(-1, orientation, off));
     m_userView->setGeometry(frameFor(-2, orientation, off));

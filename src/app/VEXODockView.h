@@ -35,7 +35,8 @@ public:
 
     // Lays the entries out for the orientation and the purchases-off flag of
     // the app status: while it is 1 the boys' love and search entries are
-    // hidden and the entries below them move up.
+    // hidden and the entries below them move up; a layout with the flag off
+    // shows them again.
     void rotateToOrientation(int orientation);
     // Every button's tap: main entries 100 to 107 mark the tapped entry,
     // then the action block hears of the button.

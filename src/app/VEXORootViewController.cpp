@@ -27,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 
 using namespace VEXORootLayout;
@@ -63,6 +64,8 @@ VEXORootViewController::VEXORootViewController(QWidget* parent)
 
     // 2. The view: background picture, mask, badge observers.
     m_backgroundImageView = new platform::ImageView(this);
+    // The pictures are square: each orientation shows their middle.
+    m_backgroundImageView->setContentMode(platform::ImageView::ContentMode::AspectFill);
     m_backgroundImageView->setGeometry(toRect(fullScreen(orientation)));
     buildMask();
     center.addObserver(this, kDownloadCountChange, [this](const platform::Notification& n) {
@@ -103,6 +106,10 @@ VEXORootViewController::VEXORootViewController(QWidget* parent)
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setGeometry(toRect(badge()));
+        // A red disc, so that the white count reads over the entry's picture.
+        label->setBackgroundColor(QColor(230, 30, 30));
+        label->setMask(QRegion(label->rect(), QRegion::Ellipse));
+        label->hide();
         return label;
     };
     m_downloadLabel = makeBadge(m_dockView->button(106));

@@ -2,14 +2,17 @@
 
 #include "app/VEXORootViewController.h"
 
-#include <QLabel>
+#include "common/VEXOGetLabel.h"
+#include "platform/Label.h"
 
 VEXORecommentView::VEXORecommentView(const QRect& frame, VEXORootViewController* rootController, QWidget* parent)
     : VEXOFatherView(frame, parent)
     , m_root(rootController)
 {
-    m_titleLabel = new QLabel(QStringLiteral("推荐"), headView());
-    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel = VEXOGetLabel::getNomalLabel_18();
+    m_titleLabel->setParent(headView());
+    m_titleLabel->setText(QStringLiteral("推荐"));
+    m_titleLabel->setTextColor(Qt::white);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setGeometry(headView()->rect());
 }

@@ -4,7 +4,9 @@
 
 #include <QPointer>
 
-class QLabel;
+namespace platform {
+class Label;
+}
 class VEXORootViewController;
 
 // The home screen (dock entry 100). Its recommendations and banner are not
@@ -20,6 +22,6 @@ public:
 
 private:
     QPointer<VEXORootViewController> m_root;
-    QLabel* m_titleLabel = nullptr;
+    platform::Label* m_titleLabel = nullptr;
     int m_orientation = 0;
 };

@@ -2,14 +2,17 @@
 
 #include "app/VEXORootViewController.h"
 
-#include <QLabel>
+#include "common/VEXOGetLabel.h"
+#include "platform/Label.h"
 
 VEXOSearchView::VEXOSearchView(const QRect& frame, VEXORootViewController* rootViewController, QWidget* parent)
     : VEXOFatherView(frame, parent)
     , m_root(rootViewController)
 {
-    m_titleLabel = new QLabel(QStringLiteral("搜索"), headView());
-    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel = VEXOGetLabel::getNomalLabel_18();
+    m_titleLabel->setParent(headView());
+    m_titleLabel->setText(QStringLiteral("搜索"));
+    m_titleLabel->setTextColor(Qt::white);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setGeometry(headView()->rect());
 }

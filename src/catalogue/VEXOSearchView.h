@@ -4,7 +4,9 @@
 
 #include <QPointer>
 
-class QLabel;
+namespace platform {
+class Label;
+}
 class VEXORootViewController;
 
 // The search screen (dock entry 107). Its keyword cloud, results and
@@ -21,6 +23,6 @@ public:
 
 private:
     QPointer<VEXORootViewController> m_root;
-    QLabel* m_titleLabel = nullptr;
+    platform::Label* m_titleLabel = nullptr;
     int m_orientation = 0;
 };

@@ -2,7 +2,8 @@
 
 #include "app/VEXORootViewController.h"
 
-#include <QLabel>
+#include "common/VEXOGetLabel.h"
+#include "platform/Label.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ VEXOSortView::VEXOSortView(const QRect& frame, VEXORootViewController* rootContr
     : VEXOFatherView(frame, parent)
     , m_root(rootController)
 {
-    m_titleLabel = new QLabel(headView());
-    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel = VEXOGetLabel::getNomalLabel_18();
+    m_titleLabel->setParent(headView());
+    m_titleLabel->setTextColor(Qt::white);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setGeometry(headView()->rect());
     showTitle();

@@ -4,7 +4,9 @@
 
 #include <QPointer>
 
-class QLabel;
+namespace platform {
+class Label;
+}
 class VEXORootViewController;
 
 // The one category list (dock entries 101 to 104), filtered by comic type.
@@ -31,7 +33,7 @@ private:
     void showTitle();
 
     QPointer<VEXORootViewController> m_root;
-    QLabel* m_titleLabel = nullptr;
+    platform::Label* m_titleLabel = nullptr;
     int m_comicCategory = 0;
     int m_comicType = 0;
     int m_orientation = 0;

@@ -1,12 +1,15 @@
 #include "library/VEXOBookshelfView.h"
 
-#include <QLabel>
+#include "common/VEXOGetLabel.h"
+#include "platform/Label.h"
 
 VEXOBookshelfView::VEXOBookshelfView(const QRect& frame, QWidget* parent)
     : VEXOFatherView(frame, parent)
 {
-    m_titleLabel = new QLabel(QStringLiteral("书架"), headView());
-    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel = VEXOGetLabel::getNomalLabel_18();
+    m_titleLabel->setParent(headView());
+    m_titleLabel->setText(QStringLiteral("书架"));
+    m_titleLabel->setTextColor(Qt::white);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setGeometry(headView()->rect());
 }

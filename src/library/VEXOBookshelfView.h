@@ -2,7 +2,9 @@
 
 #include "app/VEXOFatherView.h"
 
-class QLabel;
+namespace platform {
+class Label;
+}
 
 // The shelf screen (dock entry 105): shelf, bookmarks and recent reads.
 // Its lists are not built yet: it shows its title.
@@ -16,6 +18,6 @@ public:
     int orientation() const { return m_orientation; }
 
 private:
-    QLabel* m_titleLabel = nullptr;
+    platform::Label* m_titleLabel = nullptr;
     int m_orientation = 0;
 };

@@ -2,7 +2,9 @@
 
 #include "app/VEXOFatherView.h"
 
-class QLabel;
+namespace platform {
+class Label;
+}
 
 // The download screen (dock entry 106). Its download rows and detail panel
 // are not built yet: it shows its title.
@@ -18,6 +20,6 @@ public:
     int orientation() const { return m_orientation; }
 
 private:
-    QLabel* m_titleLabel = nullptr;
+    platform::Label* m_titleLabel = nullptr;
     int m_orientation = 0;
 };

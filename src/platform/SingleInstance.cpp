@@ -51,22 +51,29 @@ bool SingleInstance::sendToRunning(const QString& serverName, const QJsonObject&
     return socket.readLine().trimmed() == "ok";
 }
 
+bool SingleInstance::isAnswering(const QString& serverName)
+{
+    // A live instance accepts the connection; a socket file left by one that
+    // ended without closing it refuses it.
+    QLocalSocket probe;
+    probe.connectToServer(serverName);
+    return probe.waitForConnected(500);
+}
+
 bool SingleInstance::listen()
 {
     if (m_server && m_server->isListening())
         return true;
-    // A live instance answers on the name; a socket file left by one that
-    // ended without closing it does not and is taken over.
-    {
-        QLocalSocket probe;
-        probe.connectToServer(m_name);
-        if (probe.waitForConnected(500))
-            return false;
-    }
+    if (isAnswering(m_name))
+        return false;
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_name)) {
+        // Another start may have taken the name meanwhile: only a name that
+        // nobody answers on is taken over.
+        if (isAnswering(m_name))
+            return false;
         QLocalServer::removeServer(m_name);
         if (!m_server->listen(m_name))
             return false;
@@ -74,23 +81,31 @@ bool SingleInstance::listen()
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > kMaxMessageBytes)
-                        socket->abort();
-                    return;
-                }
-                const QByteArray line = socket->readLine(kMaxMessageBytes);
-                const QJsonDocument doc = QJsonDocument::fromJson(line);
-                socket->write(doc.isObject() ? "ok\n" : "bad\n");
-                socket->flush();
-                socket->disconnectFromServer();
-                if (doc.isObject())
-                    emit messageReceived(doc.object());
-            });
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
+            // The message may be there already.
+            readMessage(socket);
         }
     });
     return true;
+}
+
+void SingleInstance::readMessage(QLocalSocket* socket)
+{
+    if (socket->property("inkfoxAnswered").toBool())
+        return;
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxMessageBytes)
+            socket->abort();
+        return;
+    }
+    socket->setProperty("inkfoxAnswered", true);
+    const QByteArray line = socket->readLine(kMaxMessageBytes);
+    const QJsonDocument doc = QJsonDocument::fromJson(line);
+    socket->write(doc.isObject() ? "ok\n" : "bad\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    if (doc.isObject())
+        emit messageReceived(doc.object());
 }
 
 bool SingleInstance::isListening() const

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace platform {
 
@@ -29,12 +30,16 @@ public:
     // holds the name.
     bool listen();
     bool isListening() const;
+    // Whether a live instance holds the name.
+    static bool isAnswering(const QString& serverName);
     QString serverName() const { return m_name; }
 
 signals:
     void messageReceived(const QJsonObject& message);
 
 private:
+    void readMessage(QLocalSocket* socket);
+
     QString m_name;
     QLocalServer* m_server = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ViewTag.h"
 #include "platform/WeiboClient.h"
+#include "service/NetworkReachability.h"
 #include "service/VEXOAutoLoginService.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/TestHome.h"
@@ -459,6 +460,27 @@ private slots:
         QCOMPARE(userNotices.posts.size(), 1);
     }
 
+#ifdef INKFOX_HAVE_DEVSITE
+    // A base URL set in the user defaults is the one the start-up probe and
+    // the reachability monitor watch.
+    void baseUrlFromUserDefaultsIsTheOneWatched()
+    {
+        const QByteArray site = qgetenv("INKFOX_APP_SERVER");
+        qunsetenv("INKFOX_APP_SERVER");
+        platform::UserDefaults::standard().setValue("AppServerUrl", QString::fromUtf8(site));
+        NetworkReachability::setDefaultMonitorUrl(QUrl("http://127.0.0.1:9/"));
+        m_site->clearRequestLog();
+        bool reachable = false;
+        const bool started = start(&reachable);
+        qputenv("INKFOX_APP_SERVER", site);
+        platform::UserDefaults::standard().remove("AppServerUrl");
+        QVERIFY(started);
+        QCOMPARE(NetworkReachability::defaultMonitorUrl(), QUrl(QString::fromUtf8(site)));
+        QVERIFY(reachable);
+        QTRY_COMPARE(requestsTo("v3/app/ios/pad/member/autologin"), 1);
+    }
+#endif
+
     void busyIndicatorIsShownOnce()
     {
         QVERIFY(start());
@@ -584,8 +606,12 @@ private slots:
         QCOMPARE(platform::RemoteNotifications::shared().applicationIconBadgeNumber(), 0);
         QVERIFY(m_delegate->bgTask() != 0);
         QVERIFY(m_delegate->isInBackground());
-        // The granted time (0 s here) ends the task.
+        // The granted time (0 s here) ends the task and cancels the
+        // downloads, which the engine announces with its count.
+        Listener counts("DownloadCountChangeNotification");
         QTRY_COMPARE(m_delegate->bgTask(), 0);
+        QTRY_COMPARE(counts.posts.size(), 1);
+        QCOMPARE(counts.posts.first().value("DownloadCount").toString(), QStringLiteral("0"));
 
         // Back in the foreground before the deadline: the task ends without
         // touching the downloads.
@@ -594,6 +620,8 @@ private slots:
         m_delegate->applicationWillEnterForeground();
         QVERIFY(m_delegate->bgTask() != 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_delegate->bgTask(), 0, 3000);
+        QTest::qWait(100);
+        QCOMPARE(counts.posts.size(), 1);
         platform::UserDefaults::standard().setValue("BackgroundTaskSeconds", 0);
     }
 };

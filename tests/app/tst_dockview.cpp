@@ -95,6 +95,28 @@ private slots:
         QCOMPARE(dock->userView()->geometry(), QRect(20, 48, 170, 70));
     }
 
+    // The version answer may switch purchases on during the run: the next
+    // layout brings the two entries back, so no gap stays in the dock.
+    void entriesComeBackWhenPurchasesTurnOn()
+    {
+        QWidget window;
+        window.resize(400, 1024);
+        auto* dock = new VEXODockView(&window);
+        dock->setGeometry(0, 20, 193, 1004);
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(1);
+        dock->rotateToOrientation(kLandscape);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!dock->button(103)->isVisible());
+        QVERIFY(!dock->button(107)->isVisible());
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        dock->rotateToOrientation(kPortrait);
+        for (int tag = 100; tag <= 107; ++tag) {
+            QVERIFY2(dock->button(tag)->isVisible(), qPrintable(QString::number(tag)));
+            QCOMPARE(dock->button(tag)->geometry(), VEXODockView::frameFor(tag, kPortrait, false));
+        }
+    }
+
     void tapsMarkMainEntriesAndReachTheRoot()
     {
         QWidget window;

@@ -20,9 +20,13 @@
 #include "platform/ViewTag.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "service/NetworkReachability.h"
+#include "service/Reachability.h"
+#include "store/VEXOBookShelfManager.h"
 #include "support/TestHome.h"
 
 #include <QAction>
+#include <QTcpServer>
 #include <QImage>
 #include <QTest>
 #include <QPushButton>
@@ -580,6 +584,72 @@ private slots:
         cleanup();
         makeRoot(2);
         QVERIFY(!m_root->welcomeView());
+    }
+
+    // The update strip lists the updated shelf entries in landscape; a tap
+    // without a network clears the entry's mark and shows an alert whose
+    // answer cannot reach the root's sign-out.
+    void updateStripShowsUpdatedComics()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        NetworkReachability::setDefaultMonitorUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        Reachability::startDefaultMonitor();
+        bool known = false;
+        QTRY_VERIFY_WITH_TIMEOUT((Reachability::lastKnownStatus(&known), known), 10000);
+        QCOMPARE(Reachability::lastKnownStatus(), int(NetworkReachability::NotReachable));
+
+        makeRoot();
+        VEXOBookShelfManager& shelf = VEXOAppGlobalData::shareAppGlobalData().bookShelfManager();
+        QList<VEXOBookShelf> entries;
+        for (int i = 0; i < 2; ++i) {
+            VEXOBookShelf e;
+            e.setComicId(QString::number(2000 + i));
+            e.setComicName(QStringLiteral("更新 %1").arg(i));
+            e.setUpdateTime(QDateTime::fromSecsSinceEpoch(1700000000 + i));
+            e.setIsHasUpdate(true);
+            entries.append(e);
+        }
+        QVERIFY(shelf.addBookshelfList(entries));
+
+        m_root->initRighGengXinImage();
+        QList<VEXORightImageGengXinBtn*> strip;
+        for (int i = 0; i < 3; ++i) {
+            auto* b = qobject_cast<VEXORightImageGengXinBtn*>(
+                platform::viewWithTag(m_root, VEXORootViewController::kUpdateStripFirstTag + i));
+            QVERIFY(b);
+            QCOMPARE(b->geometry(), L::toRect(L::updateStripButton(i, kLandscape)));
+            strip.append(b);
+        }
+        m_root->rightGengXinEvaluate(entries);
+        QVERIFY(strip[0]->isVisible() && strip[0]->imageBtn()->isVisible() && strip[0]->gengxinImage()->isVisible());
+        QCOMPARE(strip[1]->bookShelf().comicId(), QStringLiteral("2001"));
+        // The next one is an empty frame, the last one hidden.
+        QVERIFY(strip[2]->isVisible());
+        QVERIFY(!strip[2]->imageBtn()->isVisible());
+        QVERIFY(!strip[2]->gengxinImage()->isVisible());
+
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        user.setKey(QStringLiteral("k"));
+        QTest::mouseClick(strip[1]->imageBtn(), Qt::LeftButton);
+        QVERIFY(!shelf.getBookshelfWithComicId(QStringLiteral("2001"))->isHasUpdate());
+        QVERIFY(shelf.getBookshelfWithComicId(QStringLiteral("2000"))->isHasUpdate());
+        QVERIFY(!platform::viewWithTag(m_root, VEXORootViewController::kComicPageTag));
+        const QList<platform::AlertView*> alerts = platform::AlertView::visibleAlerts();
+        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(alerts.first()->message(), QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"));
+        QCOMPARE(alerts.first()->title(), QStringLiteral("温馨提醒"));
+        alerts.first()->clickButton(0);
+        QVERIFY(user.isLogin());
+
+        // In portrait the strip is hidden.
+        DeviceScreen::mainScreen().setOrientation(kPortrait);
+        m_root->rightGengXinEvaluate(entries);
+        for (VEXORightImageGengXinBtn* b : strip)
+            QVERIFY(!b->isVisible());
+        Reachability::destroyShareInstance();
     }
 
     void signOutAnswer()

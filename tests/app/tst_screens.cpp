@@ -1,0 +1,348 @@
+// The running app as the reader sees it, against the stand-in site: the
+// welcome pager, the root screen with each dock entry, each panel and the
+// turned screen. Every state is checked for texts that do not fit their
+// place, views that stick out of the window and screens left blank. With
+// INKFOX_SHOTS_DIR set, each state is also written there as a PNG.
+
+#include "account/VEXOSettingView.h"
+#include "account/VEXOThemeSkin.h"
+#include "account/VEXOUserRootView.h"
+#include "app/VEXOAppDelegate.h"
+#include "app/VEXOAppGlobalData.h"
+#include "app/VEXODockView.h"
+#include "app/VEXORootViewController.h"
+#include "platform/Animation.h"
+#include "platform/DeviceScreen.h"
+#include "platform/ImageButton.h"
+#include "platform/Label.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScrollView.h"
+#include "platform/TabletWindow.h"
+#include "platform/ViewTag.h"
+#include "store/VEXOBookShelfManager.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+#include "support/TestHome.h"
+
+#ifdef INKFOX_HAVE_DEVSITE
+#include <devsite/DevSite.h>
+#endif
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QPointer>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+bool shownIn(const QWidget* view, const QWidget* window)
+{
+    return view->isVisibleTo(window) && !view->size().isEmpty();
+}
+
+// The part of `view` (in window coordinates) that its ancestors leave
+// visible.
+QRect visibleRect(const QWidget* view, const QWidget* window)
+{
+    QRect r(view->mapTo(window, QPoint(0, 0)), view->size());
+    for (const QWidget* p = view->parentWidget(); p && p != window; p = p->parentWidget())
+        r &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    return r & window->rect();
+}
+
+bool insideScrollContent(const QWidget* view, const QWidget* window)
+{
+    for (const QWidget* p = view->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (qobject_cast<const platform::ScrollView*>(p))
+            return true;
+    }
+    return false;
+}
+
+// Texts that a reader would see cut: a one-line text wider or taller than
+// its label or button, or a label its parents cut off.
+QStringList clippedTexts(QWidget* window)
+{
+    QStringList found;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!shownIn(label, window) || label->text().isEmpty() || label->wordWrap())
+            continue;
+        if (auto* l = qobject_cast<platform::Label*>(label); l && l->numberOfLines() != 1)
+            continue;
+        const QFontMetrics fm(label->font());
+        const QRect room = label->contentsRect();
+        if (fm.horizontalAdvance(label->text()) > room.width() || fm.height() > room.height() + 2)
+            found << QStringLiteral("label \"%1\" (%2x%3)").arg(label->text()).arg(room.width()).arg(room.height());
+        else if (!insideScrollContent(label, window)
+            && visibleRect(label, window) != QRect(label->mapTo(window, QPoint(0, 0)), label->size()))
+            found << QStringLiteral("label \"%1\" cut by its parents").arg(label->text());
+    }
+    for (auto* button : window->findChildren<platform::ImageButton*>()) {
+        const QString title = button->currentTitle();
+        if (!shownIn(button, window) || title.isEmpty())
+            continue;
+        const QFontMetrics fm(button->font());
+        if (fm.horizontalAdvance(title) > button->width() || fm.height() > button->height())
+            found << QStringLiteral("button \"%1\" (%2x%3)").arg(title).arg(button->width()).arg(button->height());
+    }
+    for (auto* button : window->findChildren<QAbstractButton*>()) {
+        if (qobject_cast<platform::ImageButton*>(button) || !shownIn(button, window) || button->text().isEmpty())
+            continue;
+        const QFontMetrics fm(button->font());
+        if (fm.horizontalAdvance(button->text()) + 8 > button->width())
+            found << QStringLiteral("button \"%1\" (%2 wide)").arg(button->text()).arg(button->width());
+    }
+    return found;
+}
+
+// How many of a grid of sample points differ in colour: a blank or
+// one-coloured area has very few.
+int colourVariety(const QImage& image, const QRect& area)
+{
+    QSet<QRgb> colours;
+    for (int y = area.top(); y < area.bottom(); y += 16) {
+        for (int x = area.left(); x < area.right(); x += 16)
+            colours.insert(image.pixel(x, y));
+    }
+    return colours.size();
+}
+
+} // namespace
+
+class TestScreens : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestHome> m_home;
+#ifdef INKFOX_HAVE_DEVSITE
+    std::unique_ptr<QTemporaryDir> m_siteData;
+    std::unique_ptr<devsite::DevSite> m_site;
+#endif
+    std::unique_ptr<VEXOAppDelegate> m_delegate;
+    QString m_shots;
+
+    platform::TabletWindow* window() const { return m_delegate->window(); }
+    VEXORootViewController* root() const { return m_delegate->rootViewController(); }
+
+    // Looks at the window as it is now; `name` names the PNG.
+    void look(const QString& name)
+    {
+        QTest::qWait(30);
+        const QImage shot = window()->grab().toImage();
+        if (!m_shots.isEmpty())
+            QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
+        QCOMPARE(shot.size(), platform::DeviceScreen::mainScreen().size());
+        const QStringList clipped = clippedTexts(window());
+        QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
+        // Every shown child of the root lies inside the window, but for the
+        // panels parked off screen.
+        for (QWidget* child : root()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible() || child == root()->dockView() || child == root()->rootView())
+                continue;
+            QVERIFY2(window()->rect().contains(child->geometry()),
+                qPrintable(QStringLiteral("%1: %2 at %3,%4 %5x%6 sticks out")
+                               .arg(name, QString::fromLatin1(child->metaObject()->className()))
+                               .arg(child->x())
+                               .arg(child->y())
+                               .arg(child->width())
+                               .arg(child->height())));
+        }
+    }
+
+    QWidget* shownMainScreen() const
+    {
+        switch (root()->buttonCount() - 1) {
+        case 100: return root()->recommentView();
+        case 105: return root()->bookshelfView();
+        case 106: return root()->downloadView();
+        case 107: return root()->searchView();
+        default: return root()->sortView();
+        }
+    }
+
+    void click(QWidget* target)
+    {
+        QVERIFY(target);
+        QVERIFY(target->isVisible());
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    }
+
+    // The main screen on show fills the content frame and is not blank.
+    void checkMainScreen(QWidget* screen, const QString& name)
+    {
+        QVERIFY2(screen && screen->isVisible(), qPrintable(name));
+        QCOMPARE(screen->geometry(), root()->viewFrame());
+        const QImage shot = window()->grab().toImage();
+        const QRect area(screen->mapTo(window(), QPoint(0, 0)), screen->size());
+        QVERIFY2(colourVariety(shot, area) >= 3, qPrintable(name + QStringLiteral(" is blank")));
+        // Its title shows in its head bar.
+        bool titled = false;
+        for (QLabel* label : screen->findChildren<QLabel*>())
+            titled = titled || (label->isVisibleTo(window()) && !label->text().isEmpty());
+        QVERIFY2(titled, qPrintable(name + QStringLiteral(" shows no title")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_home = std::make_unique<testsupport::TestHome>();
+        platform::setAnimationTimeScale(0);
+        m_shots = qEnvironmentVariable("INKFOX_SHOTS_DIR");
+        if (!m_shots.isEmpty())
+            QVERIFY(QDir().mkpath(m_shots));
+#ifdef INKFOX_HAVE_DEVSITE
+        m_siteData = std::make_unique<QTemporaryDir>();
+        m_site = std::make_unique<devsite::DevSite>();
+        QVERIFY(m_site->start(0, m_siteData->path()));
+        qputenv("INKFOX_APP_SERVER", m_site->appBaseUrl().toEncoded());
+        qputenv("INKFOX_PAY_SERVER", m_site->payBaseUrl().toEncoded());
+#endif
+        m_delegate = std::make_unique<VEXOAppDelegate>();
+        QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
+        m_delegate->didFinishLaunching();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(!checked.isEmpty() || checked.wait(10000));
+    }
+
+    void cleanupTestCase()
+    {
+        m_delegate.reset();
+    }
+
+    // Runs first: the first start shows the welcome pager over everything.
+    void welcomePagerAtTheFirstStart()
+    {
+        WelcomeViewController* pager = root()->welcomeView();
+        QVERIFY(pager);
+        QCOMPARE(pager->geometry(), window()->rect());
+        look(QStringLiteral("01-welcome-page0"));
+        const QImage shot = window()->grab().toImage();
+        QVERIFY(colourVariety(shot, shot.rect()) >= 4);
+
+        pager->welcomeScrollView()->setContentOffset(QPointF(4 * pager->width(), 0));
+        look(QStringLiteral("02-welcome-last-page"));
+        click(platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 4));
+        QVERIFY(!root()->welcomeView());
+    }
+
+    void eachDockEntry_data()
+    {
+        QTest::addColumn<int>("tag");
+        for (int tag = 100; tag <= 107; ++tag)
+            QTest::addRow("%d", tag) << tag;
+    }
+
+    void eachDockEntry()
+    {
+        QFETCH(int, tag);
+        // Purchases on, as the stand-in site answers: every entry is there
+        // once the dock is laid out again.
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        root()->rootViewControllerToOrientation();
+        click(root()->dockView()->button(tag));
+        QTest::qWait(600); // the category list's delayed request
+        QCOMPARE(root()->buttonCount(), tag + 1);
+        checkMainScreen(shownMainScreen(), QString::number(tag));
+        look(QStringLiteral("10-dock-%1").arg(tag));
+    }
+
+    void badgesShow()
+    {
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("DownloadCountChangeNotification"), nullptr, { { QStringLiteral("DownloadCount"), "120" } });
+        VEXOBookShelf entry;
+        entry.setComicId(QStringLiteral("101"));
+        entry.setComicName(QStringLiteral("有更新的漫画"));
+        entry.setUpdateTime(QDateTime::currentDateTimeUtc());
+        entry.setIsHasUpdate(true);
+        VEXOAppGlobalData::shareAppGlobalData().bookShelfManager().addBookshelfList({ entry });
+        QVERIFY(root()->downloadLabel()->isVisible());
+        QCOMPARE(root()->downloadLabel()->text(), QStringLiteral("N"));
+        QTRY_VERIFY(root()->bookshelfLabel()->isVisible());
+        QCOMPARE(root()->bookshelfLabel()->text(), QStringLiteral("1"));
+        // The count reads on its red disc.
+        const QImage shot = window()->grab().toImage();
+        for (platform::Label* badge : { root()->downloadLabel(), root()->bookshelfLabel() }) {
+            const QColor disc = shot.pixelColor(badge->mapTo(window(), QPoint(badge->width() / 2, 3)));
+            QVERIFY2(disc.red() > 180 && disc.green() < 90, qPrintable(disc.name()));
+        }
+        look(QStringLiteral("20-badges"));
+    }
+
+    void panels_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<int>("tag");
+        for (bool portrait : { false, true }) {
+            for (int tag : { 108, 109, 110 })
+                QTest::addRow("%s %d", portrait ? "portrait" : "landscape", tag) << portrait << tag;
+        }
+    }
+
+    void panels()
+    {
+        QFETCH(bool, portrait);
+        QFETCH(int, tag);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier); // Ctrl+R turns the screen
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+            QCOMPARE(window()->size(), platform::DeviceScreen::mainScreen().size());
+            checkMainScreen(shownMainScreen(), QStringLiteral("turned"));
+            look(QStringLiteral("30-turned-%1").arg(portrait ? "portrait" : "landscape"));
+        }
+        const QString name = QStringLiteral("40-%1-%2").arg(portrait ? "portrait" : "landscape").arg(tag);
+        click(root()->dockView()->button(tag));
+        QWidget* mask = root()->mengbanView();
+        QVERIFY(mask->isVisible());
+        switch (tag) {
+        case 108: {
+            QPointer<VEXOSettingView> panel = root()->settingView();
+            QVERIFY(panel && panel->isVisible());
+            QVERIFY(panel->y() > 0);
+            look(name);
+            click(panel->backButton());
+            QTRY_VERIFY(!panel);
+            break;
+        }
+        case 109: {
+            QPointer<VEXOUserRootView> panel = root()->userRootView();
+            QVERIFY(panel && panel->isVisible());
+            QVERIFY(panel->y() > 0);
+            look(name);
+            click(panel->closeButton());
+            QTRY_VERIFY(!panel);
+            break;
+        }
+        case 110: {
+            VEXOThemeSkin* strip = root()->themeSkin();
+            QVERIFY(strip && strip->isVisible());
+            QCOMPARE(strip->geometry().bottom() + 1, window()->height() - 118);
+            for (int i = 0; i < 4; ++i) {
+                QVERIFY(strip->themeButton(i)->isVisible());
+                QVERIFY(strip->rect().contains(strip->themeButton(i)->geometry()));
+            }
+            look(name);
+            // A theme and a tap on the mask.
+            click(strip->themeButton(portrait ? 1 : 3));
+            QTest::mouseClick(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), Qt::LeftButton, {},
+                QPoint(400, 100));
+            QTRY_VERIFY(!strip->isVisible());
+            look(name + QStringLiteral("-chosen"));
+            break;
+        }
+        }
+        QVERIFY(!mask->isVisible());
+    }
+};
+
+QTEST_MAIN(TestScreens)
+#include "tst_screens.moc"
