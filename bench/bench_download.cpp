@@ -1,7 +1,8 @@
 // The download engine against the stand-in site running as its own process:
 // 5 chapters of (nearly) 40 pages with page images of about 300 KB, with 0 ms
 // and 20 ms of latency added to every request. For each case it prints the
-// engine's pages per second, the peak memory it added to the idle process,
+// engine's pages per second, the peak memory it added to the idle process
+// (VmHWM, reset before each run, minus VmRSS at rest),
 // and the pages per second of curl fetching the same URLs (page lists,
 // images, comment lists) over 2 parallel connections, the most that 2
 // transfers at once can reach.
@@ -31,53 +32,33 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
 constexpr int kChapters = 5;
 constexpr int kPages = 40;
 
-qint64 rssKb()
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+qint64 statusKb(const QByteArray& key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong();
     }
     return 0;
 }
 
-// Samples the resident size every 5 ms while it lives.
-class PeakSampler {
-public:
-    PeakSampler()
-        : m_thread([this] {
-            while (!m_stop.load()) {
-                m_peak.store(std::max(m_peak.load(), rssKb()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        })
-    {
-    }
-    ~PeakSampler() { stop(); }
-    qint64 stop()
-    {
-        m_stop.store(true);
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_peak.load();
-    }
-
-private:
-    std::atomic<bool> m_stop { false };
-    std::atomic<qint64> m_peak { 0 };
-    std::thread m_thread;
-};
+// Starts a new peak: the kernel sets VmHWM back to the current resident
+// size. False when the kernel refuses (the peak is then the process's).
+bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
 
 QByteArray httpGet(const QUrl& url)
 {
@@ -192,6 +173,7 @@ double runCurl(const Workload& w, const QString& scratch)
 struct EngineRun {
     double seconds = 0;
     qint64 peakAddedKb = 0;
+    bool peakReset = false;
     bool complete = false;
 };
 
@@ -221,8 +203,8 @@ EngineRun runEngine(const Workload& w, const QUrl& base)
             records << r;
         }
 
-        const qint64 idle = rssKb();
-        PeakSampler sampler;
+        const qint64 idle = statusKb("VmRSS");
+        run.peakReset = resetPeak();
         VEXODownloadManager engine;
         int finished = 0;
         QEventLoop loop;
@@ -240,7 +222,7 @@ EngineRun runEngine(const Workload& w, const QUrl& base)
         QTimer::singleShot(600000, &loop, &QEventLoop::quit);
         loop.exec();
         run.seconds = t.elapsed() / 1000.0;
-        run.peakAddedKb = sampler.stop() - idle;
+        run.peakAddedKb = statusKb("VmHWM") - idle;
         run.complete = finished == kChapters;
     }
     return run;
@@ -282,10 +264,12 @@ int main(int argc, char* argv[])
         std::vector<double> engineTimes, curlTimes;
         qint64 peak = 0;
         bool complete = true;
+        bool peakReset = true;
         for (int r = 0; r < rounds; ++r) {
             const EngineRun e = runEngine(w, site.base);
             engineTimes.push_back(e.seconds);
             peak = std::max(peak, e.peakAddedKb);
+            peakReset = peakReset && e.peakReset;
             complete = complete && e.complete;
             curlTimes.push_back(runCurl(w, scratch.path()));
         }
@@ -293,9 +277,10 @@ int main(int argc, char* argv[])
         std::sort(curlTimes.begin(), curlTimes.end());
         const double engineRate = w.pages / engineTimes[engineTimes.size() / 2];
         const double curlRate = w.pages / curlTimes[curlTimes.size() / 2];
-        std::printf("latency %2d ms: engine %.1f pages/s (median of %d)%s, peak +%.1f MB; curl x2 %.1f pages/s; "
-                    "ratio %.2f\n",
-            latency, engineRate, rounds, complete ? "" : " INCOMPLETE", peak / 1024.0, curlRate, engineRate / curlRate);
+        std::printf("latency %2d ms: engine %.1f pages/s (median of %d)%s, peak VmHWM +%.1f MB over idle%s; "
+                    "curl x2 %.1f pages/s; ratio %.2f\n",
+            latency, engineRate, rounds, complete ? "" : " INCOMPLETE", peak / 1024.0,
+            peakReset ? "" : " (peak not reset: the process's own)", curlRate, engineRate / curlRate);
     }
     return 0;
 }

@@ -23,6 +23,8 @@ public:
     const VEXODownloadChapterInfoDTO& downloadChapter() const { return m_chapter; }
     const VEXOPageInfoDTO& page() const { return m_page; }
 
+    void mainFailed() override { report(false, false); }
+
 protected:
     VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
         const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot,
