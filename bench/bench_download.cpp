@@ -12,6 +12,7 @@
 #include "app/VEXOAppGlobalData.h"
 #include "library/VEXODownloadManager.h"
 #include "model/VEXOPageInfoDTO.h"
+#include "platform/HttpClient.h"
 #include "platform/NotificationCenter.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -29,9 +30,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QSize>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -170,6 +174,33 @@ double runCurl(const Workload& w, const QString& scratch)
     return t.elapsed() / 1000.0;
 }
 
+// The app's HTTP client alone: two worker threads taking the same URLs as
+// curl in turn with blocking transfers, storing nothing. The engine cannot
+// be faster than this.
+double runClient(const Workload& w)
+{
+    std::atomic<int> next { 0 };
+    std::atomic<bool> allOk { true };
+    auto work = [&] {
+        for (int i = next++; i < w.urls.size(); i = next++) {
+            const platform::HttpResult r = platform::HttpClient::runBlocking(platform::HttpRequest::get(QUrl(w.urls.at(i))));
+            if (!r.hasReply() || r.status != 200)
+                allOk = false;
+        }
+    };
+    std::unique_ptr<QThread> a(QThread::create(work));
+    std::unique_ptr<QThread> b(QThread::create(work));
+    QElapsedTimer t;
+    t.start();
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    if (!allOk)
+        std::fprintf(stderr, "bench_download: the client run had failed transfers\n");
+    return t.elapsed() / 1000.0;
+}
+
 struct EngineRun {
     double seconds = 0;
     qint64 peakAddedKb = 0;
@@ -246,9 +277,17 @@ int main(int argc, char* argv[])
         return 1;
     }
     fillUrls(w, site.base);
-    // Pages of about 300 KB.
-    site.control(QStringLiteral("settings"), QStringLiteral("page_width=560&page_height=800"));
-    const QByteArray sample = httpGet(QUrl(w.urls.at(1)));
+    // Pages of about 300 KB: the smallest page size whose first image
+    // reaches 250 KB.
+    QByteArray sample;
+    for (const QSize size : { QSize(560, 800), QSize(800, 1140), QSize(1000, 1430), QSize(1200, 1710),
+             QSize(1400, 2000), QSize(1600, 2290), QSize(1800, 2570) }) {
+        site.control(QStringLiteral("settings"),
+            QStringLiteral("page_width=%1&page_height=%2").arg(size.width()).arg(size.height()));
+        sample = httpGet(QUrl(w.urls.at(1)));
+        if (sample.size() >= 250 * 1024)
+            break;
+    }
     std::printf("bench_download: %d chapters, %d pages, page image %.0f KB, %d rounds\n", int(w.chapters.size()),
         w.pages, sample.size() / 1024.0, rounds);
     VEXOAppGlobalData::shareAppGlobalData();
@@ -261,7 +300,7 @@ int main(int argc, char* argv[])
                 site.control(QStringLiteral("fault"),
                     QStringLiteral("path=%1&mode=delay&ms=%2").arg(QLatin1String(path)).arg(latency));
         }
-        std::vector<double> engineTimes, curlTimes;
+        std::vector<double> engineTimes, curlTimes, clientTimes;
         qint64 peak = 0;
         bool complete = true;
         bool peakReset = true;
@@ -272,15 +311,18 @@ int main(int argc, char* argv[])
             peakReset = peakReset && e.peakReset;
             complete = complete && e.complete;
             curlTimes.push_back(runCurl(w, scratch.path()));
+            clientTimes.push_back(runClient(w));
         }
+        std::sort(clientTimes.begin(), clientTimes.end());
         std::sort(engineTimes.begin(), engineTimes.end());
         std::sort(curlTimes.begin(), curlTimes.end());
         const double engineRate = w.pages / engineTimes[engineTimes.size() / 2];
         const double curlRate = w.pages / curlTimes[curlTimes.size() / 2];
         std::printf("latency %2d ms: engine %.1f pages/s (median of %d)%s, peak VmHWM +%.1f MB over idle%s; "
-                    "curl x2 %.1f pages/s; ratio %.2f\n",
+                    "curl x2 %.1f pages/s; ratio %.2f (HTTP client alone x2, nothing stored: %.1f pages/s)\n",
             latency, engineRate, rounds, complete ? "" : " INCOMPLETE", peak / 1024.0,
-            peakReset ? "" : " (peak not reset: the process's own)", curlRate, engineRate / curlRate);
+            peakReset ? "" : " (peak not reset: the process's own)", curlRate, engineRate / curlRate,
+            w.pages / clientTimes[clientTimes.size() / 2]);
     }
     return 0;
 }

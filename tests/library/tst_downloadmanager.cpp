@@ -1,4 +1,5 @@
 #include "common/VEXOUtility.h"
+#include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
@@ -9,7 +10,9 @@
 
 #include "devsite/DevSite.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -273,6 +276,37 @@ private slots:
         r.setIsFinishDownload(finished);
         QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(r)), status);
         QCOMPARE(int(VEXODownloadManager::downloadStatus(records, r)), status);
+    }
+
+    // What counts as a fetched page image: a whole image of a known format;
+    // an error page or a transfer cut short does not.
+    void wholeImageCheck_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");
+        QImage picture(300, 420, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 3) % 256, (x * y) % 256));
+        }
+        for (const char* format : { "png", "jpg", "webp" }) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(picture.save(&buffer, format));
+            QTest::addRow("%s whole", format) << bytes << true;
+            QTest::addRow("%s cut short", format) << bytes.left(bytes.size() - 200) << false;
+            QTest::addRow("%s header only", format) << bytes.left(64) << false;
+        }
+        QTest::newRow("HTML error page") << QByteArray("<html><body><h1>500 Internal Server Error</h1></body></html>")
+                                         << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void wholeImageCheck()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        QCOMPARE(VEXODownloadPageTask::isWholeImage(bytes), whole);
     }
 
     // A whole chapter: the page list, every image, then every comment list,
