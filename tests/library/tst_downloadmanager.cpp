@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -144,6 +145,25 @@ class TestDownloadManager : public QObject {
         return list;
     }
 
+    // The requests of one chapter's download: its page list, its images
+    // and its pages' comment lists.
+    QList<devsite::RequestRecord> requestsOf(const devsite::ChapterRef& c) const
+    {
+        QSet<QString> images, pageIds;
+        for (const devsite::PageRef& p : c.pages) {
+            images.insert(QUrl(p.url).path().mid(1));
+            pageIds.insert(p.pageId);
+        }
+        QList<devsite::RequestRecord> list;
+        for (const devsite::RequestRecord& r : m_site->requestLog()) {
+            if ((r.path == QLatin1String("ios/pad/chapter_127.php") && r.query.value("chapter_id") == c.chapterId)
+                || images.contains(r.path)
+                || (r.path == QLatin1String("ios/pad/get_tucao.php") && pageIds.contains(r.query.value("image_id"))))
+                list << r;
+        }
+        return list;
+    }
+
     QList<Posted> posted(const QString& name) const
     {
         QList<Posted> list;
@@ -232,6 +252,12 @@ private slots:
 
     void cleanup()
     {
+        // Every task of the case ends (stopped ones included), so that none
+        // of its requests reaches the site's log during the next case.
+        if (m_engine) {
+            waitTasksEnded();
+            m_engine->shutdown();
+        }
         m_engine.reset();
         m_db.reset();
         m_home.reset();
@@ -334,7 +360,8 @@ private slots:
         QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(records.first())), 1);
         waitIdle();
 
-        const QList<devsite::RequestRecord> all = m_site->requestLog();
+        const QList<devsite::RequestRecord> all = requestsOf(c);
+        QCOMPARE(all.size(), m_site->requestLog().size());
         QStringList kinds;
         int maxInFlight = 0;
         for (const devsite::RequestRecord& r : all) {
@@ -759,6 +786,8 @@ private slots:
         m_engine->beginDownloadChapter(saved);
         waitIdle();
         QVERIFY(row(c.chapterId).isFinishDownload());
+        const QList<devsite::RequestRecord> again = requestsOf(c);
+        QCOMPARE(again.size(), m_site->requestLog().size());
         QCOMPARE(requests(QStringLiteral("ios/pad/chapter_127.php")).size(), 0);
         QCOMPARE(requests(QStringLiteral("img/page/")).size(), c.pageCount - stored);
         for (int i = 0; i < stored; ++i)
