@@ -5,7 +5,8 @@
 // (VmHWM, reset before each run, minus VmRSS at rest),
 // and the pages per second of curl fetching the same URLs (page lists,
 // images, comment lists) over 2 parallel connections, the most that 2
-// transfers at once can reach.
+// transfers at once can reach, and of the app's HTTP client alone on two
+// worker threads (the same transfers, nothing stored).
 //
 //   build/bench/bench_download [rounds]
 
