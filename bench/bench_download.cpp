@@ -1,16 +1,19 @@
 // The download engine against the stand-in site running as its own process:
 // 5 chapters of (nearly) 40 pages with page images of about 300 KB, with 0 ms
 // and 20 ms of latency added to every request. For each case it prints the
-// engine's pages per second, the peak memory it added to the idle process,
+// engine's pages per second, the peak memory it added to the idle process
+// (VmHWM, reset before each run, minus VmRSS at rest),
 // and the pages per second of curl fetching the same URLs (page lists,
 // images, comment lists) over 2 parallel connections, the most that 2
-// transfers at once can reach.
+// transfers at once can reach, and of the app's HTTP client alone on two
+// worker threads (the same transfers, nothing stored).
 //
 //   build/bench/bench_download [rounds]
 
 #include "app/VEXOAppGlobalData.h"
 #include "library/VEXODownloadManager.h"
 #include "model/VEXOPageInfoDTO.h"
+#include "platform/HttpClient.h"
 #include "platform/NotificationCenter.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -28,56 +31,39 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QSize>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
 constexpr int kChapters = 5;
 constexpr int kPages = 40;
 
-qint64 rssKb()
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+qint64 statusKb(const QByteArray& key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong();
     }
     return 0;
 }
 
-// Samples the resident size every 5 ms while it lives.
-class PeakSampler {
-public:
-    PeakSampler()
-        : m_thread([this] {
-            while (!m_stop.load()) {
-                m_peak.store(std::max(m_peak.load(), rssKb()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        })
-    {
-    }
-    ~PeakSampler() { stop(); }
-    qint64 stop()
-    {
-        m_stop.store(true);
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_peak.load();
-    }
-
-private:
-    std::atomic<bool> m_stop { false };
-    std::atomic<qint64> m_peak { 0 };
-    std::thread m_thread;
-};
+// Starts a new peak: the kernel sets VmHWM back to the current resident
+// size. False when the kernel refuses (the peak is then the process's).
+bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
 
 QByteArray httpGet(const QUrl& url)
 {
@@ -189,9 +175,37 @@ double runCurl(const Workload& w, const QString& scratch)
     return t.elapsed() / 1000.0;
 }
 
+// The app's HTTP client alone: two worker threads taking the same URLs as
+// curl in turn with blocking transfers, storing nothing. The engine cannot
+// be faster than this.
+double runClient(const Workload& w)
+{
+    std::atomic<int> next { 0 };
+    std::atomic<bool> allOk { true };
+    auto work = [&] {
+        for (int i = next++; i < w.urls.size(); i = next++) {
+            const platform::HttpResult r = platform::HttpClient::runBlocking(platform::HttpRequest::get(QUrl(w.urls.at(i))));
+            if (!r.hasReply() || r.status != 200)
+                allOk = false;
+        }
+    };
+    std::unique_ptr<QThread> a(QThread::create(work));
+    std::unique_ptr<QThread> b(QThread::create(work));
+    QElapsedTimer t;
+    t.start();
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    if (!allOk)
+        std::fprintf(stderr, "bench_download: the client run had failed transfers\n");
+    return t.elapsed() / 1000.0;
+}
+
 struct EngineRun {
     double seconds = 0;
     qint64 peakAddedKb = 0;
+    bool peakReset = false;
     bool complete = false;
 };
 
@@ -221,8 +235,8 @@ EngineRun runEngine(const Workload& w, const QUrl& base)
             records << r;
         }
 
-        const qint64 idle = rssKb();
-        PeakSampler sampler;
+        const qint64 idle = statusKb("VmRSS");
+        run.peakReset = resetPeak();
         VEXODownloadManager engine;
         int finished = 0;
         QEventLoop loop;
@@ -240,7 +254,7 @@ EngineRun runEngine(const Workload& w, const QUrl& base)
         QTimer::singleShot(600000, &loop, &QEventLoop::quit);
         loop.exec();
         run.seconds = t.elapsed() / 1000.0;
-        run.peakAddedKb = sampler.stop() - idle;
+        run.peakAddedKb = statusKb("VmHWM") - idle;
         run.complete = finished == kChapters;
     }
     return run;
@@ -264,9 +278,17 @@ int main(int argc, char* argv[])
         return 1;
     }
     fillUrls(w, site.base);
-    // Pages of about 300 KB.
-    site.control(QStringLiteral("settings"), QStringLiteral("page_width=560&page_height=800"));
-    const QByteArray sample = httpGet(QUrl(w.urls.at(1)));
+    // Pages of about 300 KB: the smallest page size whose first image
+    // reaches 250 KB.
+    QByteArray sample;
+    for (const QSize size : { QSize(560, 800), QSize(800, 1140), QSize(1000, 1430), QSize(1200, 1710),
+             QSize(1400, 2000), QSize(1600, 2290), QSize(1800, 2570) }) {
+        site.control(QStringLiteral("settings"),
+            QStringLiteral("page_width=%1&page_height=%2").arg(size.width()).arg(size.height()));
+        sample = httpGet(QUrl(w.urls.at(1)));
+        if (sample.size() >= 250 * 1024)
+            break;
+    }
     std::printf("bench_download: %d chapters, %d pages, page image %.0f KB, %d rounds\n", int(w.chapters.size()),
         w.pages, sample.size() / 1024.0, rounds);
     VEXOAppGlobalData::shareAppGlobalData();
@@ -279,23 +301,29 @@ int main(int argc, char* argv[])
                 site.control(QStringLiteral("fault"),
                     QStringLiteral("path=%1&mode=delay&ms=%2").arg(QLatin1String(path)).arg(latency));
         }
-        std::vector<double> engineTimes, curlTimes;
+        std::vector<double> engineTimes, curlTimes, clientTimes;
         qint64 peak = 0;
         bool complete = true;
+        bool peakReset = true;
         for (int r = 0; r < rounds; ++r) {
             const EngineRun e = runEngine(w, site.base);
             engineTimes.push_back(e.seconds);
             peak = std::max(peak, e.peakAddedKb);
+            peakReset = peakReset && e.peakReset;
             complete = complete && e.complete;
             curlTimes.push_back(runCurl(w, scratch.path()));
+            clientTimes.push_back(runClient(w));
         }
+        std::sort(clientTimes.begin(), clientTimes.end());
         std::sort(engineTimes.begin(), engineTimes.end());
         std::sort(curlTimes.begin(), curlTimes.end());
         const double engineRate = w.pages / engineTimes[engineTimes.size() / 2];
         const double curlRate = w.pages / curlTimes[curlTimes.size() / 2];
-        std::printf("latency %2d ms: engine %.1f pages/s (median of %d)%s, peak +%.1f MB; curl x2 %.1f pages/s; "
-                    "ratio %.2f\n",
-            latency, engineRate, rounds, complete ? "" : " INCOMPLETE", peak / 1024.0, curlRate, engineRate / curlRate);
+        std::printf("latency %2d ms: engine %.1f pages/s (median of %d)%s, peak VmHWM +%.1f MB over idle%s; "
+                    "curl x2 %.1f pages/s; ratio %.2f (HTTP client alone x2, nothing stored: %.1f pages/s)\n",
+            latency, engineRate, rounds, complete ? "" : " INCOMPLETE", peak / 1024.0,
+            peakReset ? "" : " (peak not reset: the process's own)", curlRate, engineRate / curlRate,
+            w.pages / clientTimes[clientTimes.size() / 2]);
     }
     return 0;
 }

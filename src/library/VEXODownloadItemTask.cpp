@@ -9,7 +9,9 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QThread>
 
@@ -93,12 +95,49 @@ std::optional<QByteArray> VEXODownloadPageTask::fetchImage() const
         if (result.body.isEmpty() || result.body.size() > kMaxImageBytes)
             continue;
         // An error page or a cut-off image must not be stored as the page.
-        QImage image;
-        if (!image.loadFromData(result.body))
+        if (!isWholeImage(result.body))
             continue;
         return result.body;
     }
     return std::nullopt;
+}
+
+bool VEXODownloadPageTask::isWholeImage(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return false;
+    const QByteArray format = reader.format();
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return false;
+    // Decoding a whole page costs more than its transfer; the header and the
+    // format's end mark show that it arrived whole.
+    if (format == "png") {
+        static const QByteArray iend = QByteArray::fromHex("0000000049454e44ae426082");
+        return bytes.endsWith(iend);
+    }
+    if (format == "jpeg" || format == "jpg") {
+        // The end marker, perhaps followed by a few padding bytes.
+        const qsizetype eoi = bytes.lastIndexOf(QByteArray::fromHex("ffd9"));
+        return eoi >= 2 && bytes.size() - eoi <= 16;
+    }
+    if (format == "webp") {
+        if (bytes.size() < 12 || !bytes.startsWith("RIFF"))
+            return false;
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+        const quint32 riffSize = quint32(p[4]) | quint32(p[5]) << 8 | quint32(p[6]) << 16 | quint32(p[7]) << 24;
+        return qsizetype(riffSize) + 8 <= bytes.size();
+    }
+    if (format == "gif")
+        return bytes.endsWith(char(0x3b));
+    QImage image;
+    return reader.read(&image);
 }
 
 void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)

@@ -23,6 +23,8 @@ public:
     const VEXODownloadChapterInfoDTO& downloadChapter() const { return m_chapter; }
     const VEXOPageInfoDTO& page() const { return m_page; }
 
+    void mainFailed() override { report(false, false); }
+
 protected:
     VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
         const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot,
@@ -70,6 +72,13 @@ public:
 
     // The page's bytes, or none after the attempts failed.
     std::optional<QByteArray> fetchImage() const;
+
+    // True when `bytes` are a whole image: a format the image reader
+    // recognises, a readable header with a size, and nothing cut off (PNG up
+    // to its end chunk, JPEG up to its end marker, WebP as long as its
+    // header says, GIF up to its trailer; other formats are decoded whole).
+    // An error page or a transfer cut short is not an image.
+    static bool isWholeImage(const QByteArray& bytes);
 
 private:
     void sendReport(const VEXODownloadTaskReport& report, bool success) override;

@@ -60,15 +60,20 @@ VEXODownloadManager::~VEXODownloadManager()
     shutdown();
 }
 
-void VEXODownloadManager::shutdown(int timeoutMs)
+bool VEXODownloadManager::shutdown(int timeoutMs)
 {
     if (m_shutDown)
-        return;
+        return true;
     m_shutDown = true;
     m_queue.clear();
     m_headGeneration = 0;
     m_link->cut();
-    m_taskQueue->shutdown(timeoutMs);
+    return m_taskQueue->shutdown(timeoutMs);
+}
+
+int VEXODownloadManager::operationCount() const
+{
+    return m_taskQueue->operationCount();
 }
 
 // Queue operations -----------------------------------------------------------

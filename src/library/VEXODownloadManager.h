@@ -67,7 +67,11 @@ public:
     // Clears the queue, cuts every blocking transfer of the workers and
     // joins them (within `timeoutMs`). The engine does nothing afterwards.
     // Runs at application quit for the shared engine, and on destruction.
-    void shutdown(int timeoutMs = 2000);
+    // False when a worker did not end in time.
+    bool shutdown(int timeoutMs = 2000);
+
+    // Tasks of the operation queue that wait or run (of any generation).
+    int operationCount() const;
 
     // The root screen's view, where the engine looks for an open comic page
     // (tag 300000) and an open download detail panel (tag 300001) before it

@@ -39,6 +39,9 @@ public:
 
     // Runs the operation on the calling worker thread.
     virtual void main(VEXODownloadWorkerContext& worker) = 0;
+    // Called instead of the rest of main() when main() threw: the operation
+    // sends its failure report, so that the engine is never left waiting.
+    virtual void mainFailed() { }
 
 private:
     std::atomic<bool> m_cancelled { false };

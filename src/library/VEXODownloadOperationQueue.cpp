@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 
 VEXODownloadWorkerContext::VEXODownloadWorkerContext() = default;
@@ -109,8 +110,17 @@ void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state)
             state->waiting.pop_front();
             state->running.push_back(op);
         }
-        if (!op->isCancelled())
-            op->main(context);
+        if (!op->isCancelled()) {
+            try {
+                op->main(context);
+            } catch (const std::exception& e) {
+                qWarning() << "download queue: a task failed:" << e.what();
+                op->mainFailed();
+            } catch (...) {
+                qWarning() << "download queue: a task failed";
+                op->mainFailed();
+            }
+        }
         {
             std::lock_guard lock(state->mutex);
             state->running.erase(std::find(state->running.begin(), state->running.end(), op));

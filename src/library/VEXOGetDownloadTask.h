@@ -30,6 +30,7 @@ public:
     const QList<VEXOPageInfoDTO>& tucaoTaskList() const { return m_tucaoTaskList; }
 
     void main(VEXODownloadWorkerContext& worker) override;
+    void mainFailed() override { reportFail(); }
 
     // The chapter's page list: the stored file when it holds pages, else the
     // reply of the page-list request, saved to the file (also when empty).

@@ -1,4 +1,5 @@
 #include "common/VEXOUtility.h"
+#include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
@@ -9,10 +10,13 @@
 
 #include "devsite/DevSite.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -141,6 +145,25 @@ class TestDownloadManager : public QObject {
         return list;
     }
 
+    // The requests of one chapter's download: its page list, its images
+    // and its pages' comment lists.
+    QList<devsite::RequestRecord> requestsOf(const devsite::ChapterRef& c) const
+    {
+        QSet<QString> images, pageIds;
+        for (const devsite::PageRef& p : c.pages) {
+            images.insert(QUrl(p.url).path().mid(1));
+            pageIds.insert(p.pageId);
+        }
+        QList<devsite::RequestRecord> list;
+        for (const devsite::RequestRecord& r : m_site->requestLog()) {
+            if ((r.path == QLatin1String("ios/pad/chapter_127.php") && r.query.value("chapter_id") == c.chapterId)
+                || images.contains(r.path)
+                || (r.path == QLatin1String("ios/pad/get_tucao.php") && pageIds.contains(r.query.value("image_id"))))
+                list << r;
+        }
+        return list;
+    }
+
     QList<Posted> posted(const QString& name) const
     {
         QList<Posted> list;
@@ -151,9 +174,19 @@ class TestDownloadManager : public QObject {
         return list;
     }
 
-    void waitIdle(int timeoutMs = 25000)
+    // The chapter queue is empty (every head finished or failed).
+    void waitIdle(int timeoutMs = 60000)
     {
         QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), timeoutMs);
+    }
+
+    // Every task has ended, stale ones included, and what they reported
+    // has been handled.
+    void waitTasksEnded(int timeoutMs = 60000)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, timeoutMs);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     // The image's path on the site, as the page list names it.
@@ -219,6 +252,12 @@ private slots:
 
     void cleanup()
     {
+        // Every task of the case ends (stopped ones included), so that none
+        // of its requests reaches the site's log during the next case.
+        if (m_engine) {
+            waitTasksEnded();
+            m_engine->shutdown();
+        }
         m_engine.reset();
         m_db.reset();
         m_home.reset();
@@ -235,7 +274,7 @@ private slots:
         const QStringList abc { "a", "b", "c" };
         QTest::newRow("finished, queued as head") << abc << "a" << true << 4;
         QTest::newRow("finished, not queued") << QStringList() << "z" << true << 4;
-        QTest::newRow("empty queue") << QStringList() << "a" << false << 3;
+        QTest::newRow("empty queue (also every chapter after a restart)") << QStringList() << "a" << false << 3;
         QTest::newRow("head") << abc << "a" << false << 1;
         QTest::newRow("waiting") << abc << "c" << false << 2;
         QTest::newRow("head queued twice") << QStringList { "a", "b", "a" } << "a" << false << 1;
@@ -250,13 +289,50 @@ private slots:
         QList<VEXODownloadChapterInfoDTO> records;
         for (const QString& id : queue) {
             VEXODownloadChapterInfoDTO r;
+            r.setComicId(QStringLiteral("status"));
             r.setChapterId(id);
             records << r;
         }
+        // The engine's own queue; no event is handled before the look-up,
+        // so the head's page-list report cannot move the queue meanwhile.
+        m_engine->beginDownloadChapterList(records);
+        QCOMPARE(m_engine->downloadChaperList().size(), queue.size());
         VEXODownloadChapterInfoDTO r;
         r.setChapterId(chapter);
         r.setIsFinishDownload(finished);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(r)), status);
         QCOMPARE(int(VEXODownloadManager::downloadStatus(records, r)), status);
+    }
+
+    // What counts as a fetched page image: a whole image of a known format;
+    // an error page or a transfer cut short does not.
+    void wholeImageCheck_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");
+        QImage picture(300, 420, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 3) % 256, (x * y) % 256));
+        }
+        for (const char* format : { "png", "jpg", "webp" }) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(picture.save(&buffer, format));
+            QTest::addRow("%s whole", format) << bytes << true;
+            QTest::addRow("%s cut short", format) << bytes.left(bytes.size() - 200) << false;
+            QTest::addRow("%s header only", format) << bytes.left(64) << false;
+        }
+        QTest::newRow("HTML error page") << QByteArray("<html><body><h1>500 Internal Server Error</h1></body></html>")
+                                         << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void wholeImageCheck()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        QCOMPARE(VEXODownloadPageTask::isWholeImage(bytes), whole);
     }
 
     // A whole chapter: the page list, every image, then every comment list,
@@ -272,17 +348,20 @@ private slots:
         const devsite::ChapterRef c = freeChapters(1).first();
         const int n = c.pageCount;
         const QList<VEXODownloadChapterInfoDTO> records = addRows({ c });
-        // Slow enough that two transfers always overlap.
+        // The first image is answered late, so the other worker's transfers
+        // overlap it: the log must show two at once, and never three.
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
-        slow.delayMs = 20;
-        m_site->setFault(QStringLiteral("img/page/*"), slow);
+        slow.delayMs = 1500;
+        slow.count = 1;
+        m_site->setFault(imagePath(c.pages.first()), slow);
         m_site->clearRequestLog();
         m_engine->beginDownloadChapter(records.first());
         QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(records.first())), 1);
         waitIdle();
 
-        const QList<devsite::RequestRecord> all = m_site->requestLog();
+        const QList<devsite::RequestRecord> all = requestsOf(c);
+        QCOMPARE(all.size(), m_site->requestLog().size());
         QStringList kinds;
         int maxInFlight = 0;
         for (const devsite::RequestRecord& r : all) {
@@ -323,8 +402,11 @@ private slots:
         // comic page hears them (and the finish); no detail panel is open.
         const QList<Posted> updates = posted("DownloadUpdateNotification");
         QCOMPARE(updates.size(), 2 * n);
-        QCOMPARE(updates.first().info.value("DownloadUpdateType").toString(), QStringLiteral("DownloadUpdateTypeDownloadPage"));
-        QCOMPARE(updates.last().info.value("DownloadUpdateType").toString(), QStringLiteral("DownloadUpdateTypeDownloadTucao"));
+        QStringList types;
+        for (const Posted& p : updates)
+            types << p.info.value("DownloadUpdateType").toString();
+        QCOMPARE(types.count(QStringLiteral("DownloadUpdateTypeDownloadPage")), n);
+        QCOMPARE(types.count(QStringLiteral("DownloadUpdateTypeDownloadTucao")), n);
         QCOMPARE(updates.first().info.value("DownloadUpdateComicId").toString(), c.comicId);
         QCOMPARE(updates.first().info.value("DownloadUpdateChapterId").toString(), c.chapterId);
         QCOMPARE(posted("ComicHomePageViewUpdateNotification").size(), 2 * n);
@@ -349,7 +431,7 @@ private slots:
         const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
-        slow.delayMs = 400;
+        slow.delayMs = 1000;
         m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), slow);
 
         m_engine->beginDownloadChapter(r[0]);
@@ -379,52 +461,81 @@ private slots:
         QCOMPARE(counts, (QStringList { "1", "4", "4", "4", "2", "0" }));
 
         // The cancelled head's page-list task ends without a trace.
-        QTest::qWait(600);
+        waitTasksEnded();
         QVERIFY(posted("DownloadFailNotification").isEmpty());
         QVERIFY(posted("DownloadFinishNotification").isEmpty());
         QVERIFY(!row(r[0].chapterId()).isFinishDownload());
     }
 
     // Stop the head mid-chapter and start it again: the restart completes
-    // with every id once, and reports of the stopped run change nothing.
+    // with every id once; the stopped run's task still running at the stop
+    // ends late and changes nothing, and late reports of the stopped
+    // generation are ignored.
     void stopAndRestartTheHead()
     {
         const devsite::ChapterRef c = freeChapters(1, 12).first();
         const QList<VEXODownloadChapterInfoDTO> r = addRows({ c });
+        // One image of the first run hangs: the chapter cannot finish before
+        // the stop, and that task is still running when the chapter starts
+        // again.
+        const devsite::PageRef hanging = c.pages.at(5);
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
-        slow.delayMs = 60;
-        m_site->setFault(QStringLiteral("img/page/*"), slow);
+        slow.delayMs = 3000;
+        slow.count = 1;
+        m_site->setFault(imagePath(hanging), slow);
 
         m_engine->beginDownloadChapter(r[0]);
-        QTRY_VERIFY_WITH_TIMEOUT(row(c.chapterId).pageCompleteCount() >= 3, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            requests(imagePath(hanging)).size() == 1 && row(c.chapterId).pageCompleteCount() >= 3, 30000);
         const quint64 oldGeneration = m_engine->headGeneration();
         m_engine->stopDownloadChapter(r[0]);
         QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(r[0])), 3);
+        QCOMPARE(m_engine->headGeneration(), quint64(0));
         m_engine->beginDownloadChapter(r[0]);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(r[0])), 1);
         QVERIFY(m_engine->headGeneration() != oldGeneration);
 
-        // Late reports of the stopped run.
+        // Late reports of the stopped run, of every kind.
         VEXODownloadTaskReport late;
         late.generation = oldGeneration;
         late.chapter = r[0];
+        late.page.setPageId(hanging.pageId);
+        late.pageTaskList = { late.page };
+        late.tucaoTaskList = { late.page };
+        late.completesChapter = true;
         m_engine->downloadPageTaskFail(late);
+        m_engine->downloadTucaoTaskFail(late);
         m_engine->getDownloadTaskFail(late);
         m_engine->downloadChapterTaskFinish(late);
+        m_engine->downloadItemTaskEnded(late);
+        m_engine->getDownloadTaskFinish(late);
         QCOMPARE(m_engine->downloadChaperList().size(), 1);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(r[0])), 1);
+        QVERIFY(posted("DownloadFailNotification").isEmpty());
+        QVERIFY(posted("DownloadFinishNotification").isEmpty());
 
         waitIdle();
+        const int updatesAtFinish = int(posted("DownloadUpdateNotification").size());
+        // The stopped run's hanging task ends now: it writes and reports
+        // nothing.
+        waitTasksEnded();
+        QCOMPARE(requests(imagePath(hanging)).size(), 2);
+        QCOMPARE(posted("DownloadUpdateNotification").size(), updatesAtFinish);
+        QCOMPARE(posted("DownloadFinishNotification").size(), 1);
+        QVERIFY(posted("DownloadFailNotification").isEmpty());
+
         const VEXODownloadChapterInfoDTO done = row(c.chapterId);
         QVERIFY(done.isFinishDownload());
         const QStringList pageIds = done.pageCompleteIds().split(',');
         const QStringList tucaoIds = done.tucaoCompleteIds().split(',');
         QCOMPARE(pageIds.size(), c.pageCount);
         QCOMPARE(QSet<QString>(pageIds.cbegin(), pageIds.cend()).size(), c.pageCount);
-        QCOMPARE(QSet<QString>(tucaoIds.cbegin(), tucaoIds.cend()).size(), c.pageCount);
         QCOMPARE(tucaoIds.size(), c.pageCount);
+        QCOMPARE(QSet<QString>(tucaoIds.cbegin(), tucaoIds.cend()).size(), c.pageCount);
+        QCOMPARE(done.downloadPercent(), 100);
         QCOMPARE(counters(*m_db->getDownloadComicWithComic(c.comicId)),
             (QList<int> { 1, c.pageCount, c.sizeKb, 0, 0, 0, 0, 0 }));
-        QVERIFY(posted("DownloadFailNotification").isEmpty());
         verifyChapterFiles(c, c.pages);
     }
 
@@ -587,15 +698,28 @@ private slots:
         QCOMPARE(posted("DownloadFinishNotification").size(), 2);
     }
 
-    // A page list whose ids would leave the chapter folder fails the
-    // chapter; nothing is written anywhere.
-    void unsafePageIdsFailTheChapter()
+    // A page list whose ids would leave the chapter folder, or cannot be
+    // told apart in the done lists, fails the chapter; nothing is written
+    // anywhere, and the next chapter downloads.
+    void unusablePageIdsFailTheChapter_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("parent folder") << int(devsite::Fault::UnsafeId) << QStringLiteral("../%1");
+        QTest::newRow("sub-folder") << int(devsite::Fault::UnsafeId) << QStringLiteral("x/%1");
+        QTest::newRow("comma") << int(devsite::Fault::UnsafeId) << QStringLiteral("%1,x");
+        QTest::newRow("repeated") << int(devsite::Fault::UnsafeId) << QStringLiteral("same");
+        QTest::newRow("numbers read as empty ids") << int(devsite::Fault::NumbersForTexts) << QString();
+    }
+    void unusablePageIdsFailTheChapter()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, pattern);
         const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
         const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
         devsite::FaultRule fault;
-        fault.mode = devsite::Fault::UnsafeId;
-        fault.pattern = QStringLiteral("../%1");
+        fault.mode = devsite::Fault(mode);
+        fault.pattern = pattern;
         fault.count = 1;
         m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), fault);
         const QStringList before = filesUnder(m_home->path());
@@ -618,42 +742,57 @@ private slots:
         QVERIFY(row(r[1].chapterId()).isFinishDownload());
     }
 
-    // The engine goes down mid-chapter (its transfers cut, its workers
-    // joined); a new engine started from the stored row fetches only what is
-    // missing.
+    // The engine goes down mid-chapter while both workers hang in a
+    // transfer (cut at once, the workers joined within two seconds); a new
+    // engine started from the stored row fetches only what is missing.
     void restartAfterShutdownFetchesOnlyMissingItems()
     {
         const devsite::ChapterRef c = freeChapters(1, 12).first();
+        QVERIFY(c.pageCount >= 8);
         const QList<VEXODownloadChapterInfoDTO> r = addRows({ c });
-        devsite::FaultRule slow;
-        slow.mode = devsite::Fault::Delay;
-        slow.delayMs = 30;
-        m_site->setFault(QStringLiteral("img/page/*"), slow);
-        slow.delayMs = 5000;
+        const int stored = 6;
+        devsite::FaultRule hang;
+        hang.mode = devsite::Fault::Delay;
+        hang.delayMs = 20000;
+        for (int i = stored; i < c.pageCount; ++i)
+            m_site->setFault(imagePath(c.pages.at(i)), hang);
+
         m_engine->beginDownloadChapter(r[0]);
-        QTRY_VERIFY_WITH_TIMEOUT(row(c.chapterId).pageCompleteCount() >= 4, 15000);
-        // The next images hang: the shutdown has to cut them.
-        m_site->setFault(QStringLiteral("img/page/*"), slow);
-        QTest::qWait(100);
-        QElapsedTimer timer;
-        timer.start();
-        m_engine->shutdown();
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        // Both workers are inside a hanging transfer, every earlier page is
+        // recorded.
+        QTRY_VERIFY_WITH_TIMEOUT(requests(imagePath(c.pages.at(stored))).size() == 1
+                && requests(imagePath(c.pages.at(stored + 1))).size() == 1
+                && row(c.chapterId).pageCompleteCount() == stored,
+            30000);
+        QVERIFY(m_engine->shutdown());
         m_engine.reset();
         m_site->clearFaults();
 
-        const VEXODownloadChapterInfoDTO stored = row(c.chapterId);
-        const int havePages = stored.pageCompleteCount();
-        const int haveTucao = stored.tucaoCompleteCount();
-        QVERIFY(havePages >= 4 && havePages < c.pageCount);
+        const VEXODownloadChapterInfoDTO saved = row(c.chapterId);
+        QCOMPARE(saved.pageCompleteCount(), stored);
+        QCOMPARE(saved.tucaoCompleteCount(), 0);
+        QVERIFY(!saved.isFinishDownload());
+        for (int i = stored; i < c.pageCount; ++i) {
+            QVERIFY(!QFile::exists(
+                VEXOPersistenceManager::pageFileWithComicId(c.comicId, c.chapterId, c.pages.at(i).pageId)));
+        }
+        QCOMPARE(counters(*m_db->getDownloadComicWithComic(c.comicId)),
+            (QList<int> { 0, 0, 0, 1, c.pageCount, c.sizeKb, stored, 0 }));
+
         m_site->clearRequestLog();
         makeEngine();
-        m_engine->beginDownloadChapter(stored);
+        // After a restart an unfinished chapter reads as paused.
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(saved)), 3);
+        m_engine->beginDownloadChapter(saved);
         waitIdle();
         QVERIFY(row(c.chapterId).isFinishDownload());
+        const QList<devsite::RequestRecord> again = requestsOf(c);
+        QCOMPARE(again.size(), m_site->requestLog().size());
         QCOMPARE(requests(QStringLiteral("ios/pad/chapter_127.php")).size(), 0);
-        QCOMPARE(requests(QStringLiteral("img/page/")).size(), c.pageCount - havePages);
-        QCOMPARE(requests(QStringLiteral("ios/pad/get_tucao.php")).size(), c.pageCount - haveTucao);
+        QCOMPARE(requests(QStringLiteral("img/page/")).size(), c.pageCount - stored);
+        for (int i = 0; i < stored; ++i)
+            QVERIFY(requests(imagePath(c.pages.at(i))).isEmpty());
+        QCOMPARE(requests(QStringLiteral("ios/pad/get_tucao.php")).size(), c.pageCount);
         QCOMPARE(counters(*m_db->getDownloadComicWithComic(c.comicId)),
             (QList<int> { 1, c.pageCount, c.sizeKb, 0, 0, 0, 0, 0 }));
         verifyChapterFiles(c, c.pages);
