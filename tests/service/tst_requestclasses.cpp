@@ -24,6 +24,7 @@
 #include "service/VEXOReplyValue.h"
 #include "service/VEXOUpdateTucaoService.h"
 #include "service/VEXOUploadReadLogSerVice.h"
+#include "support/ServiceRecorder.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestHome.h"
 
@@ -78,16 +79,7 @@ std::function<void(VEXOHttpBaseWebService*)> check(std::function<void(T&)> body)
     };
 }
 
-class Recorder : public VEXOHttpBaseWebServiceDelegate {
-public:
-    int calls = 0;
-    QString error;
-    void requestDidFinishWithService(VEXOHttpBaseWebService*, const QString& e) override
-    {
-        ++calls;
-        error = e;
-    }
-};
+using Recorder = testsupport::ServiceRecorder;
 
 const QByteArray kComicReply = J(
     "{'comic': {'name': '海贼王', 'author_name': '尾田', 'is_vip': '1', 'series_status': 1,"

@@ -10,6 +10,7 @@
 #include "service/VEXOGetComicBasicInfoService.h"
 #include "service/VEXOGetTucaoService.h"
 #include "service/VEXOUploadReadLogSerVice.h"
+#include "support/ServiceRecorder.h"
 #include "support/TestHome.h"
 
 #include <QLoggingCategory>
@@ -29,16 +30,7 @@ using platform::HttpClient;
 
 namespace {
 
-class Recorder : public VEXOHttpBaseWebServiceDelegate {
-public:
-    int calls = 0;
-    QString error;
-    void requestDidFinishWithService(VEXOHttpBaseWebService*, const QString& e) override
-    {
-        ++calls;
-        error = e;
-    }
-};
+using Recorder = testsupport::ServiceRecorder;
 
 // Runs the request to its end, asynchronously on the main thread or blocking
 // on a worker thread of its own; answers its error (empty after a reply).

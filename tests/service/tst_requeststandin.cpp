@@ -12,6 +12,7 @@
 #include "service/VEXOGetComicBasicInfoService.h"
 #include "service/VEXOGetTucaoService.h"
 #include "service/VEXOReplyValue.h"
+#include "support/ServiceRecorder.h"
 #include "support/TestHome.h"
 
 #include <QJsonArray>
@@ -27,16 +28,7 @@
 
 namespace {
 
-class Recorder : public VEXOHttpBaseWebServiceDelegate {
-public:
-    int calls = 0;
-    QString error;
-    void requestDidFinishWithService(VEXOHttpBaseWebService*, const QString& e) override
-    {
-        ++calls;
-        error = e;
-    }
-};
+using Recorder = testsupport::ServiceRecorder;
 
 // Sends the request and waits for its answer; false on a transfer failure.
 bool send(VEXOHttpBaseWebService& service)
