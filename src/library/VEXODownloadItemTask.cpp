@@ -15,6 +15,11 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
 namespace Progress = VEXODownloadProgressStore;
 
 // Shared steps ------------------------------------------------------------------
@@ -83,18 +88,24 @@ VEXODownloadPageTask::VEXODownloadPageTask(const VEXODownloadChapterInfoDTO& cha
 {
 }
 
-std::optional<QByteArray> VEXODownloadPageTask::fetchImage() const
+std::optional<QByteArray> VEXODownloadPageTask::fetchImage(VEXODownloadWorkerContext& worker) const
 {
     const QUrl url(m_page.url());
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (QThread::currentThread()->isInterruptionRequested())
-            break;
-        const platform::HttpResult result = platform::HttpClient::runBlocking(platform::HttpRequest::get(url));
+        platform::HttpResult result;
+        {
+            const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot();
+            if (!slot.isHeld() || !isLive() || QThread::currentThread()->isInterruptionRequested())
+                return std::nullopt;
+            result = platform::HttpClient::runBlocking(platform::HttpRequest::get(url));
+        }
+        // The slot is given back before the bytes are checked, so the next
+        // transfer need not wait for the decoding.
         if (!result.hasReply() || result.status < 200 || result.status > 299)
             continue;
         if (result.body.isEmpty() || result.body.size() > kMaxImageBytes)
             continue;
-        // An error page or a cut-off image must not be stored as the page.
+        // An error page or a damaged image must not be stored as the page.
         if (!isWholeImage(result.body))
             continue;
         return result.body;
@@ -102,49 +113,98 @@ std::optional<QByteArray> VEXODownloadPageTask::fetchImage() const
     return std::nullopt;
 }
 
+namespace {
+
+// libjpeg reports damage inside the compressed data (a bad code, a segment
+// cut short, bytes left over) only as a warning, which the image reader
+// logs in this category and then hands back the image as read. So while a
+// thread decodes a JPEG page, those warnings are caught for that thread
+// instead of being logged, and the page counts as damaged.
+constexpr char kJpegCategory[] = "qt.gui.imageio.jpeg";
+thread_local bool* t_jpegDamage = nullptr;
+std::atomic<QtMessageHandler> g_nextHandler { nullptr };
+
+void catchJpegWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (t_jpegDamage && context.category && qstrcmp(context.category, kJpegCategory) == 0) {
+        *t_jpegDamage = true;
+        return;
+    }
+    if (const QtMessageHandler next = g_nextHandler.load(std::memory_order_acquire)) {
+        next(type, context, message);
+        return;
+    }
+    // Only in the moment between installing this handler and learning the
+    // one it replaced.
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+class JpegDamageWatch {
+public:
+    JpegDamageWatch()
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] { g_nextHandler.store(qInstallMessageHandler(catchJpegWarnings)); });
+        t_jpegDamage = &m_damaged;
+    }
+    ~JpegDamageWatch() { t_jpegDamage = nullptr; }
+    JpegDamageWatch(const JpegDamageWatch&) = delete;
+    JpegDamageWatch& operator=(const JpegDamageWatch&) = delete;
+    bool damaged() const { return m_damaged; }
+
+private:
+    bool m_damaged = false;
+};
+
+} // namespace
+
 bool VEXODownloadPageTask::isWholeImage(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
+    if (bytes.isEmpty())
         return false;
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead())
-        return false;
-    const QByteArray format = reader.format();
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return false;
-    // Decoding a whole page costs more than its transfer; the header and the
-    // format's end mark show that it arrived whole.
-    if (format == "png") {
-        static const QByteArray iend = QByteArray::fromHex("0000000049454e44ae426082");
-        return bytes.endsWith(iend);
-    }
-    if (format == "jpeg" || format == "jpg") {
-        // The end marker, perhaps followed by a few padding bytes.
-        const qsizetype eoi = bytes.lastIndexOf(QByteArray::fromHex("ffd9"));
-        return eoi >= 2 && bytes.size() - eoi <= 16;
-    }
-    if (format == "webp") {
-        if (bytes.size() < 12 || !bytes.startsWith("RIFF"))
+    // The reader may report the damage as late as its end (bytes left over
+    // after the last block), so the watch outlives it.
+    const JpegDamageWatch watch;
+    bool jpeg = false;
+    bool read = false;
+    {
+        QByteArray data = bytes; // shared, not copied
+        QBuffer buffer(&data);
+        if (!buffer.open(QIODevice::ReadOnly))
             return false;
-        const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-        const quint32 riffSize = quint32(p[4]) | quint32(p[5]) << 8 | quint32(p[6]) << 16 | quint32(p[7]) << 24;
-        return qsizetype(riffSize) + 8 <= bytes.size();
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        if (!reader.canRead())
+            return false;
+        const QByteArray format = reader.format();
+        const QSize size = reader.size();
+        if (!size.isValid() || size.isEmpty())
+            return false;
+        jpeg = format == "jpeg" || format == "jpg";
+        if (jpeg) {
+            // A stream cut short is padded by libjpeg with a warning; the
+            // end marker (perhaps followed by a few padding bytes) shows
+            // it whole even where that warning is not seen.
+            const qsizetype eoi = bytes.lastIndexOf(QByteArray::fromHex("ffd9"));
+            if (eoi < 2 || bytes.size() - eoi > 16)
+                return false;
+            // At an eighth of the size libjpeg still decodes every block of
+            // the compressed data but skips most of the inverse transform.
+            reader.setScaledSize(QSize(std::max(1, size.width() / 8), std::max(1, size.height() / 8)));
+        }
+        // The other formats' readers fail on damaged or missing data (PNG
+        // checks every chunk's CRC and the compressed stream).
+        QImage image;
+        read = reader.read(&image) && !image.isNull();
     }
-    if (format == "gif")
-        return bytes.endsWith(char(0x3b));
-    QImage image;
-    return reader.read(&image);
+    return read && !(jpeg && watch.damaged());
 }
 
 void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
 {
     if (!isLive())
         return;
-    const std::optional<QByteArray> bytes = fetchImage();
+    const std::optional<QByteArray> bytes = fetchImage(worker);
     if (!isLive())
         return;
     if (!bytes) {
@@ -198,8 +258,10 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
         return;
     std::optional<QList<VEXOTucao>> list;
     for (int run = 0; run < kRuns && !list; ++run) {
-        if (QThread::currentThread()->isInterruptionRequested())
-            break;
+        // Rank 1: after every page image added before it has transferred.
+        const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot(1);
+        if (!slot.isHeld() || !isLive() || QThread::currentThread()->isInterruptionRequested())
+            return;
         list = requestTucao();
     }
     if (!isLive())

@@ -70,14 +70,14 @@ public:
     // Larger replies are not page images.
     static constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
 
-    // The page's bytes, or none after the attempts failed.
-    std::optional<QByteArray> fetchImage() const;
+    // The page's bytes, or none after the attempts failed. Each attempt
+    // holds a transfer slot for its transfer only, not for the check.
+    std::optional<QByteArray> fetchImage(VEXODownloadWorkerContext& worker) const;
 
-    // True when `bytes` are a whole image: a format the image reader
-    // recognises, a readable header with a size, and nothing cut off (PNG up
-    // to its end chunk, JPEG up to its end marker, WebP as long as its
-    // header says, GIF up to its trailer; other formats are decoded whole).
-    // An error page or a transfer cut short is not an image.
+    // True when `bytes` decode as a whole image of a format the image
+    // reader knows: every byte of the compressed data is decoded (a JPEG at
+    // a reduced size, which still reads all of it), and damage the decoder
+    // reports, a cut-off end or an error page fails. Any thread.
     static bool isWholeImage(const QByteArray& bytes);
 
 private:

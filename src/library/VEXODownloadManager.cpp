@@ -31,6 +31,10 @@ const QString kComicPageUpdate = QStringLiteral("ComicHomePageViewUpdateNotifica
 const QString kComicPageFail = QStringLiteral("ComicHomePageViewFailNotification");
 
 constexpr int kComicHomePageTag = 300000;
+// Never more than two transfers at once; four workers, so that the pages
+// that arrived are checked and stored while the next two transfer.
+constexpr int kMaxTransfers = 2;
+constexpr int kWorkers = 4;
 constexpr int kDownloadDetailTag = 300001;
 
 } // namespace
@@ -50,7 +54,7 @@ VEXODownloadManager* VEXODownloadManager::shareDownloadManagerObj()
 
 VEXODownloadManager::VEXODownloadManager(QObject* parent)
     : QObject(parent)
-    , m_taskQueue(std::make_unique<VEXODownloadOperationQueue>(2))
+    , m_taskQueue(std::make_unique<VEXODownloadOperationQueue>(kMaxTransfers, kWorkers))
     , m_link(std::make_shared<VEXODownloadTaskLink>(this))
 {
 }

@@ -16,11 +16,11 @@
 class VEXODownloadOperationQueue;
 
 // The offline download engine: a chapter queue whose first entry, the head,
-// is the one chapter being downloaded, and an operation queue that runs its
-// tasks two at a time in the order they were added (the page list first,
-// then every missing page image, then every missing comment list). Tasks
-// report back on the main thread; the engine then moves the queue on and
-// posts its notifications.
+// is the one chapter being downloaded, and an operation queue that starts
+// its tasks in the order they were added (the page list first, then every
+// missing page image, then every missing comment list) with never more than
+// two transfers at once. Tasks report back on the main thread; the engine
+// then moves the queue on and posts its notifications.
 //
 // The queue holds copies of the callers' chapter records, matched by chapter
 // id. Each start of a head gets a new generation number that its tasks and

@@ -1,19 +1,43 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <memory>
 
 class VEXODatabaseManager;
 
+class VEXODownloadTransferGate;
+
 // What a download operation may use of the worker thread it runs on: the
 // worker's own database manager, made on that thread on first use and
-// destroyed there when the worker ends. (The worker's network manager is the
-// HTTP client's per-thread one, which lives and dies with the thread too.)
+// destroyed there when the worker ends (the worker's network manager is the
+// HTTP client's per-thread one, which lives and dies with the thread too),
+// and the queue's transfer slots.
 class VEXODownloadWorkerContext {
 public:
-    VEXODownloadWorkerContext();
+    // One of the queue's transfer slots, held while it lives.
+    class TransferSlot {
+    public:
+        TransferSlot(TransferSlot&& other) noexcept;
+        ~TransferSlot();
+        TransferSlot(const TransferSlot&) = delete;
+        TransferSlot& operator=(const TransferSlot&) = delete;
+        TransferSlot& operator=(TransferSlot&&) = delete;
+        // False when the queue shut down while the operation waited: it
+        // must not transfer then.
+        bool isHeld() const { return m_held; }
+
+    private:
+        friend class VEXODownloadWorkerContext;
+        TransferSlot(VEXODownloadTransferGate* gate, quint64 sequence, bool held);
+        VEXODownloadTransferGate* m_gate;
+        quint64 m_sequence;
+        bool m_held;
+    };
+
+    explicit VEXODownloadWorkerContext(VEXODownloadTransferGate* gate = nullptr);
     ~VEXODownloadWorkerContext();
     VEXODownloadWorkerContext(const VEXODownloadWorkerContext&) = delete;
     VEXODownloadWorkerContext& operator=(const VEXODownloadWorkerContext&) = delete;
@@ -22,7 +46,21 @@ public:
     // path differs from the last call's).
     VEXODatabaseManager& database(const QString& databasePath);
 
+    // Waits for a transfer slot for the running operation; hold it around
+    // one network transfer and no longer. Slots go to the waiting
+    // operations in the order they were added; a transfer of a higher
+    // `rank` also waits until the lower-rank transfers of operations added
+    // before it have ended (so a chapter's comment lists follow its
+    // images). Without a gate (an operation run by hand) the slot is
+    // always held at once.
+    TransferSlot transferSlot(int rank = 0);
+
+    // The queue sets the running operation's place in the adding order.
+    void setSequence(quint64 sequence) { m_sequence = sequence; }
+
 private:
+    VEXODownloadTransferGate* m_gate;
+    quint64 m_sequence = 0;
     QString m_path;
     std::unique_ptr<VEXODatabaseManager> m_database;
 };

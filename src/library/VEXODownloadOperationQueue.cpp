@@ -10,10 +10,124 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 
-VEXODownloadWorkerContext::VEXODownloadWorkerContext() = default;
+// The transfer slots: at most `max` held at once. An operation is in line
+// from the moment a worker takes it until it gets a slot (again in line
+// when it asks for another one) or ends; a slot goes to the first in line
+// in the adding order only, so transfers start in that order even though
+// more workers than slots run operations.
+class VEXODownloadTransferGate {
+public:
+    explicit VEXODownloadTransferGate(int max)
+        : m_max(std::max(1, max))
+    {
+    }
+
+    void enter(quint64 sequence)
+    {
+        std::lock_guard lock(m_mutex);
+        m_inLine.insert(sequence);
+    }
+
+    void leave(quint64 sequence)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_inLine.erase(sequence);
+        }
+        m_changed.notify_all();
+    }
+
+    bool acquire(quint64 sequence, int rank)
+    {
+        std::unique_lock lock(m_mutex);
+        m_inLine.insert(sequence);
+        m_changed.wait(lock, [&] { return m_stopping || mayTransfer(sequence, rank); });
+        m_inLine.erase(sequence);
+        if (!m_stopping)
+            m_held.emplace(sequence, rank);
+        const bool granted = !m_stopping;
+        lock.unlock();
+        // The next in line may go too.
+        m_changed.notify_all();
+        return granted;
+    }
+
+    void release(quint64 sequence)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held.erase(sequence);
+        }
+        m_changed.notify_all();
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    bool mayTransfer(quint64 sequence, int rank) const
+    {
+        if (int(m_held.size()) >= m_max || *m_inLine.begin() != sequence)
+            return false;
+        for (const auto& [heldSequence, heldRank] : m_held) {
+            if (heldSequence < sequence && heldRank < rank)
+                return false;
+        }
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::set<quint64> m_inLine;
+    std::map<quint64, int> m_held; // sequence -> rank
+    const int m_max;
+    bool m_stopping = false;
+};
+
+VEXODownloadWorkerContext::TransferSlot::TransferSlot(VEXODownloadTransferGate* gate, quint64 sequence, bool held)
+    : m_gate(gate)
+    , m_sequence(sequence)
+    , m_held(held)
+{
+}
+
+VEXODownloadWorkerContext::TransferSlot::TransferSlot(TransferSlot&& other) noexcept
+    : m_gate(std::exchange(other.m_gate, nullptr))
+    , m_sequence(other.m_sequence)
+    , m_held(std::exchange(other.m_held, false))
+{
+}
+
+VEXODownloadWorkerContext::TransferSlot::~TransferSlot()
+{
+    if (m_gate && m_held)
+        m_gate->release(m_sequence);
+}
+
+VEXODownloadWorkerContext::VEXODownloadWorkerContext(VEXODownloadTransferGate* gate)
+    : m_gate(gate)
+{
+}
+
 VEXODownloadWorkerContext::~VEXODownloadWorkerContext() = default;
+
+VEXODownloadWorkerContext::TransferSlot VEXODownloadWorkerContext::transferSlot(int rank)
+{
+    if (!m_gate)
+        return TransferSlot(nullptr, m_sequence, true);
+    return TransferSlot(m_gate, m_sequence, m_gate->acquire(m_sequence, rank));
+}
 
 VEXODatabaseManager& VEXODownloadWorkerContext::database(const QString& databasePath)
 {
@@ -26,11 +140,18 @@ VEXODatabaseManager& VEXODownloadWorkerContext::database(const QString& database
 }
 
 struct VEXODownloadOperationQueue::State {
+    explicit State(int maxTransfers)
+        : gate(maxTransfers)
+    {
+    }
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::unique_ptr<VEXODownloadOperation>> waiting;
+    // Each with its place in the adding order.
+    std::deque<std::pair<quint64, std::unique_ptr<VEXODownloadOperation>>> waiting;
     std::vector<std::shared_ptr<VEXODownloadOperation>> running;
+    quint64 nextSequence = 1;
     bool stopping = false;
+    VEXODownloadTransferGate gate;
 };
 
 class VEXODownloadOperationQueue::Worker : public QThread {
@@ -45,10 +166,11 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-VEXODownloadOperationQueue::VEXODownloadOperationQueue(int maxConcurrentOperationCount)
-    : m_state(std::make_shared<State>())
+VEXODownloadOperationQueue::VEXODownloadOperationQueue(int maxConcurrentTransfers, int workerCount)
+    : m_state(std::make_shared<State>(maxConcurrentTransfers))
+    , m_maxTransfers(std::max(1, maxConcurrentTransfers))
 {
-    const int count = std::max(1, maxConcurrentOperationCount);
+    const int count = std::max(1, workerCount);
     for (int i = 0; i < count; ++i) {
         auto worker = std::make_unique<Worker>(m_state);
         worker->setObjectName(QStringLiteral("download-worker-%1").arg(i + 1));
@@ -70,14 +192,14 @@ void VEXODownloadOperationQueue::addOperation(std::unique_ptr<VEXODownloadOperat
         std::lock_guard lock(m_state->mutex);
         if (m_state->stopping)
             return;
-        m_state->waiting.push_back(std::move(operation));
+        m_state->waiting.emplace_back(m_state->nextSequence++, std::move(operation));
     }
     m_state->wake.notify_one();
 }
 
 void VEXODownloadOperationQueue::cancelAllOperations()
 {
-    std::deque<std::unique_ptr<VEXODownloadOperation>> dropped;
+    std::deque<std::pair<quint64, std::unique_ptr<VEXODownloadOperation>>> dropped;
     std::lock_guard lock(m_state->mutex);
     dropped.swap(m_state->waiting);
     for (const auto& op : m_state->running)
@@ -98,18 +220,24 @@ int VEXODownloadOperationQueue::runningCount() const
 
 void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state)
 {
-    VEXODownloadWorkerContext context;
+    VEXODownloadWorkerContext context(&state->gate);
     for (;;) {
         std::shared_ptr<VEXODownloadOperation> op;
+        quint64 sequence = 0;
         {
             std::unique_lock lock(state->mutex);
             state->wake.wait(lock, [&] { return state->stopping || !state->waiting.empty(); });
             if (state->stopping)
                 break;
-            op = std::shared_ptr<VEXODownloadOperation>(std::move(state->waiting.front()));
+            sequence = state->waiting.front().first;
+            op = std::shared_ptr<VEXODownloadOperation>(std::move(state->waiting.front().second));
             state->waiting.pop_front();
+            // In line for the transfer slots from now on, so that a later
+            // operation taken by another worker cannot transfer first.
+            state->gate.enter(sequence);
             state->running.push_back(op);
         }
+        context.setSequence(sequence);
         if (!op->isCancelled()) {
             try {
                 op->main(context);
@@ -121,6 +249,7 @@ void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state)
                 op->mainFailed();
             }
         }
+        state->gate.leave(sequence);
         {
             std::lock_guard lock(state->mutex);
             state->running.erase(std::find(state->running.begin(), state->running.end(), op));
@@ -140,6 +269,7 @@ bool VEXODownloadOperationQueue::shutdown(int timeoutMs)
             op->cancel();
     }
     m_state->wake.notify_all();
+    m_state->gate.stop();
     for (auto& worker : m_workers)
         worker->requestInterruption();
 

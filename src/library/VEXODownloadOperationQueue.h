@@ -8,21 +8,25 @@
 class QThread;
 
 // The download engine's operation queue: a fixed number of worker threads
-// (two for the engine) that take operations in the order they were added.
-// Each worker keeps its own database manager and network manager for its
-// whole life, made and destroyed on its own thread.
+// that start operations in the order they were added, and a fixed number of
+// transfer slots (two for the engine) that the operations hold around each
+// network transfer, granted in the same order. So no more than two
+// transfers run at once, while other workers check and store what arrived
+// before. Each worker keeps its own database manager and network manager
+// for its whole life, made and destroyed on its own thread.
 //
 // Any thread may add or cancel. shutdown() (also run by the destructor)
 // drops what waits, cancels what runs, asks the workers' blocking transfers
 // to stop and joins the workers.
 class VEXODownloadOperationQueue {
 public:
-    explicit VEXODownloadOperationQueue(int maxConcurrentOperationCount = 2);
+    explicit VEXODownloadOperationQueue(int maxConcurrentTransfers = 2, int workerCount = 4);
     ~VEXODownloadOperationQueue();
     VEXODownloadOperationQueue(const VEXODownloadOperationQueue&) = delete;
     VEXODownloadOperationQueue& operator=(const VEXODownloadOperationQueue&) = delete;
 
-    int maxConcurrentOperationCount() const { return int(m_workers.size()); }
+    int workerCount() const { return int(m_workers.size()); }
+    int maxConcurrentTransfers() const { return m_maxTransfers; }
 
     // Queued behind every operation added before. Ignored after shutdown().
     void addOperation(std::unique_ptr<VEXODownloadOperation> operation);
@@ -46,4 +50,5 @@ private:
     // shutdown never touches a destroyed queue.
     std::shared_ptr<State> m_state;
     std::vector<std::unique_ptr<Worker>> m_workers;
+    int m_maxTransfers = 0;
 };

@@ -33,7 +33,7 @@ bool VEXOGetDownloadTask::hasUsablePageIds(const QList<VEXOPageInfoDTO>& pages)
     return true;
 }
 
-std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::getPageInfo()
+std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::getPageInfo(VEXODownloadWorkerContext& worker)
 {
     const QString comicId = m_chapter.comicId();
     const QString chapterId = m_chapter.chapterId();
@@ -46,7 +46,7 @@ std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::getPageInfo()
     if (!stored.isEmpty())
         return hasUsablePageIds(stored) ? std::optional(stored) : std::nullopt;
 
-    std::optional<QList<VEXOPageInfoDTO>> pages = requestPageList();
+    std::optional<QList<VEXOPageInfoDTO>> pages = requestPageList(worker);
     if (!pages)
         return std::nullopt;
     if (!hasUsablePageIds(*pages)) {
@@ -66,7 +66,7 @@ void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
     if (!m_link->isLive(m_generation))
         return;
 
-    const std::optional<QList<VEXOPageInfoDTO>> pages = getPageInfo();
+    const std::optional<QList<VEXOPageInfoDTO>> pages = getPageInfo(worker);
     if (!m_link->isLive(m_generation))
         return;
     if (!pages || pages->isEmpty()) {
@@ -124,8 +124,11 @@ void VEXOGetDownloadTask::reportFail()
     m_link->post([target, report] { target->getDownloadTaskFail(report); });
 }
 
-std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::requestPageList()
+std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::requestPageList(VEXODownloadWorkerContext& worker)
 {
+    const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot();
+    if (!slot.isHeld() || !m_link->isLive(m_generation))
+        return std::nullopt;
     VEXOGetChapterInfoService service;
     service.setCommonItems(m_snapshot.commonItems);
     service.setChapterId(m_chapter.chapterId());

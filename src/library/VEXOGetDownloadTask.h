@@ -35,7 +35,7 @@ public:
     // The chapter's page list: the stored file when it holds pages, else the
     // reply of the page-list request, saved to the file (also when empty).
     // None when the request failed or the list is unusable.
-    std::optional<QList<VEXOPageInfoDTO>> getPageInfo();
+    std::optional<QList<VEXOPageInfoDTO>> getPageInfo(VEXODownloadWorkerContext& worker);
 
     // True when every id is usable as a file name and a list entry: not
     // empty, no ",", accepted by the file store, none repeated.
@@ -43,7 +43,7 @@ public:
 
 private:
     // The page-list request, run blocking: none when it failed.
-    std::optional<QList<VEXOPageInfoDTO>> requestPageList();
+    std::optional<QList<VEXOPageInfoDTO>> requestPageList(VEXODownloadWorkerContext& worker);
     void reportFail();
 
     VEXODownloadChapterInfoDTO m_chapter;

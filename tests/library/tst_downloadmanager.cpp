@@ -323,7 +323,31 @@ private slots:
             QTest::addRow("%s whole", format) << bytes << true;
             QTest::addRow("%s cut short", format) << bytes.left(bytes.size() - 200) << false;
             QTest::addRow("%s header only", format) << bytes.left(64) << false;
+            if (qstrcmp(format, "webp") == 0)
+                continue; // lossy WebP carries no check of its data
+            // Damage inside the compressed data, the end intact: only a
+            // decoder that reads every byte sees it.
+            QByteArray damaged = bytes;
+            for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+                damaged[i] = char(damaged[i] ^ 0x5a);
+            QTest::addRow("%s damaged in the middle", format) << damaged << false;
+            // Bytes lost in the middle: libjpeg only warns and pads the
+            // image, which then reads as whole unless the warning counts.
+            QTest::addRow("%s with bytes lost in the middle", format)
+                << QByteArray(bytes).remove(bytes.size() / 2, 64) << false;
         }
+        // A large page (the JPEG read at a reduced size) reads whole.
+        QImage large(1600, 2300, QImage::Format_RGB32);
+        large.fill(Qt::white);
+        for (int y = 0; y < large.height(); y += 7) {
+            for (int x = 0; x < large.width(); ++x)
+                large.setPixel(x, y, qRgb(x % 256, y % 256, (x ^ y) % 256));
+        }
+        QByteArray largeJpeg;
+        QBuffer largeBuffer(&largeJpeg);
+        largeBuffer.open(QIODevice::WriteOnly);
+        QVERIFY(large.save(&largeBuffer, "jpg"));
+        QTest::newRow("large jpg whole") << largeJpeg << true;
         QTest::newRow("HTML error page") << QByteArray("<html><body><h1>500 Internal Server Error</h1></body></html>")
                                          << false;
         QTest::newRow("empty") << QByteArray() << false;
@@ -608,9 +632,18 @@ private slots:
         m_engine->beginDownloadChapterList(r);
         waitIdle();
         QVERIFY(!row(r[0].chapterId()).isFinishDownload());
-        // The images went first (the last one may still have been running,
-        // and is then not recorded for the dropped chapter).
-        QVERIFY(row(r[0].chapterId()).pageCompleteCount() >= chapters[0].pageCount - 1);
+        // The images went first: every image was asked for before any
+        // comment list. Those still being checked and stored when the
+        // chapter failed (one per worker besides the comment task's) are
+        // not recorded for the dropped chapter.
+        QStringList order;
+        for (const devsite::RequestRecord& rec : requestsOf(chapters[0])) {
+            if (rec.path != QLatin1String("ios/pad/chapter_127.php"))
+                order << (rec.path == QLatin1String("ios/pad/get_tucao.php") ? "tucao" : "image");
+        }
+        QCOMPARE(order.count("image"), chapters[0].pageCount);
+        QVERIFY(order.lastIndexOf("image") < order.indexOf("tucao"));
+        QVERIFY(row(r[0].chapterId()).pageCompleteCount() >= chapters[0].pageCount - 3);
         QCOMPARE(row(r[0].chapterId()).tucaoCompleteIds(), QString());
         for (const devsite::PageRef& p : chapters[0].pages)
             QVERIFY(!QFile::exists(VEXOPersistenceManager::tucaoFileWithComicId(r[0].comicId(), r[0].chapterId(), p.pageId)));
