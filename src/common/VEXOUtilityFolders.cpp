@@ -17,6 +17,12 @@ QString withSlash(const QString& path)
     return path.isEmpty() ? QString() : path + QLatin1Char('/');
 }
 
+// base + rest; empty when the base folder is unknown.
+QString under(const QString& base, QLatin1String rest)
+{
+    return base.isEmpty() ? QString() : base + rest;
+}
+
 // root + bundle id + "/" + name + "/"; empty when the root is unknown.
 QString bundleFolder(platform::Folder root, const QString& name)
 {
@@ -108,40 +114,34 @@ QString VEXOUtility::getUserWallPapersDirectoryTem()
 
 QString VEXOUtility::appCacheDirectory()
 {
-    const QString caches = getCacheDirectory();
-    return caches.isEmpty() ? QString() : caches + QStringLiteral("/appCache/");
+    return under(getCacheDirectory(), QLatin1String("/appCache/"));
 }
 
 QString VEXOUtility::pageCacheDirectory()
 {
-    const QString app = appCacheDirectory();
-    return app.isEmpty() ? QString() : app + QStringLiteral("page/");
+    return under(appCacheDirectory(), QLatin1String("page/"));
 }
 
 QString VEXOUtility::comicCacheDirectory()
 {
-    const QString app = appCacheDirectory();
-    return app.isEmpty() ? QString() : app + QStringLiteral("comic/");
+    return under(appCacheDirectory(), QLatin1String("comic/"));
 }
 
 QString VEXOUtility::photoSkinDirectory()
 {
-    const QString app = appCacheDirectory();
-    return app.isEmpty() ? QString() : app + QStringLiteral("photo/");
+    return under(appCacheDirectory(), QLatin1String("photo/"));
 }
 
 QString VEXOUtility::commonCacheDirectory()
 {
     // Earlier versions named this folder with a doubled slash; the file
     // system reads it as one, so the path is kept as it always was.
-    const QString app = appCacheDirectory();
-    return app.isEmpty() ? QString() : app + QStringLiteral("/common/");
+    return under(appCacheDirectory(), QLatin1String("/common/"));
 }
 
 QString VEXOUtility::comicBookDirectory()
 {
-    const QString support = getSupportDataDirectory();
-    return support.isEmpty() ? QString() : support + QStringLiteral("ComicBook/");
+    return under(getSupportDataDirectory(), QLatin1String("ComicBook/"));
 }
 
 void VEXOUtility::createDir(const QString& path)

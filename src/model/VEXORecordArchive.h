@@ -34,19 +34,24 @@ QJsonArray fromList(const QList<Record>& records)
 
 // Elements that are not objects are skipped.
 template <typename Record>
-QList<Record> list(const QJsonObject& archive, const QString& key)
+QList<Record> list(const QJsonArray& array)
 {
     QList<Record> records;
-    const QJsonValue value = archive.value(key);
-    if (!value.isArray())
-        return records;
-    const QJsonArray array = value.toArray();
     records.reserve(array.size());
     for (const QJsonValue& element : array) {
         if (element.isObject())
             records.append(Record::fromArchive(element.toObject()));
     }
     return records;
+}
+
+template <typename Record>
+QList<Record> list(const QJsonObject& archive, const QString& key)
+{
+    const QJsonValue value = archive.value(key);
+    if (!value.isArray())
+        return {};
+    return list<Record>(value.toArray());
 }
 
 } // namespace VEXORecordArchive

@@ -625,34 +625,20 @@ void ScrollView::stepPageBy(int dx, int dy)
 
 void ScrollView::startPhysics(const QPointF& velocity, bool decelerating)
 {
-    stopMotion();
-    if (decelerating && !tell([this](ScrollViewDelegate* d) { d->scrollViewWillBeginDecelerating(this); }))
+    if (!beginMotion(MotionKind::Physics, decelerating))
         return;
-    if (m_dragging)
-        return;
-    m_motion = Motion();
-    m_motion.kind = MotionKind::Physics;
-    m_motion.decelerating = decelerating;
     m_motion.vx = velocity.x();
     m_motion.vy = velocity.y();
     const QPointF clamped = clampedOffset(m_offset);
     m_motion.xSettled = velocity.x() == 0 && clamped.x() == m_offset.x();
     m_motion.ySettled = velocity.y() == 0 && clamped.y() == m_offset.y();
-    m_motionClock.start();
-    m_motionTimer.start(animationTimeScale() <= 0 ? 0 : 16);
-    flashIndicators();
+    runMotion();
 }
 
 void ScrollView::startTween(const QPointF& to, qreal scale, qreal seconds, bool decelerating, bool zoom)
 {
-    stopMotion();
-    if (decelerating && !tell([this](ScrollViewDelegate* d) { d->scrollViewWillBeginDecelerating(this); }))
+    if (!beginMotion(MotionKind::Tween, decelerating))
         return;
-    if (m_dragging)
-        return;
-    m_motion = Motion();
-    m_motion.kind = MotionKind::Tween;
-    m_motion.decelerating = decelerating;
     m_motion.zoom = zoom;
     m_motion.from = m_offset;
     m_motion.to = to;
@@ -661,6 +647,24 @@ void ScrollView::startTween(const QPointF& to, qreal scale, qreal seconds, bool 
     m_motion.duration = seconds * 1000.0;
     if (zoom)
         m_zooming = true;
+    runMotion();
+}
+
+bool ScrollView::beginMotion(MotionKind kind, bool decelerating)
+{
+    stopMotion();
+    if (decelerating && !tell([this](ScrollViewDelegate* d) { d->scrollViewWillBeginDecelerating(this); }))
+        return false;
+    if (m_dragging)
+        return false;
+    m_motion = Motion();
+    m_motion.kind = kind;
+    m_motion.decelerating = decelerating;
+    return true;
+}
+
+void ScrollView::runMotion()
+{
     m_motionClock.start();
     m_motionTimer.start(animationTimeScale() <= 0 ? 0 : 16);
     flashIndicators();

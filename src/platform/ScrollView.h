@@ -201,6 +201,11 @@ private:
     void endDrag(const QPointF& velocity);
     void startPhysics(const QPointF& velocity, bool decelerating);
     void startTween(const QPointF& to, qreal scale, qreal seconds, bool decelerating, bool zoom);
+    // Stops any motion and tells a deceleration's start; false when the
+    // owner's answer or a new drag leaves no motion to start. Else the
+    // motion is reset to the kind, for the caller to fill in and run.
+    bool beginMotion(MotionKind kind, bool decelerating);
+    void runMotion();
     void stopMotion();
     void motionTick();
     void finishMotion();

@@ -149,15 +149,7 @@ void TableView::reloadData()
             section.headerView = header;
         }
         section.rowTops.resize(rows + 1);
-        qreal y = 0;
-        section.rowTops[0] = 0;
-        for (int r = 0; r < rows; ++r) {
-            qreal h = del ? del->heightForRowAtIndexPath(this, IndexPath(s, r)) : -1;
-            if (h < 0)
-                h = m_rowHeight;
-            y += h;
-            section.rowTops[r + 1] = y;
-        }
+        measureRows(s, del);
     }
     rebuildPositions();
     restInRange();
@@ -185,19 +177,26 @@ void TableView::reloadRowsAtIndexPaths(const QList<IndexPath>& indexPaths)
             m_deleteRow = IndexPath();
     }
     // Heights may have changed: measure the touched sections again.
-    for (int s : std::as_const(touched)) {
-        Section& section = m_sections[s];
-        qreal y = 0;
-        for (int r = 0; r + 1 < section.rowTops.size(); ++r) {
-            qreal h = del ? del->heightForRowAtIndexPath(this, IndexPath(s, r)) : -1;
-            if (h < 0)
-                h = m_rowHeight;
-            y += h;
-            section.rowTops[r + 1] = y;
-        }
-    }
+    for (int s : std::as_const(touched))
+        measureRows(s, del);
     rebuildPositions();
     layoutRows();
+}
+
+void TableView::measureRows(int s, TableViewDelegate* del)
+{
+    Section& section = m_sections[s];
+    if (section.rowTops.isEmpty())
+        return;
+    section.rowTops[0] = 0;
+    qreal y = 0;
+    for (int r = 0; r + 1 < section.rowTops.size(); ++r) {
+        qreal h = del ? del->heightForRowAtIndexPath(this, IndexPath(s, r)) : -1;
+        if (h < 0)
+            h = m_rowHeight;
+        y += h;
+        section.rowTops[r + 1] = y;
+    }
 }
 
 void TableView::rebuildPositions()

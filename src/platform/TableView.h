@@ -166,6 +166,9 @@ private:
     };
 
     void rebuildPositions();
+    // Sets the section's row tops from the delegate's row heights (the
+    // default row height where it gives none); the row count stays.
+    void measureRows(int section, TableViewDelegate* del);
     void layoutRows();
     void enqueue(TableViewCell* cell);
     TableViewCell* cellContaining(QWidget* widget) const;

@@ -35,10 +35,7 @@ VEXOHttpBaseWebService::VEXOHttpBaseWebService()
 
 VEXOHttpBaseWebService::~VEXOHttpBaseWebService()
 {
-    ++m_generation;
-    if (m_requestId != 0 && platform::isMainThread())
-        platform::HttpClient::shared().cancel(m_requestId, true);
-    m_requestId = 0;
+    cancelRequest();
     // m_receiver goes with the object; the client drops whatever it still
     // holds for it.
 }

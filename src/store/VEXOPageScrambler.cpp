@@ -31,10 +31,15 @@ constexpr int matrixC = 1;
 constexpr int matrixD = 2;
 static_assert(matrixA * matrixD - matrixB * matrixC == 1, "the position map must be a permutation");
 
+int positiveModulo(int value, int modulus)
+{
+    const int r = value % modulus;
+    return r < 0 ? r + modulus : r;
+}
+
 int normalisedId(int id)
 {
-    const int r = id % idRange;
-    return r < 0 ? r + idRange : r;
+    return positiveModulo(id, idRange);
 }
 
 double fraction(int id)
@@ -45,12 +50,6 @@ double fraction(int id)
 double startValue(double fraction)
 {
     return startBase + fraction * startSpan;
-}
-
-int positiveModulo(int value, int modulus)
-{
-    const int r = value % modulus;
-    return r < 0 ? r + modulus : r;
 }
 
 void exclusiveOr(std::uint8_t* block, const std::vector<std::uint8_t>& stream)

@@ -1,6 +1,7 @@
 #include "store/VEXOPersistenceManager.h"
 
 #include "common/VEXOUtility.h"
+#include "model/VEXORecordArchive.h"
 #include "platform/KeyedArchive.h"
 #include "platform/MainThread.h"
 #include "store/VEXODatabaseManager.h"
@@ -172,44 +173,26 @@ bool VEXOPersistenceManager::saveComicInfo(const VEXOComicInfoDTO& comic, const 
 
 QList<VEXOPageInfoDTO> VEXOPersistenceManager::loadChapterInfoWithFile(const QString& path)
 {
-    QList<VEXOPageInfoDTO> pages;
     const std::optional<QJsonValue> root = loadObject(QStringLiteral("chapter"), path);
     if (!root || !root->isArray())
-        return pages;
-    const QJsonArray list = root->toArray();
-    for (const QJsonValue& v : list) {
-        if (v.isObject())
-            pages.append(VEXOPageInfoDTO::fromArchive(v.toObject()));
-    }
-    return pages;
+        return {};
+    return VEXORecordArchive::list<VEXOPageInfoDTO>(root->toArray());
 }
 
 bool VEXOPersistenceManager::saveChapterInfo(const QList<VEXOPageInfoDTO>& pages, const QString& path)
 {
-    QJsonArray list;
-    for (const VEXOPageInfoDTO& page : pages)
-        list.append(page.toArchive());
-    return saveObject(list, QStringLiteral("chapter"), path);
+    return saveObject(VEXORecordArchive::fromList(pages), QStringLiteral("chapter"), path);
 }
 
 QList<VEXOTucao> VEXOPersistenceManager::loadTucaoWithFile(const QString& path)
 {
-    QList<VEXOTucao> list;
     const std::optional<QJsonValue> root = loadObject(QStringLiteral("Tucao"), path);
     if (!root || !root->isArray())
-        return list;
-    const QJsonArray items = root->toArray();
-    for (const QJsonValue& v : items) {
-        if (v.isObject())
-            list.append(VEXOTucao::fromArchive(v.toObject()));
-    }
-    return list;
+        return {};
+    return VEXORecordArchive::list<VEXOTucao>(root->toArray());
 }
 
 bool VEXOPersistenceManager::saveTucao(const QList<VEXOTucao>& tucao, const QString& path)
 {
-    QJsonArray list;
-    for (const VEXOTucao& t : tucao)
-        list.append(t.toArchive());
-    return saveObject(list, QStringLiteral("Tucao"), path);
+    return saveObject(VEXORecordArchive::fromList(tucao), QStringLiteral("Tucao"), path);
 }
