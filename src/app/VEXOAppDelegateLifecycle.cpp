@@ -170,22 +170,8 @@ void VEXOAppDelegate::initPush()
 
 QString VEXOAppDelegate::deviceTokenText(const QByteArray& deviceToken)
 {
-    // The token's description: "<" then the bytes in hexadecimal, a space
-    // after every four bytes, then ">"; only the digits are kept.
-    QString description = QStringLiteral("<");
-    for (qsizetype i = 0; i < deviceToken.size(); ++i) {
-        if (i > 0 && i % 4 == 0)
-            description += QLatin1Char(' ');
-        description += QString::fromLatin1(deviceToken.mid(i, 1).toHex());
-    }
-    description += QLatin1Char('>');
-    qsizetype begin = 0;
-    qsizetype end = description.size();
-    while (begin < end && (description.at(begin) == QLatin1Char('<') || description.at(begin) == QLatin1Char('>')))
-        ++begin;
-    while (end > begin && (description.at(end - 1) == QLatin1Char('<') || description.at(end - 1) == QLatin1Char('>')))
-        --end;
-    return description.mid(begin, end - begin).remove(QLatin1Char(' '));
+    // The token's bytes in lower-case hexadecimal, without separators.
+    return QString::fromLatin1(deviceToken.toHex());
 }
 
 void VEXOAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken)

@@ -76,7 +76,22 @@ void VEXODownloadItemTask::report(bool success, bool completesChapter)
     r.page = m_page;
     r.pageIds = m_pageIds;
     r.completesChapter = completesChapter;
-    sendReport(r, success);
+    VEXODownloadManager* target = m_target;
+    if (success) {
+        const ReportHandler finish = finishHandler();
+        m_link->post([target, r, finish] {
+            (target->*finish)(r);
+            if (r.completesChapter)
+                target->downloadChapterTaskFinish(r);
+            target->downloadItemTaskEnded(r);
+        });
+    } else {
+        const ReportHandler fail = failHandler();
+        m_link->post([target, r, fail] {
+            (target->*fail)(r);
+            target->downloadItemTaskEnded(r);
+        });
+    }
 }
 
 // Page task ---------------------------------------------------------------------
@@ -225,22 +240,14 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
     recordAndReport(worker.database(m_snapshot.databasePath), Progress::ItemKind::Page);
 }
 
-void VEXODownloadPageTask::sendReport(const VEXODownloadTaskReport& r, bool success)
+VEXODownloadItemTask::ReportHandler VEXODownloadPageTask::finishHandler() const
 {
-    VEXODownloadManager* target = m_target;
-    if (success) {
-        m_link->post([target, r] {
-            target->downloadPageTaskFinish(r);
-            if (r.completesChapter)
-                target->downloadChapterTaskFinish(r);
-            target->downloadItemTaskEnded(r);
-        });
-    } else {
-        m_link->post([target, r] {
-            target->downloadPageTaskFail(r);
-            target->downloadItemTaskEnded(r);
-        });
-    }
+    return &VEXODownloadManager::downloadPageTaskFinish;
+}
+
+VEXODownloadItemTask::ReportHandler VEXODownloadPageTask::failHandler() const
+{
+    return &VEXODownloadManager::downloadPageTaskFail;
 }
 
 // Page-comment task --------------------------------------------------------------
@@ -297,20 +304,12 @@ std::optional<QList<VEXOTucao>> VEXODownloadTucaoTask::requestTucao() const
     return VEXOTucao::listFromTucaoReply(service.jsonTucao());
 }
 
-void VEXODownloadTucaoTask::sendReport(const VEXODownloadTaskReport& r, bool success)
+VEXODownloadItemTask::ReportHandler VEXODownloadTucaoTask::finishHandler() const
 {
-    VEXODownloadManager* target = m_target;
-    if (success) {
-        m_link->post([target, r] {
-            target->downloadTucaoTaskFinish(r);
-            if (r.completesChapter)
-                target->downloadChapterTaskFinish(r);
-            target->downloadItemTaskEnded(r);
-        });
-    } else {
-        m_link->post([target, r] {
-            target->downloadTucaoTaskFail(r);
-            target->downloadItemTaskEnded(r);
-        });
-    }
+    return &VEXODownloadManager::downloadTucaoTaskFinish;
+}
+
+VEXODownloadItemTask::ReportHandler VEXODownloadTucaoTask::failHandler() const
+{
+    return &VEXODownloadManager::downloadTucaoTaskFail;
 }

@@ -51,8 +51,12 @@ protected:
     quint64 m_generation;
     VEXODownloadManager* m_target = nullptr;
 
+    // The engine's answers to this kind of item: its finish and its failure.
+    using ReportHandler = void (VEXODownloadManager::*)(const VEXODownloadTaskReport&);
+
 private:
-    virtual void sendReport(const VEXODownloadTaskReport& report, bool success) = 0;
+    virtual ReportHandler finishHandler() const = 0;
+    virtual ReportHandler failHandler() const = 0;
 };
 
 // The page task: fetches one page image (three attempts), scrambles it for
@@ -81,7 +85,8 @@ public:
     static bool isWholeImage(const QByteArray& bytes);
 
 private:
-    void sendReport(const VEXODownloadTaskReport& report, bool success) override;
+    ReportHandler finishHandler() const override;
+    ReportHandler failHandler() const override;
 };
 
 // The page-comment task: fetches one page's comments (up to three runs of
@@ -102,5 +107,6 @@ private:
     // One run of the page-comment request: none when the transfer failed or
     // the reply was not a JSON object (an error page is not an empty list).
     std::optional<QList<VEXOTucao>> requestTucao() const;
-    void sendReport(const VEXODownloadTaskReport& report, bool success) override;
+    ReportHandler finishHandler() const override;
+    ReportHandler failHandler() const override;
 };

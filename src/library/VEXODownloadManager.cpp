@@ -1,6 +1,7 @@
 #include "library/VEXODownloadManager.h"
 
 #include "app/VEXOAppGlobalData.h"
+#include "app/VEXORootViewController.h"
 #include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadOperationQueue.h"
 #include "library/VEXOGetDownloadTask.h"
@@ -30,12 +31,10 @@ const QString kDetailFail = QStringLiteral("DownloadDetailFailNotification");
 const QString kComicPageUpdate = QStringLiteral("ComicHomePageViewUpdateNotification");
 const QString kComicPageFail = QStringLiteral("ComicHomePageViewFailNotification");
 
-constexpr int kComicHomePageTag = 300000;
 // Never more than two transfers at once; four workers, so that the pages
 // that arrived are checked and stored while the next two transfer.
 constexpr int kMaxTransfers = 2;
 constexpr int kWorkers = 4;
-constexpr int kDownloadDetailTag = 300001;
 
 } // namespace
 
@@ -342,12 +341,12 @@ void VEXODownloadManager::postProgress(const QString& name, const VEXODownloadCh
 
 bool VEXODownloadManager::isComicHomePageOpen() const
 {
-    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, kComicHomePageTag) : nullptr;
+    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, VEXORootViewController::kComicPageTag) : nullptr;
     return view && view->inherits("VEXOComicHomePageView");
 }
 
 bool VEXODownloadManager::isDownloadDetailOpenUnfinished() const
 {
-    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, kDownloadDetailTag) : nullptr;
+    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, VEXORootViewController::kDownloadDetailTag) : nullptr;
     return view && view->inherits("VEXODownloadDetailView") && !view->property("isFinshDownloadMode").toBool();
 }

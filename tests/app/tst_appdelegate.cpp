@@ -18,11 +18,8 @@
 #include "service/NetworkReachability.h"
 #include "service/VEXOAutoLoginService.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/StandInSite.h"
 #include "support/TestHome.h"
-
-#ifdef INKFOX_HAVE_DEVSITE
-#include <devsite/DevSite.h>
-#endif
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -36,7 +33,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -86,8 +82,7 @@ class TestAppDelegate : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::TestHome> m_home;
 #ifdef INKFOX_HAVE_DEVSITE
-    std::unique_ptr<QTemporaryDir> m_siteData;
-    std::unique_ptr<devsite::DevSite> m_site;
+    std::unique_ptr<testsupport::StandInSite> m_site;
 #endif
     std::unique_ptr<VEXOAppDelegate> m_delegate;
     UrlRecorder m_urls;
@@ -142,11 +137,8 @@ private slots:
         platform::UserDefaults::standard().setValue("BackgroundTaskSeconds", 0);
         QDesktopServices::setUrlHandler("http", &m_urls, "open");
 #ifdef INKFOX_HAVE_DEVSITE
-        m_siteData = std::make_unique<QTemporaryDir>();
-        m_site = std::make_unique<devsite::DevSite>();
-        QVERIFY(m_site->start(0, m_siteData->path(), 1, true));
-        qputenv("INKFOX_APP_SERVER", m_site->appBaseUrl().toEncoded());
-        qputenv("INKFOX_PAY_SERVER", m_site->payBaseUrl().toEncoded());
+        m_site = std::make_unique<testsupport::StandInSite>();
+        QVERIFY(m_site->start(1, true));
 #endif
     }
 

@@ -22,11 +22,8 @@
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/StandInSite.h"
 #include "support/TestHome.h"
-
-#ifdef INKFOX_HAVE_DEVSITE
-#include <devsite/DevSite.h>
-#endif
 
 #include <QAbstractButton>
 #include <QDir>
@@ -35,7 +32,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -120,8 +116,7 @@ class TestScreens : public QObject {
     Q_OBJECT
     std::unique_ptr<testsupport::TestHome> m_home;
 #ifdef INKFOX_HAVE_DEVSITE
-    std::unique_ptr<QTemporaryDir> m_siteData;
-    std::unique_ptr<devsite::DevSite> m_site;
+    std::unique_ptr<testsupport::StandInSite> m_site;
 #endif
     std::unique_ptr<VEXOAppDelegate> m_delegate;
     QString m_shots;
@@ -197,11 +192,8 @@ private slots:
         if (!m_shots.isEmpty())
             QVERIFY(QDir().mkpath(m_shots));
 #ifdef INKFOX_HAVE_DEVSITE
-        m_siteData = std::make_unique<QTemporaryDir>();
-        m_site = std::make_unique<devsite::DevSite>();
-        QVERIFY(m_site->start(0, m_siteData->path()));
-        qputenv("INKFOX_APP_SERVER", m_site->appBaseUrl().toEncoded());
-        qputenv("INKFOX_PAY_SERVER", m_site->payBaseUrl().toEncoded());
+        m_site = std::make_unique<testsupport::StandInSite>();
+        QVERIFY(m_site->start());
 #endif
         m_delegate = std::make_unique<VEXOAppDelegate>();
         QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);

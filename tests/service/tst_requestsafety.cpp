@@ -11,18 +11,14 @@
 #include "service/VEXOGetTucaoService.h"
 #include "service/VEXOUploadReadLogSerVice.h"
 #include "support/ServiceRecorder.h"
+#include "support/StandInSite.h"
 #include "support/TestHome.h"
 
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-#ifdef INKFOX_HAVE_DEVSITE
-#include <devsite/DevSite.h>
-#endif
 
 #include <memory>
 
@@ -95,9 +91,8 @@ private slots:
 #ifndef INKFOX_HAVE_DEVSITE
         QSKIP("the stand-in site is not part of this build");
 #else
-        m_site = std::make_unique<devsite::DevSite>();
-        QVERIFY2(m_site->start(0, m_data.path()), qPrintable(m_site->errorString()));
-        qputenv("INKFOX_APP_SERVER", m_site->appBaseUrl().toEncoded());
+        m_site = std::make_unique<testsupport::StandInSite>();
+        QVERIFY2(m_site->start(), qPrintable(m_site->errorString()));
         m_key = m_site->loginKey(QStringLiteral("reader"));
         QVERIFY(m_key.size() >= 8);
         VEXOAppGlobalData::shareAppGlobalData().user().setKey(m_key);
@@ -112,7 +107,6 @@ private slots:
 #ifdef INKFOX_HAVE_DEVSITE
         m_site.reset();
 #endif
-        qunsetenv("INKFOX_APP_SERVER");
     }
 
 #ifdef INKFOX_HAVE_DEVSITE
@@ -309,8 +303,7 @@ private:
         return n;
     }
 
-    QTemporaryDir m_data;
-    std::unique_ptr<devsite::DevSite> m_site;
+    std::unique_ptr<testsupport::StandInSite> m_site;
     QString m_key;
     QString m_comicId;
     QString m_threadId;

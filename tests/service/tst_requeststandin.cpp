@@ -13,16 +13,12 @@
 #include "service/VEXOGetTucaoService.h"
 #include "service/VEXOReplyValue.h"
 #include "support/ServiceRecorder.h"
+#include "support/StandInSite.h"
 #include "support/TestHome.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-#ifdef INKFOX_HAVE_DEVSITE
-#include <devsite/DevSite.h>
-#endif
 
 #include <memory>
 
@@ -50,9 +46,8 @@ private slots:
 #ifndef INKFOX_HAVE_DEVSITE
         QSKIP("the stand-in site is not part of this build");
 #else
-        m_site = std::make_unique<devsite::DevSite>();
-        QVERIFY2(m_site->start(0, m_data.path()), qPrintable(m_site->errorString()));
-        qputenv("INKFOX_APP_SERVER", m_site->appBaseUrl().toEncoded());
+        m_site = std::make_unique<testsupport::StandInSite>();
+        QVERIFY2(m_site->start(), qPrintable(m_site->errorString()));
         VEXOAppGlobalData::shareAppGlobalData().user().setKey(m_site->loginKey(QStringLiteral("reader")));
 #endif
     }
@@ -62,7 +57,6 @@ private slots:
 #ifdef INKFOX_HAVE_DEVSITE
         m_site.reset();
 #endif
-        qunsetenv("INKFOX_APP_SERVER");
     }
 
 #ifdef INKFOX_HAVE_DEVSITE
@@ -188,9 +182,8 @@ private slots:
 
 private:
     testsupport::TestHome m_home;
-    QTemporaryDir m_data;
 #ifdef INKFOX_HAVE_DEVSITE
-    std::unique_ptr<devsite::DevSite> m_site;
+    std::unique_ptr<testsupport::StandInSite> m_site;
 #endif
 };
 
