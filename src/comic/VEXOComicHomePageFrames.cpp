@@ -52,6 +52,10 @@ VEXOComicHomePageFrames VEXOComicHomePageFrames::forPage(const QSizeF& page, int
     f.shareButton = QRectF(f.ticketButton.x() + 29 + 18, f.ticketButton.y(), 29, 30);
     f.gradeButton = QRectF(f.shareButton.x() + 29 + 18, f.ticketButton.y(), 29, 30);
     f.commentButton = QRectF(w - 65, f.name.y(), 65, 44);
+    // The right-hand counts end at the page's edge (in portrait their 90
+    // points would reach past it).
+    f.tucao.setWidth(qMin(kCountWidth, w - f.tucao.x()));
+    f.grade.setWidth(qMin(kCountWidth, w - f.grade.x()));
 
     f.description = QRectF(f.cover.x(), f.readButton.bottom() + 8, w - f.cover.x() - f.coverFrame.x(), 34);
     f.descriptionButton = QRectF(f.description.right() - 60, f.description.bottom() + 2, 60, kDescriptionButtonHeight);

@@ -11,6 +11,11 @@
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
+#include "comic/VEXOChapterView.h"
+#include "comic/VEXOComicHomePageView.h"
+#include "common/VEXOScreenMakers.h"
+#include "common/VEXOViewTags.h"
+#include "platform/TableView.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
@@ -333,6 +338,65 @@ private slots:
         }
         }
         QVERIFY(!mask->isVisible());
+    }
+
+    // The comic page as it shows now: its own texts fit their places, it
+    // lies inside the window and is not blank. (The dock and the content
+    // panel that it pushes aside are cut by the window's edge on purpose.)
+    void lookAtComicPage(QWidget* page, const QString& name)
+    {
+        QTest::qWait(30);
+        const QImage shot = window()->grab().toImage();
+        if (!m_shots.isEmpty())
+            QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
+        const QStringList clipped = clippedTexts(page);
+        QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
+        QVERIFY2(window()->rect().contains(page->geometry()), qPrintable(name));
+        QVERIFY2(colourVariety(shot, page->geometry()) >= 3, qPrintable(name + QStringLiteral(" is blank")));
+    }
+
+    // The comic page as the lists open it, in both orientations: loaded,
+    // with the description open and closed, its longest chapter list
+    // scrolled to the end; a right swipe slides it out.
+    void comicPage_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    void comicPage()
+    {
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        // A long chapter list: a comic grown to 200 chapters.
+        const QString longest = m_site->comicIdsOfKind(0).first();
+        const int most = m_site->extendComic(longest, 200);
+        QCOMPARE(most, 200);
+        const QString name = QStringLiteral("60-comic-%1").arg(portrait ? "portrait" : "landscape");
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(VEXOScreenMakers::openComicHomePage(longest, root()));
+        QVERIFY(page);
+        QCOMPARE(platform::viewWithTag(root(), VEXOViewTag::kComicPage), page.data());
+        QTRY_COMPARE_WITH_TIMEOUT(page->chapterListDTOArray().size(), most, 10000);
+        QCOMPARE(page->geometry(), VEXOScreenMakers::comicHomePageFrame(orientation));
+        lookAtComicPage(page, name);
+        page->detailBtnClick();
+        lookAtComicPage(page, name + QStringLiteral("-description-open"));
+        page->detailBtnClick();
+        lookAtComicPage(page, name + QStringLiteral("-description-closed"));
+        platform::TableView* table = page->chapterView()->chapterViewTable();
+        table->setContentOffset(QPointF(0, table->contentSize().height() - table->height()));
+        lookAtComicPage(page, name + QStringLiteral("-chapters-end"));
+        page->handlePanFrom();
+        QTRY_VERIFY(!page);
+        QVERIFY(!platform::viewWithTag(root(), VEXOViewTag::kComicPage));
     }
 };
 

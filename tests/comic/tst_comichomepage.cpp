@@ -74,9 +74,9 @@ private slots:
         row(1, "author", QRectF(250.9, 78, 100, 20));
         row(1, "state", QRectF(190.9, 108, 90, 20));
         row(1, "popularity", QRectF(250.9, 138, 90, 20));
-        row(1, "tucao", QRectF(400.9, 138, 90, 20));
+        row(1, "tucao", QRectF(400.9, 138, 74.1, 20));
         row(1, "ticket", QRectF(250.9, 168, 90, 20));
-        row(1, "grade", QRectF(400.9, 168, 90, 20));
+        row(1, "grade", QRectF(400.9, 168, 74.1, 20));
         row(1, "read", QRectF(190.9, 207.15, 94, 32));
         row(1, "shelf", QRectF(328.9, 207.15, 94, 32));
         row(1, "ticketButton", QRectF(46, 207.15, 29, 30));
