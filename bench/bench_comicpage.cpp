@@ -8,6 +8,7 @@
 
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
+#include "comic/VEXOComicPageFiles.h"
 #include "common/VEXORootScreen.h"
 #include "platform/Animation.h"
 #include "platform/TableView.h"
@@ -22,9 +23,12 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -111,6 +115,8 @@ double pageOpenMs(Root& root, const QString& comicId, VEXOComicHomePageView** ke
         *kept = page;
     else
         delete page;
+    // The page's file writes end before the next round starts.
+    VEXOComicPageFiles::waitForDone();
     return ms;
 }
 
@@ -125,14 +131,27 @@ int main(int argc, char* argv[])
     qputenv("INKFOX_SECRET_BACKEND", "file");
     platform::setAnimationTimeScale(0);
 
-    devsite::DevSite site;
-    if (!site.start(0, home.filePath(QStringLiteral("site")), 1, true))
-        qFatal("stand-in site: %s", qPrintable(site.errorString()));
-    qputenv("INKFOX_APP_SERVER", site.appBaseUrl().toEncoded());
-    const QString comicId = site.comicIdsOfKind(0).first();
-    if (site.extendComic(comicId, kChapters) != kChapters)
-        qFatal("could not grow the comic");
-    site.setFault(QStringLiteral("ios/pad/comic_127.php"), { devsite::Fault::Delay, kLatencyMs, -1 });
+    // The site answers from a thread of its own, as a real server would not
+    // share the app's main thread.
+    QThread siteThread;
+    siteThread.start();
+    QObject siteContext;
+    siteContext.moveToThread(&siteThread);
+    auto onSite = [&](const std::function<void()>& work) {
+        QMetaObject::invokeMethod(&siteContext, work, Qt::BlockingQueuedConnection);
+    };
+    std::unique_ptr<devsite::DevSite> site;
+    QString comicId;
+    onSite([&] {
+        site = std::make_unique<devsite::DevSite>();
+        if (!site->start(0, home.filePath(QStringLiteral("site")), 1, true))
+            qFatal("stand-in site: %s", qPrintable(site->errorString()));
+        qputenv("INKFOX_APP_SERVER", site->appBaseUrl().toEncoded());
+        comicId = site->comicIdsOfKind(0).first();
+        if (site->extendComic(comicId, kChapters) != kChapters)
+            qFatal("could not grow the comic");
+        site->setFault(QStringLiteral("ios/pad/comic_127.php"), { devsite::Fault::Delay, kLatencyMs, -1 });
+    });
 
     VEXOPersistenceManager::getPersistenceManager();
     VEXOAppGlobalData::shareAppGlobalData();
@@ -175,6 +194,10 @@ int main(int argc, char* argv[])
         << percentile(frames, 0.99) << " ms, max " << *std::max_element(frames.begin(), frames.end())
         << " ms (goal p99 < 16 ms)\n";
     delete page;
+    VEXOComicPageFiles::waitForDone();
     VEXORootScreen::setRootViewController(nullptr);
+    onSite([&] { site.reset(); });
+    siteThread.quit();
+    siteThread.wait();
     return 0;
 }

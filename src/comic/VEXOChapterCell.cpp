@@ -11,6 +11,7 @@
 #include "platform/Label.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace {
 
@@ -19,11 +20,21 @@ bool isPortrait(int orientation)
     return orientation == 1 || orientation == 2;
 }
 
-QSize measured(const QString& text, qreal fontSize, qreal wrapWidth)
+// Text sizes, kept: scrolling hands the same rows out again and again.
+// Cells are widgets, so this is used on the main thread only.
+QSize measured(const QString& text, int fontSize, int wrapWidth)
 {
-    return VEXOUtility::heightForText(text, platform::Fonts::helveticaBold(fontSize),
+    static QHash<QString, QSize> sizes;
+    const QString key = QStringLiteral("%1/%2/").arg(fontSize).arg(wrapWidth) + text;
+    if (const auto it = sizes.constFind(key); it != sizes.constEnd())
+        return *it;
+    if (sizes.size() > 4096)
+        sizes.clear();
+    const QSize size = VEXOUtility::heightForText(text, platform::Fonts::helveticaBold(fontSize),
         platform::LineBreakMode::WordWrap, wrapWidth)
-        .toSize();
+                           .toSize();
+    sizes.insert(key, size);
+    return size;
 }
 
 QRect centred(int x, const QSize& size, int height)

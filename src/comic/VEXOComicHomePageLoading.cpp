@@ -4,6 +4,7 @@
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicChapterRows.h"
 #include "comic/VEXOComicHomePageView.h"
+#include "comic/VEXOComicPageFiles.h"
 #include "common/VEXOChapterAlerts.h"
 #include "common/VEXOCoinRefresh.h"
 #include "common/VEXODownloadEngine.h"
@@ -18,6 +19,7 @@
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -71,7 +73,7 @@ void VEXOComicHomePageView::initBookshelfAndReadHistory()
     }
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     m_bookshelf = shelfManager().getBookshelfWithComicId(m_comicId);
-    m_comicInfoDTO = VEXOComicCache::shareComicCacheObj().getComicWithComicId(m_comicId);
+    readCachedRecord();
     m_chapterListArray = getDownloadChapter();
     VEXOAppStatus& status = global.appStatus();
     status.setAppHelpFirstPageCount(status.appHelpFirstPageCount() + 1);
@@ -138,6 +140,7 @@ void VEXOComicHomePageView::comicAnswered(const QString& error)
     if (requested != m_comicId)
         return;
     m_comicInfoDTO = record;
+    ++m_recordGeneration; // a cache read still under way is older
     m_chapterListArray = getDownloadChapter();
     cacheComic(*record);
     updateBookshelfWithComic(*record);
@@ -167,9 +170,31 @@ void VEXOComicHomePageView::showBuyNotice(const std::optional<BuyNotice>& notice
     }
 }
 
+// The cached record stands until the reply's replaces it; it is read off
+// the main thread and dropped when the page has moved on meanwhile.
+void VEXOComicHomePageView::readCachedRecord()
+{
+    m_comicInfoDTO.reset();
+    const quint64 generation = ++m_recordGeneration;
+    const QString comicId = m_comicId;
+    QPointer<VEXOComicHomePageView> self(this);
+    VEXOComicPageFiles::post([self, comicId, generation]() {
+        std::optional<VEXOComicInfoDTO> cached = VEXOComicCache::shareComicCacheObj().getComicWithComicId(comicId);
+        if (!cached)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, comicId, generation, cached]() {
+                if (self && self->m_recordGeneration == generation && self->m_comicId == comicId)
+                    self->m_comicInfoDTO = cached;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void VEXOComicHomePageView::cacheComic(const VEXOComicInfoDTO& comic)
 {
-    VEXOComicCache::shareComicCacheObj().cacheComic(comic);
+    VEXOComicPageFiles::post([comic]() { VEXOComicCache::shareComicCacheObj().cacheComic(comic); });
 }
 
 void VEXOComicHomePageView::updateBookshelfWithComic(const VEXOComicInfoDTO& comic)
@@ -190,8 +215,10 @@ void VEXOComicHomePageView::updateDownloadComicInfoWithComic(const VEXOComicInfo
     const QString file = VEXOPersistenceManager::comicInfoFileWithComicId(comic.comicId());
     if (folder.isEmpty() || file.isEmpty())
         return;
-    VEXOUtility::createDir(folder);
-    VEXOPersistenceManager::saveComicInfo(comic, file);
+    VEXOComicPageFiles::post([comic, folder, file]() {
+        VEXOUtility::createDir(folder);
+        VEXOPersistenceManager::saveComicInfo(comic, file);
+    });
 }
 
 QList<VEXODownloadChapterInfoDTO> VEXOComicHomePageView::getDownloadChapter() const

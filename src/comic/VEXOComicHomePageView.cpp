@@ -178,8 +178,10 @@ void VEXOComicHomePageView::firstDisplay()
     m_wartView->setDelegate(this);
     m_wartView->hide();
     beginAnimation();
-    initBookshelfAndReadHistory();
+    // The request goes out first: the local state (with a file write) is
+    // read while it travels.
     beginRequestData();
+    initBookshelfAndReadHistory();
     auto* right = new platform::SwipeGestureRecognizer(this, platform::SwipeGestureRecognizer::Right);
     connect(right, &platform::SwipeGestureRecognizer::swiped, this, &VEXOComicHomePageView::handlePanFrom);
     auto* left = new platform::SwipeGestureRecognizer(this, platform::SwipeGestureRecognizer::Left);

@@ -209,6 +209,7 @@ private:
     static VEXOBookShelfManager& shelfManager();
     // Loading
     void initNotification();
+    void readCachedRecord();
     void sendComicRequest(const QString& busyText = QString());
     void comicAnswered(const QString& error);
     void showBuyNotice(const std::optional<BuyNotice>& notice);
@@ -230,6 +231,8 @@ private:
 
     QString m_comicId;
     std::optional<VEXOComicInfoDTO> m_comicInfoDTO;
+    // Counts the record's sources, so a late cache read yields to newer ones.
+    quint64 m_recordGeneration = 0;
     std::optional<VEXOComicDTO> m_comicDTO;
     QList<VEXODownloadChapterDTO> m_chapterListDTOArray;
     QList<VEXODownloadChapterInfoDTO> m_chapterListArray;

@@ -140,7 +140,8 @@ private slots:
         for (int i = 0; i < comic.chapters.size(); ++i)
             QCOMPARE(m_page->chapterListDTOArray().at(i).chapterId(), comic.chapters.at(i).chapterId);
         QVERIFY(!m_page->wartView()->isVisible());
-        QVERIFY(VEXOComicCache::shareComicCacheObj().getComicWithComicId(comicId).has_value());
+        // The cache is written off the main thread.
+        QTRY_VERIFY(VEXOComicCache::shareComicCacheObj().getComicWithComicId(comicId).has_value());
         QCOMPARE(m_page->readButtonImage(), QStringLiteral("startread"));
         QCOMPARE(m_page->chapterView()->chapterArray().size(), comic.chapters.size());
         // No download rows: no "comicInfo.txt".
@@ -244,6 +245,7 @@ private slots:
         QVERIFY(!QFile::exists(file));
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
+        QTRY_VERIFY(QFile::exists(file));
         QCOMPARE(VEXOPersistenceManager::loadComicInfoWithFile(file)->name(), m_f.site->comic(comicId)->name);
         m_f.db().deleteDownloadChapter(stored);
     }
