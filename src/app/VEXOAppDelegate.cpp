@@ -28,6 +28,7 @@
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QUrl>
