@@ -20,6 +20,7 @@
 #include "service/NetworkReachability.h"
 #include "service/VEXOAutoLoginService.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/LocalHttpServer.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -363,6 +364,48 @@ private slots:
         }
         m_site->clearFaults();
         platform::UserDefaults::standard().remove("QQLoginData");
+    }
+
+    // A reply that says yes but hands out no key signs nobody in: the user
+    // becomes a guest, as on a refusal.
+    void autoLoginAnswerWithoutAKeySignsNobodyIn_data()
+    {
+        QTest::addColumn<QByteArray>("returnData");
+        QTest::newRow("no key") << QByteArray(R"({"user":{"site":"inkfox","nickname":"x","user_id":"9"}})");
+        QTest::newRow("empty key") << QByteArray(R"({"key":"","user":{"site":"inkfox","nickname":"x","user_id":"9"}})");
+        QTest::newRow("key not a text") << QByteArray(R"({"key":42,"user":{"nickname":"x"}})");
+    }
+
+    void autoLoginAnswerWithoutAKeySignsNobodyIn()
+    {
+        QFETCH(QByteArray, returnData);
+        testsupport::LocalHttpServer server;
+        server.serveCanned("/v3/app/ios/pad/member/autologin",
+            R"({"code":1,"data":{"stateCode":1,"message":"ok","returnData":)" + returnData + "}}");
+        server.serveCanned("/v3/app/ios/pad/version/newVersion", R"({"code":0})");
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        VEXOUser stored;
+        stored.setKey(QStringLiteral("K-STORED"));
+        stored.setNickName("stored name");
+        stored.setUserType(2);
+        global.user() = stored;
+        QVERIFY(global.saveUser());
+
+        const QByteArray previous = qgetenv("INKFOX_APP_SERVER");
+        qputenv("INKFOX_APP_SERVER", server.url("/").toString().toUtf8());
+        Listener userNotices("UserViewPostInfo");
+        const bool started = start();
+        const bool answered = QTest::qWaitFor([&] { return userNotices.posts.size() == 1; }, 10000);
+        qputenv("INKFOX_APP_SERVER", previous);
+        QVERIFY(started);
+        QVERIFY(answered);
+        QCOMPARE(server.countFor("/v3/app/ios/pad/member/autologin"), 1);
+        QVERIFY(!global.user().isLogin());
+        QVERIFY(global.user().nickName().isNull());
+        QCOMPARE(global.user().userType(), 1);
+        const std::optional<VEXOUser> saved = VEXOAppGlobalData::loadUser();
+        QVERIFY(saved);
+        QVERIFY(!saved->isLogin());
     }
 
     void versionAnswer_data()
