@@ -890,6 +890,29 @@ private slots:
         verifyChapterFiles(c, c.pages);
     }
 
+    // The workers start with the first download, not with the engine
+    // (the app makes its engine at launch); shutdown still joins them in
+    // time, and an engine that never downloaded starts none.
+    void workersStartWithTheFirstDownload()
+    {
+        QCOMPARE(m_engine->startedWorkerCount(), 0);
+        {
+            VEXODownloadManager unused;
+            QCOMPARE(unused.startedWorkerCount(), 0);
+            QVERIFY(unused.shutdown());
+            QCOMPARE(unused.startedWorkerCount(), 0);
+        }
+        const QList<VEXODownloadChapterInfoDTO> r = addRows(freeChapters(1, 8));
+        QCOMPARE(m_engine->startedWorkerCount(), 0);
+        m_engine->beginDownloadChapter(r[0]);
+        QCOMPARE(m_engine->startedWorkerCount(), 4);
+        waitIdle();
+        QVERIFY(row(r[0].chapterId()).isFinishDownload());
+        QCOMPARE(m_engine->startedWorkerCount(), 4);
+        QVERIFY(m_engine->shutdown(2000));
+        QCOMPARE(m_engine->startedWorkerCount(), 0);
+    }
+
     // A chapter whose row is gone cannot be recorded; it fails at once
     // instead of staying "downloading".
     void chapterWithoutRowFails()
