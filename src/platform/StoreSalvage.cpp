@@ -88,18 +88,20 @@ std::optional<QSet<QString>> columnsOf(QSqlDatabase db, const QString& table)
 }
 
 // Rows of `select` (which ends in a condition on the primary key) for the
-// bound `values`; none when the read failed anywhere.
-std::optional<QList<QVariantList>> readRows(QSqlDatabase db, const QString& select, const QVariantList& values,
-    int columnCount)
+// bound `values`, as far as they read; `whole` tells whether the read ended
+// without an error.
+QList<QVariantList> readRows(QSqlDatabase db, const QString& select, const QVariantList& values, int columnCount,
+    bool* whole)
 {
+    *whole = false;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(select))
-        return std::nullopt;
+        return {};
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return std::nullopt;
+        return {};
     QList<QVariantList> rows;
     while (q.next()) {
         QVariantList row;
@@ -108,8 +110,7 @@ std::optional<QList<QVariantList>> readRows(QSqlDatabase db, const QString& sele
             row.append(q.value(i));
         rows.append(row);
     }
-    if (q.lastError().isValid())
-        return std::nullopt;
+    *whole = !q.lastError().isValid();
     return rows;
 }
 
@@ -144,7 +145,7 @@ public:
             return m_result;
         if (!sequence && !highest) {
             // No bound reads: take the rows in key order up to the damage.
-            readRange(m_select + QStringLiteral("1 ORDER BY %1").arg(pk), {});
+            readRange(m_select + QStringLiteral("1 ORDER BY %1").arg(pk), {}, true);
             return m_result;
         }
         const qint64 last = std::max(sequence.value_or(0), highest.value_or(0));
@@ -177,13 +178,15 @@ public:
     }
 
 private:
-    // Copies the rows of one read; false (nothing copied) when it failed.
-    bool readRange(const QString& select, const QVariantList& values)
+    // Copies the rows of one read; false when it failed, and then nothing
+    // is copied unless `keepPartial` (the rows read before the failure).
+    bool readRange(const QString& select, const QVariantList& values, bool keepPartial = false)
     {
-        const std::optional<QList<QVariantList>> rows = readRows(m_from, select, values, m_columnCount);
-        if (!rows)
+        bool whole = false;
+        const QList<QVariantList> rows = readRows(m_from, select, values, m_columnCount, &whole);
+        if (!whole && !keepPartial)
             return false;
-        for (const QVariantList& row : *rows) {
+        for (const QVariantList& row : rows) {
             for (int i = 0; i < m_columnCount; ++i)
                 m_insert.bindValue(i, row.at(i));
             if (m_insert.exec())
@@ -191,7 +194,7 @@ private:
             else
                 ++m_result.skipped;
         }
-        return true;
+        return whole;
     }
 
     QSqlDatabase m_from;
@@ -224,6 +227,9 @@ SalvageResult salvageStoreRows(const ManagedObjectModel& model, const QString& d
     Connection to(freshPath);
     if (!from.isOpen() || !to.isOpen())
         return total;
+    // A file cut short counts as damaged whole unless the schema is taken
+    // as it is; the copy is only read.
+    QSqlQuery(from.db()).exec(QStringLiteral("PRAGMA writable_schema = ON"));
     QSqlDatabase fresh = to.db();
     if (!fresh.transaction())
         return total;

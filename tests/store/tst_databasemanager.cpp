@@ -617,9 +617,9 @@ private slots:
                 QVERIFY(raw.open());
                 QSqlQuery q(raw);
                 QVERIFY(q.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
-                QVERIFY(q.exec("PRAGMA journal_mode = DELETE"));
                 QVERIFY(q.exec("PRAGMA secure_delete = ON"));
                 QVERIFY(q.exec("VACUUM"));
+                QVERIFY(q.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
             }
             QSqlDatabase::removeDatabase(name);
         }
