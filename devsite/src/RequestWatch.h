@@ -32,6 +32,15 @@ private:
     void dataArrived();
     void checkAfterParse();
     void refuse();
+    // Follows the request framing over `data`; false when a chunked body is
+    // broken (a size line that is no hex number, a chunk longer than its
+    // size), which QAbstractHttpServer would hand on as if whole.
+    bool followFraming(const QByteArray& data);
+
+    enum class Framing { Head, FixedBody, ChunkSize, ChunkData, ChunkEnd, Trailer };
+    Framing m_framing = Framing::Head;
+    QByteArray m_line;      // the head, or the size or trailer line, so far
+    qint64 m_remaining = 0; // of a fixed body or a chunk
 
     QTimer m_incomplete;
     bool m_completed = false;

@@ -328,6 +328,10 @@ void TestProtocol::brokenRequestIsRefusedAtOnce_data()
     QTest::newRow("chunked body that stops") << post + "Transfer-Encoding: chunked\r\n\r\n9\r\nconte" << true;
     QTest::newRow("head that stops") << QByteArray("GET /ios/pad/hot_keywords.php HTTP/1.1\r\nHost: 127.0.0.1\r\n")
                                      << true;
+    QTest::newRow("chunk longer than its size") << post + "Transfer-Encoding: chunked\r\n\r\n5\r\ncontent=x\r\n0\r\n\r\n"
+                                       << true;
+    QTest::newRow("junk in the chunk size") << post + "Transfer-Encoding: chunked\r\n\r\n9 z\r\ncontent=x\r\n0\r\n\r\n"
+                                       << true;
     QTest::newRow("whole body") << post + "Content-Length: 9\r\n\r\ncontent=x" << false;
     QTest::newRow("whole chunked body") << post + "Transfer-Encoding: chunked\r\n\r\n9\r\ncontent=x\r\n0\r\n\r\n"
                                         << false;
@@ -346,7 +350,7 @@ void TestProtocol::brokenRequestIsRefusedAtOnce()
     socket.write(request);
     QByteArray answer;
     QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("\r\n\r\n"), 5000);
-    QCOMPARE(answer.startsWith("HTTP/1.1 400 "), refused);
+    QVERIFY2(answer.startsWith("HTTP/1.1 400 ") == refused, answer.left(200).constData());
     if (refused)
         QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
 }
