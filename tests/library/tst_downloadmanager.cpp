@@ -365,8 +365,11 @@ private slots:
             const QByteArray bytes = jpegOf(picture, progressive);
             QTest::addRow("%s whole", kind) << bytes << true;
             QTest::addRow("%s cut in the middle", kind) << bytes.left(bytes.size() / 2) << false;
-            QTest::addRow("%s damaged at a quarter", kind) << flipped(bytes, bytes.size() / 4, 16) << false;
-            QTest::addRow("%s damaged near the end", kind) << flipped(bytes, bytes.size() * 7 / 8, 16) << false;
+            // (JPEG carries no checksum: a few changed bytes may still decode
+            // as valid codes that end exactly at the end mark, at any size;
+            // 64 changed bytes do not.)
+            QTest::addRow("%s damaged at a quarter", kind) << flipped(bytes, bytes.size() / 4, 64) << false;
+            QTest::addRow("%s damaged near the end", kind) << flipped(bytes, bytes.size() * 7 / 8, 64) << false;
             QTest::addRow("%s without its end mark", kind) << bytes.left(bytes.size() - 2) << false;
         }
         // A large page (the JPEG read at a reduced size) reads whole.
