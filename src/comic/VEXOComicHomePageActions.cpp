@@ -203,7 +203,7 @@ void VEXOComicHomePageView::downloadChapter(const VEXODownloadChapterDTO& row)
     m_comicChapter_Array.clear();
     if (!m_comicInfoDTO)
         return;
-    const int kind = m_comicInfoDTO->is_vip();
+    const int kind = rowComicKind();
     const VEXOChapterAccessChapter chapter = VEXOChapterAccessChapter::of(row);
     const VEXOChapterAccessViewer viewer = VEXOChapterAccessViewer::current();
     switch (VEXOChapterAccessRule::access(kind, chapter, viewer, QDateTime::currentSecsSinceEpoch())) {
@@ -286,7 +286,7 @@ QList<VEXODownloadChapterDTO> VEXOComicHomePageView::rowsForDownloadAll() const
     QList<VEXODownloadChapterDTO> rows;
     if (!m_comicInfoDTO)
         return rows;
-    const int kind = m_comicInfoDTO->is_vip();
+    const int kind = rowComicKind();
     const VEXOChapterAccessViewer viewer = VEXOChapterAccessViewer::current();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const VEXODownloadChapterDTO& row : m_chapterListDTOArray) {

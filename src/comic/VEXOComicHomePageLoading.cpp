@@ -174,7 +174,10 @@ void VEXOComicHomePageView::showBuyNotice(const std::optional<BuyNotice>& notice
 // the main thread and dropped when the page has moved on meanwhile.
 void VEXOComicHomePageView::readCachedRecord()
 {
-    m_comicInfoDTO.reset();
+    // The record of the comic shown stands until a newer one comes; one of
+    // an earlier comic goes at once.
+    if (m_comicInfoDTO && m_comicInfoDTO->comicId() != m_comicId)
+        m_comicInfoDTO.reset();
     const quint64 generation = ++m_recordGeneration;
     const QString comicId = m_comicId;
     QPointer<VEXOComicHomePageView> self(this);
@@ -182,8 +185,11 @@ void VEXOComicHomePageView::readCachedRecord()
         std::optional<VEXOComicInfoDTO> cached = VEXOComicCache::shareComicCacheObj().getComicWithComicId(comicId);
         if (!cached)
             return;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, comicId, generation, cached]() {
                 if (self && self->m_recordGeneration == generation && self->m_comicId == comicId)
                     self->m_comicInfoDTO = cached;
@@ -280,4 +286,13 @@ void VEXOComicHomePageView::requestAutoData()
 int VEXOComicHomePageView::comicKind() const
 {
     return m_comicDTO ? m_comicDTO->is_vip() : 0;
+}
+
+// The kind the rule reads for a chapter row: that of the reply the rows
+// came from.
+int VEXOComicHomePageView::rowComicKind() const
+{
+    if (m_comicDTO)
+        return m_comicDTO->is_vip();
+    return m_comicInfoDTO ? m_comicInfoDTO->is_vip() : 0;
 }

@@ -63,7 +63,7 @@ void VEXOComicHomePageView::readCurrentChapter(const VEXODownloadChapterDTO& row
 {
     m_cacheVEXODownloadChapterDTO = row;
     m_comicChapter_Array.clear();
-    const int kind = m_comicInfoDTO ? m_comicInfoDTO->is_vip() : 0;
+    const int kind = rowComicKind();
     const VEXOChapterAccessChapter chapter = VEXOChapterAccessChapter::of(row);
     const VEXOChapterAccessViewer viewer = VEXOChapterAccessViewer::current();
     switch (VEXOChapterAccessRule::access(kind, chapter, viewer, now())) {

@@ -151,6 +151,7 @@ public:
     const std::optional<VEXOBookShelf>& bookshelf() const { return m_bookshelf; }
     // The comic kind of the light record (0 before a load).
     int comicKind() const;
+    int rowComicKind() const;
     int buyType() const { return m_buyType; }
     QStringList comicChapter_Array() const { return m_comicChapter_Array; }
     int comicHomeOrientation() const { return m_comicHomeOrientation; }

@@ -446,6 +446,20 @@ private slots:
         QCOMPARE(userPosts, 1);
     }
 
+    // The page refreshed for the same comic (as after the user panel
+    // closes): its rows keep their rule while the local state is read again.
+    void refreshedPageKeepsTheRule()
+    {
+        const auto [comicId, chapter] = arrange(PaidSignedOut);
+        m_page = m_f.openPage(comicId);
+        QVERIFY(m_page);
+        m_page->initBookshelfAndReadHistory();
+        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        QVERIFY(m_f.readers.isEmpty());
+        QCOMPARE(m_f.root.switched, QList<int> { 109 });
+        QVERIFY(m_page->comicInfoDTO());
+    }
+
     // A purchase in the reader: the page loads again, with no notice.
     void purchaseInTheReader()
     {
