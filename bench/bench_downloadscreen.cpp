@@ -180,7 +180,8 @@ QList<devsite::ChapterRef> chooseChapters(const QString& dataDir)
         return {};
     QList<devsite::ChapterRef> all;
     for (const QString& comicId : content.comicIdsOfKind(0)) {
-        for (const devsite::ChapterRef& c : content.comic(comicId)->chapters)
+        const devsite::ComicRef comic = *content.comic(comicId);
+        for (const devsite::ChapterRef& c : comic.chapters)
             all << *content.chapter(c.chapterId);
     }
     std::stable_sort(all.begin(), all.end(),

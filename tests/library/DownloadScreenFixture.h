@@ -206,7 +206,8 @@ inline QList<devsite::ChapterRef> freeChapters(const devsite::DevSite& site, int
 {
     QList<devsite::ChapterRef> all;
     for (const QString& comicId : site.comicIdsOfKind(0)) {
-        for (const devsite::ChapterRef& c : site.comic(comicId)->chapters)
+        const devsite::ComicRef comic = *site.comic(comicId);
+        for (const devsite::ChapterRef& c : comic.chapters)
             all << *site.chapter(c.chapterId);
     }
     std::stable_sort(all.begin(), all.end(),
@@ -223,7 +224,8 @@ inline QList<devsite::ChapterRef> chaptersOfOneComic(const devsite::DevSite& sit
         if (comicId == otherThan)
             continue;
         QList<devsite::ChapterRef> chosen;
-        for (const devsite::ChapterRef& c : site.comic(comicId)->chapters) {
+        const devsite::ComicRef comic = *site.comic(comicId);
+        for (const devsite::ChapterRef& c : comic.chapters) {
             if (c.pageCount <= 20 && chosen.size() < count)
                 chosen << *site.chapter(c.chapterId);
         }

@@ -347,7 +347,7 @@ private slots:
     // queues its chapters, and the refilled row then pauses them.
     void rowButtonStartsAndPauses()
     {
-        const QList<devsite::ChapterRef> chapters = freeChapters(*m_site, 2);
+        const QList<devsite::ChapterRef> chapters = chaptersOfOneComic(*m_site, 2);
         addSiteChapters(chapters);
         slowImages(400);
         makeScreen();
