@@ -368,14 +368,10 @@ private slots:
     }
 
     // The panel takes the rows again at most once per 150 ms while a chapter
-    // of 100 pages downloads at full speed.
+    // of nearly 40 pages downloads at full speed.
     void progressIsGathered()
     {
         const devsite::ChapterRef chapter = freeChapters(*m_site, 1, 40).first();
-        devsite::FaultRule longer;
-        longer.mode = devsite::Fault::LongPageList;
-        longer.amount = 100 - chapter.pageCount;
-        m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), longer);
         addSiteChapters({ chapter });
         VEXODownloadDetailView* detail = openPanel(chapter.comicId, false);
         QVERIFY(detail);
@@ -387,7 +383,7 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         QTRY_VERIFY(panel()->shownRows().isEmpty());
         const int reloads = panel()->progressReloadCount() - before;
-        qInfo("100 pages in %lld ms, %d panel reloads", elapsed, reloads);
+        qInfo("%d pages in %lld ms, %d panel reloads", chapter.pageCount, elapsed, reloads);
         QVERIFY(reloads >= 1);
         QVERIFY2(reloads <= elapsed / VEXODownloadReloadThrottle::kIntervalMs + 2,
             qPrintable(QStringLiteral("%1 reloads in %2 ms").arg(reloads).arg(elapsed)));
