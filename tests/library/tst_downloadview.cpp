@@ -399,21 +399,23 @@ private slots:
     void readOpensTheReader()
     {
         QFETCH(bool, read);
-        addRows(*m_db, { { "7", "71", 0, 10, 1024, 0, 0, true }, { "7", "72", 1, 10, 1024, 0, 0, true } });
+        // A comic of its own for each row: read histories stay in the store.
+        const QString id = read ? QStringLiteral("7") : QStringLiteral("6");
+        addRows(*m_db, { { id, id + "1", 0, 10, 1024, 0, 0, true }, { id, id + "2", 1, 10, 1024, 0, 0, true } });
         if (read)
             QVERIFY(m_db->addReadHistoryWithComic(ReadPlace { "7", "72", "7205" }, ReadPlace { "7", "72", "7205" },
                 ReadPlace { "7", "72", "7205" }));
         makeScreen();
-        VEXOComicDownloadCell* cell = cellOf(QStringLiteral("7"));
+        VEXOComicDownloadCell* cell = cellOf(id);
         QVERIFY(cell);
         QTest::mouseClick(cell->optionBtn(), Qt::LeftButton);
         QCOMPARE(m_root->presented.size(), 1);
         auto* reader = static_cast<FakeReader*>(m_root->presented.first().data());
-        QCOMPARE(reader->comicId, QStringLiteral("7"));
+        QCOMPARE(reader->comicId, id);
         // Unread: the comic's first finished chapter in the store's order.
         QString first;
         for (const VEXODownloadChapterInfoDTO& c : m_db->getAllDownloadChapter()) {
-            if (first.isEmpty() && c.comicId() == QLatin1String("7"))
+            if (first.isEmpty() && c.comicId() == id)
                 first = c.chapterId();
         }
         QCOMPARE(reader->chapterId, read ? QStringLiteral("72") : first);
