@@ -63,6 +63,13 @@ void VEXODownloadCell::updateChapterData()
     m_chapterInfo->setText(QStringLiteral("%1P/%2M")
                                .arg(chapter.downloadImageCount())
                                .arg(VEXOSizeText::megabytesFromKilobytes(chapter.downloadImageSize())));
+    // The column is 80 wide: a longer figure takes a smaller face rather
+    // than being cut.
+    for (int size = 16; size >= 10; --size) {
+        m_chapterInfo->setFont(platform::Fonts::helveticaBold(size));
+        if (QFontMetricsF(m_chapterInfo->font()).horizontalAdvance(m_chapterInfo->text()) <= info.width())
+            break;
+    }
     m_downloadState->setGeometry(QRectF(info.right() + (portrait ? 20 : 80), 0, 80, 45).toRect());
 
     QString state;

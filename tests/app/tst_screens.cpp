@@ -433,7 +433,18 @@ private slots:
         click(screen->editButton());
 
         // The panel in its unfinished mode, then in its finished one; a tap
-        // on the tab, then on the dock entry, closes it.
+        // on the tab, then on the dock entry, closes it. The dock slides
+        // partly out of the window for the panel: its badges are cleared
+        // first so that they are not taken for cut texts.
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("DownloadCountChangeNotification"), nullptr, { { QStringLiteral("DownloadCount"), "0" } });
+        VEXOBookShelfManager& shelf = VEXOAppGlobalData::shareAppGlobalData().bookShelfManager();
+        const QList<VEXOBookShelf> entries = shelf.getAllBookshelf();
+        for (const VEXOBookShelf& entry : entries) {
+            if (entry.isHasUpdate())
+                shelf.deleteBookshelf(entry);
+        }
+        QTRY_VERIFY(!root()->downloadLabel()->isVisible() && !root()->bookshelfLabel()->isVisible());
         for (bool finished : { false, true }) {
             if (finished)
                 click(screen->tabLabel(VEXODownloadView::kFinishedTabTag));
