@@ -5,7 +5,7 @@
 // with no screen. It prints the engine's pages per second of both runs
 // (median of the rounds) and their ratio (goal: at least 0.95), and the
 // busiest one-second window of the main thread during the shown runs, as
-// the share of that second the main thread spent handling events (goal:
+// the share of that second the main thread spent on the processor (goal:
 // under 30 %).
 //
 //   build/bench/bench_downloadscreen [rounds]
@@ -25,7 +25,6 @@
 
 #include "devsite/DevSite.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,6 +37,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 
@@ -116,61 +116,48 @@ private:
     QWidget m_view;
 };
 
-// How long the main thread handles events, from the event dispatcher's
-// wake-ups to its next wait, in bins of 50 ms.
+// The main thread's processor time, sampled every 50 ms by a timer on the
+// main thread itself: its growth over a second of wall time is the share of
+// that second the main thread was busy.
 class BusyMeter : public QObject {
 public:
-    static constexpr int kBinMs = 50;
-
     BusyMeter()
     {
-        QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
-        connect(d, &QAbstractEventDispatcher::awake, this, [this] {
-            if (!m_busy)
-                m_busySince = m_clock.nsecsElapsed();
-            m_busy = true;
-        });
-        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_busy)
-                add(m_busySince, m_clock.nsecsElapsed());
-            m_busy = false;
-        });
         m_clock.start();
+        connect(&m_timer, &QTimer::timeout, this, [this] { sample(); });
+        m_timer.start(50);
+        sample();
     }
 
-    // The largest share of busy time in any second (20 consecutive bins).
-    double busiestSecond() const
+    // The largest share of processor time in any window of one second.
+    double busiestSecond()
     {
-        const int window = 1000 / kBinMs;
+        sample();
         double best = 0;
-        double sum = 0;
-        for (int i = 0; i < m_bins.size(); ++i) {
-            sum += m_bins.at(i);
-            if (i >= window)
-                sum -= m_bins.at(i - window);
-            best = std::max(best, sum);
+        qsizetype from = 0;
+        for (qsizetype to = 0; to < m_samples.size(); ++to) {
+            while (m_samples.at(to).wallNs - m_samples.at(from).wallNs > 1000000000LL)
+                ++from;
+            best = std::max(best, double(m_samples.at(to).cpuNs - m_samples.at(from).cpuNs) / 1e9);
         }
-        return best / 1e9;
+        return best;
     }
 
 private:
-    void add(qint64 from, qint64 to)
+    struct Sample {
+        qint64 wallNs;
+        qint64 cpuNs;
+    };
+    void sample()
     {
-        const qint64 bin = kBinMs * 1000000LL;
-        while (from < to) {
-            const int index = int(from / bin);
-            const qint64 end = std::min(to, (index + 1) * bin);
-            if (m_bins.size() <= index)
-                m_bins.resize(index + 1, 0);
-            m_bins[index] += double(end - from);
-            from = end;
-        }
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        m_samples.append({ m_clock.nsecsElapsed(), qint64(t.tv_sec) * 1000000000LL + t.tv_nsec });
     }
 
     QElapsedTimer m_clock;
-    QVector<double> m_bins;
-    qint64 m_busySince = 0;
-    bool m_busy = false;
+    QTimer m_timer;
+    QList<Sample> m_samples;
 };
 
 QList<devsite::ChapterRef> chooseChapters(const QString& dataDir)
