@@ -151,6 +151,8 @@ public:
     const std::optional<VEXOBookShelf>& bookshelf() const { return m_bookshelf; }
     // The comic kind of the light record (0 before a load).
     int comicKind() const;
+    // The comic kind the access rule reads for the chapter rows: that of the
+    // reply the rows came from, else the cached record's.
     int rowComicKind() const;
     int buyType() const { return m_buyType; }
     QStringList comicChapter_Array() const { return m_comicChapter_Array; }
