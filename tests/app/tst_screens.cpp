@@ -16,6 +16,7 @@
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOViewTags.h"
 #include "library/VEXOComicDownloadCell.h"
+#include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadView.h"
 #include "platform/Animation.h"
@@ -404,6 +405,55 @@ private slots:
         page->handlePanFrom();
         QTRY_VERIFY(!page);
         QVERIFY(!platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+    }
+
+    // The comic page as the download panel's "view comic" button opens it,
+    // over the panel's mask: the stored chapters show their download
+    // states; a right swipe takes the page and the mask away and leaves the
+    // panel.
+    void comicPageFromTheDownloadPanel_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    void comicPageFromTheDownloadPanel()
+    {
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        fillDownloads();
+        click(root()->dockView()->button(106));
+        VEXODownloadView* screen = root()->downloadView();
+        QVERIFY(screen);
+        click(screen->tabLabel(VEXODownloadView::kFinishedTabTag));
+        tapFirstDownloadRow(screen);
+        QPointer<VEXODownloadDetailView> panel
+            = qobject_cast<VEXODownloadDetailView*>(platform::viewWithTag(root(), VEXOViewTag::kDownloadDetail));
+        QVERIFY(panel && panel->isVisible());
+
+        click(panel->viewComicBtn());
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+        QVERIFY(page);
+        QCOMPARE(page->comicId(), panel->comicId());
+        QVERIFY(platform::viewWithTag(root(), VEXOViewTag::kDownloadDetailMask));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
+        QCOMPARE(page->chapterListDTOArray().first().downloadStatus(), int(VEXODownloadChapterStatusFinished));
+        lookAtComicPage(page, QStringLiteral("61-comic-from-downloads-%1").arg(portrait ? "portrait" : "landscape"));
+
+        page->handlePanFrom();
+        QTRY_VERIFY(!page);
+        QTRY_VERIFY(!platform::viewWithTag(root(), VEXOViewTag::kDownloadDetailMask));
+        QVERIFY(panel && panel->isVisible());
+        click(root()->dockView()->button(106));
+        QTRY_VERIFY(!panel);
     }
 
     // ---- The download screen (dock 106) and its detail panel ----
