@@ -362,6 +362,19 @@ private:
         QVERIFY2(colourVariety(shot, page->geometry()) >= 3, qPrintable(name + QStringLiteral(" is blank")));
     }
 
+    // A quick stroke to the right across the page's chapter list, as a
+    // finger gives it.
+    void swipeRight(VEXOComicHomePageView* page)
+    {
+        const QPoint start = page->chapterView()->chapterViewTable()->mapTo(page, QPoint(20, 40));
+        QWidget* under = page->childAt(start);
+        QVERIFY(under);
+        QTest::mousePress(under, Qt::LeftButton, {}, under->mapFrom(page, start));
+        for (int dx = 20; dx <= 160; dx += 20)
+            QTest::mouseMove(page, start + QPoint(dx, 2));
+        QTest::mouseRelease(page, Qt::LeftButton, {}, start + QPoint(160, 2));
+    }
+
 private slots:
     // The comic page as the lists open it, in both orientations: loaded,
     // with the description open and closed, its longest chapter list
@@ -402,7 +415,7 @@ private slots:
         platform::TableView* table = page->chapterView()->chapterViewTable();
         table->setContentOffset(QPointF(0, table->contentSize().height() - table->height()));
         lookAtComicPage(page, name + QStringLiteral("-chapters-end"));
-        page->handlePanFrom();
+        swipeRight(page);
         QTRY_VERIFY(!page);
         QVERIFY(!platform::viewWithTag(root(), VEXOViewTag::kComicPage));
     }
@@ -448,7 +461,7 @@ private slots:
         QCOMPARE(page->chapterListDTOArray().first().downloadStatus(), int(VEXODownloadChapterStatusFinished));
         lookAtComicPage(page, QStringLiteral("61-comic-from-downloads-%1").arg(portrait ? "portrait" : "landscape"));
 
-        page->handlePanFrom();
+        swipeRight(page);
         QTRY_VERIFY(!page);
         QTRY_VERIFY(!platform::viewWithTag(root(), VEXOViewTag::kDownloadDetailMask));
         QVERIFY(panel && panel->isVisible());
