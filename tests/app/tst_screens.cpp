@@ -396,6 +396,9 @@ private slots:
             QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
+        // Purchases stay off until the site has answered the start-up's
+        // version check; after that the share button shows.
+        QTRY_COMPARE_WITH_TIMEOUT(VEXOAppGlobalData::shareAppGlobalData().appStatus().fromAppStore(), 0, 10000);
         // A long chapter list: a comic grown to 200 chapters.
         const QString longest = m_site->comicIdsOfKind(0).first();
         const int most = m_site->extendComic(longest, 200);
@@ -407,6 +410,7 @@ private slots:
         QCOMPARE(platform::viewWithTag(root(), VEXOViewTag::kComicPage), page.data());
         QTRY_COMPARE_WITH_TIMEOUT(page->chapterListDTOArray().size(), most, 10000);
         QCOMPARE(page->geometry(), VEXOScreenMakers::comicHomePageFrame(orientation));
+        QVERIFY(page->shareButton()->isVisible());
         lookAtComicPage(page, name);
         page->detailBtnClick();
         lookAtComicPage(page, name + QStringLiteral("-description-open"));
