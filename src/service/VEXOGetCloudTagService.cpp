@@ -1,6 +1,6 @@
 #include "service/VEXOGetCloudTagService.h"
 
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #include "service/VEXOGetRcommentService.h"
 
 #include "service/VEXOInkfoxIpadWebServiceUtility.h"
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 #include "service/VEXOSortWebService.h"
 
 #include <QJsonArray>
