@@ -195,8 +195,12 @@ void VEXORecommentView::endLoading()
 {
     const bool wasLoading = m_reloadingUp;
     m_reloadingUp = false;
-    if (wasLoading || m_table->contentInset().top() > 0)
+    if (wasLoading || m_table->contentInset().top() > 0) {
+        // Out of its loading state first: taking the inset back scrolls the
+        // table, and a header still loading would put it back.
+        m_header->setState(LumRefreshNormal);
         m_header->lumRefreshScrollViewDataSourceDidFinishedLoading(m_table);
+    }
 }
 
 void VEXORecommentView::showPlaceholder(const QString& message, int tab)

@@ -231,10 +231,16 @@ void VEXOSortView::endLoading()
     const bool up = m_reloadingUp;
     m_reloading = false;
     m_reloadingUp = false;
-    if (m_table->contentOffset().y() < 0 || down)
+    // The strips leave their loading state first: taking the inset back
+    // scrolls the table, and a strip still loading would put it back.
+    if (m_table->contentOffset().y() < 0 || down) {
+        m_header->setState(LumRefreshNormal);
         m_header->lumRefreshScrollViewDataSourceDidFinishedLoading(m_table);
-    if (m_footer && (up || m_table->contentOffset().y() >= 0))
+    }
+    if (m_footer && (up || m_table->contentOffset().y() >= 0)) {
+        m_footer->setState(LumRefreshNormal);
         m_footer->lumRefreshScrollViewDataSourceDidFinishedLoading(m_table);
+    }
 }
 
 void VEXOSortView::showPlaceholder(const QString& message)

@@ -11,6 +11,13 @@
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
+#include "catalogue/VEXOCloudTagView.h"
+#include "catalogue/VEXOComicListView.h"
+#include "catalogue/VEXORecommendSvrollVIew.h"
+#include "catalogue/VEXORecommentView.h"
+#include "catalogue/VEXOSearchHistoryView.h"
+#include "catalogue/VEXOSearchView.h"
+#include "catalogue/VEXOSortView.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
@@ -28,6 +35,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
 #include <QSet>
@@ -175,10 +183,12 @@ class TestScreens : public QObject {
         const QImage shot = window()->grab().toImage();
         const QRect area(screen->mapTo(window(), QPoint(0, 0)), screen->size());
         QVERIFY2(colourVariety(shot, area) >= 3, qPrintable(name + QStringLiteral(" is blank")));
-        // Its title shows in its head bar.
+        // Its title (the search screen: its search bar) shows in its head bar.
         bool titled = false;
         for (QLabel* label : screen->findChildren<QLabel*>())
             titled = titled || (label->isVisibleTo(window()) && !label->text().isEmpty());
+        for (QLineEdit* field : screen->findChildren<QLineEdit*>())
+            titled = titled || (field->isVisibleTo(window()) && !field->placeholderText().isEmpty());
         QVERIFY2(titled, qPrintable(name + QStringLiteral(" shows no title")));
     }
 
@@ -333,6 +343,95 @@ private slots:
         }
         }
         QVERIFY(!mask->isVisible());
+    }
+
+    // The catalogue: home with its banner, each category, a menu open, the
+    // grid, and search with its cloud, results and history, in both
+    // orientations.
+    void catalogueScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addRow("landscape") << false;
+        QTest::addRow("portrait") << true;
+    }
+
+    void catalogueScreens()
+    {
+        QFETCH(bool, portrait);
+        const QString o = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+
+        click(root()->dockView()->button(100));
+        VEXORecommentView* home = root()->recommentView();
+        QTRY_VERIFY(home && !home->list().isEmpty() && home->banner());
+        QTRY_VERIFY(!home->request().isRunning());
+        QCOMPARE(home->slidePictures().size(), 5);
+        checkMainScreen(home, QStringLiteral("home"));
+        look(QStringLiteral("60-%1-home").arg(o));
+
+        VEXOSortView* list = nullptr;
+        for (int tag = 101; tag <= 104; ++tag) {
+            click(root()->dockView()->button(tag));
+            list = root()->sortView();
+            QVERIFY(list);
+            const int type = QList<int> { 1, 2, 4, 8 }.at(tag - 101);
+            QTRY_VERIFY(list->comicType() == type && !list->request().isRunning() && !list->list().isEmpty());
+            checkMainScreen(list, QString::number(tag));
+            look(QStringLiteral("61-%1-category-%2").arg(o).arg(tag));
+        }
+
+        platform::ImageButton* themeButton = list->headButton(VEXOSortView::kThemeButtonTag);
+        QTest::mousePress(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
+        QTest::mouseRelease(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
+        QTRY_COMPARE(list->themeMenu()->geometry(), list->themeMenu()->openFrame());
+        look(QStringLiteral("62-%1-theme-menu").arg(o));
+        QTest::mousePress(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
+        QTest::mouseRelease(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
+        QTRY_COMPARE(list->themeMenu()->height(), 0);
+
+        click(list->layoutButton());
+        QCOMPARE(list->sortTableType(), 0);
+        checkMainScreen(list, QStringLiteral("grid"));
+        look(QStringLiteral("63-%1-grid").arg(o));
+        click(list->layoutButton());
+        QCOMPARE(list->sortTableType(), 1);
+
+        click(root()->dockView()->button(107));
+        VEXOSearchView* search = root()->searchView();
+        QTRY_VERIFY(search && search->cloudTagView() && search->cloudTagView()->tagButton(0));
+        QTRY_VERIFY(!search->cloudTagService().isRunning());
+        checkMainScreen(search, QStringLiteral("search"));
+        look(QStringLiteral("64-%1-cloud").arg(o));
+
+        QLineEdit* bar = search->searchBarView();
+        bar->setFocus();
+        bar->selectAll();
+        QTest::keyClick(bar, Qt::Key_Backspace);
+#ifdef INKFOX_HAVE_DEVSITE
+        const QString keyword = m_site->comic(m_site->comicIds().first())->author;
+#else
+        const QString keyword = QStringLiteral("星海");
+#endif
+        bar->insert(keyword); // as an input method commits it
+        QTest::keyClick(bar, Qt::Key_Return);
+        QTRY_VERIFY(search->comicListView() && search->comicListView()->isVisible());
+        QTRY_VERIFY(!search->searchService().isRunning());
+        look(QStringLiteral("65-%1-results").arg(o));
+
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Backspace);
+        QTest::keyClicks(bar, QStringLiteral("x"));
+        QVERIFY(search->searchHistoryView()->isVisible());
+        QVERIFY(search->searchHistoryView()->clearButton()->isVisible());
+        look(QStringLiteral("66-%1-history").arg(o));
+        bar->selectAll();
+        QTest::keyClick(bar, Qt::Key_Backspace);
     }
 };
 

@@ -28,7 +28,6 @@ namespace cataloguetest {
 
 // A comic page that remembers what its openers asked of it.
 class FakeComicPage : public QWidget, public VEXOComicHomePageControl {
-    Q_OBJECT
 public:
     QStringList comicIds;
     int reloads = 0;
@@ -45,7 +44,6 @@ public:
 // The root screen: a plain view of the window's size that counts the
 // slides of its dock and content.
 class FakeRoot : public QWidget, public VEXORootScreen, public VEXOFatherViewDelegate {
-    Q_OBJECT
 public:
     int slidesIn = 0;
     int slidesOut = 0;
@@ -65,7 +63,7 @@ public:
 
     FakeComicPage* comicPage() const
     {
-        return qobject_cast<FakeComicPage*>(platform::viewWithTag(const_cast<FakeRoot*>(this), VEXOViewTag::kComicPage));
+        return dynamic_cast<FakeComicPage*>(platform::viewWithTag(const_cast<FakeRoot*>(this), VEXOViewTag::kComicPage));
     }
 };
 

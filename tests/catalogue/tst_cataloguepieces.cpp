@@ -6,6 +6,7 @@
 #include "catalogue/VEXOCloudTagView.h"
 #include "catalogue/VEXOFontView.h"
 #include "catalogue/VEXOSortCell.h"
+#include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "support/TestHome.h"
 

@@ -8,7 +8,9 @@
 #include "catalogue/VEXORecommendSvrollVIew.h"
 #include "catalogue/VEXORecommentView.h"
 #include "common/VEXONetWorkNoLinking.h"
+#include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "platform/RemoteImageView.h"
 #include "platform/TableView.h"
 
 #include <QTest>
@@ -146,17 +148,21 @@ private slots:
             platform::TableView::ScrollPosition::Bottom, false);
         platform::TableViewCell* row = m_view->tableView()->cellForRowAtIndexPath(platform::IndexPath(0, lastRow));
         QVERIFY(row);
+        QVERIFY(n % 3 != 0); // the finished tab ends in a short row
         for (int i = 0; i < 3; ++i) {
             auto* tile = qobject_cast<VEXORecommentCell*>(
                 platform::viewWithTag(row->contentView(), VEXORecommentView::kFirstTileTag + i));
             QVERIFY(tile);
             const bool spare = lastRow * 3 + i >= n;
             QCOMPARE(tile->isVisible(), !spare);
+            const qsizetype opened = m_fx->root->comicPage() ? m_fx->root->comicPage()->comicIds.size() : 0;
             tile->recommentBtnClick();
-            QCOMPARE(m_fx->pagesMade, spare ? 0 : 1);
+            const qsizetype now = m_fx->root->comicPage() ? m_fx->root->comicPage()->comicIds.size() : 0;
+            QCOMPARE(now, spare ? opened : opened + 1);
             if (!spare)
                 QCOMPARE(m_fx->root->comicPage()->comicIds.last(), m_view->list().at(lastRow * 3 + i).comicId());
         }
+        QCOMPARE(m_fx->pagesMade, 1);
     }
 
     void pullDownReloadsTheCurrentTab()
@@ -176,7 +182,7 @@ private slots:
     void failureShowsThePlaceholderUntilRowsArrive()
     {
         makeView();
-        m_fx->site->setFault("ios/pad/list.php", { devsite::Fault::Http500, 0, 1 });
+        m_fx->site->setFault("ios/pad/list.php", { devsite::Fault::Reset, 0, 2 });
         cataloguetest::drag(m_view->tableView(), 300);
         QTRY_VERIFY(m_view->placeholder());
         waitIdle();
@@ -308,7 +314,8 @@ private slots:
         // A hold that turns into a swipe resumes the advance too.
         picture = m_view->slidePictures().at(1);
         m_view->banner()->setContentOffset(QPointF(m_view->banner()->width(), 0));
-        const QPoint start = m_view->banner()->mapFrom(picture, picture->rect().center());
+        const QPoint start = picture->mapTo(m_view->banner(), picture->rect().center());
+        const int made = m_fx->pagesMade;
         pressPicture(picture);
         QVERIFY(!m_view->isAutoAdvance());
         for (int i = 1; i <= 10; ++i) {
@@ -318,7 +325,7 @@ private slots:
         QTest::mouseRelease(m_view->banner(), Qt::LeftButton, {}, start - QPoint(300, 0));
         QVERIFY(m_view->isAutoAdvance());
         QTRY_COMPARE(m_view->currentPage(), 2);
-        QCOMPARE(m_fx->pagesMade, 0); // a swipe opens nothing
+        QCOMPARE(m_fx->pagesMade, made); // a swipe opens nothing
     }
 };
 

@@ -48,7 +48,7 @@ class TestSearchView : public QObject {
         bar->setFocus();
         bar->selectAll();
         QTest::keyClick(bar, Qt::Key_Backspace);
-        QTest::keyClicks(bar, text);
+        bar->insert(text); // as an input method commits it
         QTest::keyClick(bar, Qt::Key_Return);
         waitForSearch();
     }

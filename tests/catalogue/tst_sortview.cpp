@@ -225,11 +225,11 @@ private slots:
         const QStringList first = idsOf(m_view->list());
 
         // Page 1 fails: it stays page 0, loading ends, the placeholder says so.
-        m_fx->site->setFault("ios/pad/list.php", { devsite::Fault::Http500, 0, 1 });
+        m_fx->site->setFault("ios/pad/list.php", { devsite::Fault::Reset, 0, 2 });
         platform::TableView* table = m_view->tableView();
         table->setContentOffset(QPointF(0, table->maximumContentOffset().y()));
         cataloguetest::drag(table, -200);
-        QTRY_COMPARE(m_fx->requests("ios/pad/list.php").size(), 2);
+        QTRY_VERIFY(m_fx->requests("ios/pad/list.php").size() >= 2); // the client may try a reset twice
         waitIdle();
         QCOMPARE(m_fx->requests("ios/pad/list.php").last().query.value("page"), QStringLiteral("1"));
         QCOMPARE(m_view->request().page(), 0);
@@ -241,9 +241,10 @@ private slots:
 
         // Asked again as page 1; the fresh rows take the placeholder away.
         m_view->placeholder()->hide();
+        qsizetype sent = m_fx->requests("ios/pad/list.php").size();
         table->setContentOffset(QPointF(0, table->maximumContentOffset().y()));
         cataloguetest::drag(table, -200);
-        QTRY_COMPARE(m_fx->requests("ios/pad/list.php").size(), 3);
+        QTRY_COMPARE(m_fx->requests("ios/pad/list.php").size(), sent + 1);
         waitIdle();
         QCOMPARE(m_fx->requests("ios/pad/list.php").last().query.value("page"), QStringLiteral("1"));
         QCOMPARE(m_view->list().size(), 40);
@@ -251,16 +252,18 @@ private slots:
         QTRY_VERIFY(!m_view->placeholder());
 
         // Page 2 is empty: the rows stay and the notice tells.
+        sent = m_fx->requests("ios/pad/list.php").size();
         table->setContentOffset(QPointF(0, table->maximumContentOffset().y()));
         cataloguetest::drag(table, -200);
-        QTRY_COMPARE(m_fx->requests("ios/pad/list.php").size(), 4);
+        QTRY_COMPARE(m_fx->requests("ios/pad/list.php").size(), sent + 1);
         waitIdle();
         QCOMPARE(m_fx->requests("ios/pad/list.php").last().query.value("page"), QStringLiteral("2"));
         QCOMPARE(m_view->list().size(), 40);
         platform::ProgressHUD* notice = platform::ProgressHUD::HUDForView(m_view);
         QVERIFY(notice);
         QCOMPARE(notice->labelText(), QStringLiteral("该分类中优质漫画就这么多，看看其他分类O(∩_∩)O~"));
-        QSet<QString> unique(idsOf(m_view->list()).begin(), idsOf(m_view->list()).end());
+        const QStringList all = idsOf(m_view->list());
+        const QSet<QString> unique(all.begin(), all.end());
         QCOMPARE(unique.size(), 40);
     }
 
@@ -370,8 +373,8 @@ private slots:
         Fixture::alert()->clickButton(0);
 
         m_fx->online = true;
-        const QRect row0 = table->rectForRowAtIndexPath(platform::IndexPath(0, 0)).toRect();
-        QTest::mouseClick(table->contentView(), Qt::LeftButton, {}, row0.center());
+        platform::TableViewCell* row0 = table->cellForRowAtIndexPath(platform::IndexPath(0, 0));
+        QTest::mouseClick(row0, Qt::LeftButton, {}, QPoint(300, 100));
         QCOMPARE(m_fx->pagesMade, 1);
         cataloguetest::FakeComicPage* page = m_fx->root->comicPage();
         QVERIFY(page);
