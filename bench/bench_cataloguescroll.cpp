@@ -1,16 +1,19 @@
 // bench_cataloguescroll [--step N]
 // Scrolls the category list through 300 comics (10 pages of 30, asked for
 // page by page as the screen does) with every cover already in the image
-// cache, and the same scroll over a plain table of 300 text rows of the
-// same height. Each frame moves the offset by N points (12 by default) and
-// paints the window synchronously; the frame time is that work. Reports the
-// median and the 99th percentile of both and their ratios. The comics and
+// cache, and the same scroll over tables of 300 plain text rows of the same
+// height: rows with the category row's texts (name, update age, author,
+// popularity, description) in its fonts and places but no pictures, and
+// rows of one line. Each frame moves the offset by N points (12 by default)
+// and paints the window synchronously; the frame time is that work.
+// Reports the median and the 99th percentile of each and the ratios. The comics and
 // covers come from the stand-in site; a small local list server pages
 // through them ten times over, since the site holds 40.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/bench_cataloguescroll
 
 #include "catalogue/VEXOSortView.h"
 #include "platform/Animation.h"
+#include "platform/Fonts.h"
 #include "platform/Label.h"
 #include "platform/RemoteImageLoader.h"
 #include "platform/TableView.h"
@@ -69,18 +72,55 @@ QList<double> scroll(QWidget* window, platform::TableView* table, int step)
     return times;
 }
 
+// The reference rows: the category row's texts in the same fonts and places,
+// as plain labels with no picture (`fullText`), or one line of text a row.
 class PlainRows : public platform::TableViewDataSource, public platform::TableViewDelegate {
 public:
-    int numberOfRowsInSection(platform::TableView*, int) override { return kComics; }
+    PlainRows(const QList<QJsonObject>& comics, bool fullText)
+        : m_comics(comics)
+        , m_fullText(fullText)
+    {
+    }
+    int numberOfRowsInSection(platform::TableView*, int) override { return int(m_comics.size()); }
     platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* table, const platform::IndexPath& ip) override
     {
+        const QJsonObject& c = m_comics.at(ip.row);
         platform::TableViewCell* cell = table->dequeueReusableCell(QStringLiteral("row"));
-        if (!cell)
+        if (!cell) {
             cell = new platform::TableViewCell(QStringLiteral("row"));
-        cell->textLabel()->setText(QStringLiteral("第 %1 部漫画").arg(ip.row + 1));
+            if (m_fullText) {
+                const struct {
+                    QRect frame;
+                    int size;
+                } parts[] = { { { 168, 3, 177, 30 }, 19 }, { { 369, 3, 86, 30 }, 11 }, { { 168, 39, 40, 20 }, 14 },
+                    { { 208, 39, 124, 20 }, 14 }, { { 331, 39, 40, 20 }, 14 }, { { 371, 39, 124, 20 }, 14 },
+                    { { 168, 64, 287, 51 }, 13 } };
+                for (const auto& part : parts) {
+                    auto* label = new platform::Label(cell->contentView());
+                    label->setFont(platform::Fonts::helveticaBold(part.size));
+                    label->setGeometry(part.frame);
+                }
+                cell->findChildren<platform::Label*>().last()->setNumberOfLines(3);
+            }
+        }
+        if (!m_fullText) {
+            cell->textLabel()->setText(c.value("name").toString());
+            return cell;
+        }
+        const QList<platform::Label*> labels = cell->findChildren<platform::Label*>();
+        const QStringList texts { c.value("name").toString(), QStringLiteral("今天更新"), QStringLiteral("作者:"),
+            c.value("author_name").toString(), QStringLiteral("人气:"),
+            QString::number(c.value("click_total").toInt()),
+            QStringLiteral("简介: %1").arg(c.value("description").toString()) };
+        for (int i = 0; i < labels.size() && i < texts.size(); ++i)
+            labels.at(i)->setText(texts.at(i));
         return cell;
     }
     qreal heightForRowAtIndexPath(platform::TableView*, const platform::IndexPath&) override { return 156; }
+
+private:
+    QList<QJsonObject> m_comics;
+    bool m_fullText;
 };
 
 } // namespace
@@ -157,6 +197,8 @@ int main(int argc, char* argv[])
     window.resize(511, 694);
     auto* list = new VEXOSortView(QRect(0, 0, 511, 694), nullptr, &window);
     window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
     list->setComicCategory(3);
     list->setComicSort(0);
     list->begainRequestData();
@@ -172,22 +214,33 @@ int main(int argc, char* argv[])
     QTest::qWait(50);
     const Stats rows = statsOf(scroll(&window, list->tableView(), step));
 
-    QWidget plainWindow;
-    plainWindow.resize(511, 694);
-    PlainRows plain;
-    auto* table = new platform::TableView(&plainWindow);
-    table->setGeometry(0, 72, 511, 629);
-    table->setDataSource(&plain);
-    table->setDelegate(&plain);
-    plainWindow.show();
-    table->reloadData();
-    const Stats text = statsOf(scroll(&plainWindow, table, step));
+    // The same scroll over text rows of the same size.
+    auto textScroll = [&](bool fullText) {
+        QWidget plainWindow;
+        plainWindow.resize(511, 694);
+        PlainRows plain(comics, fullText);
+        auto* table = new platform::TableView(&plainWindow);
+        table->setGeometry(list->tableView()->geometry());
+        table->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+        table->setDataSource(&plain);
+        table->setDelegate(&plain);
+        plainWindow.show();
+        QTest::qWaitForWindowExposed(&plainWindow);
+        table->reloadData();
+        return statsOf(scroll(&plainWindow, table, step));
+    };
+    const Stats text = textScroll(true);
+    const Stats line = textScroll(false);
 
     std::printf("category list, %lld comics in %d pages, %d points a frame\n", qlonglong(list->list().size()),
         kComics / kPage, step);
-    std::printf("  rows with covers: median %.3f ms, 99th percentile %.3f ms\n", rows.median, rows.p99);
-    std::printf("  plain text rows:  median %.3f ms, 99th percentile %.3f ms\n", text.median, text.p99);
-    std::printf("  ratio: median %.2f, 99th percentile %.2f (goal: 99th under 16 ms, ratio under 2)\n",
+    std::printf("  rows with covers:        median %.3f ms, 99th percentile %.3f ms\n", rows.median, rows.p99);
+    std::printf("  the same texts, no pictures: median %.3f ms, 99th percentile %.3f ms\n", text.median, text.p99);
+    std::printf("  one line of text a row:  median %.3f ms, 99th percentile %.3f ms\n", line.median, line.p99);
+    std::printf("  ratio to the text rows: median %.2f, 99th percentile %.2f\n",
         text.median > 0 ? rows.median / text.median : 0.0, text.p99 > 0 ? rows.p99 / text.p99 : 0.0);
+    std::printf("  ratio to one line a row: median %.2f, 99th percentile %.2f\n",
+        line.median > 0 ? rows.median / line.median : 0.0, line.p99 > 0 ? rows.p99 / line.p99 : 0.0);
+    std::printf("  goal: 99th percentile under 16 ms, ratio to the text rows under 2\n");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "catalogue/VEXOComicListCell.h"
 
 #include "catalogue/VEXOCatalogueUtility.h"
+#include "catalogue/VEXOCataloguePictures.h"
 #include "catalogue/VEXOFontView.h"
 #include "catalogue/VEXOSortCell.h"
 #include "common/VEXOGetLabel.h"
@@ -31,8 +32,8 @@ VEXOComicListCell::VEXOComicListCell(const QString& reuseIdentifier, QWidget* pa
     setBackgroundColor(Qt::transparent);
     QWidget* content = contentView();
     auto* coverFrame = new platform::ImageView(content);
-    coverFrame->setImageNamed(QStringLiteral("imagebtnbackground1.png"));
     coverFrame->setGeometry(F::frame(45, 6, 114.15, 139.12));
+    VEXOCataloguePictures::showPicture(coverFrame, QStringLiteral("imagebtnbackground1.png"));
     m_lineImage = new platform::ImageView(content);
     m_lineImage->setGeometry(F::frame(0, 106, 507, 53));
     m_comicCover = new platform::RemoteImageView(content);
@@ -51,7 +52,6 @@ VEXOComicListCell::VEXOComicListCell(const QString& reuseIdentifier, QWidget* pa
     m_descriptionLabel->setTextColor(grey148);
     m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_divider = new platform::ImageView(content);
-    m_divider->setImageNamed(QStringLiteral("boyline.png"));
     m_authorCaption = VEXOGetLabel::getNomalLabel_11();
     m_authorCaption->setParent(content);
     m_authorCaption->setTextColor(platform::rgb(115, 115, 115));
@@ -90,6 +90,7 @@ void VEXOComicListCell::layoutComicListCell(const VEXOSearchListDTO& record)
 
     const qreal dividerY = nameY + 30;
     m_divider->setGeometry(F::frame(nameX, dividerY, kDividerWidth, 2));
+    VEXOCataloguePictures::showPicture(m_divider, QStringLiteral("boyline.png"));
     m_gengxinLabel->setGeometry(F::frame(350, nameY, 100, 30));
     const qreal captionY = dividerY + 2 + 4;
     m_authorCaption->setGeometry(F::frame(nameX, captionY, 40, 20));
@@ -102,12 +103,12 @@ void VEXOComicListCell::layoutComicListCell(const VEXOSearchListDTO& record)
 
 void VEXOComicListCell::setComicListCell(const VEXOSearchListDTO& record)
 {
-    m_comicCover->setImageUrl(record.comicCover(), QStringLiteral("dcoverdefault.png"));
+    VEXOCataloguePictures::showCover(m_comicCover, record.comicCover(), QStringLiteral("dcoverdefault.png"));
     const QString mark = VEXOCatalogueUtility::accreditImageName(record.arredit());
     if (mark.isEmpty())
         m_dujiaImage->setImage(QPixmap());
     else
-        m_dujiaImage->setImageNamed(mark);
+        VEXOCataloguePictures::showPicture(m_dujiaImage, mark);
 
     const QString description = QStringLiteral("简介: %1").arg(record.comicDescription());
     const qreal measured = qMin(kDescriptionMaxHeight,

@@ -1,6 +1,7 @@
 #include "catalogue/VEXOComicListView.h"
 
 #include "catalogue/VEXOCatalogueUtility.h"
+#include "catalogue/VEXOCataloguePictures.h"
 #include "catalogue/VEXOComicListCell.h"
 #include "common/VEXOGetLabel.h"
 #include "platform/ImageView.h"
@@ -103,7 +104,7 @@ platform::TableViewCell* VEXOComicListView::cellForRowAtIndexPath(platform::Tabl
         cell = new VEXOComicListCell(kRowId);
     const VEXOSearchListDTO& record = m_comicListArray.at(indexPath.row);
     cell->setSearchKey(m_keyString);
-    cell->lineImage()->setImageNamed(bandImage(indexPath.row));
+    VEXOCataloguePictures::showPicture(cell->lineImage(), bandImage(indexPath.row));
     cell->layoutComicListCell(record);
     cell->setComicListCell(record);
     return cell;

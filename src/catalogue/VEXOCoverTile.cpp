@@ -1,6 +1,7 @@
 #include "catalogue/VEXOCoverTile.h"
 
 #include "catalogue/VEXOCatalogueUtility.h"
+#include "catalogue/VEXOCataloguePictures.h"
 #include "platform/Animation.h"
 #include "platform/Fonts.h"
 #include "platform/ImageButton.h"
@@ -22,7 +23,6 @@ VEXOCoverTile::VEXOCoverTile(const QRect& frame, qreal stripInset, QWidget* pare
     , m_stripInset(stripInset)
 {
     m_frame = new platform::ImageView(this);
-    m_frame->setImageNamed(QStringLiteral("imagebtnbackground1.png"));
     m_coverButton = new platform::ImageButton(this);
     connect(m_coverButton, &QAbstractButton::clicked, this, [this] { coverTapped(); });
     m_mark = new platform::ImageView(this);
@@ -56,6 +56,7 @@ void VEXOCoverTile::layoutParts()
     const qreal w = width();
     const qreal h = height();
     m_frame->setGeometry(rect());
+    VEXOCataloguePictures::showPicture(m_frame, QStringLiteral("imagebtnbackground1.png"));
     const QRect cover = VEXOCatalogueUtility::frame(kCoverInset, kCoverInset, w - 2 * kCoverInset, h - 2 * kCoverInset);
     m_coverButton->setGeometry(cover);
     m_mark->setGeometry(VEXOCatalogueUtility::frame(w - 48.5, 7, 43, 43));
@@ -75,7 +76,7 @@ void VEXOCoverTile::showRecord(const VEXOSortDTO& comic)
     if (mark.isEmpty())
         m_mark->setImage(QPixmap());
     else
-        m_mark->setImageNamed(mark);
+        VEXOCataloguePictures::showPicture(m_mark, mark);
     show();
 }
 
@@ -96,18 +97,25 @@ void VEXOCoverTile::showCover(const QString& url)
         m_coverTicket = 0;
     }
     m_coverUrl = url;
-    const QUrl address(url);
-    const QImage cached = platform::RemoteImageLoader::isFetchable(address) ? loader->cachedImage(address) : QImage();
-    if (!cached.isNull()) {
-        m_coverButton->setBackgroundImage(QPixmap::fromImage(cached));
+    const QSize size = m_coverButton->size();
+    const QPixmap shown = VEXOCataloguePictures::cachedCover(url, size);
+    if (!shown.isNull()) {
+        m_coverButton->setBackgroundImage(shown);
         return;
     }
-    m_coverButton->setBackgroundImage(platform::ImageLibrary::pixmap(QStringLiteral("dcoverdefault.png")));
-    if (!platform::RemoteImageLoader::isFetchable(address))
+    const QUrl address(url);
+    const bool fetchable = platform::RemoteImageLoader::isFetchable(address);
+    const QImage cached = fetchable ? loader->cachedImage(address) : QImage();
+    if (!cached.isNull()) {
+        m_coverButton->setBackgroundImage(VEXOCataloguePictures::keepCover(url, size, cached));
         return;
-    m_coverTicket = loader->load(address, this, [this, url](const QImage& image) {
+    }
+    m_coverButton->setBackgroundImage(VEXOCataloguePictures::picture(QStringLiteral("dcoverdefault.png"), size));
+    if (!fetchable)
+        return;
+    m_coverTicket = loader->load(address, this, [this, url, size](const QImage& image) {
         m_coverTicket = 0;
         if (url == m_coverUrl && !image.isNull())
-            m_coverButton->setBackgroundImage(QPixmap::fromImage(image));
+            m_coverButton->setBackgroundImage(VEXOCataloguePictures::keepCover(url, size, image));
     });
 }

@@ -1,6 +1,7 @@
 #include "catalogue/VEXORecommentView.h"
 
 #include "catalogue/VEXOCatalogueUtility.h"
+#include "catalogue/VEXOCataloguePictures.h"
 #include "catalogue/VEXORecommendSvrollVIew.h"
 #include "common/VEXORootScreen.h"
 #include "platform/Animation.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const QString kCellId = QStringLiteral("recommentCell");
+const QColor kChosenTabColour = platform::rgb(102, 166, 1);
 
 struct Tab {
     int tag;
@@ -58,6 +60,7 @@ VEXORecommentView::VEXORecommentView(const QRect& frame, VEXORootScreen* rootCon
         label->setDelegate(this);
         m_tabs.append(label);
     }
+    markChosenTab();
 
     m_table = new platform::TableView(this);
     m_table->setGeometry(tableFrame());
@@ -143,13 +146,20 @@ void VEXORecommentView::recommendLabel(VEXORecommendButton*, int labelTag)
     if (labelTag == m_currentTab || !tabOf(labelTag))
         return;
     m_currentTab = labelTag;
-    for (VEXORecommendButton* label : m_tabs)
-        label->setTextColor(Qt::white);
+    markChosenTab();
     const QRect to = VEXOCatalogueUtility::frame(50.1 + 114.1 * (labelTag - kFirstTab), 10.5, 68, 28);
     platform::animate(this, 0.2, platform::Curve::EaseInOut,
         [&](platform::Animator& a) { a.geometry(m_highlight, to); });
     // The list of the tab before stays until this tab's reply replaces it.
     switchRecommentView(labelTag);
+}
+
+void VEXORecommentView::markChosenTab()
+{
+    // The other tabs are white on the green bar; the chosen one lies on the
+    // white highlight, where white would not show.
+    for (VEXORecommendButton* label : m_tabs)
+        label->setTextColor(platform::tag(label) == m_currentTab ? kChosenTabColour : QColor(Qt::white));
 }
 
 void VEXORecommentView::begainRequestData()
@@ -329,8 +339,8 @@ platform::TableViewCell* VEXORecommentView::cellForRowAtIndexPath(platform::Tabl
         QStringLiteral("fboytableline.png") };
     static constexpr qreal kY[] = { 10.5, 8, 8 };
     auto* band = static_cast<platform::ImageView*>(platform::viewWithTag(cell->contentView(), kRowBandTag));
-    band->setImageNamed(kBands[row % 3]);
     band->setGeometry(0, 147, width(), 53);
+    VEXOCataloguePictures::showPicture(band, kBands[row % 3]);
     for (int i = 0; i < 3; ++i) {
         auto* tile = static_cast<VEXORecommentCell*>(platform::viewWithTag(cell->contentView(), kFirstTileTag + i));
         tile->setGeometry(VEXOCatalogueUtility::frame(kX[i], kY[row % 3], kWidths[i], kTileHeight));

@@ -133,6 +133,7 @@ public:
     VEXONetWorkNoLinking* placeholder() const;
 
 private:
+    void markChosenTab();
     int headBarBottom() const;
     QRect tableFrame() const;
     void showPlaceholder(const QString& message, int tab);

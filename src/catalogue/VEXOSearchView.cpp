@@ -28,7 +28,10 @@ VEXOSearchView::VEXOSearchView(const QRect& frame, VEXORootScreen* rootViewContr
     // background.
     m_searchBarView = new QWidget(headView());
     m_searchField = new QLineEdit(m_searchBarView);
-    m_searchField->setPlaceholderText(kPlaceholder);
+    // The spaces that follow the text served to push it to the left of a
+    // centring bar; this field is left-aligned, and with them the text would
+    // be cut short with an ellipsis.
+    m_searchField->setPlaceholderText(kPlaceholder.trimmed());
     m_searchField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setFont(platform::Fonts::helvetica(15));

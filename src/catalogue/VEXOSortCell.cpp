@@ -1,6 +1,7 @@
 #include "catalogue/VEXOSortCell.h"
 
 #include "catalogue/VEXOCatalogueUtility.h"
+#include "catalogue/VEXOCataloguePictures.h"
 #include "common/VEXOUtility.h"
 #include "platform/Fonts.h"
 #include "platform/ImageView.h"
@@ -33,17 +34,17 @@ VEXOSortCell::VEXOSortCell(const QString& reuseIdentifier, QWidget* parent)
     QWidget* content = contentView();
     const QRect band = F::frame(0, 103, 507, 53);
     m_lineImageView = new platform::ImageView(content);
-    m_lineImageView->setImageNamed(QStringLiteral("boolshelfline1.png"));
     m_fLineImageView = new platform::ImageView(content);
-    m_fLineImageView->setImageNamed(QStringLiteral("fboytableline.png"));
     m_ffLineImageView = new platform::ImageView(content);
-    m_ffLineImageView->setImageNamed(QStringLiteral("boytableline.png"));
     for (platform::ImageView* line : { m_lineImageView, m_fLineImageView, m_ffLineImageView })
         line->setGeometry(band);
+    VEXOCataloguePictures::showPicture(m_lineImageView, QStringLiteral("boolshelfline1.png"));
+    VEXOCataloguePictures::showPicture(m_fLineImageView, QStringLiteral("fboytableline.png"));
+    VEXOCataloguePictures::showPicture(m_ffLineImageView, QStringLiteral("boytableline.png"));
 
     auto* coverFrame = new platform::ImageView(content);
-    coverFrame->setImageNamed(QStringLiteral("imagebtnbackground1.png"));
     coverFrame->setGeometry(F::frame(45, 2, 114.15, 139.12));
+    VEXOCataloguePictures::showPicture(coverFrame, QStringLiteral("imagebtnbackground1.png"));
     m_cover = new platform::RemoteImageView(content);
     m_cover->setGeometry(F::frame(56.5, 13, 91.15, 117.12));
 
@@ -53,8 +54,8 @@ VEXOSortCell::VEXOSortCell(const QString& reuseIdentifier, QWidget* parent)
     m_updateAge = label(content, F::frame(368.98, 3, 86.18, 30), 11, grey148);
     m_updateAge->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* separator = new platform::ImageView(content);
-    separator->setImageNamed(QStringLiteral("boyline.png"));
     separator->setGeometry(F::frame(kTextX, 33, kTextWidth, 2));
+    VEXOCataloguePictures::showPicture(separator, QStringLiteral("boyline.png"));
     label(content, F::frame(kTextX, 39, 40, 20), 14, grey115)->setText(QStringLiteral("作者:"));
     m_author = label(content, F::frame(207.65, 39, 123.75, 20), 14, grey115);
     label(content, F::frame(331.4, 39, 40, 20), 14, grey115)->setText(QStringLiteral("人气:"));
@@ -75,7 +76,7 @@ int VEXOSortCell::descriptionLines(qreal measuredHeight)
 
 void VEXOSortCell::setComicList(const VEXOSortDTO& comic)
 {
-    m_cover->setImageUrl(comic.comicCover(), QStringLiteral("dcoverdefault.png"));
+    VEXOCataloguePictures::showCover(m_cover, comic.comicCover(), QStringLiteral("dcoverdefault.png"));
     m_name->setText(comic.comicName());
     m_author->setText(comic.comicAuthor());
     m_click->setText(comic.comicClickTotal());
@@ -97,5 +98,5 @@ void VEXOSortCell::setComicList(const VEXOSortDTO& comic)
     if (mark.isEmpty())
         m_mark->setImage(QPixmap());
     else
-        m_mark->setImageNamed(mark);
+        VEXOCataloguePictures::showPicture(m_mark, mark);
 }

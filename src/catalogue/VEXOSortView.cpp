@@ -1,6 +1,7 @@
 #include "catalogue/VEXOSortView.h"
 
 #include "catalogue/VEXOCatalogueUtility.h"
+#include "catalogue/VEXOCataloguePictures.h"
 #include "catalogue/VEXOSortCell.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOUtility.h"
@@ -433,8 +434,8 @@ platform::TableViewCell* VEXOSortView::gridCell(platform::TableView* tableView, 
         QStringLiteral("boytableline.png") };
     static constexpr qreal kY[] = { 9, 11, 9 };
     auto* band = static_cast<platform::ImageView*>(platform::viewWithTag(cell->contentView(), kGridBandTag));
-    band->setImageNamed(kBands[row % 3]);
     band->setGeometry(0, 147, width(), 53);
+    VEXOCataloguePictures::showPicture(band, kBands[row % 3]);
     for (int i = 0; i < 3; ++i) {
         auto* item = static_cast<VEXOCommonCell*>(platform::viewWithTag(cell->contentView(), kFirstGridItemTag + i));
         static constexpr qreal kX[] = { 47, 184.4, 321.8 };

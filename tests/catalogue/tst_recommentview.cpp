@@ -100,6 +100,9 @@ private slots:
         QCOMPARE(sent.query.value("argval"), argval);
         QCOMPARE(sent.query.value("con"), con);
         QCOMPARE(sent.query.value("slide"), QStringLiteral("1"));
+        // White on the bar, the chosen one in colour on its white highlight.
+        for (int t = 2000; t <= 2003; ++t)
+            QCOMPARE(m_view->tabLabel(t)->textColor() == QColor(Qt::white), t != tag);
         QCOMPARE(m_view->tabHighlight()->geometry(),
             VEXOCatalogueUtility::frame(50.1 + 114.1 * (tag - 2000), tag == 2000 ? 9.5 : 10.5, 68, 28));
         // The tab on show asks for nothing.
