@@ -161,7 +161,7 @@ private:
 
     VEXORootScreen* m_root = nullptr;
     int m_comicCategory = 1;
-    int m_comicType = 1;
+    int m_comicType = 0;
     int m_comicTheme = 1;
     int m_comicSerial = 0;
     int m_comicSort = 0;

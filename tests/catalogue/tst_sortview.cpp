@@ -295,20 +295,24 @@ private slots:
         waitIdle();
     }
 
-    // A menu choice while a next page is still on its way: only the new
-    // filter's rows show.
+    // A menu choice while page 2 is still on its way: only the new filter's
+    // rows show.
     void filterChangeWhileAPageIsPending()
     {
         m_view->setComicCategory(3);
         m_view->setComicSort(0);
         m_view->begainRequestData();
         waitIdle();
-        m_fx->site->setFault("ios/pad/list.php", { devsite::Fault::Delay, 600, 1 });
         platform::TableView* table = m_view->tableView();
         table->setContentOffset(QPointF(0, table->maximumContentOffset().y()));
         cataloguetest::drag(table, -200);
+        QTRY_COMPARE(m_view->list().size(), 40);
+        waitIdle();
+        m_fx->site->setFault("ios/pad/list.php", { devsite::Fault::Delay, 600, 1 });
+        table->setContentOffset(QPointF(0, table->maximumContentOffset().y()));
+        cataloguetest::drag(table, -200);
         QTRY_VERIFY(m_view->request().isRunning());
-        QCOMPARE(m_view->request().page(), 1);
+        QCOMPARE(m_view->request().page(), 2);
         choose(VEXOSortView::kSerialButtonTag, 129);
         waitIdle();
         QTest::qWait(800); // the slow page's time has passed
@@ -320,6 +324,7 @@ private slots:
         expected.sort();
         QCOMPARE(shown, expected);
         QCOMPARE(m_view->request().page(), 0);
+        QCOMPARE(m_fx->requests("ios/pad/list.php").last().query.value("argname"), QStringLiteral("serial"));
     }
 
     void gridRowsHoldThreeAndSpareItemsOpenNothing()
