@@ -2,10 +2,12 @@
 
 #include "platform/ImageLibrary.h"
 #include "platform/ImageView.h"
+#include "platform/RemoteImageLoader.h"
 #include "platform/RemoteImageView.h"
 
 #include <QPixmapCache>
 #include <QPointer>
+#include <QUrl>
 
 namespace VEXOCataloguePictures {
 
@@ -64,10 +66,20 @@ QPixmap keepCover(const QString& url, const QSize& size, const QImage& image)
 void showCover(platform::RemoteImageView* view, const QString& url, const QString& placeholderName)
 {
     const QSize size = view->size();
-    const QPixmap cached = cachedCover(url, size);
-    if (!cached.isNull()) {
+    QPixmap cover = cachedCover(url, size);
+    if (cover.isNull()) {
+        // Fetched but not yet shown at this size: stretched now, so that the
+        // row's first frame does not draw the whole picture scaled down.
+        const QUrl address(url);
+        const QImage fetched = platform::RemoteImageLoader::isFetchable(address)
+            ? platform::RemoteImageLoader::shared()->cachedImage(address)
+            : QImage();
+        if (!fetched.isNull())
+            cover = keepCover(url, size, fetched);
+    }
+    if (!cover.isNull()) {
         view->cancelImageLoad();
-        view->setImage(cached);
+        view->setImage(cover);
         return;
     }
     QPointer<platform::RemoteImageView> guarded(view);

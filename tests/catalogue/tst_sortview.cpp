@@ -14,6 +14,8 @@
 #include "platform/ImageLibrary.h"
 #include "platform/Label.h"
 #include "platform/ProgressHUD.h"
+#include "platform/RemoteImageLoader.h"
+#include "platform/RemoteImageView.h"
 #include "platform/TableView.h"
 
 #include <QTest>
@@ -428,6 +430,31 @@ private slots:
         QVERIFY(Fixture::alert());
         QTest::qWait(20);
         QCOMPARE(m_fx->requests("ios/pad/list.php").size(), 0);
+    }
+
+    // A row given a cover that was fetched before shows it at the row's
+    // size at once: its first frame must not draw the whole picture scaled
+    // down.
+    void fetchedCoversShowAtOnceAtTheirSize()
+    {
+        showType(1);
+        QVERIFY(!m_view->list().isEmpty());
+        VEXOSortDTO comic = m_view->list().first();
+        // An address no row has shown yet: the loader holds the picture,
+        // the rows' own pictures do not.
+        comic.setComicCover(comic.comicCover() + QStringLiteral("?again"));
+        QImage fetched;
+        QObject context;
+        platform::RemoteImageLoader::shared()->load(
+            QUrl(comic.comicCover()), &context, [&fetched](const QImage& image) { fetched = image; });
+        QTRY_VERIFY(!fetched.isNull());
+
+        VEXOSortCell cell(QStringLiteral("VEXOSortCell"));
+        platform::RemoteImageView* cover = cell.coverView();
+        QVERIFY(fetched.size() != cover->size());
+        cell.setComicList(comic);
+        QVERIFY(!cover->image().isNull());
+        QCOMPARE(cover->image().size(), cover->size());
     }
 };
 
