@@ -21,8 +21,12 @@
 #include "catalogue/VEXOSearchView.h"
 #include "catalogue/VEXOSortCell.h"
 #include "catalogue/VEXOSortView.h"
+#include "comic/VEXOChapterView.h"
+#include "comic/VEXOComicHomePageView.h"
 #include "common/VEXOScreenMakers.h"
+#include "common/VEXOViewTags.h"
 #include "library/VEXOComicDownloadCell.h"
+#include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadView.h"
 #include "platform/Animation.h"
@@ -31,8 +35,8 @@
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScrollView.h"
+#include "platform/TableView.h"
 #include "platform/TabletWindow.h"
-#include "platform/ViewStyle.h"
 #include "platform/ViewTag.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
@@ -46,7 +50,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -355,47 +358,22 @@ private slots:
     }
 
 private:
-    // A comic page for the catalogue walk while the app has no maker of its
-    // own: it remembers the comics it was given.
-    class WalkComicPage : public QWidget, public VEXOComicHomePageControl {
-    public:
-        QStringList comicIds;
-        void setComicId(const QString& comicId) override { comicIds << comicId; }
-        void initBookshelfAndReadHistory() override { }
-        void beginRequestData() override { }
-        void comicHomePageToOrientation(int) override { }
-        void setDelegate(VEXOComicHomePageViewDelegate*) override { }
-    };
-
-    // The dock slides partly out of the window for a comic page: its badges
-    // are cleared first so that they are not taken for cut texts.
-    void clearDockBadges()
-    {
-        platform::NotificationCenter::defaultCenter().postNotification(
-            QStringLiteral("DownloadCountChangeNotification"), nullptr, { { QStringLiteral("DownloadCount"), "0" } });
-        VEXOBookShelfManager& shelf = VEXOAppGlobalData::shareAppGlobalData().bookShelfManager();
-        for (const VEXOBookShelf& entry : shelf.getAllBookshelf()) {
-            if (entry.isHasUpdate())
-                shelf.deleteBookshelf(entry);
-        }
-        QTRY_VERIFY(!root()->downloadLabel()->isVisible() && !root()->bookshelfLabel()->isVisible());
-    }
-
-    // Taps `target` (a comic of `opener`'s list), checks that the comic page
+    // Taps `target` (a comic of a catalogue list), checks that the comic page
     // came through the comic page maker onto the root view with that comic,
-    // then lets it go as a page that has slid out does.
-    void tapComic(QWidget* target, VEXOComicHomePageViewDelegate* opener, const QString& comicId, const QString& name)
+    // then slides it out with a right swipe: its opener takes it away.
+    void tapComic(QWidget* target, const QString& comicId, const QString& name)
     {
         QVERIFY(!platform::viewWithTag(root(), 300000));
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
         QPointer<QWidget> page = platform::viewWithTag(root(), 300000);
         QVERIFY2(page, qPrintable(name + QStringLiteral(" opened no comic page")));
-        QVERIFY(dynamic_cast<VEXOComicHomePageControl*>(page.data()));
-        if (auto* walkPage = dynamic_cast<WalkComicPage*>(page.data()))
-            QCOMPARE(walkPage->comicIds, QStringList { comicId });
+        auto* comicPage = qobject_cast<VEXOComicHomePageView*>(page.data());
+        QVERIFY(comicPage);
+        QCOMPARE(comicPage->comicId(), comicId);
         QVERIFY(page->isVisible());
-        look(name);
-        opener->removeComicHomePage(page);
+        QTRY_VERIFY(!comicPage->chapterListDTOArray().isEmpty());
+        lookAtComicPage(page, name);
+        comicPage->handlePanFrom();
         QTRY_VERIFY(!page);
         QTRY_VERIFY(root()->dockView()->geometry().left() >= 0);
     }
@@ -423,23 +401,6 @@ private slots:
             QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
-        // The app's own comic page when it has a maker for it; else the
-        // walk's, for this walk only.
-        const std::unique_ptr<QWidget> probe(VEXOScreenMakers::makeComicHomePage(QRect(0, 0, 10, 10)));
-        const bool walkMaker = !probe;
-        if (walkMaker) {
-            VEXOScreenMakers::setComicHomePageMaker([](const QRect& frame) -> QWidget* {
-                auto* page = new WalkComicPage;
-                page->setGeometry(frame);
-                platform::setBackgroundColor(page, Qt::darkGray);
-                return page;
-            });
-        }
-        const auto dropWalkMaker = qScopeGuard([walkMaker] {
-            if (walkMaker)
-                VEXOScreenMakers::setComicHomePageMaker({});
-        });
-        clearDockBadges();
 
         click(root()->dockView()->button(100));
         VEXORecommentView* home = root()->recommentView();
@@ -453,7 +414,7 @@ private slots:
             QVERIFY(row);
             auto* tile = static_cast<VEXORecommentCell*>(platform::viewWithTag(row->contentView(), 260));
             QVERIFY(tile && tile->record());
-            tapComic(tile->coverButton(), home, tile->record()->comicId(), QStringLiteral("60-%1-home-comic").arg(o));
+            tapComic(tile->coverButton(), tile->record()->comicId(), QStringLiteral("60-%1-home-comic").arg(o));
         }
 
         VEXOSortView* list = nullptr;
@@ -486,14 +447,14 @@ private slots:
             auto* item = static_cast<VEXOCommonCell*>(
                 platform::viewWithTag(row->contentView(), VEXOSortView::kFirstGridItemTag + 1));
             QVERIFY(item && item->record());
-            tapComic(item->coverButton(), list, item->record()->comicId(), QStringLiteral("63-%1-grid-comic").arg(o));
+            tapComic(item->coverButton(), item->record()->comicId(), QStringLiteral("63-%1-grid-comic").arg(o));
         }
         click(list->layoutButton());
         QCOMPARE(list->sortTableType(), 1);
         {
             platform::TableViewCell* row = list->tableView()->cellForRowAtIndexPath(platform::IndexPath(0, 1));
             QVERIFY(qobject_cast<VEXOSortCell*>(row));
-            tapComic(row->contentView(), list, list->list().at(1).comicId(), QStringLiteral("61-%1-category-comic").arg(o));
+            tapComic(row->contentView(), list->list().at(1).comicId(), QStringLiteral("61-%1-category-comic").arg(o));
         }
 
         click(root()->dockView()->button(107));
@@ -521,7 +482,7 @@ private slots:
             VEXOComicListView* results = search->comicListView();
             platform::TableViewCell* row = results->comicListTableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0));
             QVERIFY(qobject_cast<VEXOComicListCell*>(row));
-            tapComic(row->contentView(), results, search->getSearchListArray().value(0).comicId(),
+            tapComic(row->contentView(), search->getSearchListArray().value(0).comicId(),
                 QStringLiteral("65-%1-results-comic").arg(o));
         }
 
@@ -533,6 +494,118 @@ private slots:
         look(QStringLiteral("66-%1-history").arg(o));
         bar->selectAll();
         QTest::keyClick(bar, Qt::Key_Backspace);
+    }
+
+    // ---- The comic page (tag 300000), opened as the catalogue opens it ----
+
+private:
+    // The comic page as it shows now: its own texts fit their places, it
+    // lies inside the window and is not blank. (The dock and the content
+    // panel that it pushes aside are cut by the window's edge on purpose.)
+    void lookAtComicPage(QWidget* page, const QString& name)
+    {
+        QTest::qWait(30);
+        const QImage shot = window()->grab().toImage();
+        if (!m_shots.isEmpty())
+            QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
+        const QStringList clipped = clippedTexts(page);
+        QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
+        QVERIFY2(window()->rect().contains(page->geometry()), qPrintable(name));
+        QVERIFY2(colourVariety(shot, page->geometry()) >= 3, qPrintable(name + QStringLiteral(" is blank")));
+    }
+
+private slots:
+    // The comic page as the lists open it, in both orientations: loaded,
+    // with the description open and closed, its longest chapter list
+    // scrolled to the end; a right swipe slides it out.
+    void comicPage_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    void comicPage()
+    {
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        // A long chapter list: a comic grown to 200 chapters.
+        const QString longest = m_site->comicIdsOfKind(0).first();
+        const int most = m_site->extendComic(longest, 200);
+        QCOMPARE(most, 200);
+        const QString name = QStringLiteral("60-comic-%1").arg(portrait ? "portrait" : "landscape");
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(VEXOScreenMakers::openComicHomePage(longest, root()));
+        QVERIFY(page);
+        QCOMPARE(platform::viewWithTag(root(), VEXOViewTag::kComicPage), page.data());
+        QTRY_COMPARE_WITH_TIMEOUT(page->chapterListDTOArray().size(), most, 10000);
+        QCOMPARE(page->geometry(), VEXOScreenMakers::comicHomePageFrame(orientation));
+        lookAtComicPage(page, name);
+        page->detailBtnClick();
+        lookAtComicPage(page, name + QStringLiteral("-description-open"));
+        page->detailBtnClick();
+        lookAtComicPage(page, name + QStringLiteral("-description-closed"));
+        platform::TableView* table = page->chapterView()->chapterViewTable();
+        table->setContentOffset(QPointF(0, table->contentSize().height() - table->height()));
+        lookAtComicPage(page, name + QStringLiteral("-chapters-end"));
+        page->handlePanFrom();
+        QTRY_VERIFY(!page);
+        QVERIFY(!platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+    }
+
+    // The comic page as the download panel's "view comic" button opens it,
+    // over the panel's mask: the stored chapters show their download
+    // states; a right swipe takes the page and the mask away and leaves the
+    // panel.
+    void comicPageFromTheDownloadPanel_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    void comicPageFromTheDownloadPanel()
+    {
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        fillDownloads();
+        click(root()->dockView()->button(106));
+        VEXODownloadView* screen = root()->downloadView();
+        QVERIFY(screen);
+        click(screen->tabLabel(VEXODownloadView::kFinishedTabTag));
+        tapFirstDownloadRow(screen);
+        QPointer<VEXODownloadDetailView> panel
+            = qobject_cast<VEXODownloadDetailView*>(platform::viewWithTag(root(), VEXOViewTag::kDownloadDetail));
+        QVERIFY(panel && panel->isVisible());
+
+        click(panel->viewComicBtn());
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+        QVERIFY(page);
+        QCOMPARE(page->comicId(), panel->comicId());
+        QVERIFY(platform::viewWithTag(root(), VEXOViewTag::kDownloadDetailMask));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
+        QCOMPARE(page->chapterListDTOArray().first().downloadStatus(), int(VEXODownloadChapterStatusFinished));
+        lookAtComicPage(page, QStringLiteral("61-comic-from-downloads-%1").arg(portrait ? "portrait" : "landscape"));
+
+        page->handlePanFrom();
+        QTRY_VERIFY(!page);
+        QTRY_VERIFY(!platform::viewWithTag(root(), VEXOViewTag::kDownloadDetailMask));
+        QVERIFY(panel && panel->isVisible());
+        click(root()->dockView()->button(106));
+        QTRY_VERIFY(!panel);
     }
 
     // ---- The download screen (dock 106) and its detail panel ----
