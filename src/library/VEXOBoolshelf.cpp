@@ -244,13 +244,10 @@ void VEXOBoolshelf::didSelectRowAtIndexPath(platform::TableView* tableView, cons
             nullptr);
         return;
     }
-    VEXORootScreen* root = VEXORootScreen::rootViewController();
-    if (!root)
-        return;
-    const bool wasOpen = platform::viewWithTag(root->view(), VEXOViewTag::kComicPage) != nullptr;
-    QWidget* page = VEXOScreenMakers::openComicHomePage(record->comicId(), this);
-    if (page && !wasOpen && m_delegate)
-        m_delegate->boolShelfInView();
+    // An open page is reused; a new one slides in and the opener has the
+    // root screen slide the dock aside for it (what boolShelfInView would
+    // ask for a second time).
+    VEXOScreenMakers::openComicHomePage(record->comicId(), this);
 }
 
 void VEXOBoolshelf::removeComicHomePage(QWidget* comicHomePage)
