@@ -144,14 +144,14 @@ private slots:
     void replyRows()
     {
         const QDateTime mergeTime = QDateTime::fromSecsSinceEpoch(5000);
-        const QList<VEXOBookShelf> got = VEXOBookshelfSyncRecords::entriesFromReply(reply(R"({"code":1,"data":[
-            {"comic_id":"1","name":"甲","cover":"http://c/1","first_letter":"J","last_update_time":"120",
-             "last_update_chapter_id":"11","last_update_chapter_name":"第2话","last_read_chapter_id":1024,
-             "last_read_chapter_name":"第1话","sort":1},
-            {"comic_id":2,"sort":"2","last_read_chapter_id":"77"},
-            {"comic_id":"3","sort":0,"last_read_chapter_id":null},
-            {"comic_id":"4"}
-        ]})"), mergeTime);
+        const QList<VEXOBookShelf> got = VEXOBookshelfSyncRecords::entriesFromReply(reply("{\"code\":1,\"data\":["
+            "{\"comic_id\":\"1\",\"name\":\"甲\",\"cover\":\"http://c/1\",\"first_letter\":\"J\",\"last_update_time\":\"120\","
+            "\"last_update_chapter_id\":\"11\",\"last_update_chapter_name\":\"第2话\",\"last_read_chapter_id\":1024,"
+            "\"last_read_chapter_name\":\"第1话\",\"sort\":1},"
+            "{\"comic_id\":2,\"sort\":\"2\",\"last_read_chapter_id\":\"77\"},"
+            "{\"comic_id\":\"3\",\"sort\":0,\"last_read_chapter_id\":null},"
+            "{\"comic_id\":\"4\"}"
+            "]}"), mergeTime);
         QCOMPARE(got.size(), 4);
         QCOMPARE(got[0].comicId(), QStringLiteral("1"));
         QCOMPARE(got[0].comicName(), QStringLiteral("甲"));
@@ -170,9 +170,9 @@ private slots:
         QVERIFY(!got[3].isNotRead() && !got[3].isHasUpdate());
         QCOMPARE(got[3].updateTime().toSecsSinceEpoch(), 0);
 
-        QVERIFY(VEXOBookshelfSyncRecords::entriesFromReply(reply(R"({"code":1,"data":{}})"), mergeTime).isEmpty());
-        QVERIFY(VEXOBookshelfSyncRecords::isSuccess(reply(R"({"code":"1"})")));
-        QVERIFY(!VEXOBookshelfSyncRecords::isSuccess(reply(R"({"code":-1})")));
+        QVERIFY(VEXOBookshelfSyncRecords::entriesFromReply(reply("{\"code\":1,\"data\":{}}"), mergeTime).isEmpty());
+        QVERIFY(VEXOBookshelfSyncRecords::isSuccess(reply("{\"code\":\"1\"}")));
+        QVERIFY(!VEXOBookshelfSyncRecords::isSuccess(reply("{\"code\":-1}")));
         QVERIFY(!VEXOBookshelfSyncRecords::isSuccess(std::nullopt));
     }
 

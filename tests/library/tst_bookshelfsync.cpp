@@ -103,8 +103,8 @@ class TestBookshelfSync : public QObject {
         for (const QString& id : ids)
             records += QStringLiteral("%1|add|%2||").arg(id).arg(added++);
         sendToSite(records);
-        QCOMPARE(QSet<QString>(m_site->webShelf(m_userId).begin(), m_site->webShelf(m_userId).end()),
-            QSet<QString>(ids.begin(), ids.end()));
+        const QStringList web = m_site->webShelf(m_userId);
+        QCOMPARE(QSet<QString>(web.begin(), web.end()), QSet<QString>(ids.begin(), ids.end()));
     }
 
     QStringList comics(int count) const { return m_site->comicIdsOfKind(0).mid(0, count); }
@@ -174,7 +174,8 @@ private slots:
         m_site = std::make_unique<testsupport::StandInSite>();
         QVERIFY(m_site->start());
         m_userId = m_site->account(QStringLiteral("reader")).userId;
-        VEXOAppGlobalData::shareAppGlobalData();
+        VEXOBookShelfManager::installInto(
+            VEXOAppGlobalData::shareAppGlobalData(), VEXOPersistenceManager::getPersistenceManager());
         m_root = std::make_unique<testsupport::FakeRootScreen>();
     }
 

@@ -111,6 +111,8 @@ private slots:
         m_home = std::make_unique<testsupport::TestHome>();
         platform::setAnimationTimeScale(0);
         VEXOAppGlobalData::shareAppGlobalData().user().setKey(std::nullopt); // no automatic sync
+        VEXOBookShelfManager::installInto(
+            VEXOAppGlobalData::shareAppGlobalData(), VEXOPersistenceManager::getPersistenceManager());
         m_root = std::make_unique<testsupport::FakeRootScreen>();
     }
 
