@@ -529,6 +529,13 @@ private slots:
             QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
+        // Run on its own, the first start's welcome pager still lies over
+        // everything: it is closed as a reader closes it.
+        if (WelcomeViewController* pager = root()->welcomeView()) {
+            pager->welcomeScrollView()->setContentOffset(QPointF(4 * pager->width(), 0));
+            click(platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 4));
+        }
+        QVERIFY(!root()->welcomeView());
         click(root()->dockView()->button(105));
         VEXOBookshelfView* screen = root()->bookshelfView();
         checkMainScreen(screen, QStringLiteral("bookshelf"));
