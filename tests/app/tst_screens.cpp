@@ -25,6 +25,8 @@
 #include "comic/VEXOComicHomePageView.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOViewTags.h"
+#include "library/VEXOBookshelfView.h"
+#include "library/VEXOBoolshelf.h"
 #include "library/VEXOComicDownloadCell.h"
 #include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadCounters.h"
@@ -203,6 +205,50 @@ class TestScreens : public QObject {
             titled = titled || (field->isVisibleTo(window()) && !field->placeholderText().isEmpty());
         QVERIFY2(titled, qPrintable(name + QStringLiteral(" shows no title")));
     }
+
+#ifdef INKFOX_HAVE_DEVSITE
+    // Comics of the stand-in site on the shelf (one updated, one unread, the
+    // rest plain), two bookmarks and two recent reads.
+    void fillLibrary()
+    {
+        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+        QList<VEXOBookShelf> entries;
+        const QStringList ids = m_site->comicIds().mid(0, 5);
+        for (int i = 0; i < ids.size(); ++i) {
+            const std::optional<devsite::ComicRef> comic = m_site->comic(ids[i]);
+            QVERIFY(comic && !comic->chapters.isEmpty());
+            VEXOBookShelf e;
+            e.setComicId(comic->comicId);
+            e.setComicName(comic->name);
+            e.setCoverUrl(m_site->baseUrl().toString() + QStringLiteral("img/cover/") + comic->comicId + QStringLiteral(".jpg"));
+            e.setNameFirstletter(i == 4 ? QStringLiteral("#") : QString(QChar('A' + i)));
+            e.setLatestUpdateChapterName(comic->chapters.last().name);
+            e.setLatestReadChapterName(i % 2 ? comic->chapters.first().name : QString());
+            e.setUpdateTime(QDateTime::currentDateTime().addDays(-i));
+            e.setIsHasUpdate(i == 0);
+            e.setIsNotRead(i == 1);
+            entries << e;
+
+            const devsite::ChapterRef chapter = comic->chapters.first();
+            if (i < 2) {
+                auto* mark = db.managedObjectContext()->insertNewObject<Bookmark>();
+                auto* read = db.managedObjectContext()->insertNewObject<RecentReadInfo>();
+                for (PagePlaceRow* row : std::initializer_list<PagePlaceRow*> { mark, read }) {
+                    row->setComicId(comic->comicId);
+                    row->setComicName(comic->name);
+                    row->setChapterId(chapter.chapterId);
+                    row->setChapterName(chapter.name);
+                    row->setPageId(QStringLiteral("kFirstPage"));
+                    row->setPageIndex(i + 1);
+                }
+                mark->setAddBookmarkTime(QDateTime::currentDateTime().addSecs(-60 * i));
+                read->setReadTime(QDateTime::currentDateTime().addSecs(-60 * i));
+            }
+        }
+        QVERIFY(db.save());
+        VEXOAppGlobalData::shareAppGlobalData().bookShelfManager().addBookshelfList(entries);
+    }
+#endif
 
 private slots:
     void initTestCase()
@@ -729,6 +775,79 @@ private slots:
                 click(screen->tabLabel(VEXODownloadView::kFinishedTabTag));
             QTRY_VERIFY(!panel);
         }
+    }
+
+    // The bookshelf screen (dock 105): each tab, out of and in edit mode, in
+    // both of its orders, in both orientations, with comics on the shelf,
+    // bookmarks and recent reads from the stand-in site's content.
+    void bookshelfScreen_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        for (bool portrait : { true, false })
+            QTest::addRow("%s", portrait ? "portrait" : "landscape") << portrait;
+    }
+    void bookshelfScreen()
+    {
+        QFETCH(bool, portrait);
+#ifdef INKFOX_HAVE_DEVSITE
+        if (VEXOAppGlobalData::shareAppGlobalData().bookShelfManager().getAllBookshelf().size() < 3)
+            fillLibrary();
+#endif
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        // Run on its own, the first start's welcome pager still lies over
+        // everything: it is closed as a reader closes it.
+        if (WelcomeViewController* pager = root()->welcomeView()) {
+            pager->welcomeScrollView()->setContentOffset(QPointF(4 * pager->width(), 0));
+            click(platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 4));
+        }
+        QVERIFY(!root()->welcomeView());
+        click(root()->dockView()->button(105));
+        VEXOBookshelfView* screen = root()->bookshelfView();
+        checkMainScreen(screen, QStringLiteral("bookshelf"));
+        const QString side = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        for (int tab : { VEXOBookshelfView::kShelfTab, VEXOBookshelfView::kRecentTab, VEXOBookshelfView::kBookmarkTab }) {
+            click(screen->tabLabel(tab));
+            for (bool editing : { false, true }) {
+                QCOMPARE(screen->editButton()->title(), editing ? QStringLiteral("取消") : QStringLiteral("编辑"));
+                for (int order = 0; order < 2; ++order) {
+                    checkMainScreen(screen, QStringLiteral("bookshelf %1").arg(tab));
+                    look(QStringLiteral("70-%1-shelf-%2-%3-%4").arg(side).arg(tab).arg(editing ? "edit" : "view").arg(order));
+                    click(screen->sortButton());
+                }
+                click(screen->editButton());
+            }
+        }
+
+        // A shelf row opens its comic's page over the shelf; the page's
+        // slide-out takes it away and leaves the shelf shown.
+        click(screen->tabLabel(VEXOBookshelfView::kShelfTab));
+        VEXOBoolshelf* list = screen->bookShelfView();
+        QVERIFY(list);
+        const QList<VEXOBookShelfDTO> rows = list->updateTimeBookshelfList();
+        QVERIFY(!rows.isEmpty());
+        platform::TableViewCell* cell = list->bookshelfTableView()->cellForRowAtIndexPath({ 0, 0 });
+        QVERIFY(cell);
+        const QRect dock = root()->dockView()->geometry();
+        QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(root()->dockView()->geometry() != dock); // slid aside for the page
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+        QVERIFY(page);
+        QCOMPARE(page->comicId(), rows.first().comicId());
+        QCOMPARE(page->geometry(), VEXOScreenMakers::comicHomePageFrame(orientation));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
+        lookAtComicPage(page, QStringLiteral("71-%1-shelf-comic").arg(side));
+        page->handlePanFrom();
+        QTRY_VERIFY(!page);
+        QTRY_COMPARE(root()->dockView()->geometry(), dock);
+        QVERIFY(screen->isVisible() && list->isVisible());
+        checkMainScreen(screen, QStringLiteral("bookshelf after the comic page"));
     }
 };
 
