@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -486,11 +487,19 @@ private slots:
         QCOMPARE(comic.downloadingChapterCount(), 0);
         for (const VEXODownloadChapterInfoDTO& row : db.getDownloadChapterWithComicId(m_downloadComicId))
             QCOMPARE(idsOf(row.tucaoCompleteIds()).size(), row.imageCount());
-        // The pages kept from before the kill were not fetched again.
+        // The pages kept from before the kill were not fetched again; those
+        // not on disk were.
         int pagesFetched = 0;
         for (const devsite::RequestRecord& r : m_site->requestLog())
             pagesFetched += r.path.startsWith(QLatin1String("img/page/")) ? 1 : 0;
-        QVERIFY2(pagesFetched <= allPages - recorded, qPrintable(QString::number(pagesFetched)));
+        const QString fetched = QStringLiteral("%1 fetched, %2 recorded and %3 on disk at the kill, of %4")
+                                    .arg(pagesFetched)
+                                    .arg(recorded)
+                                    .arg(pagesAtKill)
+                                    .arg(allPages);
+        qInfo().noquote() << fetched;
+        QVERIFY2(pagesFetched <= allPages - recorded, qPrintable(fetched));
+        QVERIFY2(pagesFetched >= allPages - pagesAtKill, qPrintable(fetched));
 #endif
     }
 };
