@@ -38,7 +38,9 @@
 #include <QSet>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <memory>
 
 namespace {
@@ -48,6 +50,8 @@ constexpr int kAppDeadlineMs = 30000;
 // The driver mode: the app as main() starts it, then the reader's taps.
 int runAppAndTapStartAll(int argc, char** argv)
 {
+    // Never outlives the suite that started it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Inkfox"));
     QApplication::setOrganizationName(QStringLiteral("Inkfox"));
