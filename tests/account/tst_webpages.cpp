@@ -20,6 +20,7 @@
 #include "support/TestHome.h"
 
 #include <QTest>
+#include <QUrlQuery>
 
 #include <memory>
 
