@@ -11,6 +11,10 @@
 #include "platform/NotificationCenter.h"
 #include "state/VEXOAppGlobalData.h"
 
+#ifdef INKFOX_HAVE_DEVSITE
+#include <devsite/DevSite.h>
+#endif
+
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -125,5 +129,28 @@ inline void becomeGuest()
     global.user().logonOut();
     global.saveUser();
 }
+
+#ifdef INKFOX_HAVE_DEVSITE
+// How many requests for `path` the stand-in site has received.
+inline int requestsTo(const devsite::DevSite& site, const QString& path)
+{
+    int n = 0;
+    for (const devsite::RequestRecord& r : site.requestLog())
+        n += r.path == path ? 1 : 0;
+    return n;
+}
+
+// The last request for `path` (other requests, such as the face picture of
+// the user centre, may have followed it); an empty record when none came.
+inline devsite::RequestRecord lastRequestTo(const devsite::DevSite& site, const QString& path)
+{
+    const QList<devsite::RequestRecord> log = site.requestLog();
+    for (auto it = log.crbegin(); it != log.crend(); ++it) {
+        if (it->path == path)
+            return *it;
+    }
+    return {};
+}
+#endif
 
 } // namespace accounttest

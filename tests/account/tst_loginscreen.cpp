@@ -43,14 +43,6 @@ public:
     }
 };
 
-int requestsTo(const devsite::DevSite& site, const QString& path)
-{
-    int n = 0;
-    for (const devsite::RequestRecord& r : site.requestLog())
-        n += r.path == path ? 1 : 0;
-    return n;
-}
-
 } // namespace
 
 class TestLoginScreen : public QObject {
@@ -160,8 +152,7 @@ private slots:
             QCOMPARE(user().userId(), m_site->account("reader").userId);
             QCOMPARE(posts.count, 1);
             // The password went in the form body only.
-            const devsite::RequestRecord sent = m_site->requestLog().constLast();
-            QCOMPARE(sent.path, QStringLiteral("ios/pad/login.php"));
+            const devsite::RequestRecord sent = lastRequestTo(*m_site, QStringLiteral("ios/pad/login.php"));
             QCOMPARE(sent.method, QStringLiteral("POST"));
             QVERIFY(sent.form.contains("password"));
             QVERIFY(!sent.query.contains("password"));

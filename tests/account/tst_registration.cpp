@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(stack.size(), 3);
         QCOMPARE(stack.at(1), m_screen.data());
         QCOMPARE(qobject_cast<VEXOUserDetailViewController*>(stack.at(2))->signInControllerState(), 2);
-        const devsite::RequestRecord sent = m_site->requestLog().constLast();
+        const devsite::RequestRecord sent = lastRequestTo(*m_site, QStringLiteral("v3/app/ios/pad/member/reg"));
         QCOMPARE(sent.method, QStringLiteral("POST"));
         QVERIFY(!sent.query.contains("password"));
 
@@ -221,8 +221,8 @@ private slots:
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QVERIFY(user().isLogin());
         QCOMPARE(user().userName(), phone);
-        const devsite::RequestRecord sent = m_site->requestLog().constLast();
-        QCOMPARE(sent.path, QStringLiteral("v3/app/ios/pad/member/mobilereg"));
+        const devsite::RequestRecord sent = lastRequestTo(*m_site, QStringLiteral("v3/app/ios/pad/member/mobilereg"));
+        QCOMPARE(sent.method, QStringLiteral("POST"));
         QVERIFY(!sent.query.contains("code"));
     }
 

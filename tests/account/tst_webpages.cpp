@@ -38,14 +38,6 @@ const bool kWebEngineReady = [] {
 
 constexpr int kPageTimeout = 20000;
 
-int requestsTo(const devsite::DevSite& site, const QString& path)
-{
-    int n = 0;
-    for (const devsite::RequestRecord& r : site.requestLog())
-        n += r.path == path ? 1 : 0;
-    return n;
-}
-
 bool loaded(platform::WebView* view, const QString& path)
 {
     return view && !view->isLoading() && view->url().path() == path;

@@ -27,6 +27,19 @@ private:
     QString m_name;
 };
 
+// Builds a shown and a hidden view when it loads.
+class Builder : public platform::ViewController {
+public:
+    QWidget* shown = nullptr;
+    QWidget* hidden = nullptr;
+    void viewDidLoad() override
+    {
+        shown = new QWidget(this);
+        hidden = new QWidget(this);
+        hidden->hide();
+    }
+};
+
 } // namespace
 
 class TestNavigationController : public QObject {
@@ -75,6 +88,26 @@ private slots:
         QVERIFY(nav->rootViewController()->isVisible());
         QCOMPARE(nav->popViewControllerAnimated(true), nullptr); // never the root
         platform::setAnimationTimeScale(0);
+    }
+
+    // Views a screen builds when it loads show, as the toolkit's do, whether
+    // it loads as the first screen of a stack on show or on a push; a view
+    // it hides stays hidden.
+    void builtViewsShow()
+    {
+        QWidget window;
+        window.resize(539, 622);
+        auto* first = new Builder;
+        auto* nav = new platform::NavigationController(first, &window);
+        nav->setGeometry(window.rect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* pushed = new Builder;
+        nav->pushViewController(pushed, false);
+        for (Builder* screen : { first, pushed }) {
+            QVERIFY(screen->shown && screen->shown->isVisibleTo(screen));
+            QVERIFY(!screen->hidden->isVisibleTo(screen));
+        }
     }
 
     // A pop while the push is still sliding leaves the right screen shown.
