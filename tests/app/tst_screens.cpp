@@ -47,6 +47,13 @@
 
 namespace {
 
+// The web views of the account screens want GL contexts shared before the
+// application object exists, as the app's main() says.
+const bool kWebViewsReady = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
 bool shownIn(const QWidget* view, const QWidget* window)
 {
     return view->isVisibleTo(window) && !view->size().isEmpty();
@@ -492,6 +499,7 @@ private slots:
         VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
         VEXOAppGlobalData::shareAppGlobalData().user().logonOut();
         VEXOAppGlobalData::shareAppGlobalData().saveUser();
+        platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
 
         click(root()->dockView()->button(109));
         QPointer<VEXOUserRootView> panel = root()->userRootView();
@@ -516,6 +524,8 @@ private slots:
         auto* recovery = root()->findChild<VEXOForgetPasswordViewController*>();
         QVERIFY(recovery && recovery->isVisible());
         QCOMPARE(recovery->geometry(), root()->rect());
+        // The page from the stand-in site, once it has come.
+        QTRY_VERIFY_WITH_TIMEOUT(!recovery->webView()->isLoading() && !recovery->webView()->title().isEmpty(), 20000);
         look(QStringLiteral("63-%1-recovery").arg(side));
         QPointer<VEXOForgetPasswordViewController> gone = recovery;
         click(recovery->topUser()->backButton());
