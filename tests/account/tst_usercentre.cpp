@@ -271,6 +271,12 @@ private slots:
         signIn("1", 2, QStringLiteral("qq"));
         VEXOQQLoginRecord { "OPEN", "QQ狐", "QQ-TOKEN", QDateTime::currentDateTimeUtc().addDays(1) }.save();
         m_owner->openPanel();
+        {
+            QFile before(platform::SecretStore::filePath());
+            QVERIFY(before.open(QIODevice::ReadOnly));
+            const QByteArray stored = before.readAll();
+            QVERIFY(stored.contains("SESSION-KEY-1") && stored.contains("QQ-TOKEN"));
+        }
         PostCounter posts(QStringLiteral("UserViewPostInfo"));
         QTest::mouseClick(centre()->topUser()->cancelButton(), Qt::LeftButton);
         QCOMPARE(alertMessages(), QStringList { QStringLiteral("您真的要注销么，真的么？雅蠛蝶") });
@@ -291,8 +297,11 @@ private slots:
         QFile file(VEXOAppGlobalData::userFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("SESSION-KEY-1"));
+        // Neither the login key nor the QQ token stays in the secret store.
         QFile secrets(platform::SecretStore::filePath());
-        QVERIFY(!secrets.open(QIODevice::ReadOnly) || !secrets.readAll().contains("QQ-TOKEN"));
+        const QByteArray kept = secrets.open(QIODevice::ReadOnly) ? secrets.readAll() : QByteArray();
+        QVERIFY(!kept.contains("SESSION-KEY-1"));
+        QVERIFY(!kept.contains("QQ-TOKEN"));
         QVERIFY(!VEXOQQLoginRecord::load());
         // The centre was the first screen: a fresh login screen is pushed.
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
