@@ -190,6 +190,25 @@ private slots:
         QCOMPARE(m_site->requestLog().size(), 0);
     }
 
+    // Typed as a reader types: Return in the name field moves on to the
+    // password, Return there signs in.
+    void keyboardSignIn()
+    {
+        m_owner->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
+        VEXOUserViewController* login = loginScreen();
+        login->nameField()->setFocus();
+        QTest::keyClicks(login->nameField(), QStringLiteral("reader"));
+        QTest::keyClick(login->nameField(), Qt::Key_Return);
+        QTRY_VERIFY(login->passwordField()->hasFocus());
+        QTest::keyClicks(login->passwordField(), QStringLiteral("reader123"));
+        QCOMPARE(requestsTo(*m_site, QStringLiteral("ios/pad/login.php")), 0);
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        QCOMPARE(user().userName(), QStringLiteral("reader"));
+        QCOMPARE(requestsTo(*m_site, QStringLiteral("ios/pad/login.php")), 1);
+    }
+
     void userFill_data()
     {
         QTest::addColumn<QJsonValue>("groupUser");

@@ -165,6 +165,20 @@ private slots:
         QCOMPARE(m_screen->userPasswordTextFiledHeight(), normal);
     }
 
+    // Typed with the keyboard: leaving the name field with Tab after a
+    // mobile number turns the screen to phone mode.
+    void typedMobileNumber()
+    {
+        m_owner->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
+        m_screen->userNameTextField()->setFocus();
+        QTest::keyClicks(m_screen->userNameTextField(), QStringLiteral("13912345678"));
+        QVERIFY(m_screen->isNormalRegister());
+        QTest::keyClick(m_screen->userNameTextField(), Qt::Key_Tab);
+        QTRY_VERIFY(!m_screen->isNormalRegister());
+        QVERIFY(m_screen->getVerifyCodeButton()->isVisible());
+    }
+
     void byAccount_data()
     {
         QTest::addColumn<QString>("name");
