@@ -1,12 +1,37 @@
 #include "app/VEXOScreenWiring.h"
 
 #include "account/VEXOUserRootView.h"
+#include "comic/VEXOComicHomePageView.h"
+#include "common/VEXODownloadEngine.h"
 #include "common/VEXOScreenMakers.h"
+#include "library/VEXODownloadManager.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QRect>
+
+namespace {
+
+// The download engine as the comic page reaches it.
+class DownloadEngineLink final : public VEXODownloadEngine {
+public:
+    void beginDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters) override
+    {
+        VEXODownloadManager::shareDownloadManagerObj()->beginDownloadChapterList(chapters);
+    }
+    void stopDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters) override
+    {
+        VEXODownloadManager::shareDownloadManagerObj()->stopDownloadChapterList(chapters);
+    }
+    VEXODownloadChapterStatus getDownloadStatusWithDownloadChapter(
+        const VEXODownloadChapterInfoDTO& chapter) const override
+    {
+        return VEXODownloadManager::shareDownloadManagerObj()->getDownloadStatusWithDownloadChapter(chapter);
+    }
+};
+
+} // namespace
 
 namespace VEXOScreenWiring {
 
@@ -20,6 +45,12 @@ void wireScreens()
 
     VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* {
         return new VEXOUserRootView(frame);
+    });
+
+    static DownloadEngineLink downloadEngine;
+    VEXODownloadEngine::setShared(&downloadEngine);
+    VEXOScreenMakers::setComicHomePageMaker([](const QRect& frame) -> QWidget* {
+        return new VEXOComicHomePageView(frame);
     });
 }
 

@@ -15,7 +15,12 @@
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
+#include "comic/VEXOChapterView.h"
+#include "comic/VEXOComicHomePageView.h"
+#include "common/VEXOScreenMakers.h"
+#include "common/VEXOViewTags.h"
 #include "library/VEXOComicDownloadCell.h"
+#include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadView.h"
 #include "platform/Animation.h"
@@ -25,6 +30,7 @@
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScrollView.h"
+#include "platform/TableView.h"
 #include "platform/TabletWindow.h"
 #include "platform/ViewTag.h"
 #include "store/VEXOBookShelfManager.h"
@@ -349,6 +355,118 @@ private slots:
         }
         }
         QVERIFY(!mask->isVisible());
+    }
+
+    // ---- The comic page (tag 300000), opened as the catalogue opens it ----
+
+private:
+    // The comic page as it shows now: its own texts fit their places, it
+    // lies inside the window and is not blank. (The dock and the content
+    // panel that it pushes aside are cut by the window's edge on purpose.)
+    void lookAtComicPage(QWidget* page, const QString& name)
+    {
+        QTest::qWait(30);
+        const QImage shot = window()->grab().toImage();
+        if (!m_shots.isEmpty())
+            QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
+        const QStringList clipped = clippedTexts(page);
+        QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
+        QVERIFY2(window()->rect().contains(page->geometry()), qPrintable(name));
+        QVERIFY2(colourVariety(shot, page->geometry()) >= 3, qPrintable(name + QStringLiteral(" is blank")));
+    }
+
+private slots:
+    // The comic page as the lists open it, in both orientations: loaded,
+    // with the description open and closed, its longest chapter list
+    // scrolled to the end; a right swipe slides it out.
+    void comicPage_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    void comicPage()
+    {
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        // A long chapter list: a comic grown to 200 chapters.
+        const QString longest = m_site->comicIdsOfKind(0).first();
+        const int most = m_site->extendComic(longest, 200);
+        QCOMPARE(most, 200);
+        const QString name = QStringLiteral("60-comic-%1").arg(portrait ? "portrait" : "landscape");
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(VEXOScreenMakers::openComicHomePage(longest, root()));
+        QVERIFY(page);
+        QCOMPARE(platform::viewWithTag(root(), VEXOViewTag::kComicPage), page.data());
+        QTRY_COMPARE_WITH_TIMEOUT(page->chapterListDTOArray().size(), most, 10000);
+        QCOMPARE(page->geometry(), VEXOScreenMakers::comicHomePageFrame(orientation));
+        lookAtComicPage(page, name);
+        page->detailBtnClick();
+        lookAtComicPage(page, name + QStringLiteral("-description-open"));
+        page->detailBtnClick();
+        lookAtComicPage(page, name + QStringLiteral("-description-closed"));
+        platform::TableView* table = page->chapterView()->chapterViewTable();
+        table->setContentOffset(QPointF(0, table->contentSize().height() - table->height()));
+        lookAtComicPage(page, name + QStringLiteral("-chapters-end"));
+        page->handlePanFrom();
+        QTRY_VERIFY(!page);
+        QVERIFY(!platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+    }
+
+    // The comic page as the download panel's "view comic" button opens it,
+    // over the panel's mask: the stored chapters show their download
+    // states; a right swipe takes the page and the mask away and leaves the
+    // panel.
+    void comicPageFromTheDownloadPanel_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    void comicPageFromTheDownloadPanel()
+    {
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        fillDownloads();
+        click(root()->dockView()->button(106));
+        VEXODownloadView* screen = root()->downloadView();
+        QVERIFY(screen);
+        click(screen->tabLabel(VEXODownloadView::kFinishedTabTag));
+        tapFirstDownloadRow(screen);
+        QPointer<VEXODownloadDetailView> panel
+            = qobject_cast<VEXODownloadDetailView*>(platform::viewWithTag(root(), VEXOViewTag::kDownloadDetail));
+        QVERIFY(panel && panel->isVisible());
+
+        click(panel->viewComicBtn());
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+        QVERIFY(page);
+        QCOMPARE(page->comicId(), panel->comicId());
+        QVERIFY(platform::viewWithTag(root(), VEXOViewTag::kDownloadDetailMask));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
+        QCOMPARE(page->chapterListDTOArray().first().downloadStatus(), int(VEXODownloadChapterStatusFinished));
+        lookAtComicPage(page, QStringLiteral("61-comic-from-downloads-%1").arg(portrait ? "portrait" : "landscape"));
+
+        page->handlePanFrom();
+        QTRY_VERIFY(!page);
+        QTRY_VERIFY(!platform::viewWithTag(root(), VEXOViewTag::kDownloadDetailMask));
+        QVERIFY(panel && panel->isVisible());
+        click(root()->dockView()->button(106));
+        QTRY_VERIFY(!panel);
     }
 
     // ---- The download screen (dock 106) and its detail panel ----

@@ -154,6 +154,11 @@ public:
     // benchmark of the app times the app and not the drawing. Returns the
     // number of pages.
     int warmChapterImages(const QString& chapterId, bool webp = false);
+    // Grows a comic's chapter list to `chapterCount` chapters, for benchmarks
+    // of long lists: older chapters a week apart go before the first one, with
+    // fresh ids, copying its pages, type, price and view flag. Returns the
+    // number of chapters the comic then has.
+    int extendComic(const QString& comicId, int chapterCount);
 
     // Accounts.
     QList<DemoAccount> demoAccounts() const;
