@@ -6,7 +6,11 @@
 
 #include "account/VEXOSettingView.h"
 #include "account/VEXOThemeSkin.h"
+#include "account/VEXOForgetPasswordViewController.h"
+#include "account/VEXOSignUpViewController.h"
+#include "account/VEXOUserDetailViewController.h"
 #include "account/VEXOUserRootView.h"
+#include "account/VEXOUserViewController.h"
 #include "app/VEXOAppDelegate.h"
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
@@ -34,6 +38,7 @@
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
+#include "platform/NavigationController.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScrollView.h"
@@ -48,6 +53,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLineEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +65,13 @@
 #include <memory>
 
 namespace {
+
+// The web views of the account screens want GL contexts shared before the
+// application object exists, as the app's main() says.
+const bool kWebViewsReady = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
 
 bool shownIn(const QWidget* view, const QWidget* window)
 {
@@ -848,6 +861,75 @@ private slots:
         QTRY_COMPARE(root()->dockView()->geometry(), dock);
         QVERIFY(screen->isVisible() && list->isVisible());
         checkMainScreen(screen, QStringLiteral("bookshelf after the comic page"));
+    }
+
+    // ---- The account screens inside the user panel ----
+
+    void accountScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    // The login screen, registration in both modes, password recovery and
+    // the user centre, reached from the dock's user button.
+    void accountScreens()
+    {
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        const QString side = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        VEXOAppGlobalData::shareAppGlobalData().user().logonOut();
+        VEXOAppGlobalData::shareAppGlobalData().saveUser();
+        platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+
+        click(root()->dockView()->button(109));
+        QPointer<VEXOUserRootView> panel = root()->userRootView();
+        QVERIFY(panel);
+        QCOMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
+        auto* login = qobject_cast<VEXOUserViewController*>(panel->nav()->topViewController());
+        QVERIFY(login->qqButton() && login->qqButton()->isVisible());
+        look(QStringLiteral("60-%1-login").arg(side));
+
+        click(login->topUser()->cancelButton());
+        QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Registration);
+        auto* signUp = qobject_cast<VEXOSignUpViewController*>(panel->nav()->topViewController());
+        look(QStringLiteral("61-%1-registration-account").arg(side));
+        signUp->userNameTextField()->setText(QStringLiteral("13912345678"));
+        signUp->textFieldShouldEndEditing();
+        QVERIFY(signUp->getVerifyCodeButton()->isVisible());
+        look(QStringLiteral("62-%1-registration-phone").arg(side));
+        click(signUp->backButton());
+        QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
+
+        click(login->forgetPasswordButton());
+        auto* recovery = root()->findChild<VEXOForgetPasswordViewController*>();
+        QVERIFY(recovery && recovery->isVisible());
+        QCOMPARE(recovery->geometry(), root()->rect());
+        // The page from the stand-in site, once it has come.
+        QTRY_VERIFY_WITH_TIMEOUT(!recovery->webView()->isLoading() && !recovery->webView()->title().isEmpty(), 20000);
+        look(QStringLiteral("63-%1-recovery").arg(side));
+        QPointer<VEXOForgetPasswordViewController> gone = recovery;
+        click(recovery->topUser()->backButton());
+        QTRY_VERIFY(!gone);
+
+        login->nameField()->setText(QStringLiteral("member"));
+        login->passwordField()->setText(QStringLiteral("member123"));
+        click(login->loginButton());
+        QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        QTRY_VERIFY(platform::viewWithTag(panel, VEXOUserDetailViewController::kBadgeTag)->isVisible());
+        look(QStringLiteral("64-%1-user-centre").arg(side));
+        click(panel->closeButton());
+        QTRY_VERIFY(!panel);
+        VEXOAppGlobalData::shareAppGlobalData().user().logonOut();
+        VEXOAppGlobalData::shareAppGlobalData().saveUser();
     }
 };
 
