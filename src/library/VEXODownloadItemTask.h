@@ -3,7 +3,9 @@
 #include "library/VEXODownloadOperation.h"
 #include "library/VEXODownloadTaskLink.h"
 #include "model/VEXOTucao.h"
+#include "service/VEXOTucaoFetch.h"
 #include "store/VEXODownloadProgressStore.h"
+#include "store/VEXOPageImageCheck.h"
 
 #include <QByteArray>
 
@@ -78,11 +80,8 @@ public:
     // holds a transfer slot for its transfer only, not for the check.
     std::optional<QByteArray> fetchImage(VEXODownloadWorkerContext& worker) const;
 
-    // True when `bytes` decode as a whole image of a format the image
-    // reader knows: every byte of the compressed data is decoded (a JPEG at
-    // a reduced size, which still reads all of it), and damage the decoder
-    // reports, a cut-off end or an error page fails. Any thread.
-    static bool isWholeImage(const QByteArray& bytes);
+    // The shared page-image check (VEXOPageImageCheck). Any thread.
+    static bool isWholeImage(const QByteArray& bytes) { return VEXOPageImageCheck::isWholeImage(bytes); }
 
 private:
     ReportHandler finishHandler() const override;
@@ -100,13 +99,10 @@ public:
 
     void main(VEXODownloadWorkerContext& worker) override;
 
-    static constexpr int kRuns = 3;
+    static constexpr int kRuns = VEXOTucaoFetch::kSends;
     static constexpr int kPageSize = 100;
 
 private:
-    // One run of the page-comment request: none when the transfer failed or
-    // the reply was not a JSON object (an error page is not an empty list).
-    std::optional<QList<VEXOTucao>> requestTucao() const;
     ReportHandler finishHandler() const override;
     ReportHandler failHandler() const override;
 };
