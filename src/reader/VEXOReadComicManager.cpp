@@ -60,6 +60,12 @@ int VEXOReadComicManager::pageIndexFor(const QString& pageId, const QList<VEXOPa
     return 0;
 }
 
+bool VEXOReadComicManager::isWaitingForAnswer() const
+{
+    return (m_getComicBasicInfoSerVice && m_getComicBasicInfoSerVice->isRunning())
+        || (m_getChapterInfoService && m_getChapterInfoService->isRunning()) || !m_comicChapterArray.isEmpty();
+}
+
 void VEXOReadComicManager::load()
 {
     VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();

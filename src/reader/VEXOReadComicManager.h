@@ -67,6 +67,8 @@ public:
     VEXOPageLoaderWindow* pageWindow() const { return m_window.get(); }
     // The answer has come (loaded with or without pages).
     bool isLoaded() const { return m_loaded; }
+    // A comic, chapter or purchase request is on its way.
+    bool isWaitingForAnswer() const;
 
     // Starts the load; a downloaded chapter answers before this returns.
     void load();

@@ -137,6 +137,13 @@ void VEXOReadHomePageViewController::resizeEvent(QResizeEvent* event)
     layoutForScreenState();
 }
 
+void VEXOReadHomePageViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The keys turn the pages.
+    setFocus(Qt::OtherFocusReason);
+}
+
 void VEXOReadHomePageViewController::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

@@ -179,9 +179,9 @@ void VEXOReadHomePageViewController::changeUserViewbackFrame()
 void VEXOReadHomePageViewController::cancleButton()
 {
     changeUserViewbackFrame();
-    // The step that waited for the panel is given up: the chapter on
-    // screen stays.
-    if (m_pendingManager && !m_pendingManager->isLoaded())
+    // The step that waited for the panel is given up (unless a sign-in
+    // has already set it going again): the chapter on screen stays.
+    if (m_pendingManager && !m_pendingManager->isLoaded() && !m_pendingManager->isWaitingForAnswer())
         m_pendingManager.release()->deleteLater();
 }
 
