@@ -1,5 +1,6 @@
 #include "reader/VEXOComicViewManager.h"
 
+#include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
 #include "reader/VEXOLoadingFailView.h"
@@ -252,7 +253,10 @@ void VEXOComicViewManager::currentDisplayTucao(const std::optional<QList<VEXOTuc
 
 void VEXOComicViewManager::updateTucaoMenuWithBasicMes(const QString& title, const QString& pageText, int tucaoNum)
 {
-    m_tucaoMenuView->tucaoMesLabel()->setText(title + QStringLiteral("  %1").arg(pageText));
+    // Cut at the tail to the line's width.
+    platform::Label* line = m_tucaoMenuView->tucaoMesLabel();
+    line->setText(QFontMetrics(line->font())
+                      .elidedText(title + QStringLiteral("  %1").arg(pageText), Qt::ElideRight, line->width()));
     m_tucaoMenuView->tucaoNumLabel()->setText(QString::number(tucaoNum));
 }
 

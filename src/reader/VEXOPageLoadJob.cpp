@@ -116,7 +116,12 @@ std::optional<QImage> VEXOPageLoadJob::fetchImage()
         return std::nullopt;
     platform::HttpClient::BlockingLimits limits;
     limits.maxBodyBytes = VEXOPageCache::kMaxPageBytes;
-    limits.isCancelled = [this] { return m_cancelled.load(); };
+    // A page dropped from the window keeps its transfer for a few polls, so
+    // that turning back at once joins it instead of fetching again.
+    limits.isCancelled = [this, polls = 0]() mutable {
+        polls = m_cancelled.load() ? polls + 1 : 0;
+        return polls >= kCancelGracePolls;
+    };
     const platform::HttpResult result = platform::HttpClient::runBlocking(platform::HttpRequest::get(url), limits);
     // Only a whole image with a 2xx status is a page: an error body, a cut
     // transfer or a damaged image is neither shown nor cached.

@@ -48,6 +48,9 @@ class VEXOPageLoadJob : public std::enable_shared_from_this<VEXOPageLoadJob> {
 public:
     explicit VEXOPageLoadJob(VEXOPageLoadInput input);
 
+    // Polls of the transfer (50 ms apart) a cancel must last to stop it.
+    static constexpr int kCancelGracePolls = 3;
+
     const VEXOPageLoadInput& input() const { return m_input; }
 
     // Worker side -----------------------------------------------------------

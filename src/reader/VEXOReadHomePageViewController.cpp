@@ -309,8 +309,10 @@ void VEXOReadHomePageViewController::UpdateData()
         m_chapterInfoDTO ? m_chapterInfoDTO->name() : QString());
     const int count = int(manager->pageList().size());
     const QString pageText = QStringLiteral("%1/%2").arg(m_currentPageIndex + 1).arg(count);
-    if (m_comicInfoDTO)
-        m_menuView->comicBasicInf()->setText(title);
+    if (m_comicInfoDTO) {
+        platform::Label* label = m_menuView->comicBasicInf();
+        label->setText(QFontMetrics(label->font()).elidedText(title, Qt::ElideRight, label->width()));
+    }
     if (count > 0) {
         m_menuView->turnPageSlider()->setEnabled(true);
         m_menuView->pagePercent()->setText(pageText);
