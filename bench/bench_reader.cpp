@@ -14,6 +14,7 @@
 //
 //   build/bench/bench_reader
 
+#include "platform/Animation.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOPageCache.h"
 #include "reader/VEXOPageLoadPool.h"
@@ -209,6 +210,9 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("INKFOX_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    // Turns land at once (no slide), so the time measured is the reader's
+    // own: the turn, the page handed to its view and the paint.
+    platform::setAnimationTimeScale(0);
 
     QTemporaryDir data;
     Workload w = chooseWorkload(data.path());
