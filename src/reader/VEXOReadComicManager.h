@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class VEXOBuyChapterService;
 class VEXOGetChapterInfoService;
 class VEXOGetComicBasicInfoService;
 class VEXOReadComicManager;
@@ -94,7 +93,6 @@ private:
     void loadOnlineComicInfo();
     void comicInfoAnswered(const QString& error);
     void chapterInfoAnswered(const QString& error);
-    void buyAnswered(const QString& error);
     // The chapter access rule for the chapter: true when it may be read now;
     // otherwise its alert, sign-in or nothing has been done.
     bool isReadOrNotRead(const VEXOChapterInfoDTO& chapter);
@@ -115,6 +113,5 @@ private:
     VEXOReadComicManagerDelegate* m_delegate;
     std::unique_ptr<VEXOGetComicBasicInfoService> m_getComicBasicInfoSerVice;
     std::unique_ptr<VEXOGetChapterInfoService> m_getChapterInfoService;
-    std::unique_ptr<VEXOBuyChapterService> m_buyChapterService;
     QStringList m_comicChapterArray;
 };

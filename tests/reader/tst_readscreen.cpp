@@ -7,6 +7,7 @@
 #include "model/ReadHistory.h"
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
+#include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
