@@ -3,6 +3,7 @@
 // a refused step leaving the chapter intact, the reload after a sign-in,
 // offline reading, and what leaving keeps and sends.
 
+#include "common/VEXORootScreen.h"
 #include "common/VEXOScreenMakers.h"
 #include "model/ReadHistory.h"
 #include "platform/AlertView.h"
@@ -423,6 +424,28 @@ private slots:
             QTest::qWait(200);
             QCOMPARE(requestsFor(QStringLiteral("ios/pad/image_log.php")), 0);
         }
+    }
+
+    // The Sina Weibo detour keeps the place and the reading before the
+    // screen closes.
+    void weiboDetourKeepsThePlace()
+    {
+        signIn(QStringLiteral("reader"));
+        const int batchesBefore = int(m_site->readLogBatches().size());
+        const devsite::ComicRef comic = comicOfKind(0);
+        open(comic.comicId, comic.chapters[1].chapterId, QStringLiteral("kFirstPage"));
+        QTRY_VERIFY(pageShown());
+        QTest::keyClick(m_screen, Qt::Key_Right);
+        const QString pageId = m_screen->pageId();
+        platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("weiboLogin"));
+        QTRY_VERIFY(!m_screen);
+        QCOMPARE(VEXOApplicationShell::shared().weiboLoginArr(),
+            (QStringList { comic.comicId, comic.chapters[1].chapterId, pageId }));
+        ReadHistory* row = VEXOPersistenceManager::getPersistenceManager().databaseManager().getReadHistoryWithComic(
+            comic.comicId);
+        QVERIFY(row);
+        QCOMPARE(row->pageId(), pageId);
+        QTRY_COMPARE(int(m_site->readLogBatches().size()), batchesBefore + 1);
     }
 
     // A downloaded chapter reads with the site stopped: its pages as stored
