@@ -10,7 +10,7 @@
 //
 //   build/bench/bench_download [rounds]
 
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "library/VEXODownloadManager.h"
 #include "model/VEXOPageInfoDTO.h"
 #include "platform/HttpClient.h"

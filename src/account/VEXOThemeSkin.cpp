@@ -1,6 +1,5 @@
 #include "account/VEXOThemeSkin.h"
 
-#include "app/VEXORootViewController.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/ViewTag.h"
@@ -20,9 +19,10 @@ VEXOThemeSkin::VEXOThemeSkin(const QRect& frame, QWidget* parent)
     m_background->setGeometry(0, 0, width(), height());
 }
 
-void VEXOThemeSkin::updateSkinView(VEXORootViewController* rootViewController)
+void VEXOThemeSkin::updateSkinView(VEXOThemeSkinDelegate* rootViewController)
 {
-    m_root = rootViewController;
+    if (rootViewController)
+        m_delegate = rootViewController;
     m_background->setGeometry(0, 0, width(), height());
     qDeleteAll(m_buttons);
     m_buttons.clear();
@@ -48,5 +48,5 @@ void VEXOThemeSkin::updateSkinView(VEXORootViewController* rootViewController)
 void VEXOThemeSkin::themeSkinToOrientation(int orientation)
 {
     Q_UNUSED(orientation);
-    updateSkinView(m_root);
+    updateSkinView(m_delegate);
 }

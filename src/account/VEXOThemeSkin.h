@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class VEXORootViewController;
 
 namespace platform {
 class ImageButton;
@@ -36,7 +35,7 @@ public:
     void setDelegate(VEXOThemeSkinDelegate* delegate) { m_delegate = delegate; }
 
     // Rebuilds the strip for its current width and remembers the root screen.
-    void updateSkinView(VEXORootViewController* rootViewController);
+    void updateSkinView(VEXOThemeSkinDelegate* rootViewController);
     // Rebuilds the strip with the root screen given last (the orientation is
     // not used: the strip follows its own width).
     void themeSkinToOrientation(int orientation);
@@ -47,7 +46,6 @@ public:
 
 private:
     VEXOThemeSkinDelegate* m_delegate = nullptr;
-    QPointer<VEXORootViewController> m_root;
     platform::ImageView* m_background = nullptr;
     QList<platform::ImageButton*> m_buttons;
 };

@@ -1,6 +1,6 @@
 #include "account/VEXOUserRootView.h"
 
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 
 #include "common/VEXOGetLabel.h"
 #include "platform/Fonts.h"

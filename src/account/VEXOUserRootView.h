@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/VEXOScreenMakers.h"
+
 #include <QWidget>
 
 namespace platform {
@@ -7,17 +9,10 @@ class ImageButton;
 class Label;
 }
 
-// Told when the user closes the user panel; the panel never closes itself.
-class vexouserRootViewDelegate {
-public:
-    virtual ~vexouserRootViewDelegate() = default;
-    virtual void cancleButton() = 0;
-};
-
 // The user panel (dock entries 109, 111, 112): one stack of account screens.
 // Its screens are not built yet: it shows the title of the screen it opens
 // on and its close control.
-class VEXOUserRootView : public QWidget {
+class VEXOUserRootView : public QWidget, public VEXOUserRootViewControl {
     Q_OBJECT
 public:
     // The first screen follows the current user's userViewJumpIsTopupType:
@@ -31,11 +26,11 @@ public:
 
     vexouserRootViewDelegate* delegate() const { return m_delegate; }
     // Not owned.
-    void setDelegate(vexouserRootViewDelegate* delegate) { m_delegate = delegate; }
+    void setDelegate(vexouserRootViewDelegate* delegate) override { m_delegate = delegate; }
 
     // 1 VIP membership, 2 coins: the user centre of a signed-in user pushes
     // the purchase screen of that kind; other first screens ignore it.
-    void pushPayVC(int kind);
+    void pushPayVC(int kind) override;
 
     platform::ImageButton* closeButton() const { return m_closeButton; }
 

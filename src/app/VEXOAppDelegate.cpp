@@ -1,8 +1,8 @@
 #include "app/VEXOAppDelegate.h"
 
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "app/VEXORootViewController.h"
-#include "app/VEXOSystemConfig.h"
+#include "state/VEXOSystemConfig.h"
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/AlertView.h"
@@ -22,8 +22,9 @@
 #include "service/VEXOAutoLoginService.h"
 #include "service/VEXOCheckVersionService.h"
 #include "service/VEXOPushmessageService.h"
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 #include "store/VEXODatabaseManager.h"
+#include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDesktopServices>
@@ -56,6 +57,7 @@ VEXOAppDelegate::VEXOAppDelegate(QObject* parent)
     : QObject(parent)
 {
     theDelegate() = this;
+    VEXOApplicationShell::setShared(this);
     m_backgroundDeadline.setSingleShot(true);
     connect(&m_backgroundDeadline, &QTimer::timeout, this, [this] { endBackgroundTask(m_inBackground); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -78,6 +80,8 @@ VEXOAppDelegate::VEXOAppDelegate(QObject* parent)
 
 VEXOAppDelegate::~VEXOAppDelegate()
 {
+    if (&VEXOApplicationShell::shared() == this)
+        VEXOApplicationShell::setShared(nullptr);
     delete m_window;
 }
 
@@ -125,6 +129,8 @@ bool VEXOAppDelegate::didFinishLaunching()
 
     // 7. The global data, and one more start counted.
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    if (!global.hasBookShelfManager())
+        VEXOBookShelfManager::installInto(global, VEXOPersistenceManager::getPersistenceManager());
     m_appStatus = &global.appStatus();
     m_appStatus->setAppOpenCount(m_appStatus->appOpenCount() + 1);
     global.saveAppStatus();
@@ -170,6 +176,8 @@ void VEXOAppDelegate::showRatingPrompt()
     m_alertType = RatingAlert;
     auto* alert = new platform::AlertView(QStringLiteral("温馨提醒"), QStringLiteral("你喜欢这个应用吗？"), this,
         QString(), { QStringLiteral("喜欢"), QStringLiteral("不喜欢") }, m_window);
+    // Each start-up alert carries its own kind, so both can be open at once.
+    alert->setTag(RatingAlert);
     alert->show();
 }
 
@@ -292,6 +300,7 @@ void VEXOAppDelegate::checkVersionAnswered(const QString& error)
     m_alertType = UpdateAlert;
     auto* alert = new platform::AlertView(QStringLiteral("更新提示"), content, this, QString(),
         { QStringLiteral("立即更新"), QStringLiteral("稍后更新") }, m_window);
+    alert->setTag(UpdateAlert);
     alert->show();
 }
 
@@ -306,10 +315,12 @@ bool VEXOAppDelegate::isNewerVersion(const QString& serverVersion, const QString
 
 void VEXOAppDelegate::alertView(platform::AlertView* alertView, int buttonIndex)
 {
-    Q_UNUSED(alertView);
-    if (buttonIndex == 0 && (m_alertType == UpdateAlert || m_alertType == RatingAlert)) {
+    // The answer goes by the alert that was answered, not by the one shown
+    // last.
+    const int kind = alertView ? alertView->tag() : -1;
+    if (buttonIndex == 0 && (kind == UpdateAlert || kind == RatingAlert)) {
         openAppStore();
-    } else if (buttonIndex == 1 && m_alertType == RatingAlert) {
+    } else if (buttonIndex == 1 && kind == RatingAlert) {
         platform::FeedbackClient::showFeedback(m_rootViewController, platform::OutsideServiceSettings::statisticsAppKey());
     }
 }

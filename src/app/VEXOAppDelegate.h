@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/VEXORootScreen.h"
+#include "common/VEXOViewTags.h"
 #include "platform/AlertView.h"
 #include "platform/RemoteNotifications.h"
 #include "platform/WeiboClient.h"
@@ -34,13 +36,14 @@ class TabletWindow;
 // timed notice. Other components reach the root screen and a few shared
 // flags through sharedDelegate(). Main thread only.
 class VEXOAppDelegate : public QObject,
+                        public VEXOApplicationShell,
                         public VEXOHttpBaseWebServiceDelegate,
                         public platform::AlertViewDelegate,
                         public platform::WeiboClientDelegate,
                         public platform::RemoteNotificationsDelegate {
     Q_OBJECT
 public:
-    static constexpr int kBusyIndicatorTag = 19870319;
+    static constexpr int kBusyIndicatorTag = VEXOViewTag::kBusyIndicator;
     // The source application that marks the browser's return from the web
     // payment page.
     static constexpr char kBrowserSourceApplication[] = "com.apple.mobilesafari";
@@ -73,10 +76,10 @@ public:
     // ---- Offered to every screen ----
     // The window-wide busy indicator (tag 19870319) until closeOrvoProgressHUD;
     // a second call while one is shown only changes its text.
-    void showOrvoProgressHUD(const QString& text);
-    void closeOrvoProgressHUD();
+    void showOrvoProgressHUD(const QString& text) override;
+    void closeOrvoProgressHUD() override;
     // A text notice over the window that hides itself after `seconds`.
-    void openOrvoProgressHUDView(const QString& text, int seconds);
+    void openOrvoProgressHUDView(const QString& text, int seconds) override;
 
     platform::TabletWindow* window() const { return m_window; }
     VEXORootViewController* rootViewController() const { return m_rootViewController; }
@@ -85,15 +88,15 @@ public:
     // The download engine.
     VEXODownloadManager* dlm() const { return m_dlm; }
 
-    bool isTucao() const { return m_isTucao; }
-    void setIsTucao(bool on) { m_isTucao = on; }
-    bool isWeiboLogin() const { return m_isWeiboLogin; }
-    void setIsWeiboLogin(bool on) { m_isWeiboLogin = on; }
+    bool isTucao() const override { return m_isTucao; }
+    void setIsTucao(bool on) override { m_isTucao = on; }
+    bool isWeiboLogin() const override { return m_isWeiboLogin; }
+    void setIsWeiboLogin(bool on) override { m_isWeiboLogin = on; }
     // Comic id, chapter id and page id of the reading screen that closed
     // itself for a Sina Weibo sign-in.
-    QStringList& weiboLoginArr() { return m_weiboLoginArr; }
-    int comicShareType() const { return m_comicShareType; }
-    void setComicShareType(int type) { m_comicShareType = type; }
+    QStringList& weiboLoginArr() override { return m_weiboLoginArr; }
+    int comicShareType() const override { return m_comicShareType; }
+    void setComicShareType(int type) override { m_comicShareType = type; }
 
     VEXOAutoLoginService* autoLoginService() const { return m_autoLoginService.get(); }
     VEXOCheckVersionService* checkVersionService() const { return m_checkVersionService.get(); }

@@ -3,7 +3,7 @@
 
 #include "app/VEXOAppDelegate.h"
 
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "app/VEXORootViewController.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/NotificationCenter.h"

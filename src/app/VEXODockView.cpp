@@ -1,6 +1,6 @@
 #include "app/VEXODockView.h"
 
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "platform/DeviceScreen.h"
 #include "platform/ViewTag.h"
 

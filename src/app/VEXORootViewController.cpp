@@ -1,9 +1,10 @@
 #include "app/VEXORootViewController.h"
+#include "app/VEXOScreenWiring.h"
 
 #include "account/VEXOSettingView.h"
 #include "account/VEXOThemeSkin.h"
 #include "account/VEXOUserRootView.h"
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -52,6 +53,8 @@ protected:
 VEXORootViewController::VEXORootViewController(QWidget* parent)
     : QWidget(parent)
 {
+    VEXOScreenWiring::wireScreens();
+    VEXORootScreen::setRootViewController(this);
     const int orientation = interfaceOrientation();
     resize(platform::DeviceScreen::sizeFor(orientation));
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -136,6 +139,8 @@ VEXORootViewController::VEXORootViewController(QWidget* parent)
 
 VEXORootViewController::~VEXORootViewController()
 {
+    if (VEXORootScreen::rootViewController() == this)
+        VEXORootScreen::setRootViewController(nullptr);
     // First, so that no post from a worker thread reaches a half-gone root.
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     for (QWidget* screen : { static_cast<QWidget*>(m_recommentView), static_cast<QWidget*>(m_sortView),
@@ -411,8 +416,17 @@ void VEXORootViewController::removeComicDetailAndDownloadDeitail()
         QWidget* page = platform::viewWithTag(this, tag);
         if (!page)
             continue;
+        // From now on it is no longer the open panel: a new one may take the
+        // tag while this one fades out, and it takes no more touches.
+        platform::setTag(page, 0);
+        page->setEnabled(false);
+        if (auto* control = dynamic_cast<VEXOComicHomePageControl*>(page))
+            control->setDelegate(nullptr);
         touchOutFrame();
-        removeFromSuperview(page);
+        QPointer<QWidget> guarded = page;
+        platform::animate(
+            this, 0.2, platform::Curve::Linear, [guarded](platform::Animator& a) { a.alpha(guarded, 0); },
+            [guarded](bool) { removeFromSuperview(guarded); });
     }
 }
 
@@ -447,6 +461,22 @@ void VEXORootViewController::removeComicHomePage(QWidget* comicHomePage)
     removeFromSuperview(comicHomePage);
     touchOutFrame();
     platform::NotificationCenter::defaultCenter().postNotification(kBookshelfCountChange, this);
+}
+
+QWidget* VEXORootViewController::adjustLuminanceView() const
+{
+    return m_adjustLuminanceView;
+}
+
+void VEXORootViewController::dismissViewController(QWidget* screen, bool animated)
+{
+    Q_UNUSED(animated);
+    if (!screen || screen->parentWidget() != this)
+        return;
+    screen->hide();
+    screen->deleteLater();
+    platform::NotificationCenter::defaultCenter().postNotification(
+        kChangeOrientation, this);
 }
 
 void VEXORootViewController::presentViewController(QWidget* screen, bool animated)

@@ -3,8 +3,10 @@
 #include "account/VEXOSettingView.h"
 #include "account/VEXOThemeSkin.h"
 #include "account/VEXOUserRootView.h"
-#include "app/VEXOComicHomePageContract.h"
-#include "app/VEXOFatherView.h"
+#include "common/VEXORootScreen.h"
+#include "common/VEXOScreenMakers.h"
+#include "common/VEXOViewTags.h"
+#include "common/VEXOFatherView.h"
 #include "app/VEXORightImageGengXinBtn.h"
 #include "app/WelcomeViewController.h"
 #include "catalogue/VEXORecommentView.h"
@@ -39,6 +41,7 @@ class VEXODockView;
 // panels by dock tag, keeps the dock badges and lays everything out again
 // when the device turns.
 class VEXORootViewController : public QWidget,
+                               public VEXORootScreen,
                                public VEXOFatherViewDelegate,
                                public VEXOComicHomePageViewDelegate,
                                public vexouserRootViewDelegate,
@@ -49,11 +52,11 @@ class VEXORootViewController : public QWidget,
                                public platform::AlertViewDelegate {
     Q_OBJECT
 public:
-    static constexpr int kMaskTag = 777777;
-    static constexpr int kMaskButtonTag = 666777;
-    static constexpr int kContentBackgroundTag = 808;
-    static constexpr int kComicPageTag = 300000;
-    static constexpr int kDownloadDetailTag = 300001;
+    static constexpr int kMaskTag = VEXOViewTag::kMask;
+    static constexpr int kMaskButtonTag = VEXOViewTag::kMaskButton;
+    static constexpr int kContentBackgroundTag = VEXOViewTag::kContentBackground;
+    static constexpr int kComicPageTag = VEXOViewTag::kComicPage;
+    static constexpr int kDownloadDetailTag = VEXOViewTag::kDownloadDetail;
     static constexpr int kWelcomeTag = 4733801;
     static constexpr int kUpdateStripFirstTag = 7000;
 
@@ -61,13 +64,13 @@ public:
     ~VEXORootViewController() override;
 
     // The root's view is the widget itself.
-    QWidget* view() { return this; }
-    int interfaceOrientation() const;
+    QWidget* view() override { return this; }
+    int interfaceOrientation() const override;
 
     // Switches to a main screen (100 to 107) or opens a panel: 108
     // settings, 109 user panel, 110 theme strip, 111 and 112 the user panel
     // at its VIP or coin purchase. A tap on the entry on show changes nothing.
-    void btnSwitchView(int tag);
+    void btnSwitchView(int tag) override;
     // The dock's action: 109 first resets the user's jump fields and saves
     // the user; every tag but 108 and 110 closes an open comic page and
     // download detail panel first.
@@ -76,21 +79,20 @@ public:
 
     // Set before the comic page opens the user panel: closing the panel
     // then reloads the open comic page.
-    bool isRefurbish() const { return m_isRefurbish; }
-    void setIsRefurbish(bool on) { m_isRefurbish = on; }
+    bool isRefurbish() const override { return m_isRefurbish; }
+    void setIsRefurbish(bool on) override { m_isRefurbish = on; }
     bool isTouchIn() const { return m_isTouchIn; }
     bool isSkinOut() const { return m_isSkinOut; }
 
     // The brightness veil: hidden; the brightness screen colours and shows it.
-    platform::BrightnessVeil* adjustLuminanceView() const { return m_adjustLuminanceView; }
+    platform::BrightnessVeil* brightnessVeil() const { return m_adjustLuminanceView; }
+    QWidget* adjustLuminanceView() const override;
 
     // Presents a full-screen screen (the reader) over everything; the root
     // keeps it until it removes itself.
-    void presentViewController(QWidget* screen, bool animated);
-
-    // Makes the comic pages of the update strip (registered by the comic
-    // page's subsystem).
-    static void setComicHomePageMaker(VEXOComicHomePageMaker maker);
+    void presentViewController(QWidget* screen, bool animated) override;
+    // Removes a presented screen (deleted later) and lays the root out again.
+    void dismissViewController(QWidget* screen, bool animated) override;
 
     // Slides the dock and the content panel aside for a comic page, and back.
     void touchInFrame();

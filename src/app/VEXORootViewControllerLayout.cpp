@@ -2,7 +2,7 @@
 
 #include "app/VEXORootViewController.h"
 
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "platform/BrightnessVeil.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageLibrary.h"
@@ -10,7 +10,7 @@
 #include "platform/Label.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootLayout.h"
-#include "app/VEXOUserConfig.h"
+#include "state/VEXOUserConfig.h"
 #include "catalogue/VEXORecommentView.h"
 #include "catalogue/VEXOSearchView.h"
 #include "catalogue/VEXOSortView.h"
@@ -31,12 +31,6 @@ using namespace VEXORootLayout;
 
 namespace {
 
-VEXOComicHomePageMaker& comicHomePageMaker()
-{
-    static VEXOComicHomePageMaker maker;
-    return maker;
-}
-
 bool isBuiltInTheme(const QString& name)
 {
     return name == QLatin1String("one") || name == QLatin1String("two") || name == QLatin1String("three")
@@ -44,11 +38,6 @@ bool isBuiltInTheme(const QString& name)
 }
 
 } // namespace
-
-void VEXORootViewController::setComicHomePageMaker(VEXOComicHomePageMaker maker)
-{
-    comicHomePageMaker() = std::move(maker);
-}
 
 // Backgrounds ---------------------------------------------------------------
 
@@ -123,12 +112,16 @@ void VEXORootViewController::updateBackground()
 
 void VEXORootViewController::downloadUpdate(const QVariantMap& userInfo)
 {
-    const QString count = userInfo.value(QStringLiteral("DownloadCount")).toString();
-    if (count == QLatin1String("0")) {
+    // A notice without a count, or with one that is not a number, counts as
+    // none: the badge never shows an empty disc.
+    bool isNumber = false;
+    const int value = userInfo.value(QStringLiteral("DownloadCount")).toString().trimmed().toInt(&isNumber);
+    const QString count = isNumber ? QString::number(value) : QStringLiteral("0");
+    if (value <= 0 || !isNumber) {
         m_downloadLabel->hide();
         return;
     }
-    m_downloadLabel->setText(count.toInt() > 99 ? QStringLiteral("N") : count);
+    m_downloadLabel->setText(value > 99 ? QStringLiteral("N") : count);
     m_downloadLabel->show();
 }
 
@@ -236,32 +229,7 @@ void VEXORootViewController::touchBtnImage(const VEXOBookShelf& bookShelf)
             QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
         return;
     }
-    QWidget* open = platform::viewWithTag(this, kComicPageTag);
-    if (auto* page = dynamic_cast<VEXOComicHomePageControl*>(open)) {
-        page->setComicId(bookShelf.comicId());
-        page->initBookshelfAndReadHistory();
-        page->beginRequestData();
-        return;
-    }
-    if (!comicHomePageMaker())
-        return;
-    const int orientation = interfaceOrientation();
-    QWidget* made = comicHomePageMaker()(toRect(comicPage(orientation)));
-    auto* page = dynamic_cast<VEXOComicHomePageControl*>(made);
-    if (!page) {
-        delete made;
-        return;
-    }
-    page->comicHomePageToOrientation(orientation);
-    platform::setTag(made, kComicPageTag);
-    page->setRootViewController(this);
-    page->setDelegate(this);
-    page->setComicId(bookShelf.comicId());
-    made->setParent(this);
-    made->setGeometry(toRect(comicPage(orientation)));
-    made->show();
-    made->raise();
-    touchInFrame();
+    VEXOScreenMakers::openComicHomePage(bookShelf.comicId(), this);
 }
 
 // Relayout ------------------------------------------------------------------

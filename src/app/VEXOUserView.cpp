@@ -1,6 +1,6 @@
 #include "app/VEXOUserView.h"
 
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "app/VEXORootViewController.h"
 #include "common/VEXOGetLabel.h"
 #include "platform/Fonts.h"

@@ -1,11 +1,11 @@
 #include "catalogue/VEXORecommentView.h"
 
-#include "app/VEXORootViewController.h"
+#include "common/VEXORootScreen.h"
 
 #include "common/VEXOGetLabel.h"
 #include "platform/Label.h"
 
-VEXORecommentView::VEXORecommentView(const QRect& frame, VEXORootViewController* rootController, QWidget* parent)
+VEXORecommentView::VEXORecommentView(const QRect& frame, VEXORootScreen* rootController, QWidget* parent)
     : VEXOFatherView(frame, parent)
     , m_root(rootController)
 {

@@ -1,11 +1,11 @@
 #include "catalogue/VEXOSearchView.h"
 
-#include "app/VEXORootViewController.h"
+#include "common/VEXORootScreen.h"
 
 #include "common/VEXOGetLabel.h"
 #include "platform/Label.h"
 
-VEXOSearchView::VEXOSearchView(const QRect& frame, VEXORootViewController* rootViewController, QWidget* parent)
+VEXOSearchView::VEXOSearchView(const QRect& frame, VEXORootScreen* rootViewController, QWidget* parent)
     : VEXOFatherView(frame, parent)
     , m_root(rootViewController)
 {

@@ -1,6 +1,6 @@
 #include "catalogue/VEXOSortView.h"
 
-#include "app/VEXORootViewController.h"
+#include "common/VEXORootScreen.h"
 
 #include "common/VEXOGetLabel.h"
 #include "platform/Label.h"
@@ -20,7 +20,7 @@ QString typeTitle(int type)
 
 } // namespace
 
-VEXOSortView::VEXOSortView(const QRect& frame, VEXORootViewController* rootController, QWidget* parent)
+VEXOSortView::VEXOSortView(const QRect& frame, VEXORootScreen* rootController, QWidget* parent)
     : VEXOFatherView(frame, parent)
     , m_root(rootController)
 {

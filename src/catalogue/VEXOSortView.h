@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/VEXOFatherView.h"
+#include "common/VEXOFatherView.h"
 
 #include <QPointer>
 
 namespace platform {
 class Label;
 }
-class VEXORootViewController;
+class VEXORootScreen;
 
 // The one category list (dock entries 101 to 104), filtered by comic type.
 // Its menus, list and request are not built yet: it shows its title and
@@ -15,9 +15,9 @@ class VEXORootViewController;
 class VEXOSortView : public VEXOFatherView {
     Q_OBJECT
 public:
-    VEXOSortView(const QRect& frame, VEXORootViewController* rootController, QWidget* parent = nullptr);
+    VEXOSortView(const QRect& frame, VEXORootScreen* rootController, QWidget* parent = nullptr);
 
-    VEXORootViewController* rootController() const { return m_root; }
+    VEXORootScreen* rootController() const { return m_root; }
 
     // 1 lists by comic type.
     int comicCategory() const { return m_comicCategory; }
@@ -32,7 +32,7 @@ public:
 private:
     void showTitle();
 
-    QPointer<VEXORootViewController> m_root;
+    VEXORootScreen* m_root = nullptr;
     platform::Label* m_titleLabel = nullptr;
     int m_comicCategory = 0;
     int m_comicType = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/LineBreakMode.h"
+#include "state/VEXOFolderLayout.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -18,7 +19,9 @@ class AlertViewDelegate;
 }
 
 // Class operations shared by every part of the program.
-class VEXOUtility {
+// The folder operations come from VEXOFolderLayout, so that the layers below
+// the shared helpers use the same rules without depending on them.
+class VEXOUtility : public VEXOFolderLayout {
 public:
     VEXOUtility() = delete;
 
@@ -27,39 +30,6 @@ public:
     static QByteArray encryptWithData(const QByteArray& data, int highId, int lowId);
     // The inverse of encryptWithData with the same two numbers.
     static QByteArray decryptWithData(const QByteArray& data, int highId, int lowId);
-
-    // The app's folders. Folder paths end in "/"; an empty text when the
-    // platform has no such folder. Nothing is created.
-    static QString getAppHomeDirectory();
-    static QString getDocumentDirectory();
-    // The caches folder without, and with, a trailing "/".
-    static QString getCacheDirectory();
-    static QString getCachesDirectory();
-    static QString getLibraryApplicationSupportDirectory();
-    static QString getUserDataDirectory();
-    static QString getSupportDataDirectory();
-    static QString getUserWallPapersDirectory();
-    static QString getUserWallPapersDirectoryTem();
-    static QString appCacheDirectory();
-    static QString pageCacheDirectory();
-    static QString comicCacheDirectory();
-    static QString photoSkinDirectory();
-    static QString commonCacheDirectory();
-    static QString comicBookDirectory();
-
-    // Creates the folder with its parents when nothing exists at the path.
-    static void createDir(const QString& path);
-    // Whether a file or folder exists at the path.
-    static bool isFile(const QString& path);
-    // Removes the file or folder with everything under it, but only strictly
-    // inside the app's own folders (documents, support data, caches); a
-    // symbolic link is removed, never followed. False when refused, missing
-    // or not removed.
-    static bool deleteDir(const QString& path);
-    static void createUserDataDirectory();
-    static void createComicBookDirectory();
-    // Also keeps the folder out of backups where the platform has such a mark.
-    static void createSupportDataDirectory();
 
     // ---- Alerts, text, colours, images, sizes, identifiers, escapers,
     // checks, notices, the network probe, the loading panel, user fill ----

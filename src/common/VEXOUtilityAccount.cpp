@@ -2,8 +2,8 @@
 
 #include "common/VEXOUtility.h"
 
-#include "app/VEXOAppGlobalData.h"
-#include "service/VEXOReplyValue.h"
+#include "state/VEXOAppGlobalData.h"
+#include "model/VEXOReplyValue.h"
 
 #include <QJsonObject>
 

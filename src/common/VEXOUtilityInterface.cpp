@@ -3,7 +3,7 @@
 
 #include "common/VEXOUtility.h"
 
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "common/LoadingView.h"
 #include "platform/AlertView.h"
 #include "platform/MainThread.h"
@@ -150,7 +150,16 @@ void VEXOUtility::hideLoadingViewWithParentView(QWidget* view)
 {
     if (!view)
         return;
-    QWidget* panel = platform::viewWithTag(view, kLoadingViewTag);
-    if (panel && panel != view)
-        delete panel;
+    // Only the view's own panel: a loading panel of a child screen belongs
+    // to that screen. Removed later, since this may run from the panel's own
+    // signal or while an event for it is being delivered.
+    const QList<LoadingView*> own = view->findChildren<LoadingView*>(Qt::FindDirectChildrenOnly);
+    for (LoadingView* panel : own) {
+        if (platform::tag(panel) != kLoadingViewTag)
+            continue;
+        panel->hide();
+        panel->setParent(nullptr);
+        panel->deleteLater();
+        return;
+    }
 }

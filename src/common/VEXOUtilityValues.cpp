@@ -5,6 +5,8 @@
 
 #include "platform/HttpRequest.h"
 #include "platform/MainThread.h"
+#include "platform/ReachabilityProbe.h"
+#include "service/NetworkReachability.h"
 #include "service/Reachability.h"
 
 #include <QDir>
@@ -16,6 +18,10 @@
 #include <QUuid>
 
 namespace {
+
+// The longest the main thread waits for a network answer, once, before the
+// monitor knows anything.
+constexpr int kMainThreadProbeMs = 100;
 
 // The file system of the app's home folder (of its nearest existing parent
 // while the folder is not made yet).
@@ -140,8 +146,19 @@ bool VEXOUtility::isExistenceNetwork()
     // Also asks the monitor for a fresh probe in the background.
     const int status = Reachability::lastKnownStatus(&known);
     if (!known) {
-        if (platform::isMainThread())
-            return true; // no answer yet: never wait for one here
+        if (platform::isMainThread()) {
+            // Nothing known yet: a probe bounded to a short time answers,
+            // never a yes by default. Its result is remembered, so the main
+            // thread waits at most once, before the monitor's first answer.
+            const QUrl server = NetworkReachability::defaultMonitorUrl();
+            const quint16 port = quint16(server.port(server.scheme() == QLatin1String("https") ? 443 : 80));
+            const std::optional<quint32> last = platform::ReachabilityProbe::lastKnownFlags(server.host(), port);
+            const quint32 flags = last ? *last
+                                       : platform::ReachabilityProbe::probeBounded(server.host(), port, kMainThreadProbeMs);
+            const int probed = NetworkReachability::networkStatusForFlags(flags);
+            return probed == NetworkReachability::ReachableViaWiFi
+                || probed == NetworkReachability::ReachableViaWWAN;
+        }
         auto reachability = NetworkReachability::reachabilityForInternetConnection();
         if (!reachability)
             return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/VEXOFatherView.h"
+#include "common/VEXOFatherView.h"
 
 namespace platform {
 class Label;

@@ -1,7 +1,7 @@
 #include "library/VEXODownloadManager.h"
 
-#include "app/VEXOAppGlobalData.h"
-#include "app/VEXORootViewController.h"
+#include "state/VEXOAppGlobalData.h"
+#include "common/VEXOViewTags.h"
 #include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadOperationQueue.h"
 #include "library/VEXOGetDownloadTask.h"
@@ -341,12 +341,12 @@ void VEXODownloadManager::postProgress(const QString& name, const VEXODownloadCh
 
 bool VEXODownloadManager::isComicHomePageOpen() const
 {
-    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, VEXORootViewController::kComicPageTag) : nullptr;
+    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, VEXOViewTag::kComicPage) : nullptr;
     return view && view->inherits("VEXOComicHomePageView");
 }
 
 bool VEXODownloadManager::isDownloadDetailOpenUnfinished() const
 {
-    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, VEXORootViewController::kDownloadDetailTag) : nullptr;
+    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, VEXOViewTag::kDownloadDetail) : nullptr;
     return view && view->inherits("VEXODownloadDetailView") && !view->property("isFinshDownloadMode").toBool();
 }

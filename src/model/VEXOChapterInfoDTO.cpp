@@ -1,7 +1,7 @@
 #include "model/VEXOChapterInfoDTO.h"
 
 #include "model/VEXORecordArchive.h"
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 
 #include <algorithm>
 

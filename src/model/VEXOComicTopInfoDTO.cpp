@@ -1,7 +1,7 @@
 #include "model/VEXOComicTopInfoDTO.h"
 
 #include "model/VEXORecordArchive.h"
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 
 VEXOComicTopInfoDTO VEXOComicTopInfoDTO::fromReply(const QJsonObject& item)
 {

@@ -1,7 +1,7 @@
 #include "model/VEXOPageInfoDTO.h"
 
 #include "model/VEXORecordArchive.h"
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 
 VEXOPageInfoDTO VEXOPageInfoDTO::fromReply(const QJsonObject& item, int index)
 {

@@ -1,6 +1,6 @@
 #include "model/VEXORecordArchive.h"
 
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 
 namespace VEXORecordArchive {
 

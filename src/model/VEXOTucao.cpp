@@ -1,7 +1,7 @@
 #include "model/VEXOTucao.h"
 
 #include "model/VEXORecordArchive.h"
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 
 #include <QJsonArray>
 

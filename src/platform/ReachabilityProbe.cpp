@@ -154,6 +154,11 @@ quint32 ReachabilityProbe::probeBlocking(const QString& host, quint16 port, int 
 {
     if (isMainThread())
         return lastKnownFlags(host, port).value_or(0);
+    return probeBounded(host, port, timeoutMs);
+}
+
+quint32 ReachabilityProbe::probeBounded(const QString& host, quint16 port, int timeoutMs)
+{
     quint32 flags = 0;
     if (!host.isEmpty() && port != 0) {
         QTcpSocket socket;

@@ -70,6 +70,10 @@ public:
     // On the main thread it never waits: it answers the last known flags (0
     // when none).
     static quint32 probeBlocking(const QString& host, quint16 port, int timeoutMs = kDefaultTimeoutMs);
+    // One probe on any thread, the main thread included, waiting at most
+    // `timeoutMs` (keep it short there); remembered like any other probe, so
+    // a later call answers at once. No answer in time counts as unreachable.
+    static quint32 probeBounded(const QString& host, quint16 port, int timeoutMs);
 
 signals:
     // After every probe.

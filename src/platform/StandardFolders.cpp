@@ -5,6 +5,14 @@
 
 namespace platform {
 
+QString appHomePath()
+{
+    const QString home = qEnvironmentVariable("INKFOX_HOME");
+    if (!home.isEmpty())
+        return QDir(home).absolutePath();
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
 QString folderPath(Folder folder)
 {
     const QString home = qEnvironmentVariable("INKFOX_HOME");

@@ -14,6 +14,11 @@ enum class Folder {
     Preferences,        // user defaults
 };
 
+// The root every folder of the app lies under: INKFOX_HOME when set,
+// otherwise the application's data location. Absolute, without a trailing
+// slash; not created.
+QString appHomePath();
+
 // Absolute path without a trailing slash. Does not create the folder.
 QString folderPath(Folder folder);
 

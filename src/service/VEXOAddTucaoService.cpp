@@ -1,6 +1,6 @@
 #include "service/VEXOAddTucaoService.h"
 
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 
 QString VEXOAddTucaoService::path() const
 {

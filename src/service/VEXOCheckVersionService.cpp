@@ -1,7 +1,7 @@
 #include "service/VEXOCheckVersionService.h"
 
-#include "app/VEXOSystemConfig.h"
-#include "service/VEXOReplyValue.h"
+#include "state/VEXOSystemConfig.h"
+#include "model/VEXOReplyValue.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "service/VEXODeleteTucaoService.h"
 
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 
 QString VEXODeleteTucaoService::path() const
 {

@@ -1,7 +1,7 @@
 #include "service/VEXOHttpBaseWebService.h"
 
-#include "app/VEXOAppGlobalData.h"
-#include "app/VEXOSystemConfig.h"
+#include "state/VEXOAppGlobalData.h"
+#include "state/VEXOSystemConfig.h"
 #include "platform/MainThread.h"
 
 VEXOHttpBaseWebService::CommonItems VEXOHttpBaseWebService::CommonItems::current()

@@ -1,6 +1,6 @@
 #include "service/VEXOUpdateTucaoService.h"
 
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 
 QString VEXOUpdateTucaoService::path() const
 {

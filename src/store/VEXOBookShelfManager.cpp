@@ -4,7 +4,9 @@
 #include "platform/NotificationCenter.h"
 #include "service/NetworkReachability.h"
 #include "service/VEXOCheckComicUpdateService.h"
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
+#include "state/VEXOAppGlobalData.h"
+#include "state/VEXOSystemConfig.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 
@@ -26,8 +28,8 @@ bool applicationServerReachable(const QString& webServiceUrlBase)
     return probe && probe->currentReachabilityStatus() != NetworkReachability::NotReachable;
 }
 
-// How long the manager, when it goes away, waits for a check still running:
-// the probe and the transfer end well within it by their own time-outs.
+// How long the manager, when it goes away, waits at most for a check still
+// running; it asks the check to end first, so this is only a safety net.
 constexpr unsigned long kWorkerWaitMs = 30000;
 
 } // namespace
@@ -54,6 +56,10 @@ VEXOBookShelfManager::~VEXOBookShelfManager()
         QMutexLocker locker(&m_workerLink->mutex);
         m_workerLink->manager = nullptr;
     }
+    // A check still running is cut short: its transfer ends within the
+    // client's interrupt poll, so quitting is never held by the network.
+    if (m_worker)
+        m_worker->requestInterruption();
     if (m_worker && !m_worker->wait(kWorkerWaitMs)) {
         // It touches nothing of ours any more; let it end on its own.
         qWarning() << "shelf update check still running; left to finish on its own";
@@ -179,7 +185,8 @@ bool VEXOBookShelfManager::syncBookshelfFromServer(const VEXOHttpBaseWebService:
     m_worker.reset(QThread::create([link = m_workerLink, snapshot, commonItems] {
         bool replyArrived = false;
         QJsonArray items;
-        if (applicationServerReachable(commonItems.webServiceUrlBase)) {
+        if (applicationServerReachable(commonItems.webServiceUrlBase)
+            && !QThread::currentThread()->isInterruptionRequested()) {
             // Made here, off the main thread, so that it reads nothing shared.
             VEXOCheckComicUpdateService service;
             service.setCommonItems(commonItems);
@@ -230,4 +237,37 @@ void VEXOBookShelfManager::finishUpdateCheck(bool replyArrived, const QJsonArray
     if (replyArrived)
         updateBookshelfToDBFromServer(items);
     emit updateCheckFinished(replyArrived);
+}
+
+VEXOBookShelfManager& VEXOBookShelfManager::installInto(VEXOAppGlobalData& data, VEXOPersistenceManager& fileStore)
+{
+    auto manager = std::make_shared<VEXOBookShelfManager>(fileStore);
+    // A check that got a reply counts as done for a day, whatever the reply
+    // held; without a reply the next start tries again.
+    QObject::connect(manager.get(), &VEXOBookShelfManager::updateCheckFinished, manager.get(),
+        [&data](bool replyArrived) {
+            if (!replyArrived)
+                return;
+            data.appStatus().setBookshelfUpdateTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
+            if (!data.saveAppStatus())
+                qWarning() << "the time of the shelf check could not be saved";
+        });
+    data.setBookShelfManager(manager);
+    startDailyShelfCheck(data, QDateTime::currentDateTime());
+    return *manager;
+}
+
+bool VEXOBookShelfManager::startDailyShelfCheck(VEXOAppGlobalData& data, const QDateTime& now)
+{
+    if (!isUpdateCheckDue(data.appStatus().bookshelfUpdateTime(), now))
+        return false;
+    // The request's common items come from `data` itself: it need not be the
+    // process-wide global data (tests make their own).
+    VEXOHttpBaseWebService::CommonItems items;
+    items.webServiceUrlBase = VEXOSystemConfig::getWebServiceUrlBase();
+    if (data.user().isLogin())
+        items.key = data.user().key();
+    items.version = VEXOSystemConfig::getWebServiceVersion();
+    items.deviceId = data.appStatus().deviceId();
+    return data.bookShelfManager().syncBookshelfFromServer(items);
 }

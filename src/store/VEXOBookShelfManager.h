@@ -15,6 +15,7 @@
 
 class QThread;
 class VEXODatabaseManager;
+class VEXOAppGlobalData;
 class VEXOPersistenceManager;
 
 // Name of the notification the shelf manager posts (object: the manager, no
@@ -108,6 +109,18 @@ public:
     // case updateCheckFinished() is emitted on the main thread at the end.
     // False when a check was already started in this run.
     bool syncBookshelfFromServer(const VEXOHttpBaseWebService::CommonItems& commonItems);
+
+    // Makes the one shelf manager over the file store's main database
+    // manager (the file store must outlive it) and hands it to `data`, which
+    // owns it from then on. A check that gets a reply stores its time in the
+    // app status and saves it; then the daily check starts when it is due.
+    static VEXOBookShelfManager& installInto(VEXOAppGlobalData& data, VEXOPersistenceManager& fileStore);
+    // Starts the update check of `data`'s shelf when strictly more than a day
+    // has passed at `now` since the app status's bookshelfUpdateTime (or it
+    // has none), at most once per run; the network is probed on the worker.
+    // No network or a failed transfer leaves the time, so the next start
+    // tries again. True when the check was started.
+    static bool startDailyShelfCheck(VEXOAppGlobalData& data, const QDateTime& now);
     bool hasStartedUpdateCheck() const { return m_updateCheckStarted; }
     bool isUpdateCheckRunning() const { return m_updateCheckRunning; }
 

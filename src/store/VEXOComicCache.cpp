@@ -1,7 +1,7 @@
 #include "store/VEXOComicCache.h"
 
-#include "app/VEXOSystemConfig.h"
-#include "common/VEXOUtility.h"
+#include "state/VEXOSystemConfig.h"
+#include "state/VEXOFolderLayout.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDir>
@@ -23,12 +23,12 @@ VEXOComicCache::VEXOComicCache()
 
 void VEXOComicCache::createComicCacheDirectrory()
 {
-    VEXOUtility::createDir(VEXOUtility::comicCacheDirectory());
+    VEXOFolderLayout::createDir(VEXOFolderLayout::comicCacheDirectory());
 }
 
 QString VEXOComicCache::filePathWithComicId(const QString& comicId) const
 {
-    const QString folder = VEXOUtility::comicCacheDirectory();
+    const QString folder = VEXOFolderLayout::comicCacheDirectory();
     if (folder.isEmpty() || !VEXOPersistenceManager::isValidPathId(comicId))
         return {};
     return folder + comicId + QStringLiteral(".txt");
@@ -55,7 +55,7 @@ bool VEXOComicCache::cacheComic(const VEXOComicInfoDTO& comic)
 
 void VEXOComicCache::removeOldestWhenFull() const
 {
-    const QDir folder(VEXOUtility::comicCacheDirectory());
+    const QDir folder(VEXOFolderLayout::comicCacheDirectory());
     const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
         QDir::Time | QDir::Reversed);
     if (files.size() > m_maxCacheCount)

@@ -1,6 +1,7 @@
 #include "store/VEXOPersistenceManager.h"
 
-#include "common/VEXOUtility.h"
+#include "state/VEXOAppGlobalData.h"
+#include "state/VEXOFolderLayout.h"
 #include "model/VEXORecordArchive.h"
 #include "platform/KeyedArchive.h"
 #include "platform/MainThread.h"
@@ -19,13 +20,6 @@ QString fileIn(const QString& folder, const QString& id, const QString& suffix)
     if (folder.isEmpty() || !VEXOPersistenceManager::isValidPathId(id))
         return {};
     return folder + id + suffix;
-}
-
-QString userDataFile(const QString& name)
-{
-    VEXOUtility::createUserDataDirectory();
-    const QString folder = VEXOUtility::getUserDataDirectory();
-    return folder.isEmpty() ? QString() : folder + name;
 }
 
 } // namespace
@@ -59,27 +53,27 @@ bool VEXOPersistenceManager::isValidPathId(const QString& id)
 
 QString VEXOPersistenceManager::appStatusFile()
 {
-    return userDataFile(QStringLiteral("AppStatus.txt"));
+    return VEXOAppGlobalData::appStatusFile();
 }
 
 QString VEXOPersistenceManager::userFile()
 {
-    return userDataFile(QStringLiteral("User.txt"));
+    return VEXOAppGlobalData::userFile();
 }
 
 QString VEXOPersistenceManager::searchHistoryFile()
 {
-    return userDataFile(QStringLiteral("SearchHistory.txt"));
+    return VEXOFolderLayout::userDataFile(QStringLiteral("SearchHistory.txt"));
 }
 
 QString VEXOPersistenceManager::dbFile()
 {
-    return userDataFile(QStringLiteral("inkfox.sqlite"));
+    return VEXOFolderLayout::userDataFile(QStringLiteral("inkfox.sqlite"));
 }
 
 QString VEXOPersistenceManager::comicDirWithComicId(const QString& comicId)
 {
-    return fileIn(VEXOUtility::comicBookDirectory(), comicId, QStringLiteral("/"));
+    return fileIn(VEXOFolderLayout::comicBookDirectory(), comicId, QStringLiteral("/"));
 }
 
 QString VEXOPersistenceManager::comicInfoFileWithComicId(const QString& comicId)
@@ -111,22 +105,22 @@ QString VEXOPersistenceManager::tucaoFileWithComicId(const QString& comicId, con
 
 QString VEXOPersistenceManager::pageCacheFileWithPageId(const QString& pageId)
 {
-    return fileIn(VEXOUtility::pageCacheDirectory(), pageId, QStringLiteral(".png"));
+    return fileIn(VEXOFolderLayout::pageCacheDirectory(), pageId, QStringLiteral(".png"));
 }
 
 QString VEXOPersistenceManager::themeWallpapers(const QString& name)
 {
-    return fileIn(VEXOUtility::getUserWallPapersDirectory(), name, QStringLiteral(".png"));
+    return fileIn(VEXOFolderLayout::getUserWallPapersDirectory(), name, QStringLiteral(".png"));
 }
 
 QString VEXOPersistenceManager::themeWallpapersTmp(const QString& name)
 {
-    return fileIn(VEXOUtility::getUserWallPapersDirectoryTem(), name, QStringLiteral(".png"));
+    return fileIn(VEXOFolderLayout::getUserWallPapersDirectoryTem(), name, QStringLiteral(".png"));
 }
 
 QString VEXOPersistenceManager::photoSkinWithString(const QString& name)
 {
-    return fileIn(VEXOUtility::photoSkinDirectory(), name, QStringLiteral(".txt"));
+    return fileIn(VEXOFolderLayout::photoSkinDirectory(), name, QStringLiteral(".txt"));
 }
 
 bool VEXOPersistenceManager::saveObject(const QJsonValue& object, const QString& key, const QString& filePath)

@@ -1,5 +1,5 @@
 #include "app/VEXOAppDelegate.h"
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "app/VEXORootViewController.h"
 #include "common/VEXOUtility.h"
 #include "platform/AlertView.h"
@@ -249,7 +249,9 @@ private slots:
         QVERIFY(m_urls.opened.first().toString().endsWith("z/app/mobile/ipad.html"));
 
         // "不喜欢" opens the feedback screen; its text goes to the site.
-        m_delegate->alertView(nullptr, 1);
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(19);
+        QVERIFY(start());
+        alertsTitled("温馨提醒").first()->clickButton(1);
         platform::FeedbackClient* feedback = platform::FeedbackClient::current();
         QVERIFY(feedback);
         QVERIFY(feedback->isVisible());
@@ -400,6 +402,28 @@ private slots:
             QVERIFY(m_urls.opened.isEmpty());
         }
         m_site->setPurchasesOff(false);
+        m_site->setNewestVersion(INKFOX_VERSION, QString(), 0);
+    }
+#endif
+
+#ifdef INKFOX_HAVE_DEVSITE
+    // The 20th start with an update offered shows both alerts; each answer
+    // does what its own alert offers, whichever was shown last.
+    void bothStartUpAlertsAnswerForThemselves()
+    {
+        m_site->setNewestVersion("9.0", "更快更好", 1);
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(19);
+        QVERIFY(start());
+        QTRY_VERIFY(!m_delegate->checkVersionService());
+        QCOMPARE(alertsTitled("更新提示").size(), 1);
+        QCOMPARE(alertsTitled("温馨提醒").size(), 1);
+        m_urls.opened.clear();
+        alertsTitled("温馨提醒").first()->clickButton(1); // 不喜欢
+        QVERIFY(platform::FeedbackClient::current());
+        QVERIFY(m_urls.opened.isEmpty());
+        alertsTitled("更新提示").first()->clickButton(0); // 立即更新
+        QCOMPARE(m_urls.opened.size(), 1);
         m_site->setNewestVersion(INKFOX_VERSION, QString(), 0);
     }
 #endif

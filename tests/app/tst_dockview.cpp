@@ -1,4 +1,4 @@
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
 #include "app/VEXOUserView.h"

@@ -1,11 +1,11 @@
 #include "account/VEXOSettingView.h"
 #include "account/VEXOThemeSkin.h"
 #include "account/VEXOUserRootView.h"
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootLayout.h"
 #include "app/VEXORootViewController.h"
-#include "app/VEXOUserConfig.h"
+#include "state/VEXOUserConfig.h"
 #include "common/VEXOUtility.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
@@ -25,6 +25,8 @@
 #include "store/VEXOBookShelfManager.h"
 #include "support/TestHome.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QAction>
 #include <QTcpServer>
 #include <QImage>
@@ -54,7 +56,6 @@ public:
     void initBookshelfAndReadHistory() override { ++reloads; }
     void beginRequestData() override { ++requests; }
     void comicHomePageToOrientation(int) override { }
-    void setRootViewController(VEXORootViewController*) override { }
     void setDelegate(VEXOComicHomePageViewDelegate* d) override { delegate = d; }
 };
 
@@ -388,6 +389,29 @@ private slots:
         QCOMPARE(m_root->rootView()->geometry(), QRect(185, 30, 530, 717));
     }
 
+    // The comic page leaves in a 0.2 s linear fade: during it the page is no
+    // longer the open one (a new page may take its tag) and takes no touch.
+    void dockSwitchFadesTheComicPageOutInAFifthOfASecond()
+    {
+        makeRoot();
+        QPointer<FakeComicPage> page = new FakeComicPage;
+        page->setParent(m_root);
+        platform::setTag(page, VEXORootViewController::kComicPageTag);
+        page->show();
+        m_root->fatherToucuInView();
+        platform::setAnimationTimeScale(1);
+        QElapsedTimer clock;
+        clock.start();
+        m_root->removeComicDetailAndDownloadDeitail();
+        QVERIFY(page);
+        QVERIFY(!page->isEnabled());
+        QVERIFY(!platform::viewWithTag(m_root, VEXORootViewController::kComicPageTag));
+        QTRY_VERIFY(!page);
+        const qint64 took = clock.elapsed();
+        platform::setAnimationTimeScale(0);
+        QVERIFY2(took >= 150, qPrintable(QString::number(took)));
+    }
+
     void badgesFollowTheirCounts_data()
     {
         QTest::addColumn<QString>("count");
@@ -397,6 +421,9 @@ private slots:
         QTest::newRow("one") << "1" << true << "1";
         QTest::newRow("99") << "99" << true << "99";
         QTest::newRow("100 is N") << "100" << true << "N";
+        QTest::newRow("no count hides") << "<none>" << false << "";
+        QTest::newRow("empty count hides") << "" << false << "";
+        QTest::newRow("not a number hides") << "x" << false << "";
     }
 
     void badgesFollowTheirCounts()
@@ -414,8 +441,9 @@ private slots:
         QCOMPARE(badge->text(), QStringLiteral("7"));
         // The download engine may post from its own threads.
         QThread* poster = QThread::create([count] {
+            const QVariantMap info = count == QLatin1String("<none>") ? QVariantMap() : QVariantMap { { "DownloadCount", count } };
             platform::NotificationCenter::defaultCenter().postNotification(
-                QStringLiteral("DownloadCountChangeNotification"), nullptr, { { "DownloadCount", count } });
+                QStringLiteral("DownloadCountChangeNotification"), nullptr, info);
         });
         poster->start();
         QVERIFY(poster->wait(5000));

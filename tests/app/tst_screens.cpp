@@ -8,7 +8,7 @@
 #include "account/VEXOThemeSkin.h"
 #include "account/VEXOUserRootView.h"
 #include "app/VEXOAppDelegate.h"
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
 #include "platform/Animation.h"

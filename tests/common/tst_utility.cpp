@@ -1,4 +1,4 @@
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "common/LoadingView.h"
 #include "common/VEXOUtility.h"
 #include "platform/AlertView.h"
@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -343,8 +344,23 @@ private slots:
             view->mapTo(view->window(), button->geometry().center()));
         QCOMPARE(clicked.count(), 1);
 
+        // A child screen's own loading panel is not the view's: it stays.
+        auto* child = new QWidget(view);
+        child->setGeometry(0, 0, 200, 200);
+        child->show();
+        VEXOUtility::showLoadingViewWithParentView(child, QStringLiteral("子页面"));
+        QPointer<LoadingView> childPanel = qobject_cast<LoadingView*>(platform::viewWithTag(child, 100202));
+        QVERIFY(childPanel);
+
+        QPointer<LoadingView> ownPanel = panel;
         VEXOUtility::hideLoadingViewWithParentView(view);
-        QVERIFY(!platform::viewWithTag(view, 100202));
+        QVERIFY(ownPanel); // removed later, not under a caller that may still use it
+        QVERIFY(ownPanel->parentWidget() != view);
+        QTRY_VERIFY(!ownPanel);
+        QVERIFY(childPanel);
+        QCOMPARE(childPanel->parentWidget(), child);
+        VEXOUtility::hideLoadingViewWithParentView(view); // none of its own left: the child's stays
+        QVERIFY(childPanel);
     }
 
     // ---- Network probe ----
@@ -354,7 +370,7 @@ private slots:
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         NetworkReachability::setDefaultMonitorUrl(loopback(server.serverPort()));
-        QVERIFY(VEXOUtility::isExistenceNetwork()); // nothing known yet: yes, at once
+        QVERIFY(VEXOUtility::isExistenceNetwork()); // nothing known yet: a short probe answers
         bool known = false;
         QTRY_VERIFY((Reachability::lastKnownStatus(&known), known));
         QVERIFY(VEXOUtility::isExistenceNetwork());
@@ -367,12 +383,21 @@ private slots:
     void networkProbeNeverBlocksTheMainThread()
     {
         // A host that never answers: the probe would wait for its time-out.
+        Reachability::destroyShareInstance();
         NetworkReachability::setDefaultMonitorUrl(QUrl(QStringLiteral("http://10.255.255.1:81/")));
         QElapsedTimer clock;
         clock.start();
         VEXOUtility::isExistenceNetwork();
         VEXOUtility::isExistenceNetwork();
-        QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+        // One short bounded wait at most, never the probe's 3 s time-out.
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void networkProbeWithNothingKnownAndNobodyListeningSaysNo()
+    {
+        Reachability::destroyShareInstance();
+        NetworkReachability::setDefaultMonitorUrl(loopback(closedPort()));
+        QVERIFY(!VEXOUtility::isExistenceNetwork());
     }
 
     void networkProbeOnAWorkerWaitsForTheAnswer()

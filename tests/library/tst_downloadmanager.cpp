@@ -5,7 +5,7 @@
 #include "platform/ViewTag.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "support/TestHome.h"
 
 #include "devsite/DevSite.h"

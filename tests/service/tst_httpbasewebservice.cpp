@@ -1,4 +1,4 @@
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "platform/HttpClient.h"
 #include "service/VEXOHttpBaseWebService.h"
 #include "support/LocalHttpServer.h"

@@ -2,7 +2,7 @@
 // POST reaches the server at most once, even when the connection breaks
 // after it went out; and nothing the layer logs carries the login key.
 
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "platform/HttpClient.h"
 #include "service/NetworkReachability.h"
 #include "service/NoxHTTPRequestQueue.h"

@@ -1,7 +1,7 @@
 // The request classes against the stand-in site: the wire format the app
 // sends must be the one the site reads (and the other way round).
 
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "model/VEXOComicInfoDTO.h"
 #include "model/VEXOPageInfoDTO.h"
 #include "service/VEXOAddTucaoService.h"
@@ -11,7 +11,7 @@
 #include "service/VEXOGetChapterInfoService.h"
 #include "service/VEXOGetComicBasicInfoService.h"
 #include "service/VEXOGetTucaoService.h"
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 #include "support/ServiceRecorder.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"

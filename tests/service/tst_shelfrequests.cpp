@@ -1,6 +1,6 @@
 #include "service/VEXOBookShelfInfoSynchronizationService.h"
 #include "service/VEXOCheckComicUpdateService.h"
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 #include "support/TestHome.h"
 
 #include <devsite/DevSite.h>

@@ -1,4 +1,4 @@
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "platform/NotificationCenter.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
@@ -7,6 +7,7 @@
 
 #include <devsite/DevSite.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +233,26 @@ private slots:
         QCOMPARE(e.updateTime(), at(0));
     }
 
+    // A check whose reply is slow does not hold the manager's end (the app's
+    // quit): the transfer is cut short, and nothing is reported afterwards.
+    void aRunningCheckIsCutShortWhenTheManagerGoes()
+    {
+        const QString id = m_site.comicIds().at(0);
+        QVERIFY(m_store->databaseManager().addBookshelfWithBookshelfList({ entry(id, 0) }));
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 20000;
+        m_site.setFault(kCheckPath, slow);
+        auto manager = std::make_unique<VEXOBookShelfManager>(*m_store);
+        QVERIFY(manager->syncBookshelfFromServer(commonItems(siteUrl())));
+        QTRY_COMPARE_WITH_TIMEOUT(checkRequests(), 1, kWaitMs);
+        QElapsedTimer clock;
+        clock.start();
+        manager.reset();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        m_site.clearFaults();
+    }
+
     void checkRunsAtMostOncePerRun()
     {
         QVERIFY(m_store->databaseManager().addBookshelfWithBookshelfList({ entry(m_site.comicIds().at(0), 0) }));
@@ -252,14 +273,15 @@ private slots:
     {
         const qint64 lastCheck = QDateTime::currentSecsSinceEpoch();
         storeAppStatusCheckedAt(at(lastCheck));
-        VEXOAppGlobalData data(*m_store);
+        VEXOAppGlobalData data;
+        VEXOBookShelfManager::installInto(data, *m_store);
         QVERIFY(!data.bookShelfManager().hasStartedUpdateCheck());
 
-        QVERIFY(!data.startDailyShelfCheck(at(lastCheck + 86400)));
+        QVERIFY(!VEXOBookShelfManager::startDailyShelfCheck(data, at(lastCheck + 86400)));
         QVERIFY(!data.bookShelfManager().hasStartedUpdateCheck());
 
         QSignalSpy finished(&data.bookShelfManager(), &VEXOBookShelfManager::updateCheckFinished);
-        QVERIFY(data.startDailyShelfCheck(at(lastCheck + 86401)));
+        QVERIFY(VEXOBookShelfManager::startDailyShelfCheck(data, at(lastCheck + 86401)));
         QVERIFY(finished.wait(kWaitMs));
         QCOMPARE(checkRequests(), 1);
     }
@@ -280,7 +302,8 @@ private slots:
 
         const qint64 before = QDateTime::currentSecsSinceEpoch();
         {
-            VEXOAppGlobalData data(*m_store);
+            VEXOAppGlobalData data;
+        VEXOBookShelfManager::installInto(data, *m_store);
             QVERIFY(data.bookShelfManager().hasStartedUpdateCheck());
             QSignalSpy finished(&data.bookShelfManager(), &VEXOBookShelfManager::updateCheckFinished);
             QVERIFY(finished.wait(kWaitMs));
@@ -291,7 +314,8 @@ private slots:
         QVERIFY(storedLastCheck().toSecsSinceEpoch() >= before);
 
         // The next start, within the day, does not check again.
-        VEXOAppGlobalData next(*m_store);
+        VEXOAppGlobalData next;
+        VEXOBookShelfManager::installInto(next, *m_store);
         QVERIFY(!next.bookShelfManager().hasStartedUpdateCheck());
         QTest::qWait(200);
         QCOMPARE(checkRequests(), 1);
@@ -305,7 +329,8 @@ private slots:
         reset.mode = devsite::Fault::Reset;
         m_site.setFault(kCheckPath, reset);
         {
-            VEXOAppGlobalData data(*m_store);
+            VEXOAppGlobalData data;
+        VEXOBookShelfManager::installInto(data, *m_store);
             QSignalSpy finished(&data.bookShelfManager(), &VEXOBookShelfManager::updateCheckFinished);
             QVERIFY(finished.wait(kWaitMs));
             QCOMPARE(finished.first().first().toBool(), false);
@@ -315,7 +340,8 @@ private slots:
 
         m_site.clearFaults();
         m_site.clearRequestLog();
-        VEXOAppGlobalData next(*m_store);
+        VEXOAppGlobalData next;
+        VEXOBookShelfManager::installInto(next, *m_store);
         QVERIFY(next.bookShelfManager().hasStartedUpdateCheck());
         QSignalSpy finished(&next.bookShelfManager(), &VEXOBookShelfManager::updateCheckFinished);
         QVERIFY(finished.wait(kWaitMs));

@@ -1,4 +1,4 @@
-#include "app/VEXOAppStatus.h"
+#include "state/VEXOAppStatus.h"
 
 #include "model/VEXORecordArchive.h"
 

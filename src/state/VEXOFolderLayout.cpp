@@ -1,6 +1,6 @@
-// The folder layout of the app and the folder operations of VEXOUtility.
+// The folder layout of the app and its folder operations.
 
-#include "common/VEXOUtility.h"
+#include "state/VEXOFolderLayout.h"
 
 #include "platform/StandardFolders.h"
 
@@ -64,99 +64,96 @@ bool insideAppFolders(const QString& target)
 
 } // namespace
 
-QString VEXOUtility::getAppHomeDirectory()
+QString VEXOFolderLayout::getAppHomeDirectory()
 {
-    const QString home = qEnvironmentVariable("INKFOX_HOME");
-    if (!home.isEmpty())
-        return QDir(home).absolutePath();
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return platform::appHomePath();
 }
 
-QString VEXOUtility::getDocumentDirectory()
+QString VEXOFolderLayout::getDocumentDirectory()
 {
     return withSlash(platform::folderPath(platform::Folder::Documents));
 }
 
-QString VEXOUtility::getCacheDirectory()
+QString VEXOFolderLayout::getCacheDirectory()
 {
     return platform::folderPath(platform::Folder::Caches);
 }
 
-QString VEXOUtility::getCachesDirectory()
+QString VEXOFolderLayout::getCachesDirectory()
 {
     return withSlash(getCacheDirectory());
 }
 
-QString VEXOUtility::getLibraryApplicationSupportDirectory()
+QString VEXOFolderLayout::getLibraryApplicationSupportDirectory()
 {
     return withSlash(platform::folderPath(platform::Folder::ApplicationSupport));
 }
 
-QString VEXOUtility::getUserDataDirectory()
+QString VEXOFolderLayout::getUserDataDirectory()
 {
     return bundleFolder(platform::Folder::Documents, QStringLiteral("userdata"));
 }
 
-QString VEXOUtility::getSupportDataDirectory()
+QString VEXOFolderLayout::getSupportDataDirectory()
 {
     return bundleFolder(platform::Folder::ApplicationSupport, QStringLiteral("supportdata"));
 }
 
-QString VEXOUtility::getUserWallPapersDirectory()
+QString VEXOFolderLayout::getUserWallPapersDirectory()
 {
     return bundleFolder(platform::Folder::Caches, QStringLiteral("user_wallpapers"));
 }
 
-QString VEXOUtility::getUserWallPapersDirectoryTem()
+QString VEXOFolderLayout::getUserWallPapersDirectoryTem()
 {
     return bundleFolder(platform::Folder::Caches, QStringLiteral("user_wallpapers_tmp"));
 }
 
-QString VEXOUtility::appCacheDirectory()
+QString VEXOFolderLayout::appCacheDirectory()
 {
     return under(getCacheDirectory(), QLatin1String("/appCache/"));
 }
 
-QString VEXOUtility::pageCacheDirectory()
+QString VEXOFolderLayout::pageCacheDirectory()
 {
     return under(appCacheDirectory(), QLatin1String("page/"));
 }
 
-QString VEXOUtility::comicCacheDirectory()
+QString VEXOFolderLayout::comicCacheDirectory()
 {
     return under(appCacheDirectory(), QLatin1String("comic/"));
 }
 
-QString VEXOUtility::photoSkinDirectory()
+QString VEXOFolderLayout::photoSkinDirectory()
 {
     return under(appCacheDirectory(), QLatin1String("photo/"));
 }
 
-QString VEXOUtility::commonCacheDirectory()
+QString VEXOFolderLayout::commonCacheDirectory()
 {
     // Earlier versions named this folder with a doubled slash; the file
     // system reads it as one, so the path is kept as it always was.
     return under(appCacheDirectory(), QLatin1String("/common/"));
 }
 
-QString VEXOUtility::comicBookDirectory()
+QString VEXOFolderLayout::comicBookDirectory()
 {
     return under(getSupportDataDirectory(), QLatin1String("ComicBook/"));
 }
 
-void VEXOUtility::createDir(const QString& path)
+void VEXOFolderLayout::createDir(const QString& path)
 {
     if (path.isEmpty() || QFileInfo::exists(path))
         return;
     QDir().mkpath(path);
 }
 
-bool VEXOUtility::isFile(const QString& path)
+bool VEXOFolderLayout::isFile(const QString& path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-bool VEXOUtility::deleteDir(const QString& path)
+bool VEXOFolderLayout::deleteDir(const QString& path)
 {
     if (path.isEmpty())
         return false;
@@ -180,20 +177,27 @@ bool VEXOUtility::deleteDir(const QString& path)
     return QFile::remove(cleaned);
 }
 
-void VEXOUtility::createUserDataDirectory()
+void VEXOFolderLayout::createUserDataDirectory()
 {
     createDir(getUserDataDirectory());
 }
 
-void VEXOUtility::createComicBookDirectory()
+void VEXOFolderLayout::createComicBookDirectory()
 {
     createDir(comicBookDirectory());
 }
 
-void VEXOUtility::createSupportDataDirectory()
+void VEXOFolderLayout::createSupportDataDirectory()
 {
     // The support data (downloads, the private secret file) is kept out of
     // backups on the tablet; desktop backups have no such mark, so creating
     // the folder is all there is to do here.
     createDir(getSupportDataDirectory());
+}
+
+QString VEXOFolderLayout::userDataFile(const QString& name)
+{
+    createUserDataDirectory();
+    const QString folder = getUserDataDirectory();
+    return folder.isEmpty() ? QString() : folder + name;
 }

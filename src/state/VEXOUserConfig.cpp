@@ -1,4 +1,4 @@
-#include "app/VEXOUserConfig.h"
+#include "state/VEXOUserConfig.h"
 
 #include "platform/UserDefaults.h"
 

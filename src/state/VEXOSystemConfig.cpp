@@ -1,4 +1,4 @@
-#include "app/VEXOSystemConfig.h"
+#include "state/VEXOSystemConfig.h"
 
 #include "platform/UserDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "app/VEXOFatherView.h"
+#include "common/VEXOFatherView.h"
 
 #include "platform/ImageLibrary.h"
 

@@ -1,4 +1,4 @@
-#include "service/VEXOReplyValue.h"
+#include "model/VEXOReplyValue.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,8 @@
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 
-#include "app/VEXOSystemConfig.h"
+#include "platform/KeyedArchive.h"
 #include "platform/SecretStore.h"
-#include "store/VEXOBookShelfManager.h"
-#include "store/VEXOPersistenceManager.h"
+#include "state/VEXOFolderLayout.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -32,47 +31,57 @@ VEXOUser storedUserOrGuest()
     return guest;
 }
 
+bool saveArchive(const QJsonValue& object, const QString& key, const QString& filePath)
+{
+    if (filePath.isEmpty()) {
+        qWarning() << "archive not written: no valid path for" << key;
+        return false;
+    }
+    return platform::KeyedArchive::archiveRootObject(object, key, filePath);
+}
+
+std::optional<QJsonValue> loadArchive(const QString& key, const QString& filePath)
+{
+    if (filePath.isEmpty())
+        return std::nullopt;
+    return platform::KeyedArchive::unarchiveRootObject(key, filePath);
+}
+
 } // namespace
 
 VEXOAppGlobalData& VEXOAppGlobalData::shareAppGlobalData()
 {
-    static VEXOAppGlobalData instance(VEXOPersistenceManager::getPersistenceManager());
+    static VEXOAppGlobalData instance;
     return instance;
 }
 
-VEXOAppGlobalData::VEXOAppGlobalData(VEXOPersistenceManager& fileStore)
+VEXOAppGlobalData::VEXOAppGlobalData()
     : m_appStatus(storedOrNewAppStatus())
     , m_user(storedUserOrGuest())
-    , m_bookShelfManager(std::make_unique<VEXOBookShelfManager>(fileStore))
 {
-    // A check that got a reply counts as done for a day, whatever the reply
-    // held; without a reply the next start tries again.
-    QObject::connect(m_bookShelfManager.get(), &VEXOBookShelfManager::updateCheckFinished,
-        m_bookShelfManager.get(), [this](bool replyArrived) {
-            if (!replyArrived)
-                return;
-            m_appStatus.setBookshelfUpdateTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
-            if (!saveAppStatus())
-                qWarning() << "the time of the shelf check could not be saved";
-        });
-    startDailyShelfCheck(QDateTime::currentDateTime());
 }
 
 VEXOAppGlobalData::~VEXOAppGlobalData() = default;
 
-bool VEXOAppGlobalData::startDailyShelfCheck(const QDateTime& now)
+VEXOBookShelfManager& VEXOAppGlobalData::bookShelfManager()
 {
-    if (!VEXOBookShelfManager::isUpdateCheckDue(m_appStatus.bookshelfUpdateTime(), now))
-        return false;
-    // The request's common items come from this object: while it is being
-    // made, shareAppGlobalData() cannot answer yet.
-    VEXOHttpBaseWebService::CommonItems items;
-    items.webServiceUrlBase = VEXOSystemConfig::getWebServiceUrlBase();
-    if (m_user.isLogin())
-        items.key = m_user.key();
-    items.version = VEXOSystemConfig::getWebServiceVersion();
-    items.deviceId = m_appStatus.deviceId();
-    return m_bookShelfManager->syncBookshelfFromServer(items);
+    Q_ASSERT_X(m_bookShelfManager, "VEXOAppGlobalData", "start-up installs the bookshelf manager first");
+    return *m_bookShelfManager;
+}
+
+void VEXOAppGlobalData::setBookShelfManager(std::shared_ptr<VEXOBookShelfManager> manager)
+{
+    m_bookShelfManager = std::move(manager);
+}
+
+QString VEXOAppGlobalData::userFile()
+{
+    return VEXOFolderLayout::userDataFile(QStringLiteral("User.txt"));
+}
+
+QString VEXOAppGlobalData::appStatusFile()
+{
+    return VEXOFolderLayout::userDataFile(QStringLiteral("AppStatus.txt"));
 }
 
 bool VEXOAppGlobalData::saveUser()
@@ -86,8 +95,8 @@ bool VEXOAppGlobalData::saveUser()
 
 bool VEXOAppGlobalData::writeUserFile(const VEXOUser& user)
 {
-    return VEXOPersistenceManager::saveObject(user.toArchive(), kUserArchiveKey,
-        VEXOPersistenceManager::userFile());
+    return saveArchive(user.toArchive(), kUserArchiveKey,
+        userFile());
 }
 
 bool VEXOAppGlobalData::storeLoginKey(const std::optional<QString>& key)
@@ -100,8 +109,8 @@ bool VEXOAppGlobalData::storeLoginKey(const std::optional<QString>& key)
 
 std::optional<VEXOUser> VEXOAppGlobalData::loadUser()
 {
-    const std::optional<QJsonValue> root = VEXOPersistenceManager::loadObject(kUserArchiveKey,
-        VEXOPersistenceManager::userFile());
+    const std::optional<QJsonValue> root = loadArchive(kUserArchiveKey,
+        userFile());
     if (!root || !root->isObject())
         return std::nullopt;
     const QJsonObject archive = root->toObject();
@@ -125,14 +134,14 @@ std::optional<VEXOUser> VEXOAppGlobalData::loadUser()
 
 bool VEXOAppGlobalData::saveAppStatus()
 {
-    return VEXOPersistenceManager::saveObject(m_appStatus.toArchive(), kAppStatusArchiveKey,
-        VEXOPersistenceManager::appStatusFile());
+    return saveArchive(m_appStatus.toArchive(), kAppStatusArchiveKey,
+        appStatusFile());
 }
 
 std::optional<VEXOAppStatus> VEXOAppGlobalData::loadAppStatus()
 {
-    const std::optional<QJsonValue> root = VEXOPersistenceManager::loadObject(kAppStatusArchiveKey,
-        VEXOPersistenceManager::appStatusFile());
+    const std::optional<QJsonValue> root = loadArchive(kAppStatusArchiveKey,
+        appStatusFile());
     if (!root || !root->isObject())
         return std::nullopt;
     return VEXOAppStatus::fromArchive(root->toObject());

@@ -1,4 +1,4 @@
-#include "app/VEXOUser.h"
+#include "state/VEXOUser.h"
 
 #include "model/VEXORecordArchive.h"
 #include "platform/UserDefaults.h"

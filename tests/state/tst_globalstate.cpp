@@ -1,7 +1,8 @@
-#include "app/VEXOAppGlobalData.h"
+#include "state/VEXOAppGlobalData.h"
 #include "platform/KeyedArchive.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
+#include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/TestHome.h"
 
@@ -73,7 +74,8 @@ private slots:
 
     void firstStartGivesAGuestAndANewStatus()
     {
-        VEXOAppGlobalData data(*m_store);
+        VEXOAppGlobalData data;
+        VEXOBookShelfManager::installInto(data, *m_store);
         QCOMPARE(data.user().userType(), 1);
         QVERIFY(!data.user().isLogin());
         QVERIFY(data.user().nickName().isNull());
@@ -88,7 +90,8 @@ private slots:
     {
         const QString secretKey = "LOGIN-KEY-5f3a9c";
         {
-            VEXOAppGlobalData data(*m_store);
+            VEXOAppGlobalData data;
+        VEXOBookShelfManager::installInto(data, *m_store);
             data.user() = signedInUser(secretKey);
             QVERIFY(data.saveUser());
         }
@@ -100,7 +103,8 @@ private slots:
         QCOMPARE(stored.value("nickName").toString(), QString("reader"));
         QCOMPARE(stored.value("userCoin").toInt(), 250);
 
-        VEXOAppGlobalData later(*m_store);
+        VEXOAppGlobalData later;
+        VEXOBookShelfManager::installInto(later, *m_store);
         const VEXOUser& u = later.user();
         QCOMPARE(u.key(), std::optional<QString>(secretKey));
         QCOMPARE(u.nickName(), QString("reader"));
@@ -120,19 +124,22 @@ private slots:
     void emptyKeyStaysSignedInAndSignOutForgetsTheKey()
     {
         {
-            VEXOAppGlobalData data(*m_store);
+            VEXOAppGlobalData data;
+        VEXOBookShelfManager::installInto(data, *m_store);
             data.user() = signedInUser(QString(""));
             QVERIFY(data.user().isLogin());
             QVERIFY(data.saveUser());
         }
         {
-            VEXOAppGlobalData data(*m_store);
+            VEXOAppGlobalData data;
+        VEXOBookShelfManager::installInto(data, *m_store);
             QVERIFY(data.user().isLogin());
             QCOMPARE(*data.user().key(), QString(""));
             data.user().logonOut();
             QVERIFY(data.saveUser());
         }
-        VEXOAppGlobalData later(*m_store);
+        VEXOAppGlobalData later;
+        VEXOBookShelfManager::installInto(later, *m_store);
         QVERIFY(!later.user().isLogin());
         QCOMPARE(later.user().userType(), 1);
         QVERIFY(!platform::SecretStore::instance().read("loginKey").has_value());
@@ -197,7 +204,8 @@ private slots:
         f.write("{\"User\": {\"nickName\": \"trunc");
         f.close();
         QVERIFY(!VEXOAppGlobalData::loadUser().has_value());
-        VEXOAppGlobalData data(*m_store);
+        VEXOAppGlobalData data;
+        VEXOBookShelfManager::installInto(data, *m_store);
         QCOMPARE(data.user().userType(), 1);
         QVERIFY(!data.user().isLogin());
     }
@@ -230,7 +238,8 @@ private slots:
         int low = 0;
         QString device;
         {
-            VEXOAppGlobalData data(*m_store);
+            VEXOAppGlobalData data;
+        VEXOBookShelfManager::installInto(data, *m_store);
             VEXOAppStatus& s = data.appStatus();
             QVERIFY(s.encryptHighId() >= 0 && s.encryptHighId() <= 99999);
             QVERIFY(s.encryptLowId() >= 0 && s.encryptLowId() <= 99999);
@@ -250,7 +259,8 @@ private slots:
         QVERIFY(!stored.contains("fromAppStore"));
         QVERIFY(!stored.contains("autoUpdate"));
 
-        VEXOAppGlobalData later(*m_store);
+        VEXOAppGlobalData later;
+        VEXOBookShelfManager::installInto(later, *m_store);
         const VEXOAppStatus& s = later.appStatus();
         QCOMPARE(s.autoUpdate(), 0);
         QCOMPARE(s.fromAppStore(), 1);
