@@ -2,6 +2,7 @@
 
 #include "account/VEXOUserRootView.h"
 #include "common/VEXOScreenMakers.h"
+#include "reader/VEXOReadHomePageViewController.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -21,6 +22,10 @@ void wireScreens()
     VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* {
         return new VEXOUserRootView(frame);
     });
+    VEXOScreenMakers::setReadHomePageMaker(
+        [](const QString& comicId, const QString& chapterId, const QString& pageId) -> QWidget* {
+            return new VEXOReadHomePageViewController(comicId, chapterId, pageId);
+        });
 }
 
 } // namespace VEXOScreenWiring

@@ -11,6 +11,7 @@
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
+#include "common/VEXOScreenMakers.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
@@ -22,6 +23,12 @@
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "reader/VEXOAdjustLuminanceView.h"
+#include "reader/VEXOComicViewManager.h"
+#include "reader/VEXOHelpView.h"
+#include "reader/VEXOMenuView.h"
+#include "reader/VEXOPictureImageView.h"
+#include "reader/VEXOReadHomePageViewController.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -333,6 +340,67 @@ private slots:
         }
         }
         QVERIFY(!mask->isVisible());
+    }
+
+    // The reading screen, opened as the comic page opens it, in both
+    // orientations: its menus, the help overlay, the brightness panel and a
+    // page that failed.
+    void readerScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void readerScreens()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        const QString comicId = m_site->comicIdsOfKind(0).first();
+        const QString chapterId = m_site->comic(comicId)->chapters.first().chapterId;
+        QPointer<VEXOReadHomePageViewController> reader = qobject_cast<VEXOReadHomePageViewController*>(
+            VEXOScreenMakers::openReadHomePage(comicId, chapterId, QStringLiteral("kFirstPage")));
+        QVERIFY(reader);
+        QCOMPARE(reader->geometry(), window()->rect());
+        QTRY_VERIFY(reader->readComicManager() && reader->comicViewManager()->pageView(0)
+            && reader->comicViewManager()->pageView(0)->hasImage());
+        const QString name = QStringLiteral("50-reader-%1").arg(portrait ? "portrait" : "landscape");
+        reader->showMenuView(false);
+        look(name + QStringLiteral("-menu"));
+        const QImage shot = window()->grab().toImage();
+        QVERIFY2(colourVariety(shot, shot.rect()) >= 4, qPrintable(name + QStringLiteral(" is blank")));
+
+        click(reader->menuView()->helpButton());
+        QPointer<VEXOHelpView> help = qobject_cast<VEXOHelpView*>(platform::viewWithTag(reader, VEXOHelpView::kTag));
+        QVERIFY(help && help->isVisible());
+        look(name + QStringLiteral("-help"));
+        click(help->displayMenuButton());
+        QTRY_VERIFY(!help);
+
+        reader->showMenuView(false);
+        click(reader->menuView()->luminanceButton());
+        QPointer<QWidget> mask = platform::viewWithTag(reader, VEXOAdjustLuminanceView::kMaskButtonTag);
+        QVERIFY(mask && mask->isVisible());
+        look(name + QStringLiteral("-brightness"));
+        QTest::mouseClick(mask, Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(!mask);
+
+        reader->comicViewManager()->currentChapterLoadFail();
+        look(name + QStringLiteral("-failed"));
+        reader->comicViewManager()->hideLoadingFailView();
+
+        reader->showMenuView(false);
+        click(reader->menuView()->backButton());
+        QTRY_VERIFY(!reader);
+#else
+        QSKIP("needs the stand-in site");
+#endif
     }
 };
 
