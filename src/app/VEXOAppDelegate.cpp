@@ -28,6 +28,7 @@
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QUrl>
@@ -159,6 +160,7 @@ bool VEXOAppDelegate::didFinishLaunching()
 
     // 11.
     autoLogin();
+    qCInfo(lcAppDelegate) << "start-up done";
     return true;
 }
 
@@ -245,7 +247,12 @@ void VEXOAppDelegate::autoLoginAnswered(const QString& error)
         const QJsonValue dataValue = reply ? reply->value(QStringLiteral("data")) : QJsonValue();
         const QJsonObject data = dataValue.toObject();
         const int stateCode = dataValue.isObject() ? VEXOReplyValue::integer(data, QStringLiteral("stateCode")) : 0;
-        if (stateCode != 1) {
+        const QJsonObject returnData = VEXOReplyValue::object(data, QStringLiteral("returnData"));
+        // An answer without a usable key signs nobody in, whatever its code.
+        const std::optional<QString> key = stateCode == 1
+            ? VEXOUser::loginKeyFromReply(returnData.value(QStringLiteral("key")))
+            : std::nullopt;
+        if (!key) {
             // Refused: the user becomes a guest.
             user.setKey(std::nullopt);
             user.setNickName(QString());
@@ -254,7 +261,6 @@ void VEXOAppDelegate::autoLoginAnswered(const QString& error)
             user.setUserType(1);
         } else {
             VEXOUtility::noticeWithStatusBarWithString(QStringLiteral("自动登录成功!"));
-            const QJsonObject returnData = VEXOReplyValue::object(data, QStringLiteral("returnData"));
             const QJsonObject info = VEXOReplyValue::object(returnData, QStringLiteral("user"));
             user.setSiteName(textField(info, QStringLiteral("site")));
             if (user.siteName() == QLatin1String("qq")) {
@@ -267,7 +273,7 @@ void VEXOAppDelegate::autoLoginAnswered(const QString& error)
             } else {
                 user.setNickName(textField(info, QStringLiteral("nickname")));
             }
-            user.setKey(textField(returnData, QStringLiteral("key")));
+            user.setKey(key);
             user.setUserId(textField(info, QStringLiteral("user_id")));
             user.setUserName(textField(info, QStringLiteral("username")));
             user.setVipUser(textField(info, QStringLiteral("group_user")));
@@ -277,6 +283,7 @@ void VEXOAppDelegate::autoLoginAnswered(const QString& error)
             user.setTicket(VEXOReplyValue::integer(info, QStringLiteral("ticket")));
         }
         global.saveUser();
+        qCInfo(lcAppDelegate) << "auto-login answered:" << (user.isLogin() ? "signed in" : "signed out");
     }
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
     initPush();

@@ -50,11 +50,6 @@ public:
     // Which start-up alert was shown last.
     enum AlertType { UpdateAlert = 0, RatingAlert = 1 };
 
-    // The reading screen for a comic, a chapter and a page id (the reader
-    // registers it); the root screen presents it.
-    using ReadingScreenMaker = std::function<QWidget*(const QString& comicId, const QString& chapterId,
-        const QString& pageId)>;
-
     explicit VEXOAppDelegate(QObject* parent = nullptr);
     ~VEXOAppDelegate() override;
 
@@ -107,10 +102,10 @@ public:
     // The steps of the start-up sequence done so far, in order.
     QStringList launchSteps() const { return m_launchSteps; }
 
-    // The scheme of the app's own payment-return URL (the payment screens
-    // register it): a URL of that scheme is the browser's return too.
+    // The scheme of the app's own payment-return URL ("inkfox" unless set):
+    // only a URL of that scheme is the web payment page's return, whatever
+    // application hands it over.
     void setPaymentReturnScheme(const QString& scheme) { m_paymentReturnScheme = scheme; }
-    static void setReadingScreenMaker(ReadingScreenMaker maker);
 
     // ---- The delegate's own steps ----
     void tallyosdk();
@@ -168,6 +163,6 @@ private:
     bool m_isWeiboLogin = false;
     QStringList m_weiboLoginArr;
     int m_comicShareType = 0;
-    QString m_paymentReturnScheme;
+    QString m_paymentReturnScheme = QStringLiteral("inkfox");
     QStringList m_launchSteps;
 };

@@ -3,6 +3,8 @@
 
 #include "app/VEXOAppDelegate.h"
 
+#include "common/VEXOScreenMakers.h"
+
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXORootViewController.h"
 #include "library/VEXODownloadManager.h"
@@ -22,20 +24,6 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppDelegate)
 
-namespace {
-
-VEXOAppDelegate::ReadingScreenMaker& readingScreenMaker()
-{
-    static VEXOAppDelegate::ReadingScreenMaker maker;
-    return maker;
-}
-
-} // namespace
-
-void VEXOAppDelegate::setReadingScreenMaker(ReadingScreenMaker maker)
-{
-    readingScreenMaker() = std::move(maker);
-}
 
 // Foreground and background -------------------------------------------------
 
@@ -113,13 +101,22 @@ bool VEXOAppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 bool VEXOAppDelegate::openURL(const QString& urlText, const QString& sourceApplication)
 {
+    Q_UNUSED(sourceApplication);
     const QUrl url(urlText);
-    const bool browserReturn = sourceApplication == QLatin1String(kBrowserSourceApplication)
-        || (!m_paymentReturnScheme.isEmpty() && url.scheme().compare(m_paymentReturnScheme, Qt::CaseInsensitive) == 0);
-    if (browserReturn) {
-        // The web payment page's answer: the text after "<scheme>://",
-        // percent escapes decoded as UTF-8.
-        const QString answer = QUrl::fromPercentEncoding(urlText.mid(9).toUtf8());
+    // The web payment page's return is known by the app's own scheme, not by
+    // what the handing application says it is; and it counts only while a
+    // payment is waiting for it.
+    if (!m_paymentReturnScheme.isEmpty() && url.scheme().compare(m_paymentReturnScheme, Qt::CaseInsensitive) == 0) {
+        if (!VEXOApplicationShell::isPaymentOrderPending()) {
+            qCInfo(lcAppDelegate) << "payment return ignored: no payment is waiting";
+            return true;
+        }
+        // The answer: everything after "<scheme>:" and the "//" that may
+        // follow, percent escapes decoded as UTF-8.
+        QString rest = urlText.mid(url.scheme().size() + 1);
+        if (rest.startsWith(QLatin1String("//")))
+            rest = rest.mid(2);
+        const QString answer = QUrl::fromPercentEncoding(rest.toUtf8());
         platform::NotificationCenter::defaultCenter().postNotification(
             QStringLiteral("safariSuccess"), nullptr, { { QStringLiteral("object"), answer } });
         return true;
@@ -149,9 +146,9 @@ void VEXOAppDelegate::didReceiveWeiboResponse(const platform::WeiboResponse& res
         return;
     }
     // Back from a Sina Weibo detour: the reader opens again where it was.
-    if (m_weiboLoginArr.size() < 3 || !m_rootViewController || !readingScreenMaker())
+    if (m_weiboLoginArr.size() < 3 || !m_rootViewController)
         return;
-    QWidget* reader = readingScreenMaker()(m_weiboLoginArr.at(0), m_weiboLoginArr.at(1), m_weiboLoginArr.at(2));
+    QWidget* reader = VEXOScreenMakers::makeReadHomePage(m_weiboLoginArr.at(0), m_weiboLoginArr.at(1), m_weiboLoginArr.at(2));
     if (!reader)
         return;
     m_rootViewController->presentViewController(reader, true);

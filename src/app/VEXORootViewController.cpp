@@ -17,6 +17,7 @@
 #include "library/VEXOBookshelfView.h"
 #include "library/VEXODownloadView.h"
 #include "common/VEXOGetLabel.h"
+#include "common/VEXOUtility.h"
 #include "platform/Animation.h"
 #include "platform/BrightnessVeil.h"
 #include "platform/DeviceScreen.h"
@@ -563,9 +564,13 @@ void VEXORootViewController::alertView(platform::AlertView* alertView, int butto
     Q_UNUSED(alertView);
     if (buttonIndex != 0)
         return;
-    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
-    global.user().logonOut();
-    global.saveUser();
+    // A sign-out that could not be stored would sign the user in again at
+    // the next start: the user stays signed in and is told. The notice has
+    // no delegate, so that its "确定" signs nobody out.
+    if (!VEXOAppGlobalData::shareAppGlobalData().signOut()) {
+        VEXOUtility::requestAtlerMessage(QStringLiteral("退出登录失败，请稍后再试"), QStringLiteral("提示"), nullptr);
+        return;
+    }
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
 }
 

@@ -102,3 +102,21 @@ void VEXOApplicationShell::setShared(VEXOApplicationShell* shell)
 {
     g_shell = shell;
 }
+
+namespace {
+std::function<bool()>& paymentPendingCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+} // namespace
+
+void VEXOApplicationShell::setPaymentOrderPending(std::function<bool()> check)
+{
+    paymentPendingCheck() = std::move(check);
+}
+
+bool VEXOApplicationShell::isPaymentOrderPending()
+{
+    return paymentPendingCheck() && paymentPendingCheck()();
+}

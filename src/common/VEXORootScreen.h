@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // What the screens ask of the root screen: the root view on which comic
@@ -68,4 +70,10 @@ public:
     // The registered delegate, or the plain holder when none is.
     static VEXOApplicationShell& shared();
     static void setShared(VEXOApplicationShell* shell);
+
+    // Whether a payment sent to the browser waits for its return; the
+    // payment screen sets the check. No check: none waits, and a return is
+    // ignored.
+    static void setPaymentOrderPending(std::function<bool()> check);
+    static bool isPaymentOrderPending();
 };

@@ -1,6 +1,6 @@
 #include "common/VEXOUtility.h"
 
-#include "store/VEXOPageScrambler.h"
+#include "model/VEXOPageScrambler.h"
 
 QByteArray VEXOUtility::encryptWithData(const QByteArray& data, int highId, int lowId)
 {

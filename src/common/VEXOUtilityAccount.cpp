@@ -24,8 +24,7 @@ bool VEXOUtility::saveUserWithReturnData(const QJsonValue& returnData, const QSt
 
     user.setSiteName(text(account, QStringLiteral("site")));
     // Only a key the server actually sent signs the user in.
-    const QJsonValue key = payload.value(QStringLiteral("key"));
-    user.setKey(key.isString() ? std::optional<QString>(key.toString()) : std::nullopt);
+    user.setKey(VEXOUser::loginKeyFromReply(payload.value(QStringLiteral("key"))));
     user.setUserType(userType);
     user.setNickName(text(account, QStringLiteral("nickname")));
     user.setFaceImage(text(account, QStringLiteral("face")));

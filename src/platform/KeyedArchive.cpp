@@ -1,5 +1,8 @@
 #include "platform/KeyedArchive.h"
 
+#include "platform/DamagedFile.h"
+#include "platform/JsonSalvage.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -62,6 +65,37 @@ std::optional<QJsonValue> KeyedArchive::unarchiveRootObject(const QString& key,
     if (it == top.constEnd())
         return std::nullopt;
     return it.value();
+}
+
+KeyedArchive::Reading KeyedArchive::readRootObject(const QString& key, const QString& filePath,
+    const QString& what)
+{
+    Reading reading;
+    QFile file(filePath);
+    if (!file.exists())
+        return reading;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "KeyedArchive: cannot read" << filePath << "-" << file.errorString();
+        reading.state = Reading::State::Unreadable;
+        return reading;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        reading.state = Reading::State::Whole;
+        reading.root = document.object().value(key);
+        return reading;
+    }
+    // The content may hold records of the user: the log names the file only.
+    if (keepDamagedFileAside(filePath, what).isEmpty()) {
+        reading.state = Reading::State::Unreadable;
+        return reading;
+    }
+    reading.state = Reading::State::Damaged;
+    reading.root = salvageJsonObject(bytes).value(key);
+    return reading;
 }
 
 QJsonValue KeyedArchive::dateToJson(const QDateTime& date)

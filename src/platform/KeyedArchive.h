@@ -25,6 +25,24 @@ public:
     static std::optional<QJsonValue> unarchiveRootObject(const QString& key,
         const QString& filePath);
 
+    // A careful read for files that must not be lost to damage. A file that
+    // is not a JSON object is kept aside ("<file>.broken-<time>", logged
+    // with `what`, the kind of file) so that no later write replaces it, and
+    // whatever of it still reads is handed back: members of objects that
+    // ended whole before the damage (see salvageJsonObject).
+    struct Reading {
+        enum class State {
+            Missing,    // no file
+            Whole,      // read as written
+            Damaged,    // kept aside; `root` holds what still read
+            Unreadable, // the file is there but could not be opened
+        };
+        State state = State::Missing;
+        // The value under the key; undefined when there is none.
+        QJsonValue root = QJsonValue(QJsonValue::Undefined);
+    };
+    static Reading readRootObject(const QString& key, const QString& filePath, const QString& what);
+
     // Whole seconds since 1970 (fractions dropped); an invalid date is null.
     static QJsonValue dateToJson(const QDateTime& date);
     // The reverse; null, a missing value or anything but a number is an

@@ -1,5 +1,7 @@
 #include "platform/SecretStore.h"
 
+#include "platform/DamagedFile.h"
+#include "platform/JsonSalvage.h"
 #include "platform/StandardFolders.h"
 
 #include <QCoreApplication>
@@ -10,9 +12,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #ifdef INKFOX_HAVE_QTKEYCHAIN
 #include <qt6keychain/keychain.h>
@@ -24,55 +29,20 @@ namespace {
 
 const QString kServiceName = QStringLiteral("Inkfox");
 
-// ---- private file ---------------------------------------------------------
-
-QJsonObject loadSecretFile(const QString& path, bool* ok)
+// Only text entries are secrets; anything else in the file is dropped.
+QJsonObject textEntries(const QJsonObject& object)
 {
-    *ok = true;
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "SecretStore: cannot read the secret file" << path;
-        *ok = false;
-        return {};
+    QJsonObject secrets;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (it->isString())
+            secrets.insert(it.key(), *it);
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject()) {
-        // Unreadable: treated as empty, and replaced on the next write.
-        qWarning().noquote() << "SecretStore: damaged secret file" << path;
-        return {};
-    }
-    return document.object();
-}
-
-bool saveSecretFile(const QString& path, const QJsonObject& secrets)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // The new file is made readable by the user alone before a byte of it
-    // is written; an old file with a wider mode is replaced by it.
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qWarning().noquote() << "SecretStore: cannot write the secret file" << path;
-        file.cancelWriting();
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(secrets).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << "SecretStore: cannot write the secret file" << path;
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return secrets;
 }
 
 // ---- system keychain ------------------------------------------------------
 
 #ifdef INKFOX_HAVE_QTKEYCHAIN
-
-constexpr int kProbeTimeoutMs = 1500;
-constexpr int kCallTimeoutMs = 15000;
 
 struct JobResult {
     bool finished = false;
@@ -111,7 +81,7 @@ bool keychainAnswers()
     if (!QCoreApplication::instance())
         return false;
     const JobResult probe = runJob(new QKeychain::ReadPasswordJob(kServiceName),
-        QStringLiteral("inkfox.probe"), kProbeTimeoutMs);
+        SecretStore::keychainEntryName(QStringLiteral("inkfox.probe")), SecretStore::probeTimeoutMs);
     return probe.finished
         && (probe.error == QKeychain::NoError || probe.error == QKeychain::EntryNotFound);
 }
@@ -119,7 +89,8 @@ bool keychainAnswers()
 void logKeychainFailure(const char* what, const JobResult& result)
 {
     if (!result.finished)
-        qWarning() << "SecretStore: the keychain did not answer a" << what;
+        qWarning() << "SecretStore: the keychain did not answer a" << what << "within"
+                   << SecretStore::callTimeoutMs << "ms";
     else
         qWarning() << "SecretStore: the keychain refused a" << what << "- error" << int(result.error);
 }
@@ -137,6 +108,11 @@ SecretStore& SecretStore::instance()
 QString SecretStore::filePath()
 {
     return folderPath(Folder::ApplicationSupport) + QStringLiteral("/secrets.json");
+}
+
+QString SecretStore::keychainEntryName(const QString& key)
+{
+    return key + QStringLiteral(" @ ") + folderPath(Folder::ApplicationSupport);
 }
 
 SecretStore::Backend SecretStore::backend()
@@ -164,6 +140,95 @@ SecretStore::Backend SecretStore::backendLocked()
     return chosen;
 }
 
+// ---- private file ---------------------------------------------------------
+
+SecretStore::FileStamp SecretStore::stampOf(const QString& path)
+{
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+QJsonObject SecretStore::loadFileLocked(const QString& path, bool* ok)
+{
+    *ok = true;
+    const FileStamp stamp = stampOf(path);
+    if (path == m_cachedPath && stamp == m_cachedStamp)
+        return m_cachedSecrets;
+    m_cachedPath.clear();
+    if (!stamp.exists) {
+        m_cachedPath = path;
+        m_cachedStamp = stamp;
+        m_cachedSecrets = {};
+        return {};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "SecretStore: cannot read the secret file" << path;
+        *ok = false;
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QJsonObject secrets;
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        secrets = textEntries(document.object());
+    } else {
+        // Kept aside with whatever of it still reads, never overwritten.
+        qWarning().noquote() << "SecretStore: damaged secret file" << path;
+        if (keepDamagedFileAside(path, QStringLiteral("secret file")).isEmpty()) {
+            *ok = false;
+            return {};
+        }
+        secrets = textEntries(salvageJsonObject(bytes));
+        qWarning().noquote() << "SecretStore:" << secrets.size() << "entries of the damaged secret file still read";
+        if (!secrets.isEmpty() && !saveFileLocked(path, secrets)) {
+            *ok = false;
+            return {};
+        }
+    }
+    m_cachedPath = path;
+    m_cachedStamp = stampOf(path);
+    m_cachedSecrets = secrets;
+    return secrets;
+}
+
+bool SecretStore::saveFileLocked(const QString& path, const QJsonObject& secrets)
+{
+    m_cachedPath.clear();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    // The new file is made readable by the user alone before a byte of it
+    // is written; an old file with a wider mode is replaced by it.
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qWarning().noquote() << "SecretStore: cannot write the secret file" << path;
+        file.cancelWriting();
+        return false;
+    }
+    const QByteArray bytes = QJsonDocument(secrets).toJson(QJsonDocument::Compact);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning().noquote() << "SecretStore: cannot write the secret file" << path;
+        file.cancelWriting();
+        return false;
+    }
+    m_cachedPath = path;
+    m_cachedStamp = stampOf(path);
+    m_cachedSecrets = secrets;
+    return true;
+}
+
+// ---- operations -----------------------------------------------------------
+
 bool SecretStore::write(const QString& key, const QString& secret)
 {
     QMutexLocker lock(&m_mutex);
@@ -171,7 +236,7 @@ bool SecretStore::write(const QString& key, const QString& secret)
     if (backendLocked() == Backend::Keychain) {
         auto* job = new QKeychain::WritePasswordJob(kServiceName);
         job->setTextData(secret);
-        const JobResult result = runJob(job, key, kCallTimeoutMs);
+        const JobResult result = runJob(job, keychainEntryName(key), callTimeoutMs);
         if (result.finished && result.error == QKeychain::NoError)
             return true;
         logKeychainFailure("write", result);
@@ -182,35 +247,47 @@ bool SecretStore::write(const QString& key, const QString& secret)
 #endif
     const QString path = filePath();
     bool ok = false;
-    QJsonObject secrets = loadSecretFile(path, &ok);
+    QJsonObject secrets = loadFileLocked(path, &ok);
     if (!ok)
         return false; // never replace a file we could not read
     secrets.insert(key, secret);
-    return saveSecretFile(path, secrets);
+    return saveFileLocked(path, secrets);
 }
 
-std::optional<QString> SecretStore::read(const QString& key)
+SecretStore::Lookup SecretStore::lookUp(const QString& key)
 {
+    using Status = Lookup::Status;
     QMutexLocker lock(&m_mutex);
 #ifdef INKFOX_HAVE_QTKEYCHAIN
     if (backendLocked() == Backend::Keychain) {
-        const JobResult result = runJob(new QKeychain::ReadPasswordJob(kServiceName), key,
-            kCallTimeoutMs);
+        const JobResult result = runJob(new QKeychain::ReadPasswordJob(kServiceName), keychainEntryName(key),
+            callTimeoutMs);
         if (result.finished && result.error == QKeychain::NoError)
-            return result.text;
-        if (!result.finished || result.error != QKeychain::EntryNotFound)
-            logKeychainFailure("read", result);
-        return std::nullopt;
+            return { Status::Found, result.text };
+        if (result.finished && result.error == QKeychain::EntryNotFound)
+            return { Status::Missing, {} };
+        logKeychainFailure("read", result);
+        return { Status::Failed, {} };
     }
 #else
     backendLocked();
 #endif
     bool ok = false;
-    const QJsonObject secrets = loadSecretFile(filePath(), &ok);
+    const QJsonObject secrets = loadFileLocked(filePath(), &ok);
+    if (!ok)
+        return { Status::Failed, {} };
     const auto it = secrets.constFind(key);
-    if (it == secrets.constEnd() || !it->isString())
+    if (it == secrets.constEnd())
+        return { Status::Missing, {} };
+    return { Status::Found, it->toString() };
+}
+
+std::optional<QString> SecretStore::read(const QString& key)
+{
+    const Lookup found = lookUp(key);
+    if (!found.found())
         return std::nullopt;
-    return it->toString();
+    return found.secret;
 }
 
 bool SecretStore::remove(const QString& key)
@@ -218,8 +295,8 @@ bool SecretStore::remove(const QString& key)
     QMutexLocker lock(&m_mutex);
 #ifdef INKFOX_HAVE_QTKEYCHAIN
     if (backendLocked() == Backend::Keychain) {
-        const JobResult result = runJob(new QKeychain::DeletePasswordJob(kServiceName), key,
-            kCallTimeoutMs);
+        const JobResult result = runJob(new QKeychain::DeletePasswordJob(kServiceName), keychainEntryName(key),
+            callTimeoutMs);
         if (result.finished
             && (result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound))
             return true;
@@ -231,13 +308,13 @@ bool SecretStore::remove(const QString& key)
 #endif
     const QString path = filePath();
     bool ok = false;
-    QJsonObject secrets = loadSecretFile(path, &ok);
+    QJsonObject secrets = loadFileLocked(path, &ok);
     if (!ok)
         return false;
     if (!secrets.contains(key))
         return true;
     secrets.remove(key);
-    return saveSecretFile(path, secrets);
+    return saveFileLocked(path, secrets);
 }
 
 } // namespace platform

@@ -1,14 +1,18 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/DamagedFile.h"
 #include "platform/StandardFolders.h"
 
 #include <QDataStream>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QSettings>
+#include <QStringDecoder>
 
 namespace platform {
 
@@ -91,9 +95,81 @@ QVariant decode(const QVariant& stored)
     if (!type.isValid() || !isTaggedScalar(type.id()))
         return stored;
     QVariant value(payload);
-    if (type.id() == QMetaType::Bool)
-        return QVariant(payload == QLatin1String("true"));
+    if (type.id() == QMetaType::Bool) {
+        if (payload == QLatin1String("true") || payload == QLatin1String("false"))
+            return QVariant(payload == QLatin1String("true"));
+        return QVariant();
+    }
     return value.convert(type) ? value : QVariant();
+}
+
+// One line of the file as QSettings writes it: a section, a comment, a
+// "key=value" line or nothing, in UTF-8 without control characters.
+bool isWholeLine(QByteArrayView line)
+{
+    for (const char c : line) {
+        if ((uchar(c) < 0x20 && c != '\t' && c != '\r') || c == 0x7f)
+            return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = QString(utf8.decode(line)).trimmed();
+    if (utf8.hasError())
+        return false;
+    if (text.isEmpty() || text.startsWith(u';') || text.startsWith(u'#'))
+        return true;
+    if (text.startsWith(u'['))
+        return text.endsWith(u']') && text.size() > 2;
+    return text.indexOf(u'=') > 0;
+}
+
+// The lines of a settings file that still read, and whether that is all of
+// it. QSettings ends every file it writes with a line break, so a last line
+// without one was cut and is left out (its value may have lost its tail).
+QByteArray readableLines(const QByteArray& bytes, bool* whole)
+{
+    *whole = true;
+    QByteArray kept;
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty()) {
+        // Empty after a final line break; otherwise the cut part of a line.
+        if (!lines.last().isEmpty())
+            *whole = false;
+        lines.removeLast();
+    }
+    for (const QByteArray& line : lines) {
+        if (!isWholeLine(line)) {
+            *whole = false;
+            continue;
+        }
+        kept += line + '\n';
+    }
+    return kept;
+}
+
+// A settings file that does not read whole is kept aside and replaced by the
+// lines of it that still read, so that those values stay and later writes do
+// not mix new values into the damaged text.
+void setDamagedSettingsAside(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    bool whole = true;
+    const QByteArray kept = readableLines(bytes, &whole);
+    if (whole)
+        return;
+    if (keepDamagedFileAside(path, QStringLiteral("settings file")).isEmpty())
+        return;
+    QSaveFile fresh(path);
+    if (!fresh.open(QIODevice::WriteOnly) || fresh.write(kept) != kept.size() || !fresh.commit()) {
+        qWarning().noquote() << "UserDefaults: cannot write" << path << "- the settings start from their defaults";
+        return;
+    }
+    qWarning().noquote() << "UserDefaults: the settings start from their defaults with"
+                         << QSettings(path, QSettings::IniFormat).allKeys().size()
+                         << "values of the damaged file that still read";
 }
 
 } // namespace
@@ -118,6 +194,8 @@ QSettings& UserDefaults::settingsLocked() const
     if (!m_settings || path != m_openPath) {
         if (m_settings)
             m_settings->sync();
+        m_settings.reset();
+        setDamagedSettingsAside(path);
         m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
         m_openPath = path;
     }
@@ -139,7 +217,9 @@ QVariant UserDefaults::value(const QString& key, const QVariant& defaultValue) c
     QSettings& settings = settingsLocked();
     if (!settings.contains(key))
         return defaultValue;
-    return decode(settings.value(key));
+    // A stored text that no longer reads as its type counts as absent.
+    const QVariant value = decode(settings.value(key));
+    return value.isValid() ? value : defaultValue;
 }
 
 void UserDefaults::setValue(const QString& key, const QVariant& value)

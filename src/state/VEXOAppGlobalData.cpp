@@ -1,10 +1,15 @@
 #include "state/VEXOAppGlobalData.h"
 
+#include "model/VEXORecordArchive.h"
 #include "platform/KeyedArchive.h"
 #include "platform/SecretStore.h"
 #include "state/VEXOFolderLayout.h"
+#include "state/VEXOInstallNumbers.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonObject>
 
 namespace {
@@ -12,24 +17,9 @@ namespace {
 const QString kUserArchiveKey = QStringLiteral("User");
 const QString kAppStatusArchiveKey = QStringLiteral("AppStatus");
 const QString kLoginKeySecret = QStringLiteral("loginKey");
-
-// A new status draws new scrambler numbers, so one is made only when none
-// is stored.
-VEXOAppStatus storedOrNewAppStatus()
-{
-    if (std::optional<VEXOAppStatus> stored = VEXOAppGlobalData::loadAppStatus())
-        return *stored;
-    return VEXOAppStatus();
-}
-
-VEXOUser storedUserOrGuest()
-{
-    if (std::optional<VEXOUser> stored = VEXOAppGlobalData::loadUser())
-        return *stored;
-    VEXOUser guest;
-    guest.setUserType(1);
-    return guest;
-}
+// In the user file of a sign-out whose key could not be removed from the
+// secret store: the key there is dead and must not sign the user in again.
+const QString kKeyLeftBehind = QStringLiteral("loginKeyLeftBehind");
 
 bool saveArchive(const QJsonValue& object, const QString& key, const QString& filePath)
 {
@@ -40,11 +30,26 @@ bool saveArchive(const QJsonValue& object, const QString& key, const QString& fi
     return platform::KeyedArchive::archiveRootObject(object, key, filePath);
 }
 
-std::optional<QJsonValue> loadArchive(const QString& key, const QString& filePath)
+// The record stored under `key`, or what still reads of a damaged file
+// (kept aside); empty when nothing does.
+QJsonObject readRecord(const QString& key, const QString& filePath, const QString& what, bool* damaged = nullptr)
 {
+    if (damaged)
+        *damaged = false;
     if (filePath.isEmpty())
-        return std::nullopt;
-    return platform::KeyedArchive::unarchiveRootObject(key, filePath);
+        return {};
+    const platform::KeyedArchive::Reading reading = platform::KeyedArchive::readRootObject(key, filePath, what);
+    if (reading.state == platform::KeyedArchive::Reading::State::Damaged) {
+        if (damaged)
+            *damaged = true;
+        qWarning().noquote() << what << "damaged:" << reading.root.toObject().size() << "of its fields still read";
+    }
+    return reading.root.toObject();
+}
+
+bool isScramblerNumber(const QJsonValue& value)
+{
+    return value.isDouble() && value.toDouble() >= 0 && value.toDouble() <= 99999;
 }
 
 } // namespace
@@ -56,9 +61,16 @@ VEXOAppGlobalData& VEXOAppGlobalData::shareAppGlobalData()
 }
 
 VEXOAppGlobalData::VEXOAppGlobalData()
-    : m_appStatus(storedOrNewAppStatus())
-    , m_user(storedUserOrGuest())
+    : m_appStatus(storedOrNewAppStatus(&m_numbersDrawnNow))
 {
+    StoredUser stored = readStoredUser();
+    m_loginKeyUnread = stored.keyUnread;
+    if (stored.user) {
+        m_user = *stored.user;
+    } else {
+        m_user.setUserType(1);
+    }
+    checkDownloadsScrambler(m_numbersDrawnNow);
 }
 
 VEXOAppGlobalData::~VEXOAppGlobalData() = default;
@@ -84,19 +96,64 @@ QString VEXOAppGlobalData::appStatusFile()
     return VEXOFolderLayout::userDataFile(QStringLiteral("AppStatus.txt"));
 }
 
+// User -------------------------------------------------------------------------
+
 bool VEXOAppGlobalData::saveUser()
 {
-    const bool fileWritten = writeUserFile(m_user);
+    if (!m_user.key()) {
+        if (m_loginKeyUnread && !m_user.signOutPending()) {
+            qInfo() << "the signed-out user of this run is not saved: the stored login key could not be read"
+                       " and is kept for the next start";
+            return true;
+        }
+        bool keyGone = false;
+        bool recorded = false;
+        saveSignedOutUser(&keyGone, &recorded);
+        return keyGone && recorded;
+    }
     const bool keyStored = storeLoginKey(m_user.key());
     if (!keyStored)
         qWarning() << "the login key could not be updated in the secret store";
+    else
+        m_loginKeyUnread = false;
+    const bool fileWritten = writeUserFile(m_user);
     return fileWritten && keyStored;
 }
 
-bool VEXOAppGlobalData::writeUserFile(const VEXOUser& user)
+void VEXOAppGlobalData::saveSignedOutUser(bool* keyGone, bool* recorded)
 {
-    return saveArchive(user.toArchive(), kUserArchiveKey,
-        userFile());
+    *keyGone = storeLoginKey(std::nullopt);
+    if (!*keyGone)
+        qWarning() << "the login key could not be removed from the secret store: the user file records the"
+                      " sign-out and the next start tries the removal again";
+    *recorded = writeUserFile(m_user, !*keyGone);
+    if (*keyGone || *recorded) {
+        // The sign-out holds: nothing stored can sign the user in again.
+        m_loginKeyUnread = false;
+        m_user.clearSignOutPending();
+    }
+}
+
+bool VEXOAppGlobalData::signOut()
+{
+    const VEXOUser before = m_user;
+    m_user.logonOut();
+    bool keyGone = false;
+    bool recorded = false;
+    saveSignedOutUser(&keyGone, &recorded);
+    if (keyGone || recorded)
+        return true;
+    qWarning() << "the sign-out could not be saved; the user stays signed in";
+    m_user = before;
+    return false;
+}
+
+bool VEXOAppGlobalData::writeUserFile(const VEXOUser& user, bool keyLeftBehind)
+{
+    QJsonObject archive = user.toArchive();
+    if (keyLeftBehind)
+        archive.insert(kKeyLeftBehind, true);
+    return saveArchive(archive, kUserArchiveKey, userFile());
 }
 
 bool VEXOAppGlobalData::storeLoginKey(const std::optional<QString>& key)
@@ -109,40 +166,156 @@ bool VEXOAppGlobalData::storeLoginKey(const std::optional<QString>& key)
 
 std::optional<VEXOUser> VEXOAppGlobalData::loadUser()
 {
-    const std::optional<QJsonValue> root = loadArchive(kUserArchiveKey,
-        userFile());
-    if (!root || !root->isObject())
-        return std::nullopt;
-    const QJsonObject archive = root->toObject();
-    VEXOUser user = VEXOUser::fromArchive(archive);
+    return readStoredUser().user;
+}
 
-    const std::optional<QString> secret = platform::SecretStore::instance().read(kLoginKeySecret);
+VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser()
+{
+    StoredUser stored;
+    bool damaged = false;
+    QJsonObject archive = readRecord(kUserArchiveKey, userFile(), QStringLiteral("user file"), &damaged);
+    const bool hasRecord = !archive.isEmpty();
+    // A record of which the user type did not survive is a guest's.
+    if (hasRecord && damaged && !archive.contains(QStringLiteral("userType")))
+        archive.insert(QStringLiteral("userType"), 1);
+    VEXOUser user = VEXOUser::fromArchive(archive);
+    if (!hasRecord)
+        user.setUserType(1);
+
+    if (archive.value(kKeyLeftBehind).toBool()) {
+        // An earlier sign-out could not remove its key: the user stays signed
+        // out, and the removal is tried again.
+        user.setKey(std::nullopt);
+        if (storeLoginKey(std::nullopt))
+            writeUserFile(user);
+        stored.user = user;
+        return stored;
+    }
+
+    const platform::SecretStore::Lookup secret = platform::SecretStore::instance().lookUp(kLoginKeySecret);
     bool keySafe = true;
-    if (secret) {
-        user.setKey(*secret);
+    if (secret.found()) {
+        user.setKey(secret.secret);
     } else if (user.key()) {
         // A file of the older form: its key moves into the secret store.
         keySafe = storeLoginKey(user.key());
         if (!keySafe)
             qWarning() << "the login key could not be moved into the secret store";
+    } else if (secret.failed()) {
+        stored.keyUnread = true;
+        qWarning() << "the stored login key could not be read: this run starts signed out, and the key is kept";
     }
-    // Drop the key from the file once the secret store holds it.
-    if (archive.contains(QStringLiteral("key")) && keySafe)
+    // Drop the key from the file once the secret store holds it; put back
+    // what still read of a damaged file.
+    if ((archive.contains(QStringLiteral("key")) && keySafe) || (damaged && hasRecord))
         writeUserFile(user);
-    return user;
+    if (hasRecord || user.key())
+        stored.user = user;
+    return stored;
 }
+
+// App status ---------------------------------------------------------------------
 
 bool VEXOAppGlobalData::saveAppStatus()
 {
-    return saveArchive(m_appStatus.toArchive(), kAppStatusArchiveKey,
-        appStatusFile());
+    const bool saved = saveArchive(m_appStatus.toArchive(), kAppStatusArchiveKey, appStatusFile());
+    const VEXOInstallNumbers numbers = VEXOInstallNumbers::of(m_appStatus);
+    if (VEXOInstallNumbers::readCopy() != numbers && !VEXOInstallNumbers::writeCopy(numbers))
+        qWarning() << "the second copy of the scrambler numbers could not be written";
+    // The check goes with the downloads once the numbers it stands for are
+    // stored.
+    if (saved && m_checkToWrite && VEXOInstallNumbers::writeCheck(*m_checkToWrite))
+        m_checkToWrite.reset();
+    return saved;
+}
+
+bool VEXOAppGlobalData::acceptScramblerForDownloads()
+{
+    if (!VEXOInstallNumbers::writeCheck(
+            VEXOInstallNumbers::scramblerCheck(m_appStatus.encryptHighId(), m_appStatus.encryptLowId())))
+        return false;
+    m_checkToWrite.reset();
+    m_scramblerMatchesDownloads = true;
+    return true;
+}
+
+namespace {
+
+// Whether the comic-book folder holds anything but the scrambler check.
+bool hasDownloadedFiles()
+{
+    const QString folder = VEXOFolderLayout::comicBookDirectory();
+    if (folder.isEmpty())
+        return false;
+    const QString check = QFileInfo(VEXOInstallNumbers::checkFile()).fileName();
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileName().startsWith(check))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void VEXOAppGlobalData::checkDownloadsScrambler(bool numbersDrawnNow)
+{
+    const QString current = VEXOInstallNumbers::scramblerCheck(m_appStatus.encryptHighId(), m_appStatus.encryptLowId());
+    if (const std::optional<QString> recorded = VEXOInstallNumbers::readCheck()) {
+        m_scramblerMatchesDownloads = *recorded == current;
+        if (!m_scramblerMatchesDownloads)
+            qWarning() << "the downloaded pages were scrambled with other numbers than those in use and cannot be read";
+        return;
+    }
+    if (numbersDrawnNow && hasDownloadedFiles()) {
+        // Pages are there but their numbers are gone: recorded as unknown,
+        // so that no later start takes the new numbers for theirs.
+        m_scramblerMatchesDownloads = false;
+        m_checkToWrite = QStringLiteral("unknown");
+        qWarning() << "new scrambler numbers were drawn over downloaded pages: those pages cannot be read";
+        return;
+    }
+    m_scramblerMatchesDownloads = true;
+    m_checkToWrite = current;
 }
 
 std::optional<VEXOAppStatus> VEXOAppGlobalData::loadAppStatus()
 {
-    const std::optional<QJsonValue> root = loadArchive(kAppStatusArchiveKey,
-        appStatusFile());
-    if (!root || !root->isObject())
+    const QJsonObject archive = readRecord(kAppStatusArchiveKey, appStatusFile(), QStringLiteral("app status file"));
+    if (archive.isEmpty())
         return std::nullopt;
-    return VEXOAppStatus::fromArchive(root->toObject());
+    return VEXOAppStatus::fromArchive(archive);
+}
+
+// The numbers come from the status file when both read there, else from
+// their second copy; only when neither has them are new ones drawn (and the
+// pages downloaded under the old ones can no longer be read). The device id
+// follows the same rule.
+VEXOAppStatus VEXOAppGlobalData::storedOrNewAppStatus(bool* numbersDrawnNow)
+{
+    *numbersDrawnNow = false;
+    const QJsonObject archive = readRecord(kAppStatusArchiveKey, appStatusFile(), QStringLiteral("app status file"));
+    const bool numbersInFile = isScramblerNumber(archive.value(QStringLiteral("encryptHighId")))
+        && isScramblerNumber(archive.value(QStringLiteral("encryptLowId")));
+    const bool deviceInFile = !VEXORecordArchive::text(archive, QStringLiteral("deviceId")).isEmpty();
+    if (!archive.isEmpty() && numbersInFile && deviceInFile)
+        return VEXOAppStatus::fromArchive(archive);
+
+    const VEXOAppStatus fresh;
+    VEXOAppStatus status = archive.isEmpty() ? fresh : VEXOAppStatus::fromArchive(archive);
+    const std::optional<VEXOInstallNumbers> copy = VEXOInstallNumbers::readCopy();
+    if (!numbersInFile) {
+        const VEXOInstallNumbers& source = copy ? *copy : VEXOInstallNumbers::of(fresh);
+        status.setEncryptHighId(source.encryptHighId);
+        status.setEncryptLowId(source.encryptLowId);
+        *numbersDrawnNow = !copy;
+        if (copy)
+            qInfo() << "the scrambler numbers were taken from their second copy";
+        else if (!archive.isEmpty())
+            qWarning() << "the scrambler numbers were lost with the app status: new ones were drawn";
+    }
+    if (!deviceInFile)
+        status.setDeviceId(copy && !copy->deviceId.isEmpty() ? copy->deviceId : fresh.deviceId());
+    return status;
 }

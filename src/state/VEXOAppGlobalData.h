@@ -39,15 +39,47 @@ public:
 
     // Writes "User.txt" ["User"] without the login key, and keeps the key in
     // the secret store (removed there when the user has none). False when
-    // either could not be written.
+    // either could not be done. A key that could not be removed stays
+    // unused: the user file then marks the sign-out, and the next start
+    // tries the removal again.
+    //
+    // While the stored key could not be read (isLoginKeyUnread) a user
+    // without a key is not saved, so that neither the stored key nor the
+    // stored user is lost to this run's signed-out state; a sign-out
+    // (logonOut) is saved all the same.
     bool saveUser();
+    // Signs the current user out (logonOut) and saves. True when the
+    // sign-out holds for later starts; false when neither the key could be
+    // removed nor the sign-out recorded: the user then stays signed in.
+    bool signOut();
+    // True when the secret store could not be read at start (a locked or
+    // silent keychain): this run is signed out, and the stored key is kept
+    // for the next start.
+    bool isLoginKeyUnread() const { return m_loginKeyUnread; }
     // The stored user: the key comes from the secret store, or from the
     // "key" entry of a file of the older form, which is then moved into the
-    // secret store and dropped from the file. None without a readable file.
+    // secret store and dropped from the file. A damaged file is kept aside
+    // and what still reads of it is kept; it never costs the stored key.
+    // None when neither a user record nor a key is stored.
     static std::optional<VEXOUser> loadUser();
 
+    // Writes "AppStatus.txt" ["AppStatus"], and the second copy of its
+    // scrambler numbers and device id when that differs.
     bool saveAppStatus();
+    // The stored status (a damaged file is kept aside and what still reads
+    // of it is taken); none without a file or when nothing reads.
     static std::optional<VEXOAppStatus> loadAppStatus();
+
+    // Whether the pages downloaded so far were scrambled with the numbers in
+    // use. False when the numbers had to be drawn anew (both stored copies
+    // lost) while downloaded pages were there, or when they differ from the
+    // numbers recorded with the downloads: the reader then treats the
+    // downloaded chapters as not downloaded. The scrambler itself cannot
+    // tell: wrong numbers give noise, not an error.
+    bool scramblerMatchesDownloads() const { return m_scramblerMatchesDownloads; }
+    // Records the numbers in use as those of the downloaded pages. For the
+    // download engine, once no page written with other numbers is left.
+    bool acceptScramblerForDownloads();
 
     // "User.txt" and "AppStatus.txt" in the user-data folder (made when
     // missing); empty when the folder is unknown.
@@ -55,11 +87,27 @@ public:
     static QString appStatusFile();
 
 private:
-    static bool writeUserFile(const VEXOUser& user);
+    struct StoredUser {
+        std::optional<VEXOUser> user;
+        bool keyUnread = false;
+    };
+    static StoredUser readStoredUser();
+    static bool writeUserFile(const VEXOUser& user, bool keyLeftBehind = false);
     static bool storeLoginKey(const std::optional<QString>& key);
+    // Saves a user without a key: removes the stored key; `keyGone` tells
+    // whether it is gone, `recorded` whether the user file was written.
+    void saveSignedOutUser(bool* keyGone, bool* recorded);
+    static VEXOAppStatus storedOrNewAppStatus(bool* numbersDrawnNow);
+    void checkDownloadsScrambler(bool numbersDrawnNow);
 
+    bool m_numbersDrawnNow = false;
     VEXOAppStatus m_appStatus;
     VEXOUser m_user;
+    bool m_loginKeyUnread = false;
+    bool m_scramblerMatchesDownloads = true;
+    // The scrambler check to record with the downloads at the next save of
+    // the app status.
+    std::optional<QString> m_checkToWrite;
     // Shared only for its type-erased deleter: this layer does not know the
     // manager's class; nothing else holds it.
     std::shared_ptr<VEXOBookShelfManager> m_bookShelfManager;

@@ -1,5 +1,6 @@
 #include "state/VEXOAppStatus.h"
 
+#include "model/VEXOPageScrambler.h"
 #include "model/VEXORecordArchive.h"
 
 #include <QRandomGenerator>
@@ -7,11 +8,14 @@
 
 VEXOAppStatus::VEXOAppStatus()
     : m_bookshelfUpdateTime(QDateTime::currentDateTime())
-    , m_encryptHighId(int(QRandomGenerator::system()->bounded(100000)))
-    , m_encryptLowId(int(QRandomGenerator::system()->bounded(100000)))
     , m_deviceId(QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_fromAppStore(1)
 {
+    // Pairs whose keystream is constant would store pages in the clear.
+    do {
+        m_encryptHighId = int(QRandomGenerator::system()->bounded(100000));
+        m_encryptLowId = int(QRandomGenerator::system()->bounded(100000));
+    } while (!VEXOPageScrambler::pageScramblerIdsAreUsable(m_encryptHighId, m_encryptLowId));
 }
 
 QJsonObject VEXOAppStatus::toArchive() const

@@ -26,6 +26,14 @@ void VEXOUser::logonOut()
     m_vipUser = QString();
     m_userName = QString();
     m_userType = 1;
+    m_signOutPending = true;
+}
+
+std::optional<QString> VEXOUser::loginKeyFromReply(const QJsonValue& key)
+{
+    if (!key.isString() || key.toString().isEmpty())
+        return std::nullopt;
+    return key.toString();
 }
 
 QJsonObject VEXOUser::toArchive() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -17,7 +18,13 @@ public:
     const QString& nickName() const { return m_nickName; }
     void setNickName(const QString& v) { m_nickName = v; }
     const std::optional<QString>& key() const { return m_key; }
-    void setKey(const std::optional<QString>& v) { m_key = v; }
+    // A key signs the user in and ends a sign-out still to be saved.
+    void setKey(const std::optional<QString>& v)
+    {
+        m_key = v;
+        if (v)
+            m_signOutPending = false;
+    }
     int userType() const { return m_userType; }
     void setUserType(int v) { m_userType = v; }
     const QString& faceImage() const { return m_faceImage; }
@@ -49,6 +56,15 @@ public:
     // guest. Id, site, level, tickets, coins and the jump fields stay.
     // The caller saves the user afterwards.
     void logonOut();
+    // Set by logonOut until the user is saved: the save then removes the
+    // stored login key whatever this run could read of it.
+    bool signOutPending() const { return m_signOutPending; }
+    void clearSignOutPending() { m_signOutPending = false; }
+
+    // The one rule by which a sign-in, auto-login or payment status answer
+    // gives the login key: its "key" entry when that is a non-empty text;
+    // anything else (missing, null, a number, the empty text) signs out.
+    static std::optional<QString> loginKeyFromReply(const QJsonValue& key);
 
     // Every field but the key under its own name; none texts as null.
     QJsonObject toArchive() const;
@@ -71,4 +87,5 @@ private:
     int m_userCoin = 0;
     int m_userViewJumpType = 0;
     int m_userViewJumpIsTopupType = 0;
+    bool m_signOutPending = false; // not archived
 };

@@ -5,6 +5,8 @@
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
+#include "common/VEXORootScreen.h"
+#include "common/VEXOScreenMakers.h"
 #include "platform/FeedbackClient.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OutsideServiceSettings.h"
@@ -18,6 +20,7 @@
 #include "service/NetworkReachability.h"
 #include "service/VEXOAutoLoginService.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/LocalHttpServer.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -363,6 +366,48 @@ private slots:
         platform::UserDefaults::standard().remove("QQLoginData");
     }
 
+    // A reply that says yes but hands out no key signs nobody in: the user
+    // becomes a guest, as on a refusal.
+    void autoLoginAnswerWithoutAKeySignsNobodyIn_data()
+    {
+        QTest::addColumn<QByteArray>("returnData");
+        QTest::newRow("no key") << QByteArray(R"({"user":{"site":"inkfox","nickname":"x","user_id":"9"}})");
+        QTest::newRow("empty key") << QByteArray(R"({"key":"","user":{"site":"inkfox","nickname":"x","user_id":"9"}})");
+        QTest::newRow("key not a text") << QByteArray(R"({"key":42,"user":{"nickname":"x"}})");
+    }
+
+    void autoLoginAnswerWithoutAKeySignsNobodyIn()
+    {
+        QFETCH(QByteArray, returnData);
+        testsupport::LocalHttpServer server;
+        server.serveCanned("/v3/app/ios/pad/member/autologin",
+            R"({"code":1,"data":{"stateCode":1,"message":"ok","returnData":)" + returnData + "}}");
+        server.serveCanned("/v3/app/ios/pad/version/newVersion", R"({"code":0})");
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        VEXOUser stored;
+        stored.setKey(QStringLiteral("K-STORED"));
+        stored.setNickName("stored name");
+        stored.setUserType(2);
+        global.user() = stored;
+        QVERIFY(global.saveUser());
+
+        const QByteArray previous = qgetenv("INKFOX_APP_SERVER");
+        qputenv("INKFOX_APP_SERVER", server.url("/").toString().toUtf8());
+        Listener userNotices("UserViewPostInfo");
+        const bool started = start();
+        const bool answered = QTest::qWaitFor([&] { return userNotices.posts.size() == 1; }, 10000);
+        qputenv("INKFOX_APP_SERVER", previous);
+        QVERIFY(started);
+        QVERIFY(answered);
+        QCOMPARE(server.countFor("/v3/app/ios/pad/member/autologin"), 1);
+        QVERIFY(!global.user().isLogin());
+        QVERIFY(global.user().nickName().isNull());
+        QCOMPARE(global.user().userType(), 1);
+        const std::optional<VEXOUser> saved = VEXOAppGlobalData::loadUser();
+        QVERIFY(saved);
+        QVERIFY(!saved->isLogin());
+    }
+
     void versionAnswer_data()
     {
         QTest::addColumn<bool>("purchasesOff");
@@ -527,19 +572,32 @@ private slots:
     {
         QVERIFY(start());
         Listener safari("safariSuccess");
+        bool pending = true;
+        VEXOApplicationShell::setPaymentOrderPending([&pending] { return pending; });
         QVERIFY(m_delegate->openURL("inkfox://%7B%22code%22%3A1%2C%22msg%22%3A%22%E6%88%90%E5%8A%9F%22%7D",
             VEXOAppDelegate::kBrowserSourceApplication));
         QCOMPARE(safari.posts.size(), 1);
         QCOMPARE(safari.posts.last().value("object").toString(), QStringLiteral("{\"code\":1,\"msg\":\"成功\"}"));
-        // Nine characters or fewer leave nothing.
+        // The scheme alone leaves nothing.
         QVERIFY(m_delegate->openURL("inkfox://", VEXOAppDelegate::kBrowserSourceApplication));
         QCOMPARE(safari.posts.last().value("object").toString(), QString());
-        // The app's own payment-return scheme is the browser's return too.
-        QVERIFY(!m_delegate->openURL("inkfox://%7B%7D", "org.example.browser"));
-        m_delegate->setPaymentReturnScheme("inkfox");
+        // The scheme decides, whatever application hands the URL over, and
+        // the answer is read after the scheme, whatever its length.
         QVERIFY(m_delegate->openURL("inkfox://%7B%7D", "org.example.browser"));
         QCOMPARE(safari.posts.last().value("object").toString(), QStringLiteral("{}"));
-        QCOMPARE(safari.posts.size(), 3);
+        m_delegate->setPaymentReturnScheme("inkfoxpay");
+        QVERIFY(m_delegate->openURL("inkfoxpay://%7B%7D", "org.example.browser"));
+        QCOMPARE(safari.posts.last().value("object").toString(), QStringLiteral("{}"));
+        QCOMPARE(safari.posts.size(), 4);
+        // Another scheme is no payment return, even from the browser.
+        QVERIFY(!m_delegate->openURL("evil://%7B%22code%22%3A1%7D", VEXOAppDelegate::kBrowserSourceApplication));
+        QCOMPARE(safari.posts.size(), 4);
+        // No payment waiting: the return is taken and dropped.
+        pending = false;
+        QVERIFY(m_delegate->openURL("inkfoxpay://%7B%22code%22%3A1%7D", VEXOAppDelegate::kBrowserSourceApplication));
+        QCOMPARE(safari.posts.size(), 4);
+        VEXOApplicationShell::setPaymentOrderPending({});
+        m_delegate->setPaymentReturnScheme("inkfox");
 
         // Other URLs go to the sharing, QQ and Weibo clients in turn.
         platform::ShareClient::shared().setWXAppId("wx5566", "", "");
@@ -557,7 +615,7 @@ private slots:
         QVERIFY(m_delegate->openURL("wb3344://authorize?status=-1", "com.sina.weibo"));
         QCOMPARE(signIn.posts.size(), 1);
         QVERIFY(!m_delegate->openURL("other://x", "com.example"));
-        QCOMPARE(safari.posts.size(), 3);
+        QCOMPARE(safari.posts.size(), 4);
         platform::OutsideServiceSettings::setValue("QQAppId", QString());
     }
 
@@ -566,7 +624,7 @@ private slots:
         QVERIFY(start());
         platform::WeiboClient::shared().registerApp("3344");
         QList<QStringList> made;
-        VEXOAppDelegate::setReadingScreenMaker([&made](const QString& c, const QString& ch, const QString& p) {
+        VEXOScreenMakers::setReadHomePageMaker([&made](const QString& c, const QString& ch, const QString& p) {
             made.append({ c, ch, p });
             return new QWidget;
         });
@@ -581,7 +639,7 @@ private slots:
         QVERIFY(m_delegate->openURL("wb3344://response?status=0", "com.sina.weibo"));
         QCOMPARE(made, (QList<QStringList> { { "101", "5001", "500103" } }));
         QVERIFY(!m_delegate->isWeiboLogin());
-        VEXOAppDelegate::setReadingScreenMaker({});
+        VEXOScreenMakers::setReadHomePageMaker({});
     }
 
 #ifdef INKFOX_HAVE_DEVSITE

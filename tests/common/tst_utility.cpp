@@ -456,6 +456,13 @@ private slots:
         // A payload without a key does not sign anybody in.
         QVERIFY(VEXOUtility::saveUserWithReturnData(QJsonObject { { "user", QJsonObject() } }, "", 1, ""));
         QVERIFY(!user.isLogin());
+        // Nor does an empty one (a payment status answer refills the user
+        // the same way).
+        QVERIFY(VEXOUtility::saveUserWithReturnData(payload, "", 2, ""));
+        QVERIFY(user.isLogin());
+        QVERIFY(VEXOUtility::saveUserWithReturnData(QJsonObject { { "key", "" }, { "user", QJsonObject() } }, "", 2, ""));
+        QVERIFY(!user.isLogin());
+        QVERIFY(!VEXOAppGlobalData::loadUser()->isLogin());
     }
 
 private:

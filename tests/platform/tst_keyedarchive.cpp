@@ -1,3 +1,4 @@
+#include "platform/JsonSalvage.h"
 #include "platform/KeyedArchive.h"
 #include "support/TestHome.h"
 
@@ -53,6 +54,31 @@ private:
     void (*m_oldHandler)(int) = nullptr;
     bool m_ok = false;
 };
+
+// Whether every member of `part` is in `whole` with the same value (nested
+// objects may have lost members of their own).
+bool isPartOf(const QJsonObject& part, const QJsonObject& whole)
+{
+    for (auto it = part.constBegin(); it != part.constEnd(); ++it) {
+        const QJsonValue original = whole.value(it.key());
+        if (it->isObject() && original.isObject()) {
+            if (!isPartOf(it->toObject(), original.toObject()))
+                return false;
+        } else if (*it != original) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QJsonObject sampleArchive()
+{
+    return QJsonObject { { "AppStatus",
+        QJsonObject { { "appOpenCount", 12345 }, { "encryptHighId", 98765 }, { "encryptLowId", 4321 },
+            { "deviceId", "6f1c0b0e-\"quoted\"-名字" }, { "backgroundString", QJsonValue::Null },
+            { "ratio", -1.5e3 }, { "flag", true }, { "list", QJsonArray { 1, "two", QJsonObject { { "three", 3 } } } },
+            { "nested", QJsonObject { { "a", 1 }, { "b", "x,y}" } } } } } };
+}
 
 } // namespace
 
@@ -180,6 +206,77 @@ private slots:
         // No half-written temporary file is left beside it.
         QCOMPARE(QDir(root.filePath("Documents")).entryList(QDir::Files | QDir::Hidden),
             QStringList { "User.txt" });
+    }
+
+    // Cut at every length, what still reads is always a true part of the
+    // whole: no value that lost its tail (a number, a text) reads wrongly.
+    void salvageOfACutFileNeverReadsAWrongValue()
+    {
+        const QJsonObject whole = sampleArchive();
+        for (const auto format : { QJsonDocument::Compact, QJsonDocument::Indented }) {
+            const QByteArray bytes = QJsonDocument(whole).toJson(format);
+            QCOMPARE(platform::salvageJsonObject(bytes), whole);
+            int fields = 0;
+            for (qsizetype n = 0; n < bytes.size(); ++n) {
+                const QJsonObject part = platform::salvageJsonObject(bytes.left(n));
+                QVERIFY2(isPartOf(part, whole), qPrintable(QString::number(n)));
+                const int now = int(part.value("AppStatus").toObject().size());
+                QVERIFY(now >= fields); // more bytes never read less
+                fields = now;
+            }
+            QCOMPARE(fields, whole.value("AppStatus").toObject().size());
+        }
+        // Damage in the middle ends the reading there.
+        QByteArray scribbled = QJsonDocument(whole).toJson(QJsonDocument::Compact);
+        const qsizetype at = scribbled.indexOf("encryptLowId") + 15;
+        scribbled[at] = '#';
+        const QJsonObject part = platform::salvageJsonObject(scribbled).value("AppStatus").toObject();
+        QVERIFY(isPartOf(part, whole.value("AppStatus").toObject()));
+        QVERIFY(part.contains("encryptHighId"));
+        QVERIFY(!part.contains("encryptLowId"));
+        QCOMPARE(platform::salvageJsonObject(QByteArray::fromHex("8f00d3a1ee0bff7c2a91")), QJsonObject());
+        QCOMPARE(platform::salvageJsonObject("[1,2]"), QJsonObject());
+    }
+
+    void carefulReadKeepsADamagedFileAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("fields");
+        const QByteArray whole = QJsonDocument(sampleArchive()).toJson(QJsonDocument::Compact);
+        using State = KeyedArchive::Reading::State;
+        QTest::newRow("whole") << whole << int(State::Whole) << sampleArchive().value("AppStatus").toObject().keys();
+        QTest::newRow("cut") << whole.left(whole.indexOf("encryptLowId") + 16) << int(State::Damaged)
+                             << QStringList { "appOpenCount", "backgroundString", "deviceId", "encryptHighId" };
+        QTest::newRow("random") << QByteArray::fromHex("8f00d3a1ee0bff7c2a91") << int(State::Damaged) << QStringList {};
+        QTest::newRow("empty") << QByteArray() << int(State::Damaged) << QStringList {};
+    }
+
+    void carefulReadKeepsADamagedFileAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, state);
+        QFETCH(QStringList, fields);
+        testsupport::TestHome home;
+        const QString path = home.filePath("AppStatus.txt");
+        QVERIFY(writeRaw(path, bytes));
+        const KeyedArchive::Reading reading = KeyedArchive::readRootObject("AppStatus", path, "app status file");
+        QCOMPARE(int(reading.state), state);
+        QStringList read = reading.root.toObject().keys();
+        read.sort();
+        fields.sort();
+        QCOMPARE(read, fields);
+        const QStringList aside = QDir(home.path()).entryList({ "AppStatus.txt.broken-*" }, QDir::Files);
+        if (state == int(KeyedArchive::Reading::State::Whole)) {
+            QVERIFY(aside.isEmpty());
+            QCOMPARE(readAll(path), bytes);
+            return;
+        }
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(home.filePath(aside.first())), bytes);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(int(KeyedArchive::readRootObject("AppStatus", path, "app status file").state),
+            int(KeyedArchive::Reading::State::Missing));
     }
 
     void dates_data()

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -13,6 +15,13 @@
 using platform::SecretStore;
 
 namespace {
+
+// The damaged files kept aside beside `path`.
+QStringList asideCopies(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.absoluteDir().entryList({ info.fileName() + ".broken-*" }, QDir::Files);
+}
 
 int fileMode(const QString& path)
 {
@@ -117,10 +126,117 @@ private slots:
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SecretStore: damaged secret file"));
         QVERIFY(!SecretStore::instance().read("loginKey").has_value());
-        // A write replaces the damaged file with a sound one.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SecretStore: damaged secret file"));
+        // A write makes a sound file; the damaged one stays aside.
         QVERIFY(SecretStore::instance().write("loginKey", "hunter2"));
         QCOMPARE(SecretStore::instance().read("loginKey"), std::optional<QString>("hunter2"));
+        QCOMPARE(asideCopies(path).size(), 1);
+    }
+
+    // What still reads of a damaged file is kept, the file itself is set
+    // aside as it was, and nothing is overwritten.
+    void damagedFileKeepsWhatStillReads_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addColumn<QStringList>("kept");
+        const QByteArray whole = R"({"loginKey":"s3cr3t","qqToken":"hunter2","weiboToken":"old-value"})";
+        QTest::newRow("cut in the last value") << whole.left(whole.size() - 4) << QStringList { "loginKey", "qqToken" };
+        QTest::newRow("cut after the first value") << whole.left(21) << QStringList { "loginKey" };
+        QTest::newRow("cut inside the first value") << whole.left(16) << QStringList {};
+        QTest::newRow("random bytes") << QByteArray::fromHex("8f00d3a1ee0bff7c2a91") << QStringList {};
+        QTest::newRow("empty") << QByteArray() << QStringList {};
+        QTest::newRow("not an object") << QByteArray(R"(["s3cr3t"])") << QStringList {};
+    }
+
+    void damagedFileKeepsWhatStillReads()
+    {
+        QFETCH(QByteArray, damaged);
+        QFETCH(QStringList, kept);
+        testsupport::TestHome home;
+        const QString path = SecretStore::filePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SecretStore: damaged secret file"));
+        const QMap<QString, QString> values { { "loginKey", "s3cr3t" }, { "qqToken", "hunter2" },
+            { "weiboToken", "old-value" } };
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const SecretStore::Lookup found = SecretStore::instance().lookUp(it.key());
+            QCOMPARE(found.status,
+                kept.contains(it.key()) ? SecretStore::Lookup::Status::Found : SecretStore::Lookup::Status::Missing);
+            if (found.found())
+                QCOMPARE(found.secret, it.value());
+        }
+        const QStringList aside = asideCopies(path);
+        QCOMPARE(aside.size(), 1);
+        QFile copy(QFileInfo(path).absoluteDir().filePath(aside.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), damaged);
+        // The kept entries are in a sound private file again.
+        QCOMPARE(QFileInfo::exists(path), !kept.isEmpty());
+        if (!kept.isEmpty())
+            QCOMPARE(fileMode(path), 0600);
+    }
+
+    // A store that cannot be read answers "could not read", never "nothing
+    // stored", and refuses to write over what it could not read.
+    void unreadableStoreIsAFailureNotAnAbsence()
+    {
+        testsupport::TestHome home;
+        SecretStore& store = SecretStore::instance();
+        QVERIFY(store.write("loginKey", "s3cr3t"));
+        const QString path = SecretStore::filePath();
+        QVERIFY(QFile::rename(path, path + ".away"));
+        QVERIFY(QDir().mkpath(path)); // a folder where the file should be
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SecretStore: cannot read the secret file"));
+        QCOMPARE(store.lookUp("loginKey").status, SecretStore::Lookup::Status::Failed);
+        QVERIFY(!store.read("loginKey").has_value());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SecretStore: cannot read the secret file"));
+        QVERIFY(!store.remove("loginKey"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SecretStore: cannot read the secret file"));
+        QVERIFY(!store.write("loginKey", "hunter2"));
+
+        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(QFile::rename(path + ".away", path));
+        QCOMPARE(store.read("loginKey"), std::optional<QString>("s3cr3t"));
+    }
+
+    // The file is parsed once and held; a change made on disk by someone else
+    // is still seen at the next call.
+    void heldFileFollowsChangesOnDisk()
+    {
+        testsupport::TestHome home;
+        SecretStore& store = SecretStore::instance();
+        QVERIFY(store.write("loginKey", "s3cr3t"));
+        QCOMPARE(store.read("loginKey"), std::optional<QString>("s3cr3t"));
+        for (const QByteArray& text : { QByteArray(R"({"loginKey":"hunter2"})"), QByteArray(R"({"loginKey":"hunter2-longer"})") }) {
+            QFile file(SecretStore::filePath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+            file.close();
+            QCOMPARE(store.read("loginKey"), std::optional<QString>(QJsonDocument::fromJson(text).object().value("loginKey").toString()));
+        }
+        QVERIFY(QFile::remove(SecretStore::filePath()));
+        QVERIFY(!store.read("loginKey").has_value());
+    }
+
+    // Each data root has its own keychain entries.
+    void keychainEntriesBelongToTheDataRoot()
+    {
+        QString first;
+        {
+            testsupport::TestHome home;
+            first = SecretStore::keychainEntryName("loginKey");
+            QCOMPARE(SecretStore::keychainEntryName("loginKey"), first);
+        }
+        testsupport::TestHome other;
+        const QString second = SecretStore::keychainEntryName("loginKey");
+        QVERIFY(first.startsWith("loginKey"));
+        QVERIFY(second.startsWith("loginKey"));
+        QVERIFY(first != second);
+        QVERIFY(SecretStore::keychainEntryName("qqToken") != second);
     }
 };
 

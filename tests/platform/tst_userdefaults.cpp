@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 using platform::UserDefaults;
@@ -34,6 +35,13 @@ bool copyDefaultsTo(const testsupport::TestHome& target)
     HomeSwitch into(target.path());
     const QString to = UserDefaults::filePath();
     return QDir().mkpath(QFileInfo(to).absolutePath()) && QFile::copy(from, to);
+}
+
+// The damaged settings files kept aside in the current preferences folder.
+QStringList asideCopies()
+{
+    const QFileInfo info(UserDefaults::filePath());
+    return info.absoluteDir().entryList({ info.fileName() + ".broken-*" }, QDir::Files);
 }
 
 } // namespace
@@ -82,6 +90,99 @@ private slots:
         const QVariant read = UserDefaults::standard().value("key");
         QCOMPARE(read.metaType(), value.metaType());
         QCOMPARE(read, value);
+        // A file as the app writes it is never taken for a damaged one.
+        QVERIFY(asideCopies().isEmpty());
+    }
+
+    // A damaged file is moved aside with a log line naming it; the settings
+    // start from their defaults with every value that still reads, and later
+    // writes make a sound file.
+    void damagedFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addColumn<QStringList>("kept");
+        const QByteArray whole = "[General]\nKIsDisplayTuCao=@@bool:true\nKLuminanceValue=@@float:0.75\n"
+                                 "name=abc\nKIsNotifyUpdate=@@bool:false\n";
+        QTest::newRow("cut in a value") << whole.left(whole.size() - 5)
+                                        << QStringList { "KIsDisplayTuCao", "KLuminanceValue", "name" };
+        QTest::newRow("cut in a key") << whole.left(whole.indexOf("name") + 2)
+                                      << QStringList { "KIsDisplayTuCao", "KLuminanceValue" };
+        QByteArray scribbled = whole;
+        scribbled.replace("name=abc", QByteArray::fromHex("01ff02fe6e61"));
+        QTest::newRow("scribbled line") << scribbled
+                                        << QStringList { "KIsDisplayTuCao", "KLuminanceValue", "KIsNotifyUpdate" };
+        QTest::newRow("random bytes") << QByteArray::fromHex("8f00d3a1ee0bff7c2a91c4000a7f") << QStringList {};
+    }
+
+    void damagedFileIsKeptAside()
+    {
+        QFETCH(QByteArray, damaged);
+        QFETCH(QStringList, kept);
+        testsupport::TestHome home;
+        const QString path = UserDefaults::filePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression("damaged settings file " + QRegularExpression::escape(path) + " kept aside as "));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UserDefaults: the settings start from their defaults"));
+        UserDefaults& defaults = UserDefaults::standard();
+        const QMap<QString, QVariant> values { { "KIsDisplayTuCao", true }, { "KLuminanceValue", 0.75f },
+            { "name", QStringLiteral("abc") }, { "KIsNotifyUpdate", false } };
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            QCOMPARE(defaults.contains(it.key()), kept.contains(it.key()));
+            QCOMPARE(defaults.value(it.key(), "default"), kept.contains(it.key()) ? it.value() : QVariant("default"));
+        }
+        const QStringList aside = asideCopies();
+        QCOMPARE(aside.size(), 1);
+        QFile copy(QFileInfo(path).absoluteDir().filePath(aside.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), damaged);
+
+        // A later write leaves no trace of the damage in the file.
+        defaults.setValue("KIsVerticalScreen", false);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        QVERIFY(now.endsWith('\n'));
+        QVERIFY(!now.contains(QByteArray::fromHex("01ff")));
+        QVERIFY(!now.contains(QByteArray::fromHex("8f00")));
+        testsupport::TestHome reader;
+        {
+            HomeSwitch back(home.path());
+            QVERIFY(copyDefaultsTo(reader));
+        }
+        QCOMPARE(UserDefaults::standard().value("KIsVerticalScreen"), QVariant(false));
+        QVERIFY(asideCopies().isEmpty());
+    }
+
+    // An empty file is an empty set of settings, not damage.
+    void emptyFileIsNoDamage()
+    {
+        testsupport::TestHome home;
+        const QString path = UserDefaults::filePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        QCOMPARE(UserDefaults::standard().value("KIsNotifyUpdate", true), QVariant(true));
+        QVERIFY(asideCopies().isEmpty());
+    }
+
+    // A stored text that no longer reads as its type gives the default.
+    void unreadableValueGivesTheDefault()
+    {
+        testsupport::TestHome home;
+        const QString path = UserDefaults::filePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nKIsNotifyUpdate=@@bool:tr\nKLuminanceValue=@@float:x\n");
+        }
+        QCOMPARE(UserDefaults::standard().value("KIsNotifyUpdate", true), QVariant(true));
+        QCOMPARE(UserDefaults::standard().value("KLuminanceValue", 0.5f), QVariant(0.5f));
     }
 
     void writtenThroughAtOnce()

@@ -1,4 +1,5 @@
 #include "state/VEXOAppGlobalData.h"
+#include "state/VEXOInstallNumbers.h"
 #include "platform/KeyedArchive.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
@@ -6,6 +7,7 @@
 #include "store/VEXOPersistenceManager.h"
 #include "support/TestHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -45,6 +47,29 @@ VEXOUser signedInUser(const QString& key)
     u.setUserViewJumpIsTopupType(2);
     return u;
 }
+
+// The secret store stops answering for the scope (as a locked keychain
+// does): a folder stands where its file is; the file comes back afterwards.
+class SecretStoreOutage {
+public:
+    SecretStoreOutage()
+        : m_path(platform::SecretStore::filePath())
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        m_hadFile = QFile::rename(m_path, m_path + ".away");
+        QDir().mkpath(m_path);
+    }
+    ~SecretStoreOutage()
+    {
+        QDir(m_path).removeRecursively();
+        if (m_hadFile)
+            QFile::rename(m_path + ".away", m_path);
+    }
+
+private:
+    QString m_path;
+    bool m_hadFile = false;
+};
 
 } // namespace
 
@@ -282,6 +307,279 @@ private slots:
         QVERIFY(status.has_value());
         QCOMPARE(status->fromAppStore(), 0);
         QCOMPARE(status->autoUpdate(), 0);
+    }
+
+    // A sign-out holds even when the secret store refuses to remove the key:
+    // the user file records it, and the next start neither signs the user
+    // in with the old key nor keeps that key.
+    void signOutHoldsWhenTheKeyCannotBeRemoved()
+    {
+        {
+            VEXOAppGlobalData data;
+            data.user() = signedInUser("K-REMOVE-ME");
+            QVERIFY(data.saveUser());
+        }
+        {
+            VEXOAppGlobalData data;
+            QVERIFY(data.user().isLogin());
+            SecretStoreOutage outage;
+            QVERIFY(data.signOut());
+            QVERIFY(!data.user().isLogin());
+        }
+        // The key is still there when the store answers again ...
+        QCOMPARE(platform::SecretStore::instance().read("loginKey"), std::optional<QString>("K-REMOVE-ME"));
+        {
+            VEXOAppGlobalData data;
+            QVERIFY(!data.user().isLogin());
+            QCOMPARE(data.user().userType(), 1);
+            QCOMPARE(data.user().userCoin(), 250);
+        }
+        // ... and the start removed it.
+        QVERIFY(!platform::SecretStore::instance().read("loginKey").has_value());
+        QVERIFY(!storedObject("User", VEXOPersistenceManager::userFile()).contains("loginKeyLeftBehind"));
+        VEXOAppGlobalData later;
+        QVERIFY(!later.user().isLogin());
+    }
+
+    // When neither the key can be removed nor the sign-out recorded, the
+    // sign-out says so and the user stays signed in.
+    void signOutThatCannotHoldSaysSo()
+    {
+        VEXOAppGlobalData data;
+        data.user() = signedInUser("K-STAYS");
+        QVERIFY(data.saveUser());
+        SecretStoreOutage outage;
+        QVERIFY(QFile::remove(VEXOPersistenceManager::userFile()));
+        QVERIFY(QDir().mkpath(VEXOPersistenceManager::userFile())); // the user file cannot be written
+        QVERIFY(!data.signOut());
+        QCOMPARE(data.user().key(), std::optional<QString>("K-STAYS"));
+        QCOMPARE(data.user().nickName(), QString("reader"));
+    }
+
+    // A secret store that cannot be read at start is not taken for one
+    // without a key: this run is signed out, and neither the stored key nor
+    // the stored user is lost to it. An explicit sign-out still holds.
+    void unreadableKeyStartsSignedOutForThisRunOnly()
+    {
+        {
+            VEXOAppGlobalData data;
+            data.user() = signedInUser("K-LOCKED");
+            QVERIFY(data.saveUser());
+        }
+        {
+            SecretStoreOutage outage;
+            VEXOAppGlobalData data;
+            QVERIFY(data.isLoginKeyUnread());
+            QVERIFY(!data.user().isLogin());
+            // What a refused auto-login does with it.
+            data.user().setKey(std::nullopt);
+            data.user().setNickName(QString());
+            data.user().setUserType(1);
+            QVERIFY(data.saveUser());
+        }
+        {
+            VEXOAppGlobalData data;
+            QVERIFY(!data.isLoginKeyUnread());
+            QCOMPARE(data.user().key(), std::optional<QString>("K-LOCKED"));
+            QCOMPARE(data.user().nickName(), QString("reader"));
+            QCOMPARE(data.user().userType(), 2);
+        }
+        {
+            SecretStoreOutage outage;
+            VEXOAppGlobalData data;
+            QVERIFY(data.isLoginKeyUnread());
+            QVERIFY(data.signOut());
+        }
+        VEXOAppGlobalData later;
+        QVERIFY(!later.user().isLogin());
+        QVERIFY(!platform::SecretStore::instance().read("loginKey").has_value());
+    }
+
+    // A damaged user file is kept aside; what still reads of it stays, and
+    // the stored key is never lost to it.
+    void damagedUserFileKeepsTheStoredKey_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut") << "cut";
+        QTest::newRow("random") << "random";
+        QTest::newRow("empty") << "empty";
+    }
+
+    void damagedUserFileKeepsTheStoredKey()
+    {
+        QFETCH(QString, damage);
+        {
+            VEXOAppGlobalData data;
+            data.user() = signedInUser("K-INTACT");
+            QVERIFY(data.saveUser());
+        }
+        const QString path = VEXOPersistenceManager::userFile();
+        const QByteArray whole = fileBytes(path);
+        // Members are stored in name order: "faceImage" and "level" come
+        // before "nickName", which is cut.
+        const QByteArray damaged = damage == "cut" ? whole.left(whole.indexOf("\"nickName\"") + 14)
+            : damage == "random"                   ? QByteArray::fromHex("8f00d3a1ee0bff7c2a91")
+                                                   : QByteArray();
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(damaged);
+        }
+        {
+            VEXOAppGlobalData data;
+            QCOMPARE(data.user().key(), std::optional<QString>("K-INTACT"));
+            QVERIFY(data.user().isLogin());
+            if (damage == "cut") {
+                QCOMPARE(data.user().faceImage(), QString("http://127.0.0.1:8765/face.png"));
+                QCOMPARE(data.user().level(), 4);
+            }
+            QVERIFY(data.user().nickName().isNull());
+            const QStringList aside = QFileInfo(path).absoluteDir().entryList({ "User.txt.broken-*" }, QDir::Files);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(fileBytes(QFileInfo(path).absoluteDir().filePath(aside.first())), damaged);
+        }
+        QCOMPARE(platform::SecretStore::instance().read("loginKey"), std::optional<QString>("K-INTACT"));
+        // What still read is stored again.
+        if (damage == "cut")
+            QCOMPARE(storedObject("User", path).value("level").toInt(), 4);
+    }
+
+    // The scrambler numbers and the device id survive the loss of either of
+    // their two files; a damaged status file is kept aside, and what still
+    // reads of it stays.
+    void scramblerNumbersSurviveTheLossOfOneFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("damage");
+        for (const char* file : { "status", "copy" }) {
+            for (const char* damage : { "cut", "random", "empty", "missing" })
+                QTest::newRow(qPrintable(QString("%1 %2").arg(file, damage))) << QString(file) << QString(damage);
+        }
+    }
+
+    void scramblerNumbersSurviveTheLossOfOneFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, damage);
+        int high = 0;
+        int low = 0;
+        QString device;
+        {
+            VEXOAppGlobalData data;
+            data.appStatus().setAppOpenCount(7);
+            high = data.appStatus().encryptHighId();
+            low = data.appStatus().encryptLowId();
+            device = data.appStatus().deviceId();
+            QVERIFY(data.saveAppStatus());
+        }
+        const QString path = file == "status" ? VEXOPersistenceManager::appStatusFile() : VEXOInstallNumbers::copyFile();
+        QVERIFY(QFileInfo::exists(path));
+        const QByteArray whole = fileBytes(path);
+        // "appOpenCount" is stored first, "encryptHighId" is cut.
+        const QByteArray damaged = damage == "cut" ? whole.left(whole.indexOf("\"encryptHighId\"") + 17)
+            : damage == "random"                   ? QByteArray::fromHex("8f00d3a1ee0bff7c2a91")
+                                                   : QByteArray();
+        if (damage == "missing") {
+            QVERIFY(QFile::remove(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(damaged);
+        }
+        {
+            VEXOAppGlobalData data;
+            QCOMPARE(data.appStatus().encryptHighId(), high);
+            QCOMPARE(data.appStatus().encryptLowId(), low);
+            QCOMPARE(data.appStatus().deviceId(), device);
+            QVERIFY(data.scramblerMatchesDownloads());
+            if (file == "copy" || damage == "cut")
+                QCOMPARE(data.appStatus().appOpenCount(), 7);
+            QVERIFY(data.saveAppStatus());
+        }
+        const QStringList aside = QFileInfo(path).absoluteDir().entryList(
+            { QFileInfo(path).fileName() + ".broken-*" }, QDir::Files);
+        QCOMPARE(aside.size(), damage == "missing" ? 0 : 1);
+        if (!aside.isEmpty())
+            QCOMPARE(fileBytes(QFileInfo(path).absoluteDir().filePath(aside.first())), damaged);
+        // Both copies are whole again.
+        QCOMPARE(VEXOInstallNumbers::readCopy(), std::optional<VEXOInstallNumbers>({ high, low, device }));
+        QCOMPARE(VEXOAppGlobalData::loadAppStatus()->encryptHighId(), high);
+    }
+
+    // With both copies gone, new numbers cannot read the pages downloaded
+    // before: the global data says so, at this start and the later ones,
+    // until the downloads are given up.
+    void lostNumbersLeaveDownloadsUnreadable_data()
+    {
+        QTest::addColumn<bool>("checkRecorded");
+        QTest::newRow("check recorded with the downloads") << true;
+        QTest::newRow("downloads from before the check") << false;
+    }
+
+    void lostNumbersLeaveDownloadsUnreadable()
+    {
+        QFETCH(bool, checkRecorded);
+        {
+            VEXOAppGlobalData data;
+            QVERIFY(data.scramblerMatchesDownloads());
+            QVERIFY(data.saveAppStatus());
+        }
+        QVERIFY(QFileInfo::exists(VEXOInstallNumbers::checkFile()));
+        if (!checkRecorded)
+            QVERIFY(QFile::remove(VEXOInstallNumbers::checkFile()));
+        const QString page = VEXOPersistenceManager::pageFileWithComicId("101", "5001", "7");
+        QVERIFY(QDir().mkpath(QFileInfo(page).absolutePath()));
+        QVERIFY(QFile(page).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::remove(VEXOPersistenceManager::appStatusFile()));
+        QVERIFY(QFile::remove(VEXOInstallNumbers::copyFile()));
+        {
+            VEXOAppGlobalData data;
+            QVERIFY(!data.scramblerMatchesDownloads());
+            QVERIFY(data.saveAppStatus());
+        }
+        {
+            VEXOAppGlobalData data;
+            QVERIFY(!data.scramblerMatchesDownloads());
+            QVERIFY(data.acceptScramblerForDownloads());
+            QVERIFY(data.scramblerMatchesDownloads());
+        }
+        VEXOAppGlobalData later;
+        QVERIFY(later.scramblerMatchesDownloads());
+    }
+
+    // A first start without downloads records the check with its numbers.
+    void firstStartRecordsTheScramblerCheck()
+    {
+        VEXOAppGlobalData data;
+        QVERIFY(data.scramblerMatchesDownloads());
+        QVERIFY(!QFileInfo::exists(VEXOInstallNumbers::checkFile())); // not before the numbers are stored
+        QVERIFY(data.saveAppStatus());
+        QCOMPARE(VEXOInstallNumbers::readCheck(), std::optional<QString>(VEXOInstallNumbers::scramblerCheck(
+                                                      data.appStatus().encryptHighId(), data.appStatus().encryptLowId())));
+        QVERIFY(VEXOInstallNumbers::scramblerCheck(1, 2) != VEXOInstallNumbers::scramblerCheck(2, 1));
+        QCOMPARE(VEXOInstallNumbers::scramblerCheck(1, 2).size(), 8);
+    }
+
+    // One rule for every answer that hands out a login key.
+    void loginKeyFromReply_data()
+    {
+        QTest::addColumn<QJsonValue>("key");
+        QTest::addColumn<QString>("expected"); // null: signed out
+        QTest::newRow("a key") << QJsonValue("K-1") << QString("K-1");
+        QTest::newRow("empty text") << QJsonValue("") << QString();
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QString();
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QString();
+        QTest::newRow("number") << QJsonValue(1234) << QString();
+    }
+
+    void loginKeyFromReply()
+    {
+        QFETCH(QJsonValue, key);
+        QFETCH(QString, expected);
+        const std::optional<QString> read = VEXOUser::loginKeyFromReply(key);
+        QCOMPARE(read.has_value(), !expected.isNull());
+        if (read)
+            QCOMPARE(*read, expected);
     }
 
     void newRecordsDrawTheirOwnNumbers()

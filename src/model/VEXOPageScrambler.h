@@ -51,6 +51,12 @@ void pageScramblerPermute(std::uint8_t* block, const std::uint16_t* table, int c
 // whole numbers from 0 to 99999; other values are first taken modulo 100000.
 Keys pageScramblerSetup(int side, int highId, int lowId);
 
+// Whether the two ids scramble a page: both keystreams of a full block vary.
+// Some pairs reach a fixed point of the map (a start value of 0.75 at rate
+// 4), whose stream is constant and leaves the bytes as they were; an install
+// never draws such a pair.
+bool pageScramblerIdsAreUsable(int highId, int lowId);
+
 // Scramble or unscramble one side by side block from source into
 // destination (which may be the same buffer).
 void pageScramblerEncrypt(const std::uint8_t* source, std::uint8_t* destination, int side, int highId, int lowId);

@@ -1,4 +1,4 @@
-#include "store/VEXOPageScrambler.h"
+#include "model/VEXOPageScrambler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -135,6 +135,15 @@ Keys pageScramblerSetup(int side, int highId, int lowId)
     keys.p = pageScramblerPermutationTable(matrixA, matrixB, matrixC, matrixD, side);
     keys.q = pageScramblerPermutationTable(matrixD, -matrixB, -matrixC, matrixA, side);
     return keys;
+}
+
+bool pageScramblerIdsAreUsable(int highId, int lowId)
+{
+    const Keys keys = pageScramblerSetup(blockSide, highId, lowId);
+    const auto varies = [](const std::vector<std::uint8_t>& stream) {
+        return !stream.empty() && std::any_of(stream.begin(), stream.end(), [&](std::uint8_t b) { return b != stream.front(); });
+    };
+    return varies(keys.k1) && varies(keys.k2);
 }
 
 void pageScramblerEncrypt(const std::uint8_t* source, std::uint8_t* destination, int side, int highId, int lowId)

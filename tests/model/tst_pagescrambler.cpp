@@ -1,5 +1,6 @@
 #include "common/VEXOUtility.h"
-#include "store/VEXOPageScrambler.h"
+#include "model/VEXOPageScrambler.h"
+#include "state/VEXOAppStatus.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -95,12 +96,30 @@ private slots:
         QFETCH(int, low1);
         QFETCH(int, high2);
         QFETCH(int, low2);
+        // Each pair really scrambles: neither of its keystreams is constant.
+        QVERIFY(pageScramblerIdsAreUsable(high1, low1));
+        QVERIFY(pageScramblerIdsAreUsable(high2, low2));
         const QByteArray page = pageBytes(8192);
         const QByteArray first = encryptData(page, high1, low1);
         const QByteArray second = encryptData(page, high2, low2);
         QVERIFY(differingBytes(first, second, blockSize) > blockSize * 9 / 10);
         // The wrong install does not read the page back.
         QVERIFY(decryptData(first, high2, low2) != page);
+    }
+
+    // A start value on the map's fixed point gives a constant stream; such a
+    // pair is refused, and a new install never draws one.
+    void constantKeystreamPairsAreNeverDrawn()
+    {
+        const Keys keys = pageScramblerSetup(blockSide, 50000, 0);
+        const bool constant = std::all_of(keys.k2.begin(), keys.k2.end(), [](std::uint8_t b) { return b == 0; })
+            || std::all_of(keys.k1.begin(), keys.k1.end(), [](std::uint8_t b) { return b == 0; });
+        QVERIFY(constant);
+        QVERIFY(!pageScramblerIdsAreUsable(50000, 0));
+        for (int i = 0; i < 200; ++i) {
+            const VEXOAppStatus status;
+            QVERIFY(pageScramblerIdsAreUsable(status.encryptHighId(), status.encryptLowId()));
+        }
     }
 
     void shortDataIsLeftAsItIs_data()
