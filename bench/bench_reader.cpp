@@ -21,7 +21,7 @@
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "state/VEXOAppGlobalData.h"
-#include "store/VEXOPageScrambler.h"
+#include "model/VEXOPageScrambler.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include "devsite/DevSite.h"

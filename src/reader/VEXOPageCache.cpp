@@ -1,6 +1,6 @@
 #include "reader/VEXOPageCache.h"
 
-#include "store/VEXOPageScrambler.h"
+#include "model/VEXOPageScrambler.h"
 
 #include <QDateTime>
 #include <QDir>

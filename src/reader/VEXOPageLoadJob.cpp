@@ -5,7 +5,7 @@
 #include "reader/VEXOPageLoadPool.h"
 #include "service/VEXOTucaoFetch.h"
 #include "store/VEXOPageImageCheck.h"
-#include "store/VEXOPageScrambler.h"
+#include "model/VEXOPageScrambler.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QFile>

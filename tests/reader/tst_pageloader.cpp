@@ -5,7 +5,7 @@
 #include "reader/VEXOPageCache.h"
 #include "reader/VEXOPageLoadPool.h"
 #include "reader/VEXOPageLoaderWindow.h"
-#include "store/VEXOPageScrambler.h"
+#include "model/VEXOPageScrambler.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"

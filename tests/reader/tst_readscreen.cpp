@@ -20,7 +20,7 @@
 #include "reader/VEXOReadHomePageViewController.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXODatabaseManager.h"
-#include "store/VEXOPageScrambler.h"
+#include "model/VEXOPageScrambler.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
