@@ -277,7 +277,8 @@ private slots:
         const QString userId = role.isEmpty() ? QString() : m_site->account(role).userId;
         QString comicId, chapterId;
         for (const QString& id : m_site->comicIdsOfKind(kind)) {
-            for (const devsite::ChapterRef& c : m_site->comic(id)->chapters) {
+            const devsite::ComicRef candidate = *m_site->comic(id);
+            for (const devsite::ChapterRef& c : candidate.chapters) {
                 const bool locked = kind == 3
                     ? (m_site->now() - c.passTime.value_or(c.releaseTime)) / 86400 < 7
                         && m_site->now() - c.passTime.value_or(c.releaseTime) > -86400
@@ -485,7 +486,10 @@ private slots:
         row.setComicId(comic.comicId);
         row.setChapterId(ref.chapterId);
         row.setIsFinishDownload(true);
-        QVERIFY(VEXOPersistenceManager::getPersistenceManager().databaseManager().addDownlaodChapter(row));
+        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+        QVERIFY(db.addDownlaodChapter(row));
+        // A new row starts unfinished; the download marks it finished.
+        QVERIFY(db.updateDownloadChapter(row));
 
         m_site->stop();
         open(comic.comicId, ref.chapterId, QStringLiteral("kFirstPage"));
