@@ -6,6 +6,7 @@
 #include "Content.h"
 #include "DemoContent.h"
 #include "PageImages.h"
+#include "RequestWatch.h"
 #include "SiteServer.h"
 #include "Tucao.h"
 
@@ -77,7 +78,11 @@ bool DevSite::start(quint16 port, const QString& dataDir, quint32 seed, bool tes
     s->ctx.images = s->images.get();
     s->server = std::make_unique<SiteServer>(s->ctx);
 
-    const quint16 bound = s->server->listen(QHostAddress::LocalHost, port);
+    // Its own listener, so that requests left incomplete are answered.
+    auto* listener = new RequestWatchServer(s->server.get());
+    const quint16 bound = listener->listen(QHostAddress::LocalHost, port) ? listener->serverPort() : 0;
+    if (bound != 0)
+        s->server->bind(listener);
     if (bound == 0) {
         d->error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
         return false;

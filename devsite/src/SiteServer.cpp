@@ -1,6 +1,7 @@
 #include "SiteServer.h"
 
 #include "Accounts.h"
+#include "RequestWatch.h"
 
 #include <QDateTime>
 #include <QHttpServerRequest>
@@ -127,6 +128,8 @@ void SiteServer::record(const SiteRequest& request)
 
 bool SiteServer::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* socket)
 {
+    if (auto* watch = qobject_cast<RequestWatchSocket*>(socket))
+        watch->requestComplete();
     track(socket);
     const SiteRequest request = toSiteRequest(httpRequest);
     const QPointer<QTcpSocket> guard(socket);

@@ -98,15 +98,20 @@ VEXODownloadPageTask::VEXODownloadPageTask(const VEXODownloadChapterInfoDTO& cha
 
 std::optional<QByteArray> VEXODownloadPageTask::fetchImage(VEXODownloadWorkerContext& worker) const
 {
-    const QUrl url(m_page.url());
+    platform::HttpRequest request = platform::HttpRequest::get(QUrl(m_page.url()));
+    // Held to the limit while it arrives: a larger reply is never buffered.
+    request.maxBodyBytes = kMaxImageBytes;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         platform::HttpResult result;
         {
             const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot();
             if (!slot.isHeld() || !isLive() || QThread::currentThread()->isInterruptionRequested())
                 return std::nullopt;
-            result = platform::HttpClient::runBlocking(platform::HttpRequest::get(url));
+            result = platform::HttpClient::runBlocking(request);
         }
+        // Another attempt would be as large.
+        if (result.tooLarge)
+            return std::nullopt;
         // The slot is given back before the bytes are checked, so the next
         // transfer need not wait for the decoding.
         if (!result.hasReply() || result.status < 200 || result.status > 299)
@@ -114,7 +119,7 @@ std::optional<QByteArray> VEXODownloadPageTask::fetchImage(VEXODownloadWorkerCon
         if (result.body.isEmpty() || result.body.size() > kMaxImageBytes)
             continue;
         // An error page or a damaged image must not be stored as the page.
-        if (!VEXOPageImageCheck::isWholeImage(result.body))
+        if (!isWholeImage(result.body))
             continue;
         return result.body;
     }

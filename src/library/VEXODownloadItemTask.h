@@ -80,7 +80,8 @@ public:
     // holds a transfer slot for its transfer only, not for the check.
     std::optional<QByteArray> fetchImage(VEXODownloadWorkerContext& worker) const;
 
-    // The shared page-image check (VEXOPageImageCheck). Any thread.
+    // The shared page-image check (VEXOPageImageCheck): JPEG pages by
+    // libjpeg-turbo, PNG and WebP by the image reader. Any thread.
     static bool isWholeImage(const QByteArray& bytes) { return VEXOPageImageCheck::isWholeImage(bytes); }
 
 private:

@@ -79,6 +79,11 @@ int VEXODownloadManager::operationCount() const
     return m_taskQueue->operationCount();
 }
 
+int VEXODownloadManager::startedWorkerCount() const
+{
+    return m_taskQueue->startedWorkerCount();
+}
+
 // Queue operations -----------------------------------------------------------
 
 void VEXODownloadManager::beginDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters)

@@ -72,6 +72,9 @@ public:
 
     // Tasks of the operation queue that wait or run (of any generation).
     int operationCount() const;
+    // The operation queue's worker threads running now: none until the
+    // first download, none after shutdown().
+    int startedWorkerCount() const;
 
     // The root screen's view, where the engine looks for an open comic page
     // (tag 300000) and an open download detail panel (tag 300001) before it

@@ -168,15 +168,35 @@ private:
 
 VEXODownloadOperationQueue::VEXODownloadOperationQueue(int maxConcurrentTransfers, int workerCount)
     : m_state(std::make_shared<State>(maxConcurrentTransfers))
+    , m_workerCount(std::max(1, workerCount))
     , m_maxTransfers(std::max(1, maxConcurrentTransfers))
 {
-    const int count = std::max(1, workerCount);
-    for (int i = 0; i < count; ++i) {
+}
+
+void VEXODownloadOperationQueue::startWorkers()
+{
+    std::lock_guard workersLock(m_workersMutex);
+    if (!m_workers.empty())
+        return;
+    {
+        // shutdown() sets this before it takes the workers' lock, so no
+        // worker starts after it has joined them.
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->stopping)
+            return;
+    }
+    for (int i = 0; i < m_workerCount; ++i) {
         auto worker = std::make_unique<Worker>(m_state);
         worker->setObjectName(QStringLiteral("download-worker-%1").arg(i + 1));
         worker->start();
         m_workers.push_back(std::move(worker));
     }
+}
+
+int VEXODownloadOperationQueue::startedWorkerCount() const
+{
+    std::lock_guard workersLock(m_workersMutex);
+    return int(m_workers.size());
 }
 
 VEXODownloadOperationQueue::~VEXODownloadOperationQueue()
@@ -194,6 +214,8 @@ void VEXODownloadOperationQueue::addOperation(std::unique_ptr<VEXODownloadOperat
             return;
         m_state->waiting.emplace_back(m_state->nextSequence++, std::move(operation));
     }
+    // The threads cost nothing until there is something to download.
+    startWorkers();
     m_state->wake.notify_one();
 }
 
@@ -270,6 +292,7 @@ bool VEXODownloadOperationQueue::shutdown(int timeoutMs)
     }
     m_state->wake.notify_all();
     m_state->gate.stop();
+    std::lock_guard workersLock(m_workersMutex);
     for (auto& worker : m_workers)
         worker->requestInterruption();
 

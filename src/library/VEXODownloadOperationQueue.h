@@ -3,12 +3,14 @@
 #include "library/VEXODownloadOperation.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QThread;
 
-// The download engine's operation queue: a fixed number of worker threads
-// that start operations in the order they were added, and a fixed number of
+// The download engine's operation queue: a fixed number of worker threads,
+// started with the first operation, that start operations in the order they
+// were added, and a fixed number of
 // transfer slots (two for the engine) that the operations hold around each
 // network transfer, granted in the same order. So no more than two
 // transfers run at once, while other workers check and store what arrived
@@ -25,8 +27,11 @@ public:
     VEXODownloadOperationQueue(const VEXODownloadOperationQueue&) = delete;
     VEXODownloadOperationQueue& operator=(const VEXODownloadOperationQueue&) = delete;
 
-    int workerCount() const { return int(m_workers.size()); }
+    int workerCount() const { return m_workerCount; }
     int maxConcurrentTransfers() const { return m_maxTransfers; }
+    // Worker threads running now: none before the first operation and
+    // after shutdown().
+    int startedWorkerCount() const;
 
     // Queued behind every operation added before. Ignored after shutdown().
     void addOperation(std::unique_ptr<VEXODownloadOperation> operation);
@@ -45,10 +50,15 @@ private:
     class Worker;
     struct State;
     static void workerLoop(const std::shared_ptr<State>& state);
+    // Starts the workers unless they run or the queue is shut down.
+    void startWorkers();
 
     // Shared with the workers, so that a worker left running after a late
     // shutdown never touches a destroyed queue.
     std::shared_ptr<State> m_state;
+    // Guards m_workers: any thread may add the first operation.
+    mutable std::mutex m_workersMutex;
     std::vector<std::unique_ptr<Worker>> m_workers;
+    int m_workerCount = 0;
     int m_maxTransfers = 0;
 };

@@ -98,6 +98,8 @@ public:
 
     // Runs one transfer on the calling worker thread and returns when it has
     // ended. Refused on the main thread (the result then carries an error).
+    // Set the request's maxBodyBytes to hold a reply to a size while it
+    // arrives (see HttpRequest).
     // When the thread is asked to end (QThread::requestInterruption) the
     // transfer is cancelled within kInterruptPollMs.
     static HttpResult runBlocking(const HttpRequest& request);

@@ -49,6 +49,14 @@ struct HttpRequest {
     // keeps its partial file.
     bool allowResumeForFileDownloads = false;
 
+    // The largest reply body taken, in bytes; 0 for no limit. It holds
+    // while the reply arrives, so a large body is never held whole: a reply
+    // that declares a longer Content-Length is refused before its body, and
+    // one whose body grows past the limit is cut off. Both end without a
+    // reply (HttpResult::tooLarge); a file download's partial file is
+    // removed.
+    qint64 maxBodyBytes = 0;
+
     static HttpRequest get(const QUrl& url);
     // Form-encoded POST: every key and value percent-encoded (UTF-8, only
     // unreserved characters kept), joined by "&".
@@ -74,6 +82,8 @@ struct HttpResult {
     QString error;
     bool timedOut = false;
     bool cancelled = false;
+    // The reply was longer than HttpRequest::maxBodyBytes.
+    bool tooLarge = false;
 
     bool hasReply() const { return error.isEmpty(); }
     // Case-insensitive look-up of a reply header; empty when absent.

@@ -229,7 +229,23 @@ void HttpTransfer::onMetaData()
     if (status >= 300 && status < 400 && m_reply->hasRawHeader("Location"))
         return; // a redirect that is about to be followed
     m_headersSeen = true;
+    // A body declared longer than the limit is refused before it comes.
+    const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && refuseWhenTooLarge(declared.toLongLong()))
+        return;
     emit responseHeadersReceived(status, m_reply->rawHeaderPairs());
+}
+
+bool HttpTransfer::refuseWhenTooLarge(qint64 bodyBytes)
+{
+    if (m_request.maxBodyBytes <= 0 || bodyBytes <= m_request.maxBodyBytes)
+        return false;
+    if (!m_tooLarge && !m_done) {
+        m_tooLarge = true;
+        if (m_reply)
+            m_reply->abort(); // its finished signal ends the transfer
+    }
+    return true;
 }
 
 void HttpTransfer::prepareSink()
@@ -277,6 +293,9 @@ void HttpTransfer::onReadyRead()
     const QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty())
         return;
+    m_bodyBytes += chunk.size();
+    if (refuseWhenTooLarge(m_bodyBytes))
+        return;
     if (m_sink == Sink::File) {
         if (m_file->write(chunk) != chunk.size()) {
             m_fileError = true;
@@ -297,7 +316,10 @@ void HttpTransfer::onFinished()
     const QNetworkReply::NetworkError error = m_reply->error();
     const QVariant statusAttr = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
 
-    if (m_timedOut) {
+    if (m_tooLarge) {
+        // Checked first: the abort that cut the reply reads as a cancel.
+        failTooLarge();
+    } else if (m_timedOut) {
         fail(QNetworkReply::TimeoutError, errorText(QNetworkReply::TimeoutError));
         m_result.timedOut = true;
     } else if (m_aborting) {
@@ -306,6 +328,11 @@ void HttpTransfer::onFinished()
     } else if (!m_fileError
         && (error == QNetworkReply::NoError || (statusAttr.isValid() && isHttpStatusError(error)))) {
         onReadyRead(); // whatever is still buffered
+        if (m_tooLarge) {
+            failTooLarge();
+            finish();
+            return;
+        }
         m_result.status = statusAttr.toInt();
         m_result.headers = m_reply->rawHeaderPairs();
         if (m_sink == Sink::File && !m_fileError) {
@@ -328,6 +355,17 @@ void HttpTransfer::onFinished()
     if (m_fileError)
         fail(QNetworkReply::UnknownContentError, QStringLiteral("could not write the download file"));
     finish();
+}
+
+void HttpTransfer::failTooLarge()
+{
+    fail(QNetworkReply::UnknownContentError, QStringLiteral("reply larger than allowed"));
+    m_result.tooLarge = true;
+    if (m_file) {
+        // Part of a body that cannot be taken whole is not kept for a resume.
+        m_file->remove();
+        m_file.reset();
+    }
 }
 
 void HttpTransfer::fail(QNetworkReply::NetworkError error, const QString& text)

@@ -59,6 +59,10 @@ private:
     void onFinished();
     void onTimeout();
     void prepareSink();
+    // True (and the reply aborted) when `bodyBytes` exceed the request's
+    // limit.
+    bool refuseWhenTooLarge(qint64 bodyBytes);
+    void failTooLarge();
     void fail(QNetworkReply::NetworkError error, const QString& text);
     void finish();
     void touch();
@@ -74,6 +78,8 @@ private:
     bool m_aborting = false;
     bool m_headersSeen = false;
     bool m_redirectPending = false;
+    bool m_tooLarge = false;
+    qint64 m_bodyBytes = 0; // of the final reply, as received
 
     // File download state.
     enum class Sink { Undecided, Memory, File };

@@ -1,11 +1,14 @@
 #include "platform/ImageLibrary.h"
 
+#include <QCache>
 #include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPainter>
 #include <QSet>
+
+#include <algorithm>
 
 // The pictures are packed into the core library, a static library: their
 // resource must be registered by hand (outside any namespace).
@@ -81,14 +84,29 @@ bool contains(const QString& name)
 
 QImage image(const QString& name)
 {
-    const QString path = resourcePath(name);
-    if (!path.isEmpty()) {
-        QImage img(path);
-        if (!img.isNull())
-            return img;
+    // Screens ask for the same pictures again and again (every cell, every
+    // turn of the device); each decode of a background costs milliseconds.
+    static QMutex mutex;
+    static QCache<QString, QImage> decoded(kImageCacheLimitKb);
+    {
+        QMutexLocker lock(&mutex);
+        if (const QImage* hit = decoded.object(name))
+            return *hit;
     }
-    reportMissing(name);
-    return placeholder(name);
+    QImage img;
+    const QString path = resourcePath(name);
+    if (!path.isEmpty())
+        img = QImage(path);
+    if (img.isNull()) {
+        reportMissing(name);
+        img = placeholder(name);
+    }
+    QMutexLocker lock(&mutex);
+    // Two threads may have decoded it at once: the first kept one wins.
+    if (const QImage* hit = decoded.object(name))
+        return *hit;
+    decoded.insert(name, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
+    return img;
 }
 
 QPixmap pixmap(const QString& name)

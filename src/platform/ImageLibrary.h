@@ -12,7 +12,11 @@ namespace platform {
 // does not hold gives a visible placeholder and one log line per name.
 namespace ImageLibrary {
 
+// Decoded once per name and kept (any thread): later calls share the same
+// pixels. The least recently asked pictures are dropped once the kept ones
+// pass kImageCacheLimitKb.
 QImage image(const QString& name);
+constexpr qsizetype kImageCacheLimitKb = 32 * 1024;
 // Main thread only (pixmaps are kept in a cache).
 QPixmap pixmap(const QString& name);
 bool contains(const QString& name);

@@ -1,5 +1,7 @@
 #include "platform/PersistentStoreCoordinator.h"
 
+#include "platform/StoreSalvage.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -75,8 +77,20 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
     QDir().mkpath(QFileInfo(key).absolutePath());
     Outcome outcome = prepareFile(model, key);
     if (outcome == Outcome::Damaged) {
-        moveAside(key);
+        const QString aside = moveAside(key);
         outcome = prepareFile(model, key);
+        if (!aside.isEmpty() && outcome == Outcome::Ok) {
+            // Most of a damaged file usually still reads: the library's rows
+            // are carried over instead of starting empty.
+            const SalvageResult salvage = salvageStoreRows(model, aside, key);
+            qWarning().noquote() << QStringLiteral("object store: the store at %1 was damaged; moved it to %2, made a "
+                                                   "fresh store and copied into it %3 rows that still read (%4 did not)")
+                                        .arg(key, aside)
+                                        .arg(salvage.saved)
+                                        .arg(salvage.skipped);
+        } else if (!aside.isEmpty()) {
+            qWarning() << "object store: the store at" << key << "was damaged; moved it to" << aside;
+        }
     }
     if (outcome != Outcome::Ok) {
         qWarning() << "object store: cannot open the store at" << key;
@@ -169,7 +183,7 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
     return outcome;
 }
 
-void PersistentStoreCoordinator::moveAside(const QString& path)
+QString PersistentStoreCoordinator::moveAside(const QString& path)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString target = path + QStringLiteral(".broken-") + stamp;
@@ -177,7 +191,7 @@ void PersistentStoreCoordinator::moveAside(const QString& path)
         target = path + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
     if (!QFile::rename(path, target)) {
         qWarning() << "object store: the store at" << path << "is damaged and could not be moved aside";
-        return;
+        return {};
     }
     // A write-ahead log of the damaged file must not be applied to the new one.
     for (const char* suffix : { "-wal", "-shm", "-journal" }) {
@@ -185,8 +199,7 @@ void PersistentStoreCoordinator::moveAside(const QString& path)
         if (QFile::exists(companion) && !QFile::rename(companion, target + QLatin1String(suffix)))
             QFile::remove(companion);
     }
-    qWarning() << "object store: the store at" << path << "was damaged; moved it to" << target
-               << "and made a fresh store";
+    return target;
 }
 
 QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel& model, const QString& path)

@@ -28,7 +28,9 @@ public:
     // Prepares the store file at `path` for `model` unless done before in
     // this process. A file that SQLite reports as not a database or as
     // malformed is renamed to path + ".broken-" + time (with its "-wal" and
-    // "-shm" companions) and a fresh store is made in its place; the event is
+    // "-shm" companions) and a fresh store is made in its place, into which
+    // every row that still reads from the damaged file is copied
+    // (salvageStoreRows); the event and the number of rows saved are
     // logged. Returns false when the store cannot be used.
     bool addPersistentStore(const ManagedObjectModel& model, const QString& path);
 
@@ -46,7 +48,8 @@ private:
 
     enum class Outcome { Ok, Damaged, Failed };
     Outcome prepareFile(const ManagedObjectModel& model, const QString& path);
-    static void moveAside(const QString& path);
+    // The path the damaged file went to; empty when it could not be moved.
+    static QString moveAside(const QString& path);
 
     QRecursiveMutex m_mutex;
     QSet<QString> m_prepared;

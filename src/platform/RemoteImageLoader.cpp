@@ -36,6 +36,13 @@ RemoteImageLoader::RemoteImageLoader(QObject* parent)
 {
     m_memory.setMaxCost(64 * 1024); // kilobytes of decoded pictures
     m_manager.setTransferTimeout(15000);
+    m_workers.setMaxThreadCount(2);
+    m_workers.setObjectName(QStringLiteral("remote-image-workers"));
+}
+
+RemoteImageLoader::~RemoteImageLoader()
+{
+    m_workers.waitForDone();
 }
 
 bool RemoteImageLoader::isFetchable(const QUrl& url)
@@ -61,24 +68,29 @@ void RemoteImageLoader::remember(const QUrl& url, const QImage& image)
     m_memory.insert(keyOf(url), new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
 }
 
-QImage RemoteImageLoader::readDisk(const QUrl& url)
-{
-    QFile file(diskPathFor(url));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QImage image = QImage::fromData(file.readAll());
-    if (!image.isNull())
-        remember(url, image);
-    return image;
-}
-
 QImage RemoteImageLoader::cachedImage(const QUrl& url)
 {
     if (!isFetchable(url))
         return {};
     if (const QImage* hit = m_memory.object(keyOf(url)))
         return *hit;
-    return readDisk(url);
+    return {};
+}
+
+void RemoteImageLoader::runOffMainThread(std::function<QImage()> work, std::function<void(const QImage&)> done)
+{
+    // The queued call's context is the loader: when it is gone, the call
+    // is dropped. The pool is waited for before the loader goes.
+    m_workers.start([this, work = std::move(work), done = std::move(done)] {
+        const QImage image = work();
+        QMetaObject::invokeMethod(this, [done, image] { done(image); }, Qt::QueuedConnection);
+    });
+}
+
+bool RemoteImageLoader::isCurrent(const QString& key, quint64 generation) const
+{
+    const auto it = m_transfers.constFind(key);
+    return it != m_transfers.constEnd() && it->generation == generation;
 }
 
 quint64 RemoteImageLoader::load(const QUrl& url, QObject* context, Callback callback)
@@ -99,24 +111,53 @@ quint64 RemoteImageLoader::load(const QUrl& url, QObject* context, Callback call
         it->waiters.append(waiter);
         return ticket;
     }
+    Transfer& transfer = m_transfers[key];
+    transfer.generation = m_nextGeneration++;
+    transfer.waiters.append(waiter);
     const QImage cached = cachedImage(url);
     if (!cached.isNull()) {
-        m_transfers[key].waiters.append(waiter);
         QTimer::singleShot(0, this, [this, key, cached] { deliver(key, cached); });
         return ticket;
     }
-    QNetworkRequest request(url);
+    // The disk cache first, read and decoded off the main thread.
+    const quint64 generation = transfer.generation;
+    const QString path = diskPathFor(url);
+    runOffMainThread([path] { return readDisk(path); },
+        [this, key, generation](const QImage& image) { diskRead(key, generation, image); });
+    return ticket;
+}
+
+QImage RemoteImageLoader::readDisk(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QImage::fromData(file.readAll());
+}
+
+void RemoteImageLoader::diskRead(const QString& key, quint64 generation, const QImage& image)
+{
+    if (!isCurrent(key, generation))
+        return;
+    if (!image.isNull()) {
+        remember(QUrl(key), image);
+        deliver(key, image);
+        return;
+    }
+    startTransfer(key);
+}
+
+void RemoteImageLoader::startTransfer(const QString& key)
+{
+    QNetworkRequest request { QUrl(key) };
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = m_manager.get(request);
-    Transfer& transfer = m_transfers[key];
-    transfer.reply = reply;
-    transfer.waiters.append(waiter);
+    m_transfers[key].reply = reply;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > kMaxBytes || total > kMaxBytes)
             reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finished(key, reply); });
-    return ticket;
 }
 
 void RemoteImageLoader::cancel(quint64 ticket)
@@ -127,7 +168,7 @@ void RemoteImageLoader::cancel(quint64 ticket)
             if (waiters[i].ticket != ticket)
                 continue;
             waiters.removeAt(i);
-            // The transfer goes on for the cache even without waiters.
+            // The load goes on for the cache even without waiters.
             return;
         }
     }
@@ -138,25 +179,41 @@ void RemoteImageLoader::finished(const QString& key, QNetworkReply* reply)
     reply->deleteLater();
     const QUrl url(key);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QImage image;
+    QByteArray body;
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        const QByteArray body = reply->readAll();
-        if (body.size() <= kMaxBytes)
-            image = QImage::fromData(body);
-        if (!image.isNull()) {
-            remember(url, image);
-            const QString path = diskPathFor(url);
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size())
-                file.commit();
-            else
-                qCWarning(lcRemoteImage) << "could not store a picture in the disk cache";
-        }
+        body = reply->readAll();
     } else {
         // The URL may carry private parameters: log the host only.
         qCInfo(lcRemoteImage) << "picture transfer failed from" << url.host() << "status" << status << reply->error();
     }
+    if (body.isEmpty() || body.size() > kMaxBytes) {
+        deliver(key, QImage());
+        return;
+    }
+    const quint64 generation = m_transfers.value(key).generation;
+    const QString path = diskPathFor(url);
+    runOffMainThread([body, path] { return decodeAndStore(body, path); },
+        [this, key, generation](const QImage& image) { decoded(key, generation, image); });
+}
+
+QImage RemoteImageLoader::decodeAndStore(const QByteArray& body, const QString& path)
+{
+    const QImage image = QImage::fromData(body);
+    if (image.isNull())
+        return image;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+        qCWarning(lcRemoteImage) << "could not store a picture in the disk cache";
+    return image;
+}
+
+void RemoteImageLoader::decoded(const QString& key, quint64 generation, const QImage& image)
+{
+    if (!isCurrent(key, generation))
+        return;
+    if (!image.isNull())
+        remember(QUrl(key), image);
     deliver(key, image);
 }
 

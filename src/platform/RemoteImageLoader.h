@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
@@ -16,10 +17,15 @@ class QNetworkReply;
 
 namespace platform {
 
-// Fetches remote pictures (http and https only) on the main thread and keeps
-// them in a memory cache and a disk cache in the cache folder. Bodies that
-// are not 2xx, too large or not a picture are failures and are never
-// cached. Disk file names are hashes of the URL, never URL text.
+// Fetches remote pictures (http and https only) and keeps them in a memory
+// cache and a disk cache in the cache folder. Bodies that are not 2xx, too
+// large or not a picture are failures and are never cached. Disk file names
+// are hashes of the URL, never URL text.
+//
+// The transfers run on the main thread's network manager; reading the disk
+// cache, decoding and writing the disk cache run on the loader's own worker
+// pool, whose results come back to the main thread by a queued call and
+// carry the generation of the load they belong to.
 class RemoteImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -27,11 +33,13 @@ public:
 
     static RemoteImageLoader* shared();
 
-    // The picture at once when it is in memory or on disk, else a null image.
+    // The picture at once when it is in the memory cache, else a null image.
+    // Never reads the disk: load() does, off the main thread.
     QImage cachedImage(const QUrl& url);
-    // Fetches the picture; `callback` runs later on the main thread unless
+    // Gets the picture from the memory cache, else from the disk cache, else
+    // from the network; `callback` runs later on the main thread unless
     // `context` is gone by then or the ticket was cancelled. Requests for
-    // one URL share one transfer.
+    // one URL share one load.
     quint64 load(const QUrl& url, QObject* context, Callback callback);
     void cancel(quint64 ticket);
 
@@ -41,6 +49,8 @@ public:
     // Largest body accepted, in bytes.
     static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
 
+    ~RemoteImageLoader() override;
+
 private:
     explicit RemoteImageLoader(QObject* parent);
     struct Waiter {
@@ -49,19 +59,36 @@ private:
         bool hadContext;
         Callback callback;
     };
+    // One load of one URL, shared by its waiters.
     struct Transfer {
+        quint64 generation = 0;
         QNetworkReply* reply = nullptr;
         QList<Waiter> waiters;
     };
+    // Off the main thread: the disk cache's picture, or none.
+    static QImage readDisk(const QString& path);
+    // Off the main thread: the picture in `body` (stored in the disk cache
+    // at `path` when it decodes), or none.
+    static QImage decodeAndStore(const QByteArray& body, const QString& path);
+    // Runs `work` on the pool and hands its picture to `done` on the main
+    // thread, if the loader still exists.
+    void runOffMainThread(std::function<QImage()> work, std::function<void(const QImage&)> done);
+    bool isCurrent(const QString& key, quint64 generation) const;
+    void diskRead(const QString& key, quint64 generation, const QImage& image);
+    void startTransfer(const QString& key);
     void finished(const QString& key, QNetworkReply* reply);
+    void decoded(const QString& key, quint64 generation, const QImage& image);
     void deliver(const QString& key, const QImage& image);
-    QImage readDisk(const QUrl& url);
     void remember(const QUrl& url, const QImage& image);
 
     QNetworkAccessManager m_manager;
     QCache<QString, QImage> m_memory;
     QHash<QString, Transfer> m_transfers;
     quint64 m_nextTicket = 1;
+    quint64 m_nextGeneration = 1;
+    // Last, so it is destroyed first: it waits for its jobs while the
+    // loader is still whole.
+    QThreadPool m_workers;
 };
 
 } // namespace platform

@@ -9,9 +9,10 @@
 namespace VEXOPageImageCheck {
 
 // True when `bytes` decode as a whole image of a format the image reader
-// knows: every byte of the compressed data is decoded (a JPEG at a reduced
-// size, which still reads all of it), and damage the decoder reports, a
-// cut-off end or an error page fails. Any thread.
+// knows: every byte of the compressed data is decoded, and damage, a cut-off
+// end or an error page fails. JPEG pages are checked by libjpeg-turbo
+// (platform::JpegCheck, any decoder warning counts), PNG and WebP pages by
+// the image reader. Any thread.
 bool isWholeImage(const QByteArray& bytes);
 
 } // namespace VEXOPageImageCheck

@@ -13,6 +13,9 @@
 
 namespace {
 
+const QString kComicInfoName = QStringLiteral("comicInfo.txt");
+const QString kChapterInfoName = QStringLiteral("chapterInfo.txt");
+
 // Joins a folder path (ending in "/") with a checked id and a suffix; empty
 // when the folder is unknown or the id fails the check.
 QString fileIn(const QString& folder, const QString& id, const QString& suffix)
@@ -43,12 +46,30 @@ bool VEXOPersistenceManager::isValidPathId(const QString& id)
 {
     if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
         return false;
+    // The file store's own files share their folders with files and folders
+    // named by ids: a page id "chapterInfo" would make its comment file the
+    // chapter's page list, a chapter id "comicInfo.txt" the comic record's
+    // path a folder. Case does not matter, for folders on file systems that
+    // ignore it.
+    for (const QString& reserved : reservedFileNames()) {
+        if (id.compare(reserved, Qt::CaseInsensitive) == 0)
+            return false;
+        const QString stem = reserved.section(QLatin1Char('.'), 0, -2);
+        if (!stem.isEmpty() && id.compare(stem, Qt::CaseInsensitive) == 0)
+            return false;
+    }
     for (const QChar c : id) {
         const char16_t u = c.unicode();
         if (u == u'/' || u == u'\\' || u < 0x20 || u == 0x7f || c.category() == QChar::Other_Control)
             return false;
     }
     return id.toUtf8().size() <= 128;
+}
+
+const QStringList& VEXOPersistenceManager::reservedFileNames()
+{
+    static const QStringList names { kComicInfoName, kChapterInfoName };
+    return names;
 }
 
 QString VEXOPersistenceManager::appStatusFile()
@@ -79,7 +100,7 @@ QString VEXOPersistenceManager::comicDirWithComicId(const QString& comicId)
 QString VEXOPersistenceManager::comicInfoFileWithComicId(const QString& comicId)
 {
     const QString dir = comicDirWithComicId(comicId);
-    return dir.isEmpty() ? QString() : dir + QStringLiteral("comicInfo.txt");
+    return dir.isEmpty() ? QString() : dir + kComicInfoName;
 }
 
 QString VEXOPersistenceManager::chapterDirWithComicId(const QString& comicId, const QString& chapterId)
@@ -90,7 +111,7 @@ QString VEXOPersistenceManager::chapterDirWithComicId(const QString& comicId, co
 QString VEXOPersistenceManager::chapterInfoFileWithComicId(const QString& comicId, const QString& chapterId)
 {
     const QString dir = chapterDirWithComicId(comicId, chapterId);
-    return dir.isEmpty() ? QString() : dir + QStringLiteral("chapterInfo.txt");
+    return dir.isEmpty() ? QString() : dir + kChapterInfoName;
 }
 
 QString VEXOPersistenceManager::pageFileWithComicId(const QString& comicId, const QString& chapterId, const QString& pageId)

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -43,8 +44,14 @@ public:
     VEXODatabaseManager& databaseManager() { return *m_databaseManager; }
 
     // Not empty, not "." or "..", no "/", "\\", NUL or other control
-    // character, at most 128 bytes in UTF-8.
+    // character, at most 128 bytes in UTF-8, and not the name of one of the
+    // store's own files in the folders that ids name (reservedFileNames(),
+    // with or without its extension, in any case).
     static bool isValidPathId(const QString& id);
+    // The store's own files that live beside files and folders named by ids:
+    // "comicInfo.txt" beside the chapter folders, "chapterInfo.txt" beside
+    // the "<page id>.png" and "<page id>.txt" files.
+    static const QStringList& reservedFileNames();
 
     // User-data files; each creates the user-data folder when it is missing.
     static QString appStatusFile();

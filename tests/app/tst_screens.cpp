@@ -11,6 +11,7 @@
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
+#include "library/VEXOBookshelfView.h"
 #include "common/VEXOScreenMakers.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
@@ -189,6 +190,50 @@ class TestScreens : public QObject {
         QVERIFY2(titled, qPrintable(name + QStringLiteral(" shows no title")));
     }
 
+#ifdef INKFOX_HAVE_DEVSITE
+    // Comics of the stand-in site on the shelf (one updated, one unread, the
+    // rest plain), two bookmarks and two recent reads.
+    void fillLibrary()
+    {
+        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+        QList<VEXOBookShelf> entries;
+        const QStringList ids = m_site->comicIds().mid(0, 5);
+        for (int i = 0; i < ids.size(); ++i) {
+            const std::optional<devsite::ComicRef> comic = m_site->comic(ids[i]);
+            QVERIFY(comic && !comic->chapters.isEmpty());
+            VEXOBookShelf e;
+            e.setComicId(comic->comicId);
+            e.setComicName(comic->name);
+            e.setCoverUrl(m_site->baseUrl().toString() + QStringLiteral("img/cover/") + comic->comicId + QStringLiteral(".jpg"));
+            e.setNameFirstletter(i == 4 ? QStringLiteral("#") : QString(QChar('A' + i)));
+            e.setLatestUpdateChapterName(comic->chapters.last().name);
+            e.setLatestReadChapterName(i % 2 ? comic->chapters.first().name : QString());
+            e.setUpdateTime(QDateTime::currentDateTime().addDays(-i));
+            e.setIsHasUpdate(i == 0);
+            e.setIsNotRead(i == 1);
+            entries << e;
+
+            const devsite::ChapterRef chapter = comic->chapters.first();
+            if (i < 2) {
+                auto* mark = db.managedObjectContext()->insertNewObject<Bookmark>();
+                auto* read = db.managedObjectContext()->insertNewObject<RecentReadInfo>();
+                for (PagePlaceRow* row : std::initializer_list<PagePlaceRow*> { mark, read }) {
+                    row->setComicId(comic->comicId);
+                    row->setComicName(comic->name);
+                    row->setChapterId(chapter.chapterId);
+                    row->setChapterName(chapter.name);
+                    row->setPageId(QStringLiteral("kFirstPage"));
+                    row->setPageIndex(i + 1);
+                }
+                mark->setAddBookmarkTime(QDateTime::currentDateTime().addSecs(-60 * i));
+                read->setReadTime(QDateTime::currentDateTime().addSecs(-60 * i));
+            }
+        }
+        QVERIFY(db.save());
+        VEXOAppGlobalData::shareAppGlobalData().bookShelfManager().addBookshelfList(entries);
+    }
+#endif
+
 private slots:
     void initTestCase()
     {
@@ -342,6 +387,47 @@ private slots:
         QVERIFY(!mask->isVisible());
     }
 
+    // The bookshelf screen (dock 105): each tab, out of and in edit mode, in
+    // both of its orders, in both orientations, with comics on the shelf,
+    // bookmarks and recent reads from the stand-in site's content.
+    void bookshelfScreen_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        for (bool portrait : { true, false })
+            QTest::addRow("%s", portrait ? "portrait" : "landscape") << portrait;
+    }
+    void bookshelfScreen()
+    {
+        QFETCH(bool, portrait);
+#ifdef INKFOX_HAVE_DEVSITE
+        if (VEXOAppGlobalData::shareAppGlobalData().bookShelfManager().getAllBookshelf().size() < 3)
+            fillLibrary();
+#endif
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        click(root()->dockView()->button(105));
+        VEXOBookshelfView* screen = root()->bookshelfView();
+        checkMainScreen(screen, QStringLiteral("bookshelf"));
+        const QString side = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        for (int tab : { VEXOBookshelfView::kShelfTab, VEXOBookshelfView::kRecentTab, VEXOBookshelfView::kBookmarkTab }) {
+            click(screen->tabLabel(tab));
+            for (bool editing : { false, true }) {
+                QCOMPARE(screen->editButton()->title(), editing ? QStringLiteral("取消") : QStringLiteral("编辑"));
+                for (int order = 0; order < 2; ++order) {
+                    checkMainScreen(screen, QStringLiteral("bookshelf %1").arg(tab));
+                    look(QStringLiteral("50-%1-shelf-%2-%3-%4").arg(side).arg(tab).arg(editing ? "edit" : "view").arg(order));
+                    click(screen->sortButton());
+                }
+                click(screen->editButton());
+            }
+        }
+    }
+
     // The reading screen, opened as the comic page opens it, in both
     // orientations: its menus, the help overlay, the brightness panel and a
     // page that failed.
@@ -370,7 +456,7 @@ private slots:
         QCOMPARE(reader->geometry(), window()->rect());
         QTRY_VERIFY(reader->readComicManager() && reader->comicViewManager()->pageView(0)
             && reader->comicViewManager()->pageView(0)->hasImage());
-        const QString name = QStringLiteral("50-reader-%1").arg(portrait ? "portrait" : "landscape");
+        const QString name = QStringLiteral("60-reader-%1").arg(portrait ? "portrait" : "landscape");
         reader->showMenuView(false);
         look(name + QStringLiteral("-menu"));
         const QImage shot = window()->grab().toImage();

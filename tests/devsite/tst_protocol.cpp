@@ -5,6 +5,7 @@
 #include "JsonShape.h"
 #include "SiteClient.h"
 
+#include <QTcpSocket>
 #include <QTest>
 
 class TestProtocol : public QObject {
@@ -16,6 +17,8 @@ private slots:
     void commonItemsAndTrailingAmpersandAreTolerated();
     void wrongMethodIsRefusedInTheEnvelope();
     void unknownPathIsA404();
+    void brokenRequestIsRefusedAtOnce_data();
+    void brokenRequestIsRefusedAtOnce();
 
 private:
     QString fill(QString text) const;
@@ -311,6 +314,45 @@ void TestProtocol::unknownPathIsA404()
     const SiteAnswer a = m_fx.client().get(QStringLiteral("ios/pad/nothing_here.php"));
     QCOMPARE(a.status, 404);
     QVERIFY(!a.isJsonObject);
+}
+
+void TestProtocol::brokenRequestIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("refused");
+    const QByteArray post = "POST /ios/pad/add_tucao.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: application/x-www-form-urlencoded\r\n";
+    QTest::newRow("body shorter than its length") << post + "Content-Length: 100\r\n\r\ncontent=short" << true;
+    QTest::newRow("broken chunk size") << post + "Transfer-Encoding: chunked\r\n\r\nzz\r\ncontent=x\r\n0\r\n\r\n"
+                                       << true;
+    QTest::newRow("chunked body that stops") << post + "Transfer-Encoding: chunked\r\n\r\n9\r\nconte" << true;
+    QTest::newRow("head that stops") << QByteArray("GET /ios/pad/hot_keywords.php HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+                                     << true;
+    QTest::newRow("chunk longer than its size") << post + "Transfer-Encoding: chunked\r\n\r\n5\r\ncontent=x\r\n0\r\n\r\n"
+                                       << true;
+    QTest::newRow("junk in the chunk size") << post + "Transfer-Encoding: chunked\r\n\r\n9 z\r\ncontent=x\r\n0\r\n\r\n"
+                                       << true;
+    QTest::newRow("whole body") << post + "Content-Length: 9\r\n\r\ncontent=x" << false;
+    QTest::newRow("whole chunked body") << post + "Transfer-Encoding: chunked\r\n\r\n9\r\ncontent=x\r\n0\r\n\r\n"
+                                        << false;
+}
+
+// A request that is not whole, or cannot be read, gets a 400 and a closed
+// connection well before a client's time-out instead of holding the
+// connection; a whole one is answered as usual.
+void TestProtocol::brokenRequestIsRefusedAtOnce()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, refused);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_fx.site.port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(request);
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("\r\n\r\n"), 5000);
+    QVERIFY2(answer.startsWith("HTTP/1.1 400 ") == refused, answer.left(200).constData());
+    if (refused)
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
 }
 
 QTEST_MAIN(TestProtocol)

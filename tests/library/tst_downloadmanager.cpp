@@ -13,6 +13,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageWriter>
+#include <QLoggingCategory>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -62,6 +64,25 @@ QList<int> counters(const VEXODownloadComicInfoDTO& c)
     return { c.downloadChapterCount(), c.downloadPageCount(), c.downloadPageSize(), c.downloadingChapterCount(),
         c.downloadingPageCount(), c.downloadingPageSize(), c.downloadingCompletePageCount(),
         c.downloadingCompleteTucaoCount() };
+}
+
+QByteArray jpegOf(const QImage& picture, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(picture);
+    return bytes;
+}
+
+// `bytes` with `count` bytes from `at` on turned over.
+QByteArray flipped(QByteArray bytes, qsizetype at, qsizetype count)
+{
+    for (qsizetype i = at; i < at + count && i < bytes.size(); ++i)
+        bytes[i] = char(bytes[i] ^ 0x5a);
+    return bytes;
 }
 
 QStringList filesUnder(const QString& dir)
@@ -336,6 +357,21 @@ private slots:
             QTest::addRow("%s with bytes lost in the middle", format)
                 << QByteArray(bytes).remove(bytes.size() / 2, 64) << false;
         }
+        // JPEG pages are decoded at an eighth of their size: damage anywhere
+        // in the coded data still counts, of a baseline or a progressive
+        // stream.
+        for (const bool progressive : { false, true }) {
+            const char* kind = progressive ? "progressive jpg" : "baseline jpg";
+            const QByteArray bytes = jpegOf(picture, progressive);
+            QTest::addRow("%s whole", kind) << bytes << true;
+            QTest::addRow("%s cut in the middle", kind) << bytes.left(bytes.size() / 2) << false;
+            // (JPEG carries no checksum: a few changed bytes may still decode
+            // as valid codes that end exactly at the end mark, at any size;
+            // 64 changed bytes do not.)
+            QTest::addRow("%s damaged at a quarter", kind) << flipped(bytes, bytes.size() / 4, 64) << false;
+            QTest::addRow("%s damaged near the end", kind) << flipped(bytes, bytes.size() * 7 / 8, 64) << false;
+            QTest::addRow("%s without its end mark", kind) << bytes.left(bytes.size() - 2) << false;
+        }
         // A large page (the JPEG read at a reduced size) reads whole.
         QImage large(1600, 2300, QImage::Format_RGB32);
         large.fill(Qt::white);
@@ -357,6 +393,32 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, whole);
         QCOMPARE(VEXODownloadPageTask::isWholeImage(bytes), whole);
+    }
+
+    // The JPEG check does not depend on Qt's log: with the decoder's
+    // warnings switched off by logging rules and another message handler
+    // installed, damaged pages still fail.
+    void jpegCheckIgnoresTheLog()
+    {
+        QImage picture(240, 320, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 5) % 256, (y * 11) % 256, (x + y) % 256));
+        }
+        const QByteArray bytes = jpegOf(picture, false);
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg.warning=false\n"
+                                                        "qt.gui.imageio.jpeg.debug=false"));
+        static int heard = 0;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                                                     const QString&) { ++heard; });
+        const bool whole = VEXODownloadPageTask::isWholeImage(bytes);
+        const bool damaged = VEXODownloadPageTask::isWholeImage(flipped(bytes, bytes.size() / 2, 64));
+        const bool bytesLost = VEXODownloadPageTask::isWholeImage(QByteArray(bytes).remove(bytes.size() / 2, 64));
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(whole);
+        QVERIFY(!damaged);
+        QVERIFY(!bytesLost);
     }
 
     // A whole chapter: the page list, every image, then every comment list,
@@ -829,6 +891,29 @@ private slots:
         QCOMPARE(counters(*m_db->getDownloadComicWithComic(c.comicId)),
             (QList<int> { 1, c.pageCount, c.sizeKb, 0, 0, 0, 0, 0 }));
         verifyChapterFiles(c, c.pages);
+    }
+
+    // The workers start with the first download, not with the engine
+    // (the app makes its engine at launch); shutdown still joins them in
+    // time, and an engine that never downloaded starts none.
+    void workersStartWithTheFirstDownload()
+    {
+        QCOMPARE(m_engine->startedWorkerCount(), 0);
+        {
+            VEXODownloadManager unused;
+            QCOMPARE(unused.startedWorkerCount(), 0);
+            QVERIFY(unused.shutdown());
+            QCOMPARE(unused.startedWorkerCount(), 0);
+        }
+        const QList<VEXODownloadChapterInfoDTO> r = addRows(freeChapters(1, 8));
+        QCOMPARE(m_engine->startedWorkerCount(), 0);
+        m_engine->beginDownloadChapter(r[0]);
+        QCOMPARE(m_engine->startedWorkerCount(), 4);
+        waitIdle();
+        QVERIFY(row(r[0].chapterId()).isFinishDownload());
+        QCOMPARE(m_engine->startedWorkerCount(), 4);
+        QVERIFY(m_engine->shutdown(2000));
+        QCOMPARE(m_engine->startedWorkerCount(), 0);
     }
 
     // A chapter whose row is gone cannot be recorded; it fails at once

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -46,6 +47,42 @@ quint16 closedPort()
     probe.close();
     return port;
 }
+
+// A raw HTTP server for replies QHttpServer does not send: each request
+// gets `head` (status line and headers), then `body`, and the connection is
+// left open, so a client that waits for more only ends by its time-out.
+// Records whether the client closed the connection.
+class RawReplyServer : public QObject {
+public:
+    RawReplyServer(QByteArray head, QByteArray body)
+        : m_head(std::move(head))
+        , m_body(std::move(body))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (m_answered || !m_request.contains("\r\n\r\n"))
+                        return;
+                    m_answered = true;
+                    socket->write(m_head + "\r\n" + m_body);
+                });
+                connect(socket, &QTcpSocket::disconnected, this, [this] { m_clientClosed = true; });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/page.jpg").arg(m_server.serverPort())); }
+    bool clientClosed() const { return m_clientClosed; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_head;
+    QByteArray m_body;
+    QByteArray m_request;
+    bool m_answered = false;
+    bool m_clientClosed = false;
+};
 
 } // namespace
 
@@ -388,6 +425,71 @@ private slots:
         worker->wait();
         QVERIFY(result.timedOut);
         QCOMPARE(result.networkError, QNetworkReply::TimeoutError);
+    }
+
+    // A size limit holds while the reply arrives: a longer declared length
+    // is refused before the body, a body without a length is cut off once it
+    // passes the limit; neither waits for the time-out nor holds the body.
+    void sizeLimitHoldsWhileReceiving_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<bool>("tooLarge");
+        const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n";
+        for (const char* run : { "blocking", "asynchronous" }) {
+            QTest::addRow("%s: declared length over the limit, no body sent", run)
+                << ok + "Content-Length: 100000\r\n" << 0 << true;
+            QTest::addRow("%s: declared length over the limit, body on its way", run)
+                << ok + "Content-Length: 100000\r\n" << 3000 << true;
+            QTest::addRow("%s: body without length grows past the limit", run)
+                << ok + "Connection: close\r\n" << 64 * 1024 << true;
+            QTest::addRow("%s: chunked body grows past the limit", run)
+                << ok + "Transfer-Encoding: chunked\r\n" << -64 * 1024 << true;
+            QTest::addRow("%s: body at the limit", run) << ok + "Content-Length: 4096\r\n" << 4096 << false;
+        }
+    }
+    void sizeLimitHoldsWhileReceiving()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(int, bodyBytes);
+        QFETCH(bool, tooLarge);
+        const bool blocking = QByteArray(QTest::currentDataTag()).startsWith("blocking");
+        constexpr qint64 limit = 4096;
+        QByteArray body = testsupport::patternBytes(qAbs(bodyBytes));
+        if (bodyBytes < 0) {
+            // One chunk, never ended.
+            body = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n";
+        }
+        RawReplyServer server(head, body);
+        TimeoutOverride timeout(5000);
+        HttpRequest request = HttpRequest::get(server.url());
+        request.maxBodyBytes = limit;
+        HttpResult result;
+        if (blocking) {
+            std::atomic<bool> done { false };
+            std::unique_ptr<QThread> worker(QThread::create([&] {
+                result = HttpClient::runBlocking(request);
+                done = true;
+            }));
+            worker->start();
+            QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+            worker->wait();
+        } else {
+            Outcome outcome;
+            HttpClient::shared().start(request, this, outcome.callback());
+            QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
+            result = outcome.result;
+        }
+        QVERIFY2(!result.timedOut, "the transfer waited for its time-out");
+        QCOMPARE(result.tooLarge, tooLarge);
+        if (tooLarge) {
+            QVERIFY(!result.hasReply());
+            QVERIFY(result.body.isEmpty());
+            QTRY_VERIFY(server.clientClosed());
+        } else {
+            QCOMPARE(result.status, 200);
+            QCOMPARE(result.body, testsupport::patternBytes(limit));
+        }
     }
 
     void redirectIsFollowed()

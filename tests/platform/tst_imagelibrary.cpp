@@ -1,6 +1,11 @@
 #include "platform/ImageLibrary.h"
 
+#include <QDir>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
 
 // Every picture a screen names by its file name (or, for pictures whose
 // screens name them without an extension, by that bare name) is in the
@@ -107,6 +112,41 @@ private slots:
         // The backgrounds are as large as the screen's longer side.
         QCOMPARE(platform::ImageLibrary::image(QStringLiteral("bigthree.jpg")).size(), QSize(1024, 1024));
         QCOMPARE(platform::ImageLibrary::pixmap(QStringLiteral("gradestar.png")).size(), QSize(24, 24));
+    }
+
+    // A picture is decoded once: later calls share its pixels, on any
+    // thread, until more than the cache's limit of other pictures pushed it
+    // out.
+    void picturesAreDecodedOnceAndTheCacheIsBounded()
+    {
+        using platform::ImageLibrary::image;
+        const QImage first = image(QStringLiteral("bigone.jpg"));
+        QVERIFY(!first.isNull());
+        QCOMPARE(image(QStringLiteral("bigone.jpg")).cacheKey(), first.cacheKey());
+        qint64 fromWorker = 0;
+        std::unique_ptr<QThread> worker(
+            QThread::create([&] { fromWorker = image(QStringLiteral("bigone.jpg")).cacheKey(); }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        QCOMPARE(fromWorker, first.cacheKey());
+
+        // Other pictures, more than the limit of them.
+        qsizetype kilobytes = 0;
+        QString newest;
+        qint64 newestKey = 0;
+        for (const QString& name : QDir(QStringLiteral(":/images")).entryList(QDir::Files)) {
+            if (name == QLatin1String("bigone.jpg"))
+                continue;
+            const QImage other = image(name);
+            kilobytes += std::max<qsizetype>(1, other.sizeInBytes() / 1024);
+            newest = name;
+            newestKey = other.cacheKey();
+            if (kilobytes > platform::ImageLibrary::kImageCacheLimitKb)
+                break;
+        }
+        QVERIFY2(kilobytes > platform::ImageLibrary::kImageCacheLimitKb, "the library holds too few pictures");
+        QCOMPARE(image(newest).cacheKey(), newestKey);
+        QVERIFY(image(QStringLiteral("bigone.jpg")).cacheKey() != first.cacheKey());
     }
 };
 

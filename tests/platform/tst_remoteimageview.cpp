@@ -46,7 +46,8 @@ class Site {
 public:
     Site()
     {
-        server.route("/red.png", [] {
+        server.route("/red.png", [this] {
+            ++redRequests;
             return QHttpServerResponse("image/png", pngOf(Qt::red));
         });
         server.route("/green.png", [] {
@@ -69,6 +70,7 @@ public:
 
     QHttpServer server;
     quint16 port = 0;
+    int redRequests = 0;
 };
 
 } // namespace
@@ -102,11 +104,19 @@ private slots:
         RemoteImageView other;
         other.setImageUrl(site.url("/red.png"), placeholder());
         QCOMPARE(centreOf(other.image()), QColor(Qt::red));
-        // Even after the memory cache is gone: at once means from disk.
+        QCOMPARE(site.redRequests, 1);
+        // After the memory cache is gone the picture comes from the disk
+        // cache, read and decoded off the main thread: the placeholder
+        // first, then the picture, without another transfer.
         RemoteImageLoader::shared()->clearMemoryCache();
+        QVERIFY(RemoteImageLoader::shared()->cachedImage(QUrl(site.url("/red.png"))).isNull());
         RemoteImageView third;
-        third.setImageUrl(site.url("/red.png"), placeholder());
+        QList<bool> thirdResults;
+        third.setImageUrl(site.url("/red.png"), placeholder(), [&](bool ok) { thirdResults << ok; });
+        QCOMPARE(centreOf(third.image()), QColor(Qt::gray));
+        QTRY_COMPARE(thirdResults, QList<bool> { true });
         QCOMPARE(centreOf(third.image()), QColor(Qt::red));
+        QCOMPARE(site.redRequests, 1);
     }
 
     void reusedViewIgnoresTheLateReply()

@@ -1,6 +1,12 @@
 #include "store/VEXODatabaseManager.h"
 #include "support/TestHome.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -69,6 +75,40 @@ VEXODownloadChapterInfoDTO chapterRecord(const QString& comicId, const QString& 
     c.setImageCount(10 + index);
     c.setImageSize(1000 + index);
     return c;
+}
+
+// One column per entity whose text names its row and lies only in the
+// table's own pages (no index holds it).
+const QList<QPair<QString, QString>> kMarkerColumns {
+    { "Bookshelf", "coverUrl" },
+    { "Bookmark", "comicCover" },
+    { "RecentReadInfo", "coverUrl" },
+    { "ReadHistory", "pageId" },
+    { "DownloadComic", "coverUrl" },
+    { "DownloadChapter", "chapterName" },
+};
+
+// The marker texts of every row of the store at `path`, per entity.
+QMap<QString, QSet<QString>> markersIn(const QString& path)
+{
+    QMap<QString, QSet<QString>> markers;
+    const QString name = QStringLiteral("raw-markers");
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", name);
+        raw.setDatabaseName(path);
+        if (raw.open()) {
+            QSqlQuery q(raw);
+            for (const auto& [table, column] : kMarkerColumns) {
+                markers[table]; // every entity named, even without rows
+                if (q.exec(QStringLiteral("SELECT \"%1\" FROM \"%2\"").arg(column, table))) {
+                    while (q.next())
+                        markers[table].insert(q.value(0).toString());
+                }
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return markers;
 }
 
 QString label(platform::ManagedObject* row, const QString& attribute)
@@ -529,6 +569,139 @@ private slots:
             QCOMPARE(q.value(4).toString(), "integer");
         }
         QSqlDatabase::removeDatabase(name);
+    }
+
+    // A store damaged in one page in the middle, or cut short, is moved
+    // aside and a fresh one made; every row that still reads from the
+    // damaged file is carried into it, the rows of the lost pages only are
+    // gone.
+    void damagedStoreKeepsTheRowsThatRead_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("one page in the middle overwritten") << false;
+        QTest::newRow("file cut short") << true;
+    }
+    void damagedStoreKeepsTheRowsThatRead()
+    {
+        QFETCH(bool, cut);
+        // The shelf first, in pages of its own in the middle of the file,
+        // then rows of every other entity.
+        QList<VEXOBookShelf> shelf;
+        for (int i = 0; i < 400; ++i)
+            shelf << shelfEntry(QStringLiteral("shelf-%1").arg(i, 4, 10, QLatin1Char('0')), 1000 + i);
+        QVERIFY(m_db->addBookshelfWithBookshelfList(shelf));
+        for (int i = 0; i < 60; ++i) {
+            const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+            const Comic comic { "comic-" + n, "title " + n, QString() };
+            const Chapter chapter { "ch-" + n, "chapter title " + n, i };
+            const Page page { "page-" + n, i };
+            QVERIFY(m_db->addBookmarkWithComic(Comic { comic.id, comic.title, "cover/mark-" + n }, chapter, page));
+            QVERIFY(m_db->addRecentReadInfoWithComic(Comic { comic.id, comic.title, "cover/read-" + n }, chapter,
+                page));
+            QVERIFY(m_db->addReadHistoryWithComic(comic, chapter, Page { "history-page-" + n, i }));
+            VEXODownloadComicInfoDTO downloaded;
+            downloaded.setComicId(comic.id);
+            downloaded.setCoverUrl("cover/download-" + n);
+            QVERIFY(m_db->addDownlaodComicWithComic(downloaded));
+            QVERIFY(m_db->addDownlaodChapter(chapterRecord(comic.id, "dl-" + n, i)));
+        }
+        m_db.reset();
+        {
+            // Everything into the main file, without a log beside it, laid
+            // out afresh without stale copies of moved rows, so that each
+            // row's text lies in the page that holds the row.
+            const QString name = QStringLiteral("raw-compact");
+            {
+                QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", name);
+                raw.setDatabaseName(path());
+                QVERIFY(raw.open());
+                QSqlQuery q(raw);
+                QVERIFY(q.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+                QVERIFY(q.exec("PRAGMA secure_delete = ON"));
+                QVERIFY(q.exec("VACUUM"));
+                QVERIFY(q.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        const QMap<QString, QSet<QString>> stored = markersIn(path());
+        int total = 0;
+        for (const QSet<QString>& rows : stored)
+            total += int(rows.size());
+        QCOMPARE(total, 400 + 5 * 60);
+        QFile original(path());
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+        QVERIFY(pageSize >= 512);
+        // The page of each row: where its marker lies.
+        auto pageOf = [&](const QString& marker) {
+            const qsizetype at = bytes.indexOf(marker.toUtf8());
+            if (at < 0 || bytes.indexOf(marker.toUtf8(), at + 1) >= 0)
+                return -1; // missing, or not only in one place
+            return int(at / pageSize);
+        };
+        const int hitPage = pageOf("http://img.example/shelf-0200");
+        QVERIFY(hitPage > 2 && hitPage < bytes.size() / pageSize - 2);
+
+        QByteArray damagedBytes = bytes;
+        if (cut)
+            damagedBytes.truncate(qsizetype(hitPage) * pageSize);
+        else
+            damagedBytes.replace(qsizetype(hitPage) * pageSize, pageSize, QByteArray(pageSize, char(0xee)));
+        const QString damaged = m_home->filePath(QStringLiteral("damaged/inkfox.sqlite"));
+        QVERIFY(QDir().mkpath(QFileInfo(damaged).absolutePath()));
+        QFile out(damaged);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(damagedBytes);
+        out.close();
+
+        QMap<QString, QSet<QString>> expected;
+        int lost = 0;
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            expected[it.key()];
+            for (const QString& marker : it.value()) {
+                const int page = pageOf(marker);
+                QVERIFY2(page >= 0, qPrintable(marker));
+                if (cut ? page < hitPage : page != hitPage)
+                    expected[it.key()].insert(marker);
+                else
+                    ++lost;
+            }
+        }
+        QVERIFY(lost > 0);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("was damaged; moved it to .* copied into it "
+                                                              + QString::number(total - lost)
+                                                              + " rows that still read"));
+        {
+            VEXODatabaseManager db(damaged);
+            QVERIFY(db.managedObjectContext()->isOpen());
+            // The rows read as rows, whole.
+            if (Bookshelf* first = db.getBookshelfWithComicId(QStringLiteral("shelf-0000"))) {
+                QCOMPARE(first->comicName(), QStringLiteral("name of shelf-0000"));
+                QCOMPARE(first->updateTime(), at(1000));
+                QCOMPARE(first->latestReadChapterName(), QStringLiteral("序章"));
+            } else {
+                QFAIL("the first shelf row was lost");
+            }
+            QCOMPARE(db.getAllBookshelf().size(), expected.value("Bookshelf").size());
+            QCOMPARE(db.getAllDownloadChapter().size(), expected.value("DownloadChapter").size());
+            // New rows go on after the saved ones.
+            QVERIFY(db.addBookshelfWithBookshelfList({ shelfEntry("after", 5000) }));
+        }
+        const QMap<QString, QSet<QString>> saved = markersIn(damaged);
+        for (const auto& [table, column] : kMarkerColumns) {
+            QSet<QString> rows = saved.value(table);
+            rows.remove(QStringLiteral("http://img.example/after"));
+            QCOMPARE(rows, expected.value(table));
+        }
+        // The damaged file is kept aside as it was.
+        const QStringList aside = QDir(QFileInfo(damaged).absolutePath()).entryList({ "inkfox.sqlite.broken-*" });
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QFileInfo(damaged).absolutePath() + "/" + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damagedBytes);
     }
 
     void saveErrorsAreReportedAndKept()

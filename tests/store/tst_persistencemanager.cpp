@@ -123,6 +123,15 @@ private slots:
         QTest::newRow("129 bytes") << QString(129, 'a');
         // 43 three-byte characters: 43 characters, 129 bytes.
         QTest::newRow("129 bytes in UTF-8") << QString(43, QChar(0x6F2B));
+        // Ids that name the store's own files: a page "chapterInfo" would
+        // write its comments over the chapter's page list, a chapter
+        // "comicInfo.txt" would make the comic record's path a folder.
+        QTest::newRow("page id naming the page list") << QString("chapterInfo");
+        QTest::newRow("page list file name") << QString("chapterInfo.txt");
+        QTest::newRow("chapter id naming the comic record") << QString("comicInfo.txt");
+        QTest::newRow("comic record without extension") << QString("comicInfo");
+        QTest::newRow("page list name in another case") << QString("CHAPTERINFO");
+        QTest::newRow("comic record name in another case") << QString("ComicInfo.TXT");
     }
 
     void badIdsGiveNoPath()
@@ -159,6 +168,8 @@ private slots:
         QTest::newRow("three dots") << QString("...");
         QTest::newRow("128 bytes") << QString(128, 'a');
         QTest::newRow("chinese") << QString::fromUtf8("漫画");
+        QTest::newRow("starts like the page list") << QString("chapterInfo1");
+        QTest::newRow("comic record name with another extension") << QString("comicInfo.png");
     }
 
     void goodIdsAreAccepted()
