@@ -7,6 +7,8 @@
 
 #include "DemoContent.h"
 
+#include <QUrlQuery>
+
 namespace devsite {
 
 namespace {

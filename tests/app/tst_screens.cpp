@@ -13,6 +13,9 @@
 #include "app/VEXORootViewController.h"
 #include "library/VEXOBookshelfView.h"
 #include "common/VEXOScreenMakers.h"
+#include "library/VEXOComicDownloadCell.h"
+#include "library/VEXODownloadCounters.h"
+#include "library/VEXODownloadView.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
@@ -428,6 +431,130 @@ private slots:
         }
     }
 
+    // ---- The download screen (dock 106) and its detail panel ----
+
+private:
+
+    // A comic of the stand-in site with one finished chapter and two
+    // unfinished ones (one half stored) in the app's store.
+    void fillDownloads()
+    {
+        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+        if (!db.getAllDownloadComic().isEmpty())
+            return;
+#ifdef INKFOX_HAVE_DEVSITE
+        for (const QString& comicId : m_site->comicIdsOfKind(0)) {
+            const devsite::ComicRef comic = *m_site->comic(comicId);
+            if (comic.chapters.size() < 3)
+                continue;
+            VEXODownloadComicInfoDTO record;
+            record.setComicId(comic.comicId);
+            record.setComicName(comic.name);
+            record.setAuthorName(comic.author);
+            QVERIFY(db.addDownlaodComicWithComic(record));
+            QList<VEXODownloadChapterInfoDTO> chapters;
+            for (int i = 0; i < 3; ++i) {
+                const devsite::ChapterRef& c = comic.chapters.at(i);
+                VEXODownloadChapterInfoDTO chapter;
+                chapter.setComicId(c.comicId);
+                chapter.setChapterId(c.chapterId);
+                chapter.setChapterName(c.name);
+                chapter.setChapterIndex(c.index);
+                chapter.setImageCount(c.pageCount);
+                chapter.setImageSize(c.sizeKb);
+                QVERIFY(db.addDownlaodChapter(chapter));
+                QStringList done;
+                for (int p = 0; p < (i == 0 ? c.pageCount : i == 1 ? c.pageCount / 2 : 0); ++p)
+                    done << QStringLiteral("%1-%2").arg(c.chapterId).arg(p);
+                chapter.setPageCompleteIds(done.join(QLatin1Char(',')));
+                chapter.setTucaoCompleteIds(done.join(QLatin1Char(',')));
+                chapter.setIsFinishDownload(i == 0);
+                QVERIFY(db.updateDownloadChapter(chapter));
+                chapters << chapter;
+            }
+            QVERIFY(db.updateDownlaodComicWithComic(VEXODownloadCounters::fromChapters(record, chapters)));
+            return;
+        }
+#endif
+    }
+
+    // Taps the first comic row of the download screen's tab on show.
+    void tapFirstDownloadRow(VEXODownloadView* screen)
+    {
+        for (platform::TableViewCell* cell : screen->downloadTableView()->visibleCells()) {
+            if (qobject_cast<VEXOComicDownloadCell*>(cell)) {
+                QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(300, 20));
+                return;
+            }
+        }
+        QFAIL("no comic row");
+    }
+
+private slots:
+    void downloadScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    void downloadScreens()
+    {
+        QFETCH(bool, portrait);
+        fillDownloads();
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        const QString o = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        click(root()->dockView()->button(106));
+        VEXODownloadView* screen = root()->downloadView();
+        QVERIFY(screen);
+        click(screen->tabLabel(VEXODownloadView::kFinishedTabTag));
+        QVERIFY(!screen->finishedRows().isEmpty());
+        checkMainScreen(screen, QStringLiteral("downloads"));
+        look(QStringLiteral("50-downloads-finished-%1").arg(o));
+        click(screen->tabLabel(VEXODownloadView::kDownloadingTabTag));
+        QVERIFY(!screen->downloadingRows().isEmpty());
+        look(QStringLiteral("51-downloads-unfinished-%1").arg(o));
+        click(screen->editButton());
+        QVERIFY(screen->isEdit());
+        look(QStringLiteral("52-downloads-edit-%1").arg(o));
+        click(screen->editButton());
+
+        // The panel in its unfinished mode, then in its finished one; a tap
+        // on the tab, then on the dock entry, closes it. The dock slides
+        // partly out of the window for the panel: its badges are cleared
+        // first so that they are not taken for cut texts.
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("DownloadCountChangeNotification"), nullptr, { { QStringLiteral("DownloadCount"), "0" } });
+        VEXOBookShelfManager& shelf = VEXOAppGlobalData::shareAppGlobalData().bookShelfManager();
+        const QList<VEXOBookShelf> entries = shelf.getAllBookshelf();
+        for (const VEXOBookShelf& entry : entries) {
+            if (entry.isHasUpdate())
+                shelf.deleteBookshelf(entry);
+        }
+        QTRY_VERIFY(!root()->downloadLabel()->isVisible() && !root()->bookshelfLabel()->isVisible());
+        for (bool finished : { false, true }) {
+            if (finished)
+                click(screen->tabLabel(VEXODownloadView::kFinishedTabTag));
+            tapFirstDownloadRow(screen);
+            QPointer<QWidget> panel = platform::viewWithTag(root(), 300001);
+            QVERIFY(panel && panel->isVisible());
+            QCOMPARE(panel->property("isFinshDownloadMode").toBool(), finished);
+            look(QStringLiteral("53-download-detail-%1-%2").arg(finished ? "finished" : "unfinished", o));
+            if (finished)
+                click(root()->dockView()->button(106));
+            else
+                click(screen->tabLabel(VEXODownloadView::kFinishedTabTag));
+            QTRY_VERIFY(!panel);
+        }
+    }
+
+private slots:
     // The reading screen, opened as the comic page opens it, in both
     // orientations: its menus, the help overlay, the brightness panel and a
     // page that failed.

@@ -1,0 +1,123 @@
+#include "library/VEXODownloadCell.h"
+
+#include "common/VEXOSizeText.h"
+#include "platform/DeviceScreen.h"
+#include "platform/Fonts.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+
+#include <QFontMetricsF>
+
+namespace {
+
+const QColor kNameColour(10, 10, 10);
+const QColor kInfoColour(148, 148, 148);
+
+platform::Label* label(int size, const QColor& colour, QWidget* parent)
+{
+    auto* l = new platform::Label(parent);
+    l->setFont(platform::Fonts::helveticaBold(size));
+    l->setTextColor(colour);
+    return l;
+}
+
+} // namespace
+
+VEXODownloadCell::VEXODownloadCell(const QString& reuseIdentifier, QWidget* parent)
+    : platform::TableViewCell(reuseIdentifier, parent)
+{
+    QWidget* content = contentView();
+    m_chapterName = label(18, kNameColour, content);
+    m_chapterInfo = label(16, kInfoColour, content);
+    m_downloadState = label(16, kInfoColour, content);
+    m_optionBtn = new platform::ImageButton(content);
+    m_optionBtn->setFont(platform::Fonts::helveticaBold(13));
+    m_optionBtn->setTitleColor(Qt::white);
+    connect(m_optionBtn, &QAbstractButton::clicked, this, &VEXODownloadCell::optionBtnClick);
+    m_spaceImageView = new platform::ImageView(content);
+    m_spaceImageView->setImageNamed(QStringLiteral("boyline.png"));
+}
+
+void VEXODownloadCell::layoutSubviews()
+{
+    platform::TableViewCell::layoutSubviews();
+    updateChapterData();
+}
+
+void VEXODownloadCell::updateChapterData()
+{
+    const VEXODownloadChapterDTO& chapter = m_downloadChapterDTO;
+    const qreal w = width();
+    const qreal h = height();
+    m_spaceImageView->setGeometry(QRectF(0, h - 1.5, w, 1.5).toRect());
+
+    // The name as wide as it needs, at most 150, cut at its end beyond.
+    m_chapterName->setText(chapter.name());
+    const qreal nameWidth = qMin<qreal>(150, QFontMetricsF(m_chapterName->font()).horizontalAdvance(chapter.name()));
+    m_chapterName->setGeometry(QRectF(13, 0, nameWidth + 5, 45).toRect());
+
+    const bool portrait = platform::isPortrait(m_downloadDetailCellOrientation);
+    const QRectF info(portrait ? 180 : 240, 0, 80, 45);
+    m_chapterInfo->setGeometry(info.toRect());
+    m_chapterInfo->setText(QStringLiteral("%1P/%2M")
+                               .arg(chapter.downloadImageCount())
+                               .arg(VEXOSizeText::megabytesFromKilobytes(chapter.downloadImageSize())));
+    // The column is 80 wide: a longer figure takes a smaller face rather
+    // than being cut.
+    for (int size = 16; size >= 10; --size) {
+        m_chapterInfo->setFont(platform::Fonts::helveticaBold(size));
+        if (QFontMetricsF(m_chapterInfo->font()).horizontalAdvance(m_chapterInfo->text()) <= info.width())
+            break;
+    }
+    m_downloadState->setGeometry(QRectF(info.right() + (portrait ? 20 : 80), 0, 80, 45).toRect());
+
+    QString state;
+    QString image;
+    int event = kNoEvent;
+    switch (chapter.downloadStatus()) {
+    case VEXODownloadChapterStatusDownloading:
+        state = QStringLiteral("%1%").arg(chapter.downloadPercent());
+        image = QStringLiteral("downloadtablesuspend.png");
+        event = VEXODownloadCellEventPause;
+        break;
+    case VEXODownloadChapterStatusWaiting:
+        state = QStringLiteral("等待中");
+        image = QStringLiteral("downloadtablewait.png");
+        break;
+    case VEXODownloadChapterStatusPaused:
+        state = QStringLiteral("暂停");
+        image = QStringLiteral("downloadtabledown.png");
+        event = VEXODownloadCellEventStart;
+        break;
+    case VEXODownloadChapterStatusFinished:
+        image = QStringLiteral("downloadtableread.png");
+        event = VEXODownloadCellEventRead;
+        break;
+    default:
+        break;
+    }
+    m_downloadState->setText(state);
+    m_downloadState->setVisible(chapter.downloadStatus() != VEXODownloadChapterStatusFinished);
+
+    if (m_isDeleteChapterItem) {
+        image = QStringLiteral("delete.png");
+        event = VEXODownloadCellEventDelete;
+        m_optionBtn->setGeometry(QRectF(w - 60, 10, 46, 25).toRect());
+        m_optionBtn->setTitle(QStringLiteral("删除"));
+    } else {
+        m_optionBtn->setGeometry(QRectF(w - 35, 6, 33, 33).toRect());
+        m_optionBtn->setTitle(QString());
+    }
+    m_optionImageName = image;
+    m_optionEvent = event;
+    m_optionBtn->setVisible(!image.isEmpty());
+    if (!image.isEmpty())
+        m_optionBtn->setBackgroundImageNamed(image);
+}
+
+void VEXODownloadCell::optionBtnClick()
+{
+    if (m_optionEvent != kNoEvent && m_delegate)
+        m_delegate->optionEvent(m_optionEvent, m_downloadChapterDTO);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/VEXODownloadChapterInfoDTO.h"
+
+#include <QList>
+#include <QStringList>
+
+class VEXODatabaseManager;
+class VEXODownloadManager;
+
+// Deleting downloaded chapters, the one way the download screen and the
+// download detail panel both do it:
+// 1. the engine lets go of the chapters it has queued (so no task of theirs
+//    records anything afterwards);
+// 2. under the store lock, in one transaction, their rows go and the
+//    comics' eight counters are set again from the chapter rows that stay
+//    (so they match the rows, whatever happened before, and are never
+//    below 0);
+// 3. their folders go, strictly inside the comic-book folder; a chapter
+//    whose ids cannot name a folder loses its row and no files.
+// Chapters without a row are left alone. Main thread.
+class VEXODownloadDeletion {
+public:
+    VEXODownloadDeletion() = delete;
+
+    // The ids of the chapters whose rows were deleted.
+    static QStringList deleteChapters(VEXODatabaseManager& db, VEXODownloadManager& engine,
+        const QStringList& chapterIds);
+};

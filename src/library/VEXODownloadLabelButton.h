@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Label.h"
+
+class VEXODownloadLabelButton;
+
+// Who hears a tap on a tab label of the download screen.
+class VEXODownloadLabelButtonDelegate {
+public:
+    virtual ~VEXODownloadLabelButtonDelegate() = default;
+    virtual void downloadBtnTouch(VEXODownloadLabelButton* label, int labelTag) = 0;
+};
+
+// A tab label of the download screen: centred white Helvetica-Bold 18 on a
+// clear background. A touch that ends inside it (across its width, not
+// above it) tells the delegate, with the label's view tag.
+class VEXODownloadLabelButton : public platform::Label {
+    Q_OBJECT
+public:
+    explicit VEXODownloadLabelButton(QWidget* parent = nullptr);
+
+    // Not owned; the screen clears it before it goes.
+    VEXODownloadLabelButtonDelegate* delegate() const { return m_delegate; }
+    void setDelegate(VEXODownloadLabelButtonDelegate* delegate) { m_delegate = delegate; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    VEXODownloadLabelButtonDelegate* m_delegate = nullptr;
+};

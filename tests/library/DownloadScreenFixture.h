@@ -1,0 +1,238 @@
+#pragma once
+
+// What the download screen's and the detail panel's suites share: a root
+// screen with a view to lay the panel on, stand-ins for the comic page and
+// the reading screen (built by their own subsystems), and store rows made
+// the way the comic page makes them before it queues chapters.
+
+#include "common/VEXORootScreen.h"
+#include "common/VEXOUtility.h"
+#include "common/VEXOScreenMakers.h"
+#include "library/VEXODownloadCounters.h"
+#include "library/VEXODownloadManager.h"
+#include "model/DownloadChapter.h"
+#include "model/DownloadComic.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include "devsite/DevSite.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+namespace downloadtest {
+
+// The root screen as the download screens use it: a view of the screen's
+// size, the orientation, and what it was asked to do.
+class FakeRootScreen : public VEXORootScreen {
+public:
+    FakeRootScreen()
+    {
+        m_view.resize(1024, 768);
+        m_view.setObjectName(QStringLiteral("rootView"));
+    }
+    QWidget* view() override { return &m_view; }
+    int interfaceOrientation() const override { return m_orientation; }
+    void btnSwitchView(int) override { }
+    void setIsRefurbish(bool) override { }
+    bool isRefurbish() const override { return false; }
+    void presentViewController(QWidget* screen, bool) override
+    {
+        screen->setParent(&m_view);
+        presented << screen;
+    }
+    void dismissViewController(QWidget* screen, bool) override { delete screen; }
+    QWidget* adjustLuminanceView() const override { return nullptr; }
+    void fatherToucuInView() override { ++touchIn; }
+    void fatherToucuOutView() override { ++touchOut; }
+
+    void setOrientation(int orientation)
+    {
+        m_orientation = orientation;
+        m_view.resize(orientation == 1 ? QSize(768, 1024) : QSize(1024, 768));
+    }
+
+    QList<QPointer<QWidget>> presented;
+    int touchIn = 0;
+    int touchOut = 0;
+
+private:
+    QWidget m_view;
+    int m_orientation = 3;
+};
+
+// The comic page as its openers see it.
+class FakeComicPage : public QWidget, public VEXOComicHomePageControl {
+public:
+    using QWidget::QWidget;
+    void setComicId(const QString& id) override { comicId = id; }
+    void initBookshelfAndReadHistory() override { }
+    void beginRequestData() override { }
+    void comicHomePageToOrientation(int o) override { orientation = o; }
+    void setDelegate(VEXOComicHomePageViewDelegate* d) override { delegate = d; }
+
+    QString comicId;
+    int orientation = 0;
+    VEXOComicHomePageViewDelegate* delegate = nullptr;
+};
+
+// The reading screen: remembers where it was asked to open.
+class FakeReader : public QWidget {
+public:
+    FakeReader(const QString& comic, const QString& chapter, const QString& page)
+        : comicId(comic)
+        , chapterId(chapter)
+        , pageId(page)
+    {
+    }
+    QString comicId;
+    QString chapterId;
+    QString pageId;
+};
+
+inline void registerMakers()
+{
+    VEXOScreenMakers::setComicHomePageMaker([](const QRect& frame) {
+        auto* page = new FakeComicPage;
+        page->setGeometry(frame);
+        return page;
+    });
+    VEXOScreenMakers::setReadHomePageMaker([](const QString& comic, const QString& chapter, const QString& page) {
+        return new FakeReader(comic, chapter, page);
+    });
+}
+
+// A chapter row as the comic page writes it, with `done` of its pages'
+// images and comment lists stored, or finished.
+struct ChapterSpec {
+    QString comicId;
+    QString chapterId;
+    int index = 0;
+    int pages = 10;
+    int kilobytes = 1024;
+    int pagesDone = 0;
+    int tucaoDone = 0;
+    bool finished = false;
+    QString name;
+};
+
+inline QString doneIds(const QString& chapterId, int count)
+{
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids << QStringLiteral("%1p%2").arg(chapterId).arg(i);
+    return ids.join(QLatin1Char(','));
+}
+
+inline VEXODownloadChapterInfoDTO recordOf(const ChapterSpec& s)
+{
+    VEXODownloadChapterInfoDTO r;
+    r.setComicId(s.comicId);
+    r.setChapterId(s.chapterId);
+    r.setChapterName(s.name.isEmpty() ? QStringLiteral("第%1话").arg(s.index + 1) : s.name);
+    r.setChapterIndex(s.index);
+    r.setImageCount(s.pages);
+    r.setImageSize(s.kilobytes);
+    r.setPageCompleteIds(QStringLiteral(""));
+    r.setTucaoCompleteIds(QStringLiteral(""));
+    return r;
+}
+
+inline VEXODownloadChapterInfoDTO recordOf(const devsite::ChapterRef& c)
+{
+    ChapterSpec s;
+    s.comicId = c.comicId;
+    s.chapterId = c.chapterId;
+    s.index = c.index;
+    s.pages = c.pageCount;
+    s.kilobytes = c.sizeKb;
+    s.name = c.name;
+    return recordOf(s);
+}
+
+// Adds the comic's row when missing, the chapters' rows, and sets the
+// comic's counters from all its rows, under the store lock.
+inline void addRows(VEXODatabaseManager& db, const QList<ChapterSpec>& specs, const QString& comicName = {})
+{
+    VEXODatabaseManager::persistentStoreCoordinator()->lock();
+    QSet<QString> comics;
+    for (const ChapterSpec& s : specs) {
+        if (!db.getDownloadComicWithComic(s.comicId)) {
+            VEXODownloadComicInfoDTO comic;
+            comic.setComicId(s.comicId);
+            comic.setComicName(comicName.isEmpty() ? QStringLiteral("漫画%1").arg(s.comicId) : comicName);
+            comic.setAuthorName(QStringLiteral("作者%1").arg(s.comicId));
+            QVERIFY(db.addDownlaodComicWithComic(comic));
+        }
+        QVERIFY(db.addDownlaodChapter(recordOf(s)));
+        VEXODownloadChapterInfoDTO progress = recordOf(s);
+        progress.setPageCompleteIds(doneIds(s.chapterId, s.finished ? s.pages : s.pagesDone));
+        progress.setTucaoCompleteIds(doneIds(s.chapterId, s.finished ? s.pages : s.tucaoDone));
+        progress.setIsFinishDownload(s.finished);
+        QVERIFY(db.updateDownloadChapter(progress));
+        comics.insert(s.comicId);
+    }
+    for (const QString& comicId : comics) {
+        const VEXODownloadComicInfoDTO counters = VEXODownloadCounters::fromChapters(
+            *db.getDownloadComicWithComic(comicId), db.getDownloadChapterWithComicId(comicId));
+        QVERIFY(db.updateDownlaodComicWithComic(counters));
+    }
+    VEXODatabaseManager::persistentStoreCoordinator()->unlock();
+}
+
+// Every download row gone, and the comic-book folder emptied.
+inline void clearDownloads(VEXODatabaseManager& db)
+{
+    for (const QString& entity : { QStringLiteral("GetAllDownloadChapter"), QStringLiteral("GetAllDownloadComic") }) {
+        for (platform::ManagedObject* row : db.fetchWithTemplate(entity))
+            db.managedObjectContext()->deleteObject(row);
+    }
+    QVERIFY(db.save());
+    QDir(VEXOUtility::comicBookDirectory()).removeRecursively();
+}
+
+// The eight counters of a comic row, in the order of the record.
+inline QList<int> countersOf(const VEXODownloadComicInfoDTO& c)
+{
+    return { c.downloadChapterCount(), c.downloadPageCount(), c.downloadPageSize(), c.downloadingChapterCount(),
+        c.downloadingPageCount(), c.downloadingPageSize(), c.downloadingCompletePageCount(),
+        c.downloadingCompleteTucaoCount() };
+}
+
+// Free chapters of the stand-in site, those nearest `pages` pages first.
+inline QList<devsite::ChapterRef> freeChapters(const devsite::DevSite& site, int count, int pages = 10)
+{
+    QList<devsite::ChapterRef> all;
+    for (const QString& comicId : site.comicIdsOfKind(0)) {
+        const devsite::ComicRef comic = *site.comic(comicId);
+        for (const devsite::ChapterRef& c : comic.chapters)
+            all << *site.chapter(c.chapterId);
+    }
+    std::stable_sort(all.begin(), all.end(),
+        [pages](const auto& a, const auto& b) { return qAbs(a.pageCount - pages) < qAbs(b.pageCount - pages); });
+    return all.mid(0, count);
+}
+
+// `count` free chapters of one comic of the stand-in site (not `otherThan`),
+// of 8 to 20 pages.
+inline QList<devsite::ChapterRef> chaptersOfOneComic(const devsite::DevSite& site, int count,
+    const QString& otherThan = {})
+{
+    for (const QString& comicId : site.comicIdsOfKind(0)) {
+        if (comicId == otherThan)
+            continue;
+        QList<devsite::ChapterRef> chosen;
+        const devsite::ComicRef comic = *site.comic(comicId);
+        for (const devsite::ChapterRef& c : comic.chapters) {
+            if (c.pageCount <= 20 && chosen.size() < count)
+                chosen << *site.chapter(c.chapterId);
+        }
+        if (chosen.size() == count)
+            return chosen;
+    }
+    return {};
+}
+
+} // namespace downloadtest
