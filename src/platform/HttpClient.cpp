@@ -292,26 +292,10 @@ HttpResult HttpClient::runBlocking(const HttpRequest& request, const BlockingLim
         if (stopAsked())
             transfer.abort();
     });
-    // The cap counts the body while it arrives, so an endless or huge reply
-    // is dropped before it fills the memory.
-    qint64 received = 0;
-    bool tooLarge = false;
-    if (limits.maxBodyBytes > 0) {
-        QObject::connect(&transfer, &HttpTransfer::dataReceived, &transfer,
-            [&transfer, &received, &tooLarge, max = limits.maxBodyBytes](const QByteArray& data) {
-                received += data.size();
-                if (received > max && !tooLarge) {
-                    tooLarge = true;
-                    transfer.abort();
-                }
-            });
-    }
     interruptWatch.start();
     transfer.start();
     if (!transfer.isDone())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (tooLarge)
-        return failure(QNetworkReply::UnknownContentError, QStringLiteral("reply too large"));
     return transfer.result();
 }
 

@@ -103,11 +103,8 @@ public:
     // When the thread is asked to end (QThread::requestInterruption) the
     // transfer is cancelled within kInterruptPollMs.
     static HttpResult runBlocking(const HttpRequest& request);
-    // The same with a body cap (a reply whose body grows past maxBodyBytes,
-    // when above 0, is dropped while it arrives and fails with "reply too
-    // large") and a caller's stop check, polled like the interruption.
+    // The same with a caller's stop check, polled like the interruption.
     struct BlockingLimits {
-        qint64 maxBodyBytes = 0;
         std::function<bool()> isCancelled;
     };
     static HttpResult runBlocking(const HttpRequest& request, const BlockingLimits& limits);

@@ -114,15 +114,16 @@ std::optional<QImage> VEXOPageLoadJob::fetchImage()
         return std::nullopt;
     if (stopHere())
         return std::nullopt;
+    platform::HttpRequest request = platform::HttpRequest::get(url);
+    request.maxBodyBytes = VEXOPageCache::kMaxPageBytes;
     platform::HttpClient::BlockingLimits limits;
-    limits.maxBodyBytes = VEXOPageCache::kMaxPageBytes;
     // A page dropped from the window keeps its transfer for a few polls, so
     // that turning back at once joins it instead of fetching again.
     limits.isCancelled = [this, polls = 0]() mutable {
         polls = m_cancelled.load() ? polls + 1 : 0;
         return polls >= kCancelGracePolls;
     };
-    const platform::HttpResult result = platform::HttpClient::runBlocking(platform::HttpRequest::get(url), limits);
+    const platform::HttpResult result = platform::HttpClient::runBlocking(request, limits);
     // Only a whole image with a 2xx status is a page: an error body, a cut
     // transfer or a damaged image is neither shown nor cached.
     if (!result.hasReply() || result.status < 200 || result.status > 299)
