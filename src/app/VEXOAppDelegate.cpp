@@ -4,6 +4,7 @@
 #include "app/VEXORootViewController.h"
 #include "state/VEXOSystemConfig.h"
 #include "common/VEXOUtility.h"
+#include "library/VEXODownloadDeletion.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/AlertView.h"
 #include "platform/FeedbackClient.h"
@@ -138,7 +139,12 @@ bool VEXOAppDelegate::didFinishLaunching()
     m_launchSteps << QStringLiteral("global data");
 
     // 8. The download engine, before any screen; its notices go to the
-    // status bar.
+    // status bar. Pages scrambled with numbers since lost are noise: their
+    // chapters go back to be downloaded again first.
+    {
+        VEXODatabaseManager db;
+        VEXODownloadDeletion::forgetPagesOfLostScrambler(db, global);
+    }
     m_dlm = VEXODownloadManager::shareDownloadManagerObj();
     connect(m_dlm, &VEXODownloadManager::statusBarNotice, this,
         [](const QString& text) { VEXOUtility::noticeWithStatusBarWithString(text); });

@@ -6,10 +6,12 @@
 #include "model/DownloadChapter.h"
 #include "model/DownloadComic.h"
 #include "store/VEXODatabaseManager.h"
+#include "state/VEXOAppGlobalData.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDebug>
 #include <QSet>
+#include <QThreadPool>
 
 namespace {
 
@@ -112,4 +114,46 @@ QStringList VEXODownloadDeletion::deleteChapters(VEXODatabaseManager& db, VEXODo
             VEXOUtility::deleteDir(folder);
     }
     return deletedIds;
+}
+
+int VEXODownloadDeletion::forgetPagesOfLostScrambler(VEXODatabaseManager& db, VEXOAppGlobalData& global)
+{
+    if (global.scramblerMatchesDownloads())
+        return 0;
+    QStringList folders;
+    int reset = 0;
+    {
+        StoreLock lock;
+        QSet<QString> comicIds;
+        for (platform::ManagedObject* object : db.fetchWithTemplate(QStringLiteral("GetAllDownloadChapter"), {})) {
+            auto* row = static_cast<DownloadChapter*>(object);
+            row->setPageCompleteIds(QString());
+            row->setTucaoCompleteIds(QString());
+            row->setIsFinishDownload(false);
+            comicIds.insert(row->comicId());
+            const QString folder = VEXOPersistenceManager::chapterDirWithComicId(row->comicId(), row->chapterId());
+            if (!folder.isEmpty())
+                folders << folder;
+            ++reset;
+        }
+        for (const QString& comicId : std::as_const(comicIds))
+            setCountersFromRows(db, comicId, {});
+        if (reset > 0 && !db.save()) {
+            // Keep the mismatch recorded: the next start tries again, and
+            // nothing is deleted while rows still call the pages done.
+            qWarning() << "download reset: the store refused; the downloaded chapters stay as they were";
+            return 0;
+        }
+    }
+    if (!global.acceptScramblerForDownloads())
+        qWarning() << "download reset: the scrambler numbers could not be recorded with the downloads";
+    qWarning() << "download reset: the page-scrambling numbers were lost;" << reset
+               << "downloaded chapters are to be downloaded again";
+    if (!folders.isEmpty()) {
+        QThreadPool::globalInstance()->start([folders] {
+            for (const QString& folder : folders)
+                VEXOUtility::deleteDir(folder);
+        });
+    }
+    return reset;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+class VEXOAppGlobalData;
 class VEXODatabaseManager;
 class VEXODownloadManager;
 
@@ -26,4 +27,13 @@ public:
     // The ids of the chapters whose rows were deleted.
     static QStringList deleteChapters(VEXODatabaseManager& db, VEXODownloadManager& engine,
         const QStringList& chapterIds);
+
+    // When the page-scrambling numbers had to be drawn anew, every page
+    // downloaded before would read as noise. Start-up calls this before the
+    // engine runs: all chapter rows become unfinished with no page or comment
+    // done (they stay in the list, to be downloaded again), the counters
+    // follow, the chapters' folders go (off the main thread), and the numbers
+    // in use are recorded as those of the downloads. Nothing when the numbers
+    // still match. The number of chapters reset.
+    static int forgetPagesOfLostScrambler(VEXODatabaseManager& db, VEXOAppGlobalData& global);
 };

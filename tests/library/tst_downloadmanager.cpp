@@ -1,4 +1,5 @@
 #include "common/VEXOUtility.h"
+#include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/NotificationCenter.h"
@@ -26,16 +27,10 @@
 
 #include <memory>
 
-// Stand-ins for the two screens whose presence the engine looks for by class
+// A stand-in for the comic page, whose presence the engine looks for by class
 // name on the root view.
 class VEXOComicHomePageView : public QWidget {
     Q_OBJECT
-};
-class VEXODownloadDetailView : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(bool isFinshDownloadMode MEMBER m_finishedMode)
-public:
-    bool m_finishedMode = false;
 };
 
 namespace {
@@ -677,8 +672,7 @@ private slots:
         auto* comicPage = new VEXOComicHomePageView;
         comicPage->setParent(&root);
         platform::setTag(comicPage, 300000);
-        auto* panel = new VEXODownloadDetailView;
-        panel->setParent(&root);
+        auto* panel = new VEXODownloadDetailView(QRect(0, 0, 1024, 768), &root);
         platform::setTag(panel, 300001);
         m_engine->setRootView(&root);
 
@@ -723,7 +717,7 @@ private slots:
         QCOMPARE(posted("DownloadDetailUpdateNotification").size(), posted("DownloadUpdateNotification").size());
 
         // A panel in its finished mode hears nothing.
-        panel->m_finishedMode = true;
+        panel->setComic(VEXODownloadComicInfoDTO(), {}, true);
         m_posted.clear();
         const int missingItems = 2 * chapters[0].pageCount - row(r[0].chapterId()).pageCompleteCount();
         m_engine->beginDownloadChapter(r[0]);

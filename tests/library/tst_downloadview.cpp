@@ -8,6 +8,7 @@
 #include "common/VEXOUtility.h"
 #include "library/SProgressView.h"
 #include "library/VEXOComicDownloadCell.h"
+#include "library/VEXODownloadDeletion.h"
 #include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadReloadThrottle.h"
 #include "library/VEXODownloadView.h"
@@ -17,6 +18,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
 #include "state/VEXOAppGlobalData.h"
+#include "state/VEXOInstallNumbers.h"
+#include "store/VEXOPersistenceManager.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -528,6 +531,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_db->getDownloadChapterWithChapterId(chapter.chapterId)->isFinishDownload(), 30000);
         QTRY_VERIFY(rowOf(screen()->finishedRows(), chapter.comicId));
         QVERIFY(!rowOf(screen()->downloadingRows(), chapter.comicId));
+    }
+
+    // When the page-scrambling numbers had to be drawn anew, the pages
+    // downloaded before are noise: start-up sends their chapters back to be
+    // downloaded again, the files go, and the screen shows them unfinished.
+    void lostScramblerNumbersSendChaptersBack()
+    {
+        {
+            VEXOAppGlobalData first;
+            QVERIFY(first.saveAppStatus());
+        }
+        const QString comic = QStringLiteral("9101");
+        addRows(*m_db, { { comic, QStringLiteral("9201"), 0, 10, 1024, 0, 0, true },
+                           { comic, QStringLiteral("9202"), 1, 10, 1024, 4, 4, false } });
+        const QString page = VEXOPersistenceManager::pageFileWithComicId(comic, QStringLiteral("9201"), QStringLiteral("7"));
+        writeFile(page);
+        {
+            VEXOAppGlobalData before;
+            QCOMPARE(VEXODownloadDeletion::forgetPagesOfLostScrambler(*m_db, before), 0); // numbers still match
+        }
+        QVERIFY(m_db->getDownloadChapterWithChapterId(QStringLiteral("9201"))->isFinishDownload());
+        QVERIFY(QFile::remove(VEXOPersistenceManager::appStatusFile()));
+        QVERIFY(QFile::remove(VEXOInstallNumbers::copyFile()));
+
+        VEXOAppGlobalData data; // as start-up does: read, then saved
+        QVERIFY(!data.scramblerMatchesDownloads());
+        QVERIFY(data.saveAppStatus());
+        QCOMPARE(VEXODownloadDeletion::forgetPagesOfLostScrambler(*m_db, data), 2);
+        for (const QString& id : { QStringLiteral("9201"), QStringLiteral("9202") }) {
+            const VEXODownloadChapterInfoDTO row = *m_db->getDownloadChapterWithChapterId(id);
+            QVERIFY(!row.isFinishDownload());
+            QCOMPARE(row.pageCompleteCount(), 0);
+            QCOMPARE(row.tucaoCompleteCount(), 0);
+        }
+        QCOMPARE(countersOf(*m_db->getDownloadComicWithComic(comic)), (QList<int> { 0, 0, 0, 2, 20, 2048, 0, 0 }));
+        QTRY_VERIFY(!QFile::exists(page));
+        QVERIFY(data.scramblerMatchesDownloads());
+        VEXOAppGlobalData later;
+        QVERIFY(later.scramblerMatchesDownloads());
+
+        makeScreen();
+        clickTab(VEXODownloadView::kDownloadingTabTag);
+        QVERIFY(rowOf(screen()->downloadingRows(), comic));
+        QVERIFY(!rowOf(screen()->finishedRows(), comic));
     }
 
     // While about 100 pages (three chapters of nearly 40) download at full

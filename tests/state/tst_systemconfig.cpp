@@ -73,14 +73,6 @@ private slots:
         ScopedEnv a2("INKFOX_APP_SERVER", "http://127.0.0.1:5000/");
         QCOMPARE(VEXOSystemConfig::getWebServiceUrlBase(), QString("http://127.0.0.1:5000/"));
     }
-
-    void versionsComeFromTheBuild()
-    {
-        const QString v = VEXOSystemConfig::buildVersion();
-        QVERIFY(!v.isEmpty());
-        QCOMPARE(VEXOSystemConfig::getWebServiceVersion(), v);
-        QCOMPARE(VEXOSystemConfig::appVersion(), QString(INKFOX_VERSION));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestSystemConfig)

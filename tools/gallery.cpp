@@ -1,7 +1,7 @@
-// Renders every piece of the UI kit and the shared views to a PNG so that a
-// person can look at them: the pictures land in "inkfox-gallery" under the
-// system's temporary folder (or in $INKFOX_GALLERY when set), replaced on
-// every run.
+// A tool, not a test: renders every piece of the UI kit and the shared views
+// to a PNG so that a person can look at them. The pictures land in
+// "inkfox-gallery" under the system's temporary folder (or in $INKFOX_GALLERY
+// when set), replaced on every run. Run build/tools/inkfox-gallery.
 #include "common/LoadingView.h"
 #include "common/LumRefreshTableHeaderView.h"
 #include "common/VEXONetWorkNoLinking.h"
@@ -321,4 +321,4 @@ private slots:
 };
 
 QTEST_MAIN(TestGallery)
-#include "tst_gallery.moc"
+#include "gallery.moc"
