@@ -68,6 +68,9 @@ public:
     VEXOReadComicManager* readComicManager() const { return m_readComicManager.get(); }
     VEXOReadComicManager* pendingComicManager() const { return m_pendingManager.get(); }
     QWidget* userRootView() const;
+    // The screen turns itself to the reading orientation 0.35 s after it was
+    // made or switched; until then the turn (which hides the bars) waits.
+    bool isOrientationPending() const { return m_orientationTimer.isActive(); }
     const VEXOReadLog& readLog() const { return m_readLog; }
 
     // Loads a chapter of a comic at a page or marker (the chapter on screen

@@ -575,14 +575,31 @@ private slots:
             QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
-        const QString comicId = m_site->comicIdsOfKind(0).first();
-        const QString chapterId = m_site->comic(comicId)->chapters.first().chapterId;
+        // An online chapter: the download screen's walk stores downloads
+        // without their files.
+        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+        QString comicId, chapterId;
+        for (const QString& id : m_site->comicIdsOfKind(0)) {
+            const devsite::ComicRef comic = *m_site->comic(id);
+            for (const devsite::ChapterRef& chapter : comic.chapters) {
+                if (!db.getDownloadChapterWithChapterId(chapter.chapterId)) {
+                    comicId = id;
+                    chapterId = chapter.chapterId;
+                    break;
+                }
+            }
+            if (!chapterId.isEmpty())
+                break;
+        }
+        QVERIFY(!chapterId.isEmpty());
         QPointer<VEXOReadHomePageViewController> reader = qobject_cast<VEXOReadHomePageViewController*>(
             VEXOScreenMakers::openReadHomePage(comicId, chapterId, QStringLiteral("kFirstPage")));
         QVERIFY(reader);
         QCOMPARE(reader->geometry(), window()->rect());
         QTRY_VERIFY(reader->readComicManager() && reader->comicViewManager()->pageView(0)
             && reader->comicViewManager()->pageView(0)->hasImage());
+        // Its turn to the reading orientation hides the bars: shown after it.
+        QTRY_VERIFY(!reader->isOrientationPending());
         const QString name = QStringLiteral("60-reader-%1").arg(portrait ? "portrait" : "landscape");
         reader->showMenuView(false);
         look(name + QStringLiteral("-menu"));

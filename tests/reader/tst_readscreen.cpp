@@ -8,10 +8,13 @@
 #include "model/ReadHistory.h"
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
+#include "platform/BrightnessVeil.h"
+#include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
+#include "reader/VEXOAdjustLuminanceView.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOPageLoadPool.h"
@@ -19,6 +22,7 @@
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "state/VEXOAppGlobalData.h"
+#include "state/VEXOUserConfig.h"
 #include "store/VEXODatabaseManager.h"
 #include "model/VEXOPageScrambler.h"
 #include "store/VEXOPersistenceManager.h"
@@ -27,6 +31,7 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QSlider>
 #include <QTest>
 
 #include <memory>
@@ -387,6 +392,42 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(m_screen->currentPageIndex(), 3);
         QCOMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
+    }
+
+    // The veil lies over the pages at the stored brightness; the panel's
+    // slider changes the veil and the stored value, and opens again where
+    // it was left.
+    void brightnessVeilFollowsTheStoredValue()
+    {
+        VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
+        config.setLuminanceValue(0.3f);
+        const devsite::ComicRef comic = comicOfKind(0);
+        open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
+        QTRY_VERIFY(pageShown());
+        QCOMPARE(m_screen->luminanceView()->color().alpha(), int(0.3f * 255));
+        QCOMPARE(m_screen->luminanceView()->geometry(), m_screen->rect());
+        QVERIFY(m_screen->luminanceView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        m_screen->showMenuView(false);
+        QTest::mouseClick(m_screen->menuView()->luminanceButton(), Qt::LeftButton);
+        QPointer<QWidget> mask = platform::viewWithTag(m_screen, VEXOAdjustLuminanceView::kMaskButtonTag);
+        QVERIFY(mask);
+        auto* panel = m_screen->findChild<VEXOAdjustLuminanceView*>();
+        QVERIFY(panel);
+        QVERIFY(qAbs(panel->sliderValue() - 0.7) < 1e-3);
+        panel->slider()->setValue(qRound(panel->slider()->maximum() * 0.4));
+        QCOMPARE(m_screen->luminanceView()->color().alpha(), int(0.5f * 255));
+        QVERIFY(qFuzzyCompare(config.luminanceValue(), 0.5f));
+        QTest::mouseClick(mask, Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(!mask && !m_screen->findChild<VEXOAdjustLuminanceView*>());
+
+        m_screen->showMenuView(false);
+        QTest::mouseClick(m_screen->menuView()->luminanceButton(), Qt::LeftButton);
+        panel = m_screen->findChild<VEXOAdjustLuminanceView*>();
+        QVERIFY(panel);
+        QVERIFY(qAbs(panel->sliderValue() - 0.5) < 1e-3);
+        panel->mengbanBtnClick();
+        config.setLuminanceValue(0.f);
     }
 
     // Leaving saves the read history and sends the rest of the log; a
