@@ -251,6 +251,35 @@ QByteArray DevSite::pageImage(const QString& pageId, const QString& format) cons
     return d->site->images->get(job->key, job->render);
 }
 
+int DevSite::extendComic(const QString& comicId, int chapterCount)
+{
+    if (!d->site)
+        return 0;
+    RunningSite& s = *d->site;
+    const auto comic = s.content->comic(comicId.toLongLong());
+    if (!comic)
+        return 0;
+    const QList<ChapterRow> chapters = s.content->chapters(comic->id);
+    if (chapters.isEmpty() || chapters.size() >= chapterCount)
+        return int(chapters.size());
+    // Older chapters a week apart before the first one, with fresh ids
+    // above every existing chapter; the list keeps its newest chapter last.
+    Store& db = s.ctx.store;
+    qint64 nextId = db.scalar(QStringLiteral("SELECT MAX(id) FROM chapters")).toLongLong() + 1;
+    const int added = chapterCount - int(chapters.size());
+    db.transaction();
+    db.exec(QStringLiteral("UPDATE chapters SET position = position + ? WHERE comic_id = ?"), {added, comic->id});
+    const ChapterRow& first = chapters.first();
+    for (int i = 0; i < added; ++i, ++nextId) {
+        db.exec(QStringLiteral("INSERT INTO chapters(id, comic_id, position, name, pages, type, price, is_view, "
+                               "release_age, pass_shift) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {nextId, comic->id, i, QStringLiteral("序章%1").arg(i + 1), first.pages, first.type, first.price,
+                 first.isView, first.releaseAge + qint64(added - i) * 7 * 86400, QVariant(qint64(0))});
+    }
+    db.commit();
+    return int(s.content->chapters(comic->id).size());
+}
+
 int DevSite::warmChapterImages(const QString& chapterId, bool webp)
 {
     if (!d->site)
@@ -424,6 +453,13 @@ void DevSite::setPageImageSize(const QSize& size)
         d->site->ctx.settings.pageSize = size;
         d->site->images->clear();
     }
+}
+
+void DevSite::setSlides(int count, bool withSlideData)
+{
+    SiteSettings& st = d->site ? d->site->ctx.settings : d->settings;
+    st.slideCount = count;
+    st.slideData = withSlideData;
 }
 
 QList<RequestRecord> DevSite::requestLog() const

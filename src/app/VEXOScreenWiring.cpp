@@ -1,13 +1,38 @@
 #include "app/VEXOScreenWiring.h"
 
 #include "account/VEXOUserRootView.h"
+#include "comic/VEXOComicHomePageView.h"
+#include "common/VEXODownloadEngine.h"
 #include "common/VEXOScreenMakers.h"
+#include "library/VEXODownloadManager.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QRect>
+
+namespace {
+
+// The download engine as the comic page reaches it.
+class DownloadEngineLink final : public VEXODownloadEngine {
+public:
+    void beginDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters) override
+    {
+        VEXODownloadManager::shareDownloadManagerObj()->beginDownloadChapterList(chapters);
+    }
+    void stopDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters) override
+    {
+        VEXODownloadManager::shareDownloadManagerObj()->stopDownloadChapterList(chapters);
+    }
+    VEXODownloadChapterStatus getDownloadStatusWithDownloadChapter(
+        const VEXODownloadChapterInfoDTO& chapter) const override
+    {
+        return VEXODownloadManager::shareDownloadManagerObj()->getDownloadStatusWithDownloadChapter(chapter);
+    }
+};
+
+} // namespace
 
 namespace VEXOScreenWiring {
 
@@ -26,6 +51,12 @@ void wireScreens()
         [](const QString& comicId, const QString& chapterId, const QString& pageId) -> QWidget* {
             return new VEXOReadHomePageViewController(comicId, chapterId, pageId);
         });
+
+    static DownloadEngineLink downloadEngine;
+    VEXODownloadEngine::setShared(&downloadEngine);
+    VEXOScreenMakers::setComicHomePageMaker([](const QRect& frame) -> QWidget* {
+        return new VEXOComicHomePageView(frame);
+    });
 }
 
 } // namespace VEXOScreenWiring

@@ -11,9 +11,23 @@
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
-#include "library/VEXOBookshelfView.h"
+#include "catalogue/VEXOCloudTagView.h"
+#include "catalogue/VEXOComicListCell.h"
+#include "catalogue/VEXOComicListView.h"
+#include "catalogue/VEXOCommonCell.h"
+#include "catalogue/VEXORecommendSvrollVIew.h"
+#include "catalogue/VEXORecommentView.h"
+#include "catalogue/VEXOSearchHistoryView.h"
+#include "catalogue/VEXOSearchView.h"
+#include "catalogue/VEXOSortCell.h"
+#include "catalogue/VEXOSortView.h"
+#include "comic/VEXOChapterView.h"
+#include "comic/VEXOComicHomePageView.h"
 #include "common/VEXOScreenMakers.h"
+#include "common/VEXOViewTags.h"
+#include "library/VEXOBookshelfView.h"
 #include "library/VEXOComicDownloadCell.h"
+#include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadView.h"
 #include "platform/Animation.h"
@@ -22,7 +36,9 @@
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScrollView.h"
+#include "platform/TableView.h"
 #include "platform/TabletWindow.h"
+#include "platform/ViewStyle.h"
 #include "platform/ViewTag.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
@@ -39,8 +55,10 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -186,10 +204,12 @@ class TestScreens : public QObject {
         const QImage shot = window()->grab().toImage();
         const QRect area(screen->mapTo(window(), QPoint(0, 0)), screen->size());
         QVERIFY2(colourVariety(shot, area) >= 3, qPrintable(name + QStringLiteral(" is blank")));
-        // Its title shows in its head bar.
+        // Its title (the search screen: its search bar) shows in its head bar.
         bool titled = false;
         for (QLabel* label : screen->findChildren<QLabel*>())
             titled = titled || (label->isVisibleTo(window()) && !label->text().isEmpty());
+        for (QLineEdit* field : screen->findChildren<QLineEdit*>())
+            titled = titled || (field->isVisibleTo(window()) && !field->placeholderText().isEmpty());
         QVERIFY2(titled, qPrintable(name + QStringLiteral(" shows no title")));
     }
 
@@ -388,6 +408,316 @@ private slots:
         }
         }
         QVERIFY(!mask->isVisible());
+    }
+
+    // ---- The comic page (tag 300000), opened as the catalogue opens it ----
+
+private:
+    // The comic page as it shows now: its own texts fit their places, it
+    // lies inside the window and is not blank. (The dock and the content
+    // panel that it pushes aside are cut by the window's edge on purpose.)
+    void lookAtComicPage(QWidget* page, const QString& name)
+    {
+        QTest::qWait(30);
+        const QImage shot = window()->grab().toImage();
+        if (!m_shots.isEmpty())
+            QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
+        const QStringList clipped = clippedTexts(page);
+        QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
+        QVERIFY2(window()->rect().contains(page->geometry()), qPrintable(name));
+        QVERIFY2(colourVariety(shot, page->geometry()) >= 3, qPrintable(name + QStringLiteral(" is blank")));
+    }
+
+    // A quick stroke to the right across the page's chapter list, as a
+    // finger gives it.
+    void swipeRight(VEXOComicHomePageView* page)
+    {
+        const QPoint start = page->chapterView()->chapterViewTable()->mapTo(page, QPoint(20, 40));
+        QWidget* under = page->childAt(start);
+        QVERIFY(under);
+        QTest::mousePress(under, Qt::LeftButton, {}, under->mapFrom(page, start));
+        for (int dx = 20; dx <= 160; dx += 20)
+            QTest::mouseMove(page, start + QPoint(dx, 2));
+        QTest::mouseRelease(page, Qt::LeftButton, {}, start + QPoint(160, 2));
+    }
+
+private slots:
+    // The comic page as the lists open it, in both orientations: loaded,
+    // with the description open and closed, its longest chapter list
+    // scrolled to the end; a right swipe slides it out.
+    void comicPage_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    void comicPage()
+    {
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        // Purchases stay off until the site has answered the start-up's
+        // version check; after that the share button shows.
+        QTRY_COMPARE_WITH_TIMEOUT(VEXOAppGlobalData::shareAppGlobalData().appStatus().fromAppStore(), 0, 10000);
+        // A long chapter list: a comic grown to 200 chapters.
+        const QString longest = m_site->comicIdsOfKind(0).first();
+        const int most = m_site->extendComic(longest, 200);
+        QCOMPARE(most, 200);
+        const QString name = QStringLiteral("60-comic-%1").arg(portrait ? "portrait" : "landscape");
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(VEXOScreenMakers::openComicHomePage(longest, root()));
+        QVERIFY(page);
+        QCOMPARE(platform::viewWithTag(root(), VEXOViewTag::kComicPage), page.data());
+        QTRY_COMPARE_WITH_TIMEOUT(page->chapterListDTOArray().size(), most, 10000);
+        QCOMPARE(page->geometry(), VEXOScreenMakers::comicHomePageFrame(orientation));
+        QVERIFY(page->shareButton()->isVisible());
+        lookAtComicPage(page, name);
+        page->detailBtnClick();
+        lookAtComicPage(page, name + QStringLiteral("-description-open"));
+        page->detailBtnClick();
+        lookAtComicPage(page, name + QStringLiteral("-description-closed"));
+        platform::TableView* table = page->chapterView()->chapterViewTable();
+        table->setContentOffset(QPointF(0, table->contentSize().height() - table->height()));
+        lookAtComicPage(page, name + QStringLiteral("-chapters-end"));
+        swipeRight(page);
+        QTRY_VERIFY(!page);
+        QVERIFY(!platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+    }
+
+    // The comic page as the download panel's "view comic" button opens it,
+    // over the panel's mask: the stored chapters show their download
+    // states; a right swipe takes the page and the mask away and leaves the
+    // panel.
+    void comicPageFromTheDownloadPanel_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    void comicPageFromTheDownloadPanel()
+    {
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        fillDownloads();
+        click(root()->dockView()->button(106));
+        VEXODownloadView* screen = root()->downloadView();
+        QVERIFY(screen);
+        click(screen->tabLabel(VEXODownloadView::kFinishedTabTag));
+        tapFirstDownloadRow(screen);
+        QPointer<VEXODownloadDetailView> panel
+            = qobject_cast<VEXODownloadDetailView*>(platform::viewWithTag(root(), VEXOViewTag::kDownloadDetail));
+        QVERIFY(panel && panel->isVisible());
+
+        click(panel->viewComicBtn());
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+        QVERIFY(page);
+        QCOMPARE(page->comicId(), panel->comicId());
+        QVERIFY(platform::viewWithTag(root(), VEXOViewTag::kDownloadDetailMask));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
+        QCOMPARE(page->chapterListDTOArray().first().downloadStatus(), int(VEXODownloadChapterStatusFinished));
+        lookAtComicPage(page, QStringLiteral("61-comic-from-downloads-%1").arg(portrait ? "portrait" : "landscape"));
+
+        swipeRight(page);
+        QTRY_VERIFY(!page);
+        QTRY_VERIFY(!platform::viewWithTag(root(), VEXOViewTag::kDownloadDetailMask));
+        QVERIFY(panel && panel->isVisible());
+        click(root()->dockView()->button(106));
+        QTRY_VERIFY(!panel);
+    }
+
+private:
+    // A comic page for the catalogue walk while the app has no maker of its
+    // own: it remembers the comics it was given.
+    class WalkComicPage : public QWidget, public VEXOComicHomePageControl {
+    public:
+        QStringList comicIds;
+        void setComicId(const QString& comicId) override { comicIds << comicId; }
+        void initBookshelfAndReadHistory() override { }
+        void beginRequestData() override { }
+        void comicHomePageToOrientation(int) override { }
+        void setDelegate(VEXOComicHomePageViewDelegate*) override { }
+    };
+
+    // The dock slides partly out of the window for a comic page: its badges
+    // are cleared first so that they are not taken for cut texts.
+    void clearDockBadges()
+    {
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("DownloadCountChangeNotification"), nullptr, { { QStringLiteral("DownloadCount"), "0" } });
+        VEXOBookShelfManager& shelf = VEXOAppGlobalData::shareAppGlobalData().bookShelfManager();
+        for (const VEXOBookShelf& entry : shelf.getAllBookshelf()) {
+            if (entry.isHasUpdate())
+                shelf.deleteBookshelf(entry);
+        }
+        QTRY_VERIFY(!root()->downloadLabel()->isVisible() && !root()->bookshelfLabel()->isVisible());
+    }
+
+    // Taps `target` (a comic of `opener`'s list), checks that the comic page
+    // came through the comic page maker onto the root view with that comic,
+    // then lets it go as a page that has slid out does.
+    void tapComic(QWidget* target, VEXOComicHomePageViewDelegate* opener, const QString& comicId, const QString& name)
+    {
+        QVERIFY(!platform::viewWithTag(root(), 300000));
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        QPointer<QWidget> page = platform::viewWithTag(root(), 300000);
+        QVERIFY2(page, qPrintable(name + QStringLiteral(" opened no comic page")));
+        QVERIFY(dynamic_cast<VEXOComicHomePageControl*>(page.data()));
+        if (auto* walkPage = dynamic_cast<WalkComicPage*>(page.data()))
+            QCOMPARE(walkPage->comicIds, QStringList { comicId });
+        QVERIFY(page->isVisible());
+        look(name);
+        opener->removeComicHomePage(page);
+        QTRY_VERIFY(!page);
+        QTRY_VERIFY(root()->dockView()->geometry().left() >= 0);
+    }
+
+private slots:
+    // The catalogue: home with its banner, each category, a menu open, the
+    // grid, and search with its cloud, results and history, in both
+    // orientations; a comic tapped on each opens through the comic page
+    // maker.
+    void catalogueScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addRow("landscape") << false;
+        QTest::addRow("portrait") << true;
+    }
+
+    void catalogueScreens()
+    {
+        QFETCH(bool, portrait);
+        const QString o = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        // The app's own comic page when it has a maker for it; else the
+        // walk's, for this walk only.
+        const std::unique_ptr<QWidget> probe(VEXOScreenMakers::makeComicHomePage(QRect(0, 0, 10, 10)));
+        const bool walkMaker = !probe;
+        if (walkMaker) {
+            VEXOScreenMakers::setComicHomePageMaker([](const QRect& frame) -> QWidget* {
+                auto* page = new WalkComicPage;
+                page->setGeometry(frame);
+                platform::setBackgroundColor(page, Qt::darkGray);
+                return page;
+            });
+        }
+        const auto dropWalkMaker = qScopeGuard([walkMaker] {
+            if (walkMaker)
+                VEXOScreenMakers::setComicHomePageMaker({});
+        });
+        clearDockBadges();
+
+        click(root()->dockView()->button(100));
+        VEXORecommentView* home = root()->recommentView();
+        QTRY_VERIFY(home && !home->list().isEmpty() && home->banner());
+        QTRY_VERIFY(!home->request().isRunning());
+        QCOMPARE(home->slidePictures().size(), 5);
+        checkMainScreen(home, QStringLiteral("home"));
+        look(QStringLiteral("60-%1-home").arg(o));
+        {
+            platform::TableViewCell* row = home->tableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0));
+            QVERIFY(row);
+            auto* tile = static_cast<VEXORecommentCell*>(platform::viewWithTag(row->contentView(), 260));
+            QVERIFY(tile && tile->record());
+            tapComic(tile->coverButton(), home, tile->record()->comicId(), QStringLiteral("60-%1-home-comic").arg(o));
+        }
+
+        VEXOSortView* list = nullptr;
+        for (int tag = 101; tag <= 104; ++tag) {
+            click(root()->dockView()->button(tag));
+            list = root()->sortView();
+            QVERIFY(list);
+            const int type = QList<int> { 1, 2, 4, 8 }.at(tag - 101);
+            QTRY_VERIFY(list->comicType() == type && !list->request().isRunning() && !list->list().isEmpty());
+            checkMainScreen(list, QString::number(tag));
+            look(QStringLiteral("61-%1-category-%2").arg(o).arg(tag));
+        }
+
+        platform::ImageButton* themeButton = list->headButton(VEXOSortView::kThemeButtonTag);
+        QTest::mousePress(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
+        QTest::mouseRelease(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
+        QTRY_COMPARE(list->themeMenu()->geometry(), list->themeMenu()->openFrame());
+        look(QStringLiteral("62-%1-theme-menu").arg(o));
+        QTest::mousePress(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
+        QTest::mouseRelease(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
+        QTRY_COMPARE(list->themeMenu()->height(), 0);
+
+        click(list->layoutButton());
+        QCOMPARE(list->sortTableType(), 0);
+        checkMainScreen(list, QStringLiteral("grid"));
+        look(QStringLiteral("63-%1-grid").arg(o));
+        {
+            platform::TableViewCell* row = list->tableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0));
+            QVERIFY(row);
+            auto* item = static_cast<VEXOCommonCell*>(
+                platform::viewWithTag(row->contentView(), VEXOSortView::kFirstGridItemTag + 1));
+            QVERIFY(item && item->record());
+            tapComic(item->coverButton(), list, item->record()->comicId(), QStringLiteral("63-%1-grid-comic").arg(o));
+        }
+        click(list->layoutButton());
+        QCOMPARE(list->sortTableType(), 1);
+        {
+            platform::TableViewCell* row = list->tableView()->cellForRowAtIndexPath(platform::IndexPath(0, 1));
+            QVERIFY(qobject_cast<VEXOSortCell*>(row));
+            tapComic(row->contentView(), list, list->list().at(1).comicId(), QStringLiteral("61-%1-category-comic").arg(o));
+        }
+
+        click(root()->dockView()->button(107));
+        VEXOSearchView* search = root()->searchView();
+        QTRY_VERIFY(search && search->cloudTagView() && search->cloudTagView()->tagButton(0));
+        QTRY_VERIFY(!search->cloudTagService().isRunning());
+        checkMainScreen(search, QStringLiteral("search"));
+        look(QStringLiteral("64-%1-cloud").arg(o));
+
+        QLineEdit* bar = search->searchBarView();
+        bar->setFocus();
+        bar->selectAll();
+        QTest::keyClick(bar, Qt::Key_Backspace);
+#ifdef INKFOX_HAVE_DEVSITE
+        const QString keyword = m_site->comic(m_site->comicIds().first())->author;
+#else
+        const QString keyword = QStringLiteral("星海");
+#endif
+        bar->insert(keyword); // as an input method commits it
+        QTest::keyClick(bar, Qt::Key_Return);
+        QTRY_VERIFY(search->comicListView() && search->comicListView()->isVisible());
+        QTRY_VERIFY(!search->searchService().isRunning());
+        look(QStringLiteral("65-%1-results").arg(o));
+        {
+            VEXOComicListView* results = search->comicListView();
+            platform::TableViewCell* row = results->comicListTableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0));
+            QVERIFY(qobject_cast<VEXOComicListCell*>(row));
+            tapComic(row->contentView(), results, search->getSearchListArray().value(0).comicId(),
+                QStringLiteral("65-%1-results-comic").arg(o));
+        }
+
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Backspace);
+        QTest::keyClicks(bar, QStringLiteral("x"));
+        QVERIFY(search->searchHistoryView()->isVisible());
+        QVERIFY(search->searchHistoryView()->clearButton()->isVisible());
+        look(QStringLiteral("66-%1-history").arg(o));
+        bar->selectAll();
+        QTest::keyClick(bar, Qt::Key_Backspace);
     }
 
     // The bookshelf screen (dock 105): each tab, out of and in edit mode, in

@@ -1,3 +1,4 @@
+#include "comic/VEXOComicHomePageView.h"
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadItemTask.h"
@@ -26,12 +27,6 @@
 #include <QWidget>
 
 #include <memory>
-
-// A stand-in for the comic page, whose presence the engine looks for by class
-// name on the root view.
-class VEXOComicHomePageView : public QWidget {
-    Q_OBJECT
-};
 
 namespace {
 
@@ -421,8 +416,7 @@ private slots:
     void downloadsAChapter()
     {
         QWidget root;
-        auto* comicPage = new VEXOComicHomePageView;
-        comicPage->setParent(&root);
+        auto* comicPage = new VEXOComicHomePageView(QRect(363, 0, 661, 768), &root);
         platform::setTag(comicPage, 300000);
         m_engine->setRootView(&root);
 
@@ -669,8 +663,7 @@ private slots:
     void failingCommentListDropsTheChapter()
     {
         QWidget root;
-        auto* comicPage = new VEXOComicHomePageView;
-        comicPage->setParent(&root);
+        auto* comicPage = new VEXOComicHomePageView(QRect(363, 0, 661, 768), &root);
         platform::setTag(comicPage, 300000);
         auto* panel = new VEXODownloadDetailView(QRect(0, 0, 1024, 768), &root);
         platform::setTag(panel, 300001);

@@ -155,6 +155,11 @@ public:
     // benchmark of the app times the app and not the drawing. Returns the
     // number of pages.
     int warmChapterImages(const QString& chapterId, bool webp = false);
+    // Grows a comic's chapter list to `chapterCount` chapters, for benchmarks
+    // of long lists: older chapters a week apart go before the first one, with
+    // fresh ids, copying its pages, type, price and view flag. Returns the
+    // number of chapters the comic then has.
+    int extendComic(const QString& comicId, int chapterCount);
 
     // Accounts.
     QList<DemoAccount> demoAccounts() const;
@@ -180,6 +185,9 @@ public:
     void setPurchasesOff(bool off);      // "from" of the version answer (false by default)
     void setNewestVersion(const QString& name, const QString& updateContent, int autoUpdate = 1);
     void setPageImageSize(const QSize& size); // an empty size = each page's own size
+    // The home banner: `count` slides (-1 the five stored ones; more than
+    // those adds comic slides), and without `withSlideData` no "slide_data".
+    void setSlides(int count, bool withSlideData = true);
 
     // Test controls (the C++ side is always there).
     QList<RequestRecord> requestLog() const;

@@ -1,0 +1,212 @@
+#include "comic/VEXOChapterView.h"
+
+#include "comic/VEXOChapterCell.h"
+#include "comic/VEXOComicHomePageView.h"
+#include "common/VEXOGetLabel.h"
+#include "common/VEXOUtility.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/ViewTag.h"
+
+namespace {
+
+const QString kReuseIdentifier = QStringLiteral("chapter");
+
+bool isPortrait(int orientation)
+{
+    return orientation == 1 || orientation == 2;
+}
+
+} // namespace
+
+VEXOChapterView::VEXOChapterView(VEXOComicHomePageView* page, QWidget* parent)
+    : QWidget(parent)
+    , m_page(page)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    m_chapterViewTable = new platform::TableView(this);
+    m_chapterViewTable->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+    m_chapterViewTable->setRowHeight(kRowHeight);
+    m_chapterViewTable->setDataSource(this);
+    m_chapterViewTable->setDelegate(this);
+
+    m_headerImage = new platform::ImageView(this);
+    m_headerImage->setImageNamed(QStringLiteral("chapterupbackground"));
+    platform::setTag(m_headerImage, kHeaderImageTag);
+
+    m_allDownOrAllCancelButton = new platform::ImageButton(this);
+    setAllButtonImage(QStringLiteral("comicinfo"));
+    connect(m_allDownOrAllCancelButton, &QAbstractButton::clicked, this, &VEXOChapterView::downLoadAllBook);
+
+    m_sortButton = new platform::ImageButton(this);
+    m_sortButton->setBackgroundImageNamed(QStringLiteral("comichomepagesort"));
+    platform::setTag(m_sortButton, kSortButtonTag);
+    connect(m_sortButton, &QAbstractButton::clicked, this, &VEXOChapterView::chapterSortUp);
+
+    m_titleLabel = VEXOGetLabel::getNomalLabel_18();
+    m_titleLabel->setParent(this);
+    m_titleLabel->setText(QStringLiteral("作品章节"));
+    m_titleLabel->setTextColor(Qt::white);
+    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    platform::setTag(m_titleLabel, kTitleTag);
+}
+
+VEXOChapterView::~VEXOChapterView()
+{
+    m_chapterViewTable->setDataSource(nullptr);
+    m_chapterViewTable->setDelegate(nullptr);
+}
+
+void VEXOChapterView::chapterViewToOrientation(int orientation)
+{
+    m_chapterOrientation = orientation;
+    layoutHeader();
+    updateDate();
+}
+
+void VEXOChapterView::layoutHeader()
+{
+    const int w = width();
+    const bool portrait = isPortrait(m_chapterOrientation);
+    m_headerImage->setGeometry(0, 0, w, 35);
+    const qreal allX = portrait ? w * 4.0 / 5.0 - 27.5 : w * 4.0 / 5.0 + 12;
+    m_allDownOrAllCancelButton->setGeometry(qRound(allX), 0, 45, 35);
+    m_sortButton->setGeometry(m_allDownOrAllCancelButton->x() + 45 + 3, 0, portrait ? 45 : 57, 35);
+    m_titleLabel->setGeometry(13, 0, 100, 35);
+    m_chapterViewTable->setGeometry(0, 35, w, qMax(0, height() - 35));
+}
+
+void VEXOChapterView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutHeader();
+}
+
+void VEXOChapterView::sortChapter()
+{
+    m_chapterViewTable->setGeometry(0, 35, width(), qMax(0, height() - 35));
+    m_is_vip = m_page ? m_page->comicKind() : 0;
+    m_chapterArray = VEXODownloadChapterDTO::sortedByChapterIndex(
+        m_page ? m_page->chapterListDTOArray() : QList<VEXODownloadChapterDTO>(), m_ascending);
+}
+
+void VEXOChapterView::updateDate()
+{
+    sortChapter();
+    const bool somethingToStart = m_page && !m_page->rowsForDownloadAll().isEmpty();
+    setAllButtonImage(somethingToStart ? QStringLiteral("comicinfo") : QStringLiteral("comicinfo_notdown"));
+    m_chapterViewTable->reloadData();
+}
+
+void VEXOChapterView::setAllButtonImage(const QString& name)
+{
+    m_allButtonImage = name;
+    m_allDownOrAllCancelButton->setBackgroundImageNamed(name);
+}
+
+qint64 VEXOChapterView::getAllDownloadImageSize() const
+{
+    qint64 kilobytes = 0;
+    if (!m_page)
+        return 0;
+    for (const VEXODownloadChapterDTO& row : m_page->rowsForDownloadAll()) {
+        if (row.downloadPercent() <= 99)
+            kilobytes += row.downloadImageSize();
+    }
+    return kilobytes;
+}
+
+QString VEXOChapterView::sizeQuestion(qint64 kilobytes)
+{
+    const double megabytes = double(kilobytes) / 1024.0;
+    if (megabytes > 1024) {
+        return QStringLiteral("您选择的漫画%1GB,可能需要长时间下载，并占有大量空间。您确定要下载吗？")
+            .arg(megabytes / 1024.0, 0, 'f', 2);
+    }
+    return QStringLiteral("您选择的漫画%1MB,可能需要长时间下载，并占有大量空间。您确定要下载吗？")
+        .arg(megabytes, 0, 'f', 2);
+}
+
+void VEXOChapterView::downLoadAllBook()
+{
+    if (!m_page)
+        return;
+    if (m_allButtonImage == QLatin1String("comicinfo")) {
+        VEXOUtility::requestAlertMessage(sizeQuestion(getAllDownloadImageSize()), QString(), 0,
+            QStringLiteral("确定"), QStringLiteral("取消"), this);
+        return;
+    }
+    m_page->allComicSuspendDownload();
+}
+
+void VEXOChapterView::alertView(platform::AlertView* alertView, int buttonIndex)
+{
+    Q_UNUSED(alertView);
+    if (buttonIndex == 0 && m_page)
+        m_page->allComicBeginDownload();
+}
+
+void VEXOChapterView::chapterSortUp()
+{
+    m_ascending = !m_ascending;
+    m_sortButton->setBackgroundImageNamed(
+        m_ascending ? QStringLiteral("comichomepagesort.png") : QStringLiteral("comichomepagesort_up.png"));
+    sortChapter();
+    m_chapterViewTable->reloadData();
+}
+
+void VEXOChapterView::readCurrentChapter(const VEXODownloadChapterDTO& row)
+{
+    if (m_page)
+        m_page->readCurrentChapter(row);
+}
+
+void VEXOChapterView::downLoadCurrentCapter(const VEXODownloadChapterDTO& row)
+{
+    if (m_page)
+        m_page->downloadChapter(row);
+}
+
+void VEXOChapterView::suspendDownloadCurrentChapter(const VEXODownloadChapterDTO& row)
+{
+    if (m_page)
+        m_page->suspendDownloadChapter(row);
+}
+
+int VEXOChapterView::numberOfRowsInSection(platform::TableView* tableView, int section)
+{
+    Q_UNUSED(tableView);
+    Q_UNUSED(section);
+    return int(m_chapterArray.size());
+}
+
+platform::TableViewCell* VEXOChapterView::cellForRowAtIndexPath(platform::TableView* tableView,
+    const platform::IndexPath& indexPath)
+{
+    auto* cell = static_cast<VEXOChapterCell*>(tableView->dequeueReusableCell(kReuseIdentifier));
+    if (!cell) {
+        cell = new VEXOChapterCell(kReuseIdentifier);
+        cell->setChapterView(this);
+    }
+    if (indexPath.row >= 0 && indexPath.row < m_chapterArray.size())
+        cell->setRow(m_chapterArray.at(indexPath.row), m_is_vip, m_chapterOrientation);
+    return cell;
+}
+
+qreal VEXOChapterView::heightForRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath)
+{
+    Q_UNUSED(tableView);
+    Q_UNUSED(indexPath);
+    return kRowHeight;
+}
+
+void VEXOChapterView::didSelectRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath)
+{
+    tableView->deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= m_chapterArray.size())
+        return;
+    const VEXODownloadChapterDTO row = m_chapterArray.at(indexPath.row);
+    readCurrentChapter(row);
+}

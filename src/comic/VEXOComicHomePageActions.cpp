@@ -1,0 +1,358 @@
+// The comic page's shelf toggle and download actions.
+
+#include "comic/VEXOComicChapterRows.h"
+#include "comic/VEXOComicHomePageView.h"
+#include "common/VEXOChapterAccessRule.h"
+#include "common/VEXOChapterAlerts.h"
+#include "common/VEXODownloadEngine.h"
+#include "common/VEXOUtility.h"
+#include "platform/ProgressHUD.h"
+#include "state/VEXOAppGlobalData.h"
+#include "state/VEXOSystemConfig.h"
+#include "store/VEXOBookShelfManager.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+constexpr int kShelfRemovalDelayMs = 500;
+
+VEXODatabaseManager& database()
+{
+    return VEXOPersistenceManager::getPersistenceManager().databaseManager();
+}
+
+// Holds the store lock for a scope: running download tasks change the same
+// download rows from their threads.
+class StoreLock {
+public:
+    StoreLock() { VEXODatabaseManager::persistentStoreCoordinator()->lock(); }
+    ~StoreLock() { VEXODatabaseManager::persistentStoreCoordinator()->unlock(); }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+};
+
+VEXODownloadChapterInfoDTO downloadRecordOf(const VEXOChapterInfoDTO& chapter)
+{
+    VEXODownloadChapterInfoDTO record;
+    record.setChapterId(chapter.chapterId());
+    record.setChapterName(chapter.name());
+    record.setComicId(chapter.comicId());
+    record.setChapterIndex(chapter.index());
+    record.setImageSize(chapter.imageSize());
+    record.setImageCount(chapter.imageCount());
+    record.setPageCompleteIds(QStringLiteral(""));
+    record.setTucaoCompleteIds(QStringLiteral(""));
+    record.setIsFinishDownload(false);
+    return record;
+}
+
+// Adds the new chapters to the comic's unfinished counters.
+bool addToCounters(const QString& comicId, const QList<VEXODownloadChapterInfoDTO>& added)
+{
+    std::optional<VEXODownloadComicInfoDTO> comic = database().getDownloadComicWithComic(comicId);
+    if (!comic)
+        return false;
+    int pages = 0;
+    int size = 0;
+    for (const VEXODownloadChapterInfoDTO& r : added) {
+        pages += r.imageCount();
+        size += r.imageSize();
+    }
+    comic->setDownloadingChapterCount(comic->downloadingChapterCount() + int(added.size()));
+    comic->setDownloadingPageCount(comic->downloadingPageCount() + pages);
+    comic->setDownloadingPageSize(comic->downloadingPageSize() + size);
+    return database().updateDownlaodComicWithComic(*comic);
+}
+
+// What the download engine is handed: the records as stored.
+QList<VEXODownloadChapterInfoDTO> storedRecords(const QList<VEXODownloadChapterInfoDTO>& records)
+{
+    QStringList ids;
+    for (const VEXODownloadChapterInfoDTO& r : records)
+        ids.append(r.chapterId());
+    const QList<VEXODownloadChapterInfoDTO> stored = database().getDownloadChapterWithChapterIdList(ids);
+    QList<VEXODownloadChapterInfoDTO> ordered;
+    for (const QString& id : ids) {
+        if (const VEXODownloadChapterInfoDTO* row = VEXOComicChapterRows::storedRow(stored, id))
+            ordered.append(*row);
+    }
+    return ordered;
+}
+
+const QString kAddFailedText = QStringLiteral("添加下载失败，请检查存储空间后重试");
+
+} // namespace
+
+// Shelf -------------------------------------------------------------------
+
+void VEXOComicHomePageView::addBookShelfBtnClick()
+{
+    if (!VEXOAppGlobalData::shareAppGlobalData().user().isLogin()) {
+        signInJump();
+        return;
+    }
+    // A removal already on its way: the entry goes once.
+    if (!m_comicInfoDTO || m_shelfRemovalPending)
+        return;
+    m_bookshelf = shelfManager().getBookshelfWithComicId(m_comicId);
+    if (m_bookshelf) {
+        deleteBookshelf(*m_bookshelf);
+        setShelfButtonImages(false);
+    } else {
+        addBookShelfComic(*m_comicInfoDTO);
+    }
+}
+
+void VEXOComicHomePageView::addBookShelfComic(const VEXOComicInfoDTO& comic)
+{
+    VEXOBookShelfManager& shelf = shelfManager();
+    if (shelf.getBookshelfWithComicId(comic.comicId()))
+        return;
+    const int capacity = VEXOSystemConfig::getMaxBookshelfCapacity();
+    const int count = int(shelf.getAllBookshelf().size());
+    if (count >= capacity) {
+        VEXOChapterAlerts::showNotice(QStringLiteral("书架最多保存500部漫画，请先整理书架！"), QStringLiteral("温馨提醒"));
+        return;
+    }
+    if (count == capacity - 1)
+        VEXOChapterAlerts::showNotice(QStringLiteral("书架刚刚装满500部漫画，请整理好书架"), QStringLiteral("温馨提醒"));
+
+    VEXOBookShelf entry;
+    entry.setComicId(comic.comicId());
+    entry.setComicName(comic.name());
+    entry.setCoverUrl(comic.coverUrl());
+    entry.setNameFirstletter(comic.nameFirstLetter());
+    entry.setIsHasUpdate(false);
+    entry.setUpdateTime(comic.lastUpdateTime());
+    entry.setAdddateTime(QDateTime::currentDateTime());
+    entry.setLatestUpdateChapterId(comic.lastUpdateChapterId());
+    entry.setLatestUpdateChapterName(comic.lastUpdateChapterName());
+    entry.setLatestReadChapterId(QStringLiteral(""));
+    entry.setLatestReadChapterName(QStringLiteral(""));
+    ReadHistory* history = database().getReadHistoryWithComic(comic.comicId());
+    entry.setIsNotRead(!history || history->chapterId() != comic.lastUpdateChapterId());
+    m_bookshelf = entry;
+    shelf.addBookshelf(entry);
+    if (m_comicDTO)
+        m_comicDTO->setIsInBookshelf(true);
+    setShelfButtonImages(true);
+    showPageNotice(QStringLiteral("成功添加书架"), 1.0);
+}
+
+void VEXOComicHomePageView::deleteBookshelf(const VEXOBookShelf& entry)
+{
+    m_shelfRemovalPending = true;
+    m_shelfHUD = platform::ProgressHUD::showHUDAddedTo(this, true);
+    m_shelfHUD->setMode(platform::ProgressHUD::Mode::Text);
+    m_shelfHUD->setLabelText(QStringLiteral("正在取消中...."));
+    // Belongs to the page: a page closed within the half second takes it along.
+    QTimer::singleShot(kShelfRemovalDelayMs, this, [this, entry]() {
+        deleteBookshelfComic(entry);
+        m_shelfRemovalPending = false;
+        if (m_shelfHUD)
+            m_shelfHUD->hide(true);
+    });
+}
+
+void VEXOComicHomePageView::deleteBookshelfComic(const VEXOBookShelf& entry)
+{
+    shelfManager().deleteBookshelf(entry);
+    m_bookshelf.reset();
+    if (m_comicDTO)
+        m_comicDTO->setIsInBookshelf(false);
+}
+
+// Downloads ---------------------------------------------------------------
+
+void VEXOComicHomePageView::showPageNotice(const QString& text, double seconds)
+{
+    platform::ProgressHUD::showText(this, text, seconds);
+}
+
+// "comicInfo.txt" when missing and the comic's download record. The caller
+// holds the store lock. False when either could not be written.
+bool VEXOComicHomePageView::prepareComicDownload(const VEXOComicInfoDTO& comic)
+{
+    const QString file = VEXOPersistenceManager::comicInfoFileWithComicId(comic.comicId());
+    if (file.isEmpty())
+        return false;
+    if (!QFileInfo::exists(file)) {
+        VEXOUtility::createDir(VEXOPersistenceManager::comicDirWithComicId(comic.comicId()));
+        if (!VEXOPersistenceManager::saveComicInfo(comic, file))
+            return false;
+    }
+    if (std::optional<VEXODownloadComicInfoDTO> stored = database().getDownloadComicWithComic(comic.comicId()))
+        return database().updateDownlaodComicWithCreateDate(*stored);
+    VEXODownloadComicInfoDTO record;
+    record.setComicId(comic.comicId());
+    record.setComicName(comic.name());
+    record.setCoverUrl(comic.coverUrl());
+    record.setAuthorName(comic.authorName());
+    record.setTheme(comic.theme());
+    record.setComicSerial(comic.serialStatus());
+    return database().addDownlaodComicWithComic(record);
+}
+
+void VEXOComicHomePageView::downloadChapter(const VEXODownloadChapterDTO& row)
+{
+    m_comicChapter_Array.clear();
+    if (!m_comicInfoDTO)
+        return;
+    const int kind = rowComicKind();
+    const VEXOChapterAccessChapter chapter = VEXOChapterAccessChapter::of(row);
+    const VEXOChapterAccessViewer viewer = VEXOChapterAccessViewer::current();
+    switch (VEXOChapterAccessRule::access(kind, chapter, viewer, QDateTime::currentSecsSinceEpoch())) {
+    case VEXOChapterAccess::Allowed:
+        break;
+    case VEXOChapterAccess::SignIn:
+        signInJump();
+        return;
+    case VEXOChapterAccess::Offer:
+        m_comicChapter_Array.append(row.chapterId());
+        VEXOChapterAlerts::showDownloadOffer(row.price(), this);
+        return;
+    case VEXOChapterAccess::CoinsShort:
+        VEXOChapterAlerts::showCoinsShort(row.price(), viewer.coins, this);
+        return;
+    case VEXOChapterAccess::VipOffer:
+        VEXOChapterAlerts::showVipOffer(this);
+        return;
+    case VEXOChapterAccess::Nothing:
+        return;
+    }
+
+    // The chapter by its id: positions move when the server changes the list.
+    std::optional<VEXOChapterInfoDTO> info;
+    for (const VEXOChapterInfoDTO& c : m_comicInfoDTO->chapterList()) {
+        if (c.chapterId() == row.chapterId()) {
+            info = c;
+            break;
+        }
+    }
+    if (!info || !VEXOPersistenceManager::isValidPathId(info->chapterId()))
+        return;
+
+    QList<VEXODownloadChapterInfoDTO> toStart;
+    bool added = false;
+    {
+        StoreLock lock;
+        if (!prepareComicDownload(*m_comicInfoDTO)) {
+            showPageNotice(kAddFailedText, 1.5);
+            return;
+        }
+        const QList<VEXODownloadChapterInfoDTO> storedRows = getDownloadChapter();
+        if (const VEXODownloadChapterInfoDTO* stored = VEXOComicChapterRows::storedRow(storedRows, info->chapterId())) {
+            toStart.append(*stored);
+        } else {
+            const VEXODownloadChapterInfoDTO record = downloadRecordOf(*info);
+            if (!database().addDownlaodChapter(record) || !addToCounters(m_comicId, { record })) {
+                showPageNotice(kAddFailedText, 1.5);
+                return;
+            }
+            toStart = storedRecords({ record });
+            added = true;
+        }
+    }
+    if (toStart.isEmpty()) {
+        showPageNotice(kAddFailedText, 1.5);
+        return;
+    }
+    if (added)
+        showPageNotice(QStringLiteral("已添加到下载队列，去下载页面看看吧~"), 1.0);
+    if (VEXODownloadEngine* engine = VEXODownloadEngine::shared())
+        engine->beginDownloadChapterList(toStart);
+    m_chapterListArray = getDownloadChapter();
+    refreshChapterRows();
+}
+
+void VEXOComicHomePageView::suspendDownloadChapter(const VEXODownloadChapterDTO& row)
+{
+    const VEXODownloadChapterInfoDTO* stored = VEXOComicChapterRows::storedRow(m_chapterListArray, row.chapterId());
+    if (stored) {
+        if (VEXODownloadEngine* engine = VEXODownloadEngine::shared())
+            engine->stopDownloadChapter(*stored);
+    }
+    m_chapterListArray = getDownloadChapter();
+    refreshChapterRows();
+}
+
+QList<VEXODownloadChapterDTO> VEXOComicHomePageView::rowsForDownloadAll() const
+{
+    QList<VEXODownloadChapterDTO> rows;
+    if (!m_comicInfoDTO)
+        return rows;
+    const int kind = rowComicKind();
+    const VEXOChapterAccessViewer viewer = VEXOChapterAccessViewer::current();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const VEXODownloadChapterDTO& row : m_chapterListDTOArray) {
+        const bool stored = VEXOComicChapterRows::storedRow(m_chapterListArray, row.chapterId()) != nullptr;
+        if (stored ? row.downloadStatus() == VEXODownloadChapterStatusPaused
+                   : VEXOChapterAccessRule::downloadAllIncludes(kind, VEXOChapterAccessChapter::of(row), viewer, now))
+            rows.append(row);
+    }
+    return rows;
+}
+
+void VEXOComicHomePageView::allComicBeginDownload()
+{
+    if (!m_comicInfoDTO)
+        return;
+    const VEXOComicInfoDTO comic = *m_comicInfoDTO;
+    const int kind = comic.is_vip();
+    const VEXOChapterAccessViewer viewer = VEXOChapterAccessViewer::current();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QList<VEXODownloadChapterInfoDTO> storedBefore = m_chapterListArray;
+
+    QList<VEXODownloadChapterInfoDTO> toStart;
+    {
+        StoreLock lock;
+        if (!prepareComicDownload(comic)) {
+            showPageNotice(kAddFailedText, 1.5);
+            return;
+        }
+        QList<VEXODownloadChapterInfoDTO> fresh;
+        for (const VEXOChapterInfoDTO& c : comic.chapterList()) {
+            if (!VEXOPersistenceManager::isValidPathId(c.chapterId())
+                || !VEXOChapterAccessRule::downloadAllIncludes(kind, VEXOChapterAccessChapter::of(c), viewer, now)
+                || VEXOComicChapterRows::storedRow(storedBefore, c.chapterId()))
+                continue;
+            fresh.append(downloadRecordOf(c));
+        }
+        if (!fresh.isEmpty()) {
+            if (!database().addDownlaodChapterList(fresh) || !addToCounters(m_comicId, fresh)) {
+                showPageNotice(kAddFailedText, 1.5);
+                return;
+            }
+            toStart = storedRecords(fresh);
+        }
+    }
+    VEXODownloadEngine* engine = VEXODownloadEngine::shared();
+    for (const VEXODownloadChapterInfoDTO& stored : storedBefore) {
+        if (engine && engine->getDownloadStatusWithDownloadChapter(stored) == VEXODownloadChapterStatusPaused)
+            toStart.append(stored);
+    }
+    if (engine && !toStart.isEmpty())
+        engine->beginDownloadChapterList(toStart);
+    m_chapterListArray = getDownloadChapter();
+    refreshChapterRows();
+}
+
+void VEXOComicHomePageView::allComicSuspendDownload()
+{
+    QList<VEXODownloadChapterInfoDTO> unfinished;
+    for (const VEXODownloadChapterInfoDTO& stored : m_chapterListArray) {
+        if (!stored.isFinishDownload())
+            unfinished.append(stored);
+    }
+    if (!unfinished.isEmpty()) {
+        if (VEXODownloadEngine* engine = VEXODownloadEngine::shared())
+            engine->stopDownloadChapterList(unfinished);
+    }
+    m_chapterListArray = getDownloadChapter();
+    refreshChapterRows();
+}

@@ -1,0 +1,298 @@
+// The comic page's model side: local state, the comic-detail request and
+// its answer, the stores it refreshes, and the chapter rows.
+
+#include "comic/VEXOChapterView.h"
+#include "comic/VEXOComicChapterRows.h"
+#include "comic/VEXOComicHomePageView.h"
+#include "comic/VEXOComicPageFiles.h"
+#include "common/VEXOChapterAlerts.h"
+#include "common/VEXOCoinRefresh.h"
+#include "common/VEXODownloadEngine.h"
+#include "common/VEXORootScreen.h"
+#include "common/VEXOUtility.h"
+#include "platform/NotificationCenter.h"
+#include "service/VEXOComicBuy_ChapterService.h"
+#include "service/VEXOGetComicBasicInfoService.h"
+#include "state/VEXOAppGlobalData.h"
+#include "store/VEXOBookShelfManager.h"
+#include "store/VEXOComicCache.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString kDownloadUpdate = QStringLiteral("ComicHomePageViewUpdateNotification");
+const QString kDownloadFail = QStringLiteral("ComicHomePageViewFailNotification");
+const QString kBuySuccess = QStringLiteral("BuySuccessPost");
+
+VEXODatabaseManager& database()
+{
+    return VEXOPersistenceManager::getPersistenceManager().databaseManager();
+}
+
+int downloadStatusOf(const VEXODownloadChapterInfoDTO& stored)
+{
+    if (VEXODownloadEngine* engine = VEXODownloadEngine::shared())
+        return engine->getDownloadStatusWithDownloadChapter(stored);
+    return stored.isFinishDownload() ? VEXODownloadChapterStatusFinished : VEXODownloadChapterStatusPaused;
+}
+
+} // namespace
+
+VEXOBookShelfManager& VEXOComicHomePageView::shelfManager()
+{
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    if (!global.hasBookShelfManager())
+        VEXOBookShelfManager::installInto(global, VEXOPersistenceManager::getPersistenceManager());
+    return global.bookShelfManager();
+}
+
+void VEXOComicHomePageView::initNotification()
+{
+    platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter();
+    // The engine posts both on the main thread.
+    for (const QString& name : { kDownloadUpdate, kDownloadFail }) {
+        centre.addObserver(this, name, [this](const platform::Notification& n) { downloadUpdate(n.userInfo); });
+    }
+    centre.addObserver(this, kBuySuccess, [this](const platform::Notification&) { updateComic(); });
+}
+
+void VEXOComicHomePageView::initBookshelfAndReadHistory()
+{
+    // Pointed at another comic: nothing of the earlier one may be read or
+    // downloaded under the new id.
+    if (m_comicDTO && m_comicDTO->comicId() != m_comicId) {
+        m_comicDTO.reset();
+        m_chapterListDTOArray.clear();
+        m_chapterView->updateDate();
+    }
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    m_bookshelf = shelfManager().getBookshelfWithComicId(m_comicId);
+    readCachedRecord();
+    m_chapterListArray = getDownloadChapter();
+    VEXOAppStatus& status = global.appStatus();
+    status.setAppHelpFirstPageCount(status.appHelpFirstPageCount() + 1);
+    global.saveAppStatus();
+    setReadButtonImages(database().getReadHistoryWithComic(m_comicId) != nullptr);
+    setShelfButtonImages(m_bookshelf.has_value());
+}
+
+void VEXOComicHomePageView::beginRequestData()
+{
+    if (m_comicHomeDetailType == 0)
+        detailBtnClick();
+    showWaitView();
+    sendComicRequest();
+}
+
+void VEXOComicHomePageView::waitViewTap()
+{
+    sendComicRequest();
+}
+
+void VEXOComicHomePageView::updateComic()
+{
+    sendComicRequest(QStringLiteral("正在更新数据"));
+}
+
+void VEXOComicHomePageView::sendComicRequest(const QString& busyText)
+{
+    if (!busyText.isEmpty())
+        VEXOApplicationShell::shared().showOrvoProgressHUD(busyText);
+    m_getComicBasicInfoService->setComicId(m_comicId);
+    m_getComicBasicInfoService->asynchronousRequestWithDelegate(this);
+}
+
+void VEXOComicHomePageView::requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error)
+{
+    if (service == m_getComicBasicInfoService.get())
+        comicAnswered(error);
+    else if (service == m_comicBuy_ChapterService.get())
+        legacyPurchaseAnswered(error);
+}
+
+void VEXOComicHomePageView::comicAnswered(const QString& error)
+{
+    VEXOApplicationShell::shared().closeOrvoProgressHUD();
+    // A purchase notice belongs to the reload its purchase started: any
+    // answer uses it up.
+    const std::optional<BuyNotice> notice = m_buyNotice;
+    m_buyNotice.reset();
+    const QString requested = m_getComicBasicInfoService->comicId();
+    if (!error.isEmpty()) {
+        showErrorView();
+        requestAutoData();
+        return;
+    }
+    const std::optional<QJsonObject>& reply = m_getComicBasicInfoService->data();
+    std::optional<VEXOComicInfoDTO> record
+        = reply ? VEXOComicInfoDTO::fromComicReply(*reply, requested) : std::nullopt;
+    if (!record) {
+        showErrorView();
+        return;
+    }
+    // The page was pointed at another comic meanwhile; its own load follows.
+    if (requested != m_comicId)
+        return;
+    m_comicInfoDTO = record;
+    ++m_recordGeneration; // a cache read still under way is older
+    m_chapterListArray = getDownloadChapter();
+    cacheComic(*record);
+    updateBookshelfWithComic(*record);
+    updateDownloadComicInfoWithComic(*record);
+    m_comicDTO = VEXOComicDTO::fromComicInfo(*record, m_bookshelf.has_value());
+    refreshHeadInf();
+    refreshChapterRows();
+    hiddenWaitView();
+    if (notice && notice->comicId == m_comicId)
+        showBuyNotice(notice);
+}
+
+void VEXOComicHomePageView::showBuyNotice(const std::optional<BuyNotice>& notice)
+{
+    switch (notice->buyType) {
+    case BuyChapter:
+        VEXOChapterAlerts::showBought(this);
+        break;
+    case BuyWholeBook:
+        VEXOChapterAlerts::showNotice(QStringLiteral("漫画购买成功"), QStringLiteral("提示"));
+        break;
+    case BuyBeforeDownload:
+        VEXOChapterAlerts::showNotice(QStringLiteral("购买成功"), QStringLiteral("提示"));
+        break;
+    default:
+        break;
+    }
+}
+
+// The cached record stands until the reply's replaces it; it is read off
+// the main thread and dropped when the page has moved on meanwhile.
+void VEXOComicHomePageView::readCachedRecord()
+{
+    // The record of the comic shown stands until a newer one comes; one of
+    // an earlier comic goes at once.
+    if (m_comicInfoDTO && m_comicInfoDTO->comicId() != m_comicId)
+        m_comicInfoDTO.reset();
+    const quint64 generation = ++m_recordGeneration;
+    const QString comicId = m_comicId;
+    QPointer<VEXOComicHomePageView> self(this);
+    VEXOComicPageFiles::post([self, comicId, generation]() {
+        std::optional<VEXOComicInfoDTO> cached = VEXOComicCache::shareComicCacheObj().getComicWithComicId(comicId);
+        if (!cached)
+            return;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, comicId, generation, cached]() {
+                if (self && self->m_recordGeneration == generation && self->m_comicId == comicId)
+                    self->m_comicInfoDTO = cached;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void VEXOComicHomePageView::cacheComic(const VEXOComicInfoDTO& comic)
+{
+    VEXOComicPageFiles::post([comic]() { VEXOComicCache::shareComicCacheObj().cacheComic(comic); });
+}
+
+void VEXOComicHomePageView::updateBookshelfWithComic(const VEXOComicInfoDTO& comic)
+{
+    if (!m_bookshelf || comic.lastUpdateChapterId() == m_bookshelf->latestUpdateChapterId())
+        return;
+    m_bookshelf->setLatestUpdateChapterId(comic.lastUpdateChapterId());
+    m_bookshelf->setLatestUpdateChapterName(comic.lastUpdateChapterName());
+    m_bookshelf->setIsHasUpdate(true);
+    shelfManager().updateBookshelf(*m_bookshelf);
+}
+
+void VEXOComicHomePageView::updateDownloadComicInfoWithComic(const VEXOComicInfoDTO& comic)
+{
+    if (m_chapterListArray.isEmpty())
+        return;
+    const QString folder = VEXOPersistenceManager::comicDirWithComicId(comic.comicId());
+    const QString file = VEXOPersistenceManager::comicInfoFileWithComicId(comic.comicId());
+    if (folder.isEmpty() || file.isEmpty())
+        return;
+    VEXOComicPageFiles::post([comic, folder, file]() {
+        VEXOUtility::createDir(folder);
+        VEXOPersistenceManager::saveComicInfo(comic, file);
+    });
+}
+
+QList<VEXODownloadChapterInfoDTO> VEXOComicHomePageView::getDownloadChapter() const
+{
+    QList<VEXODownloadChapterInfoDTO> rows = database().getDownloadChapterWithComicId(m_comicId);
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.downloadChapterIndexCompare(b) < 0;
+    });
+    return rows;
+}
+
+void VEXOComicHomePageView::refreshChapterRows()
+{
+    m_chapterListDTOArray = m_comicInfoDTO && m_comicDTO
+        ? VEXOComicChapterRows::merge(*m_comicInfoDTO, m_chapterListArray, downloadStatusOf)
+        : QList<VEXODownloadChapterDTO>();
+    m_chapterView->updateDate();
+    emit chapterRowsShown();
+}
+
+void VEXOComicHomePageView::downloadUpdate(const QVariantMap& userInfo)
+{
+    if (userInfo.value(QStringLiteral("DownloadUpdateComicId")).toString() != m_comicId)
+        return;
+    m_chapterListArray = getDownloadChapter();
+    refreshChapterRows();
+}
+
+void VEXOComicHomePageView::showWaitView()
+{
+    if (!m_wartView)
+        return;
+    m_wartView->raise();
+    m_wartView->setTitleText(QStringLiteral("Inkfox漫画"));
+}
+
+void VEXOComicHomePageView::hiddenWaitView()
+{
+    if (!m_wartView)
+        return;
+    m_wartView->setTitleText(QStringLiteral(""));
+    m_wartView->hide();
+}
+
+void VEXOComicHomePageView::showErrorView()
+{
+    if (!m_wartView)
+        return;
+    m_wartView->setGeometry(VEXOComicHomePageFrames::forPage(size(), m_comicHomeOrientation).waitView.toRect());
+    m_wartView->raise();
+    m_wartView->setTitleText(QString());
+}
+
+void VEXOComicHomePageView::requestAutoData()
+{
+    m_coinRefresh->refresh();
+}
+
+int VEXOComicHomePageView::comicKind() const
+{
+    return m_comicDTO ? m_comicDTO->is_vip() : 0;
+}
+
+// The kind the rule reads for a chapter row: that of the reply the rows
+// came from.
+int VEXOComicHomePageView::rowComicKind() const
+{
+    if (m_comicDTO)
+        return m_comicDTO->is_vip();
+    return m_comicInfoDTO ? m_comicInfoDTO->is_vip() : 0;
+}

@@ -1,0 +1,283 @@
+// The comic page's download and shelf actions against the stand-in site:
+// what a download start writes, under the store lock, and hands the
+// engine; a failed write; the download of all chapters and pause-all in a
+// paid comic; the shelf toggle with its 500 limit and a double tap.
+
+#include "ComicPageFixture.h"
+
+#include "platform/ImageButton.h"
+#include "platform/ProgressHUD.h"
+#include "state/VEXOSystemConfig.h"
+#include "store/VEXOBookShelfManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+using namespace comictest;
+
+namespace {
+
+QString hudText(QWidget* page)
+{
+    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(page);
+    return hud ? hud->labelText() : QString();
+}
+
+QStringList idsOf(const QList<VEXODownloadChapterInfoDTO>& rows)
+{
+    QStringList ids;
+    for (const VEXODownloadChapterInfoDTO& r : rows)
+        ids << r.chapterId();
+    return ids;
+}
+
+} // namespace
+
+class TestComicActions : public QObject {
+    Q_OBJECT
+    Fixture m_f;
+    QPointer<VEXOComicHomePageView> m_page;
+
+    VEXOBookShelfManager& shelf() { return VEXOAppGlobalData::shareAppGlobalData().bookShelfManager(); }
+
+    void clearShelf()
+    {
+        const QList<VEXOBookShelf> all = shelf().getAllBookshelf();
+        for (const VEXOBookShelf& e : all)
+            shelf().deleteBookshelf(e);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_f.start()); }
+    void cleanupTestCase() { m_f.stop(); }
+    void cleanup()
+    {
+        dismissAlerts();
+        delete m_page;
+        m_f.engine.queue.clear();
+        m_f.engine.begun.clear();
+        m_f.engine.stopped.clear();
+        m_f.root.switched.clear();
+        m_f.signOut();
+    }
+
+    // One chapter: "comicInfo.txt", the comic's record with its counters
+    // and the chapter's record are written while the store lock is held,
+    // the notice follows, and the engine gets the record as stored.
+    void downloadOneChapter()
+    {
+        const QString comicId = m_f.site->comicIdsOfKind(0).at(0);
+        const devsite::ChapterRef chapter = m_f.site->comic(comicId)->chapters.at(1);
+        const QString file = VEXOPersistenceManager::comicInfoFileWithComicId(comicId);
+        m_page = m_f.openPage(comicId);
+        QVERIFY(m_page);
+        const VEXODownloadChapterDTO row = *Fixture::row(m_page, chapter.chapterId);
+
+        // Another thread holds the lock first; the page waits for it. What
+        // that thread sees while it holds the lock must be nothing at all.
+        platform::PersistentStoreCoordinator* lock = VEXODatabaseManager::persistentStoreCoordinator();
+        QSemaphore held;
+        std::atomic<bool> sawNothing { false };
+        std::thread holder([&] {
+            lock->lock();
+            held.release();
+            // Long enough for an unlocked write of the main thread to land.
+            QThread::msleep(300);
+            {
+                VEXODatabaseManager own;
+                sawNothing = !QFile::exists(file) && own.getDownloadChapterWithComicId(comicId).isEmpty()
+                    && !own.getDownloadComicWithComic(comicId);
+            }
+            lock->unlock();
+        });
+        held.acquire();
+        m_page->downloadChapter(row);
+        holder.join();
+        QVERIFY(sawNothing);
+
+        QCOMPARE(VEXOPersistenceManager::loadComicInfoWithFile(file)->comicId(), comicId);
+        const std::optional<VEXODownloadComicInfoDTO> comic = m_f.db().getDownloadComicWithComic(comicId);
+        QVERIFY(comic);
+        QCOMPARE(comic->comicName(), m_f.site->comic(comicId)->name);
+        QCOMPARE(comic->downloadingChapterCount(), 1);
+        QCOMPARE(comic->downloadingPageCount(), chapter.pageCount);
+        QCOMPARE(comic->downloadingPageSize(), chapter.sizeKb);
+        const std::optional<VEXODownloadChapterInfoDTO> stored = m_f.db().getDownloadChapterWithChapterId(chapter.chapterId);
+        QVERIFY(stored);
+        QCOMPARE(stored->chapterIndex(), 1);
+        QCOMPARE(stored->imageCount(), chapter.pageCount);
+        QVERIFY(!stored->isFinishDownload());
+        QCOMPARE(m_f.engine.begun.size(), 1);
+        QCOMPARE(idsOf(m_f.engine.begun.first()), QStringList { chapter.chapterId });
+        QCOMPARE(m_f.engine.begun.first().first().comicId(), comicId);
+        QCOMPARE(m_f.engine.begun.first().first().chapterName(), stored->chapterName());
+        QCOMPARE(hudText(m_page), QStringLiteral("已添加到下载队列，去下载页面看看吧~"));
+        QCOMPARE(Fixture::row(m_page, chapter.chapterId)->downloadStatus(), 1);
+
+        // The same chapter again, paused: the stored record restarts, with
+        // no second record, no counter change and no notice.
+        m_f.engine.queue.clear();
+        m_f.engine.begun.clear();
+        QVERIFY(platform::ProgressHUD::hideHUDForView(m_page, false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_page->downloadChapter(*Fixture::row(m_page, chapter.chapterId));
+        QCOMPARE(idsOf(m_f.engine.begun.first()), QStringList { chapter.chapterId });
+        QCOMPARE(int(m_f.db().getDownloadChapterWithComicId(comicId).size()), 1);
+        QCOMPARE(m_f.db().getDownloadComicWithComic(comicId)->downloadingChapterCount(), 1);
+        QVERIFY(hudText(m_page).isEmpty());
+
+        // Stopped from its row.
+        m_page->suspendDownloadChapter(*Fixture::row(m_page, chapter.chapterId));
+        QCOMPARE(idsOf(m_f.engine.stopped.first()), QStringList { chapter.chapterId });
+        QCOMPARE(Fixture::row(m_page, chapter.chapterId)->downloadStatus(), 3);
+    }
+
+    // "comicInfo.txt" cannot be written: the reader is told, nothing is
+    // stored and nothing queued.
+    void failedWriteQueuesNothing()
+    {
+        const QString comicId = m_f.site->comicIdsOfKind(0).at(1);
+        QString folder = VEXOPersistenceManager::comicDirWithComicId(comicId);
+        if (folder.endsWith('/'))
+            folder.chop(1);
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        m_page = m_f.openPage(comicId);
+        QVERIFY(m_page);
+        m_page->downloadChapter(m_page->chapterListDTOArray().first());
+        QCOMPARE(hudText(m_page), QStringLiteral("添加下载失败，请检查存储空间后重试"));
+        QVERIFY(m_f.db().getDownloadChapterWithComicId(comicId).isEmpty());
+        QVERIFY(m_f.engine.begun.isEmpty());
+        QFile::remove(folder);
+    }
+
+    // A paid comic, signed out: download-all counts and queues only what
+    // the rule lets through; then pause-all is offered and stops them.
+    void downloadAllInAPaidComic()
+    {
+        const QString comicId = m_f.site->comicIdsOfKind(1).at(1);
+        m_page = m_f.openPage(comicId);
+        QVERIFY(m_page);
+        QStringList allowed;
+        qint64 kilobytes = 0;
+        const std::optional<devsite::ComicRef> listed = m_f.site->comic(comicId);
+        for (const devsite::ChapterRef& c : listed->chapters) {
+            if (c.type != 2 || c.isView != 0) {
+                allowed << c.chapterId;
+                kilobytes += c.sizeKb;
+            }
+        }
+        QVERIFY(allowed.size() < m_page->chapterListDTOArray().size());
+        VEXOChapterView* list = m_page->chapterView();
+        QCOMPARE(list->allButtonImageName(), QStringLiteral("comicinfo"));
+        QCOMPARE(list->getAllDownloadImageSize(), kilobytes);
+
+        QTest::mouseClick(list->allDownOrAllCancelButton(), Qt::LeftButton);
+        platform::AlertView* question = topAlert();
+        QVERIFY(question);
+        QCOMPARE(question->message(), VEXOChapterView::sizeQuestion(kilobytes));
+        QCOMPARE(question->buttonTitles(), QStringList({ "确定", "取消" }));
+        question->clickButton(0);
+
+        QCOMPARE(m_f.engine.begun.size(), 1);
+        QCOMPARE(idsOf(m_f.engine.begun.first()), allowed);
+        QCOMPARE(idsOf(m_f.db().getDownloadChapterWithComicId(comicId)).size(), allowed.size());
+        QCOMPARE(m_f.db().getDownloadComicWithComic(comicId)->downloadingChapterCount(), int(allowed.size()));
+        QCOMPARE(list->allButtonImageName(), QStringLiteral("comicinfo_notdown"));
+
+        QTest::mouseClick(list->allDownOrAllCancelButton(), Qt::LeftButton);
+        QVERIFY(!topAlert());
+        QCOMPARE(m_f.engine.stopped.size(), 1);
+        QCOMPARE(idsOf(m_f.engine.stopped.first()), allowed);
+        QCOMPARE(list->allButtonImageName(), QStringLiteral("comicinfo"));
+
+        // Again: only the paused records restart, none is added.
+        m_f.engine.begun.clear();
+        m_page->allComicBeginDownload();
+        QCOMPARE(idsOf(m_f.engine.begun.first()), allowed);
+        QCOMPARE(m_f.db().getDownloadChapterWithComicId(comicId).size(), allowed.size());
+    }
+
+    // The shelf toggle: a guest goes to the user panel; a reader adds and
+    // removes; a second tap during the removal's half second removes once.
+    void shelfToggle()
+    {
+        clearShelf();
+        const QString comicId = m_f.site->comicIdsOfKind(0).at(2);
+        m_page = m_f.openPage(comicId);
+        QVERIFY(m_page);
+        m_page->addBookShelfBtnClick();
+        QCOMPARE(m_f.root.switched, QList<int> { 109 });
+        QVERIFY(!shelf().getBookshelfWithComicId(comicId));
+
+        m_f.signIn(QStringLiteral("reader"));
+        QTest::mouseClick(m_page->addBookShelfButton(), Qt::LeftButton);
+        const std::optional<VEXOBookShelf> entry = shelf().getBookshelfWithComicId(comicId);
+        QVERIFY(entry);
+        QCOMPARE(entry->comicName(), m_f.site->comic(comicId)->name);
+        QVERIFY(entry->isNotRead());
+        QVERIFY(!entry->isHasUpdate());
+        QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("alreadyaddbookshelf"));
+        QCOMPARE(hudText(m_page), QStringLiteral("成功添加书架"));
+        QVERIFY(platform::ProgressHUD::hideHUDForView(m_page, false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // The shelf holds the comic twice (the manager allows it): a double
+        // tap must still take only one entry away.
+        shelf().addBookshelf(*entry);
+        m_page->addBookShelfBtnClick();
+        QCOMPARE(hudText(m_page), QStringLiteral("正在取消中...."));
+        QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("addbookshelf"));
+        m_page->addBookShelfBtnClick();
+        QTRY_VERIFY(!m_page->isShelfRemovalPending());
+        int left = 0;
+        for (const VEXOBookShelf& e : shelf().getAllBookshelf())
+            left += e.comicId() == comicId ? 1 : 0;
+        QCOMPARE(left, 1);
+        clearShelf();
+    }
+
+    // 499 on the shelf: the 500th goes on with its notice; the 501st does
+    // not.
+    void shelfLimit()
+    {
+        clearShelf();
+        m_f.signIn(QStringLiteral("reader"));
+        const int capacity = VEXOSystemConfig::getMaxBookshelfCapacity();
+        QList<VEXOBookShelf> filler;
+        for (int i = 0; i < capacity - 1; ++i) {
+            VEXOBookShelf e;
+            e.setComicId(QStringLiteral("x%1").arg(i));
+            filler << e;
+        }
+        QVERIFY(shelf().addBookshelfList(filler));
+        m_page = m_f.openPage(m_f.site->comicIdsOfKind(0).at(3));
+        QVERIFY(m_page);
+        m_page->addBookShelfBtnClick();
+        QCOMPARE(topAlert()->message(), QStringLiteral("书架刚刚装满500部漫画，请整理好书架"));
+        QCOMPARE(topAlert()->title(), QStringLiteral("温馨提醒"));
+        QCOMPARE(int(shelf().getAllBookshelf().size()), capacity);
+        dismissAlerts();
+
+        const QString another = m_f.site->comicIdsOfKind(0).at(4);
+        m_page->setComicId(another);
+        m_page->initBookshelfAndReadHistory();
+        QVERIFY(m_f.reload(m_page));
+        m_page->addBookShelfBtnClick();
+        QCOMPARE(topAlert()->message(), QStringLiteral("书架最多保存500部漫画，请先整理书架！"));
+        QCOMPARE(int(shelf().getAllBookshelf().size()), capacity);
+        QVERIFY(!shelf().getBookshelfWithComicId(another));
+        QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("addbookshelf"));
+        clearShelf();
+    }
+};
+
+QTEST_MAIN(TestComicActions)
+#include "tst_comicactions.moc"

@@ -1,0 +1,181 @@
+// The chapter rows and the preview tiles when the server's chapter list
+// changes under stored downloads: rows keep their own download state by
+// chapter id, follow the engine's notices for this comic only, and a page
+// reused for another comic shows that comic's previews, at most four.
+
+#include "ComicPageFixture.h"
+
+#include "comic/VEXOComicChapterRows.h"
+#include "comic/VEXOTopImageButton.h"
+#include "platform/NotificationCenter.h"
+#include "support/LocalHttpServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace comictest;
+
+namespace {
+
+const QString kComic = QStringLiteral("9");
+
+QByteArray comicReply(const QStringList& chapterIds, int previews)
+{
+    QJsonArray chapters;
+    for (const QString& id : chapterIds) {
+        chapters.append(QJsonObject { { "chapter_id", id }, { "name", QStringLiteral("第%1话").arg(id) },
+            { "image_total", 10 }, { "size", 2048 }, { "buyed", -1 }, { "type", 0 }, { "is_view", 0 },
+            { "price", 0 }, { "pass_time", 1500000000 }, { "release_time", 1500000000 } });
+    }
+    QJsonArray top;
+    for (int k = 0; k < previews; ++k)
+        top.append(QJsonObject { { "comic_id", kComic }, { "chapter_id", "1" }, { "location", QString("http://127.0.0.1:1/%1.png").arg(k) } });
+    const QJsonObject comic { { "name", "改编的漫画" }, { "author_name", "作者" }, { "description", "简介" },
+        { "is_vip", 0 }, { "series_status", 0 }, { "theme_ids", "1" } };
+    return QJsonDocument(QJsonObject { { "comic", comic }, { "chapter_list", chapters }, { "top4", top } })
+        .toJson(QJsonDocument::Compact);
+}
+
+VEXODownloadChapterInfoDTO stored(const QString& chapterId, int index, int pagesDone, bool finished)
+{
+    VEXODownloadChapterInfoDTO r;
+    r.setComicId(kComic);
+    r.setChapterId(chapterId);
+    r.setChapterIndex(index);
+    r.setImageCount(10);
+    QStringList done;
+    for (int i = 0; i < pagesDone; ++i)
+        done << QString::number(i + 1);
+    r.setPageCompleteIds(done.join(','));
+    r.setTucaoCompleteIds(done.join(','));
+    r.setIsFinishDownload(finished);
+    return r;
+}
+
+} // namespace
+
+class TestComicChapterRows : public QObject {
+    Q_OBJECT
+    Fixture m_f;
+    std::unique_ptr<testsupport::LocalHttpServer> m_server;
+    QByteArray m_siteUrl;
+
+    QList<int> statuses(const VEXOComicHomePageView* page, const QStringList& ids) const
+    {
+        QList<int> list;
+        for (const QString& id : ids)
+            list << Fixture::row(page, id)->downloadStatus();
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_f.start());
+        m_server = std::make_unique<testsupport::LocalHttpServer>();
+        m_siteUrl = qgetenv("INKFOX_APP_SERVER");
+        qputenv("INKFOX_APP_SERVER", m_server->url(QStringLiteral("/")).toEncoded());
+    }
+    void cleanupTestCase()
+    {
+        qputenv("INKFOX_APP_SERVER", m_siteUrl);
+        m_f.stop();
+    }
+
+    // The merge on its own: ids, not positions, carry the state.
+    void mergeById()
+    {
+        VEXOComicInfoDTO record;
+        QList<VEXOChapterInfoDTO> chapters;
+        for (const QString& id : { "b", "a", "", "c" }) {
+            VEXOChapterInfoDTO c;
+            c.setChapterId(id);
+            c.setIndex(int(chapters.size()));
+            chapters << c;
+        }
+        record.setChapterList(chapters);
+        const QList<VEXODownloadChapterInfoDTO> rows { stored("a", 0, 10, true), stored("c", 1, 5, false),
+            stored("", 2, 0, false) };
+        const auto merged = VEXOComicChapterRows::merge(record, rows,
+            [](const VEXODownloadChapterInfoDTO& r) { return r.isFinishDownload() ? 4 : 2; });
+        QCOMPARE(merged.size(), 4);
+        QCOMPARE(merged.at(0).downloadStatus(), 0);
+        QCOMPARE(merged.at(1).downloadStatus(), 4);
+        QCOMPARE(merged.at(1).downloadPercent(), 100);
+        QCOMPARE(merged.at(2).downloadStatus(), 0);
+        QCOMPARE(merged.at(3).downloadStatus(), 2);
+        QCOMPARE(merged.at(3).downloadPercent(), 50);
+    }
+
+    // Stored downloads of chapters 9002 (finished) and 9003 (downloading);
+    // the server then puts a new chapter first and moves the others.
+    void rowsFollowTheirChapters()
+    {
+        m_server->serveCanned(QStringLiteral("/ios/pad/comic_127.php"), comicReply({ "9001", "9002", "9003" }, 0));
+        // A new record starts empty; its progress is an update.
+        QVERIFY(m_f.db().addDownlaodChapterList({ stored("9002", 1, 0, false), stored("9003", 2, 0, false) }));
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9002", 1, 10, true)));
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9003", 2, 5, false)));
+        m_f.engine.queue = { stored("9003", 2, 5, false) };
+
+        QPointer<VEXOComicHomePageView> page = m_f.openPage(kComic);
+        QVERIFY(page);
+        QCOMPARE(statuses(page, { "9001", "9002", "9003" }), QList<int>({ 0, 4, 1 }));
+        QCOMPARE(Fixture::row(page, "9003")->downloadPercent(), 50);
+
+        m_server->serveCanned(QStringLiteral("/ios/pad/comic_127.php"),
+            comicReply({ "9000", "9003", "9001", "9002" }, 0));
+        QVERIFY(m_f.reload(page));
+        QCOMPARE(statuses(page, { "9000", "9003", "9001", "9002" }), QList<int>({ 0, 1, 0, 4 }));
+        QCOMPARE(Fixture::row(page, "9003")->downloadPercent(), 50);
+        QCOMPARE(page->chapterView()->allButtonImageName(), QStringLiteral("comicinfo"));
+
+        // The engine's notices: this comic's rows follow the store; another
+        // comic's notice changes nothing.
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9003", 2, 8, false)));
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("ComicHomePageViewUpdateNotification"), nullptr,
+            { { "DownloadUpdateComicId", "10" }, { "DownloadUpdateChapterId", "9003" } });
+        QCOMPARE(Fixture::row(page, "9003")->downloadPercent(), 50);
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("ComicHomePageViewUpdateNotification"), nullptr,
+            { { "DownloadUpdateComicId", kComic }, { "DownloadUpdateChapterId", "9003" } });
+        QCOMPARE(Fixture::row(page, "9003")->downloadPercent(), 80);
+
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9003", 2, 10, true)));
+        m_f.engine.queue.clear();
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("ComicHomePageViewFailNotification"), nullptr,
+            { { "DownloadUpdateComicId", kComic }, { "DownloadUpdateChapterId", "9003" } });
+        QCOMPARE(statuses(page, { "9000", "9003", "9001", "9002" }), QList<int>({ 0, 4, 0, 4 }));
+        delete page;
+        m_f.db().deleteDownloadChapterList(m_f.db().getDownloadChapterWithComicId(kComic));
+    }
+
+    // At most four tiles; a page reused for a comic with fewer previews
+    // keeps none of the earlier comic's.
+    void previewTiles()
+    {
+        m_server->serveCanned(QStringLiteral("/ios/pad/comic_127.php"), comicReply({ "9001" }, 6));
+        QPointer<VEXOComicHomePageView> page = m_f.openPage(kComic);
+        QVERIFY(page);
+        page->detailBtnClick();
+        QWidget* strip = platform::viewWithTag(page, VEXOComicHomePageView::kPreviewStripTag);
+        QVERIFY(strip);
+        QCOMPARE(strip->findChildren<VEXOTopImageButton*>(Qt::FindDirectChildrenOnly).size(), 4);
+
+        m_server->serveCanned(QStringLiteral("/ios/pad/comic_127.php"), comicReply({ "9101" }, 2));
+        page->setComicId(QStringLiteral("8"));
+        page->initBookshelfAndReadHistory();
+        QVERIFY(m_f.reload(page));
+        page->detailBtnClick();
+        QTRY_COMPARE(strip->findChildren<VEXOTopImageButton*>(Qt::FindDirectChildrenOnly).size(), 2);
+        QVERIFY(platform::viewWithTag(strip, VEXOComicHomePageView::kPreviewTileTag + 1));
+        QVERIFY(!platform::viewWithTag(strip, VEXOComicHomePageView::kPreviewTileTag + 2));
+        delete page;
+    }
+};
+
+QTEST_MAIN(TestComicChapterRows)
+#include "tst_comicchapterrows.moc"

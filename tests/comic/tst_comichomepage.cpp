@@ -1,0 +1,356 @@
+// The comic page against the stand-in site: its frames in both
+// orientations, the first load and what it fills and stores, the failure
+// view and its tap, reuse for another comic, the slide-out, and the
+// description opening and closing.
+
+#include "ComicPageFixture.h"
+
+#include "comic/VEXOChapterCell.h"
+#include "platform/ImageButton.h"
+#include "platform/Label.h"
+#include "platform/NotificationCenter.h"
+#include "store/VEXOBookShelfManager.h"
+
+#include <QFile>
+
+using namespace comictest;
+
+namespace {
+
+class SlideOutCounter : public VEXOComicHomePageViewDelegate {
+public:
+    int calls = 0;
+    void removeComicHomePage(QWidget* page) override
+    {
+        ++calls;
+        page->hide();
+        page->setParent(nullptr);
+        page->deleteLater();
+    }
+};
+
+int requestsTo(const devsite::DevSite& site, const QString& path)
+{
+    int n = 0;
+    for (const devsite::RequestRecord& r : site.requestLog())
+        n += r.path == path ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestComicHomePage : public QObject {
+    Q_OBJECT
+    Fixture m_f;
+    QPointer<VEXOComicHomePageView> m_page;
+
+    QString freeComic(int n = 0) const { return m_f.site->comicIdsOfKind(0).at(n); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_f.start()); }
+    void cleanupTestCase() { m_f.stop(); }
+    void cleanup()
+    {
+        dismissAlerts();
+        delete m_page;
+        m_f.site->clearFaults();
+        m_f.site->clearRequestLog();
+        m_f.shell.shown.clear();
+    }
+
+    // The page's frames on the openers' two page sizes; the closed
+    // description and the table are those that follow a load.
+    void frames_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QRectF>("frame");
+        auto row = [](int o, const char* name, QRectF r) {
+            QTest::addRow("%s %s", o == 1 ? "portrait" : "landscape", name) << o << QString::fromLatin1(name) << r;
+        };
+        row(1, "strip", QRectF(24, 0, 451, 28));
+        row(1, "cover", QRectF(50.5, 43, 115.4, 150.65));
+        row(1, "name", QRectF(190.9, 38, 229.1, 35));
+        row(1, "author", QRectF(250.9, 78, 100, 20));
+        row(1, "state", QRectF(190.9, 108, 90, 20));
+        row(1, "popularity", QRectF(250.9, 138, 90, 20));
+        row(1, "tucao", QRectF(400.9, 138, 74.1, 20));
+        row(1, "ticket", QRectF(250.9, 168, 90, 20));
+        row(1, "grade", QRectF(400.9, 168, 74.1, 20));
+        row(1, "read", QRectF(190.9, 207.15, 94, 32));
+        row(1, "shelf", QRectF(328.9, 207.15, 94, 32));
+        row(1, "ticketButton", QRectF(46, 207.15, 29, 30));
+        row(1, "share", QRectF(93, 207.15, 29, 30));
+        row(1, "gradeButton", QRectF(140, 207.15, 29, 30));
+        row(1, "comment", QRectF(410, 38, 65, 44));
+        row(1, "description", QRectF(50.5, 247.15, 387.5, 34));
+        row(1, "descriptionButton", QRectF(378, 283.15, 60, 20));
+        row(1, "table", QRectF(37, 303.15, 425, 718.85));
+        row(3, "strip", QRectF(33, 0, 637, 28));
+        row(3, "name", QRectF(199.9, 38, 406.1, 35));
+        row(3, "author", QRectF(259.9, 78, 100, 20));
+        row(3, "state", QRectF(359.9, 78, 90, 20));
+        row(3, "popularity", QRectF(259.9, 108, 90, 20));
+        row(3, "tucao", QRectF(409.9, 108, 90, 20));
+        row(3, "ticket", QRectF(259.9, 138, 90, 20));
+        row(3, "read", QRectF(199.9, 168, 94, 32));
+        row(3, "shelf", QRectF(337.9, 168, 94, 32));
+        row(3, "ticketButton", QRectF(451.9, 168, 29, 30));
+        row(3, "share", QRectF(498.9, 168, 29, 30));
+        row(3, "gradeButton", QRectF(545.9, 168, 29, 30));
+        row(3, "comment", QRectF(596, 38, 65, 44));
+        row(3, "description", QRectF(59.5, 208, 555.5, 34));
+        row(3, "table", QRectF(46, 264, 602, 502));
+    }
+    void frames()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QString, element);
+        QFETCH(QRectF, frame);
+        const QSizeF page = orientation == 1 ? QSizeF(475, 1024) : QSizeF(661, 768);
+        const VEXOComicHomePageFrames f = VEXOComicHomePageFrames::forPage(page, orientation);
+        const QHash<QString, QRectF> all { { "strip", f.strip }, { "cover", f.cover }, { "name", f.name },
+            { "author", f.author }, { "state", f.state }, { "popularity", f.popularity }, { "tucao", f.tucao },
+            { "ticket", f.ticket }, { "grade", f.grade }, { "read", f.readButton }, { "shelf", f.shelfButton },
+            { "ticketButton", f.ticketButton }, { "share", f.shareButton }, { "gradeButton", f.gradeButton },
+            { "comment", f.commentButton }, { "description", f.description },
+            { "descriptionButton", f.descriptionButton }, { "table", f.chapterTable } };
+        const QRectF got = all.value(element);
+        QVERIFY2(qAbs(got.x() - frame.x()) < 0.01 && qAbs(got.y() - frame.y()) < 0.01
+                && qAbs(got.width() - frame.width()) < 0.01 && qAbs(got.height() - frame.height()) < 0.01,
+            qPrintable(QStringLiteral("%1,%2 %3x%4").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height())));
+    }
+
+    // A first opening: the header and rows come from the reply, the record
+    // is cached, the wait view has gone, the page stands in its frame.
+    void firstLoad()
+    {
+        const QString comicId = freeComic();
+        const devsite::ComicRef comic = *m_f.site->comic(comicId);
+        m_page = m_f.openPage(comicId);
+        QVERIFY(m_page);
+        QCOMPARE(m_page->geometry(), QRect(293, 0, 475, 1024));
+        QCOMPARE(m_page->comicName()->text(), comic.name);
+        QCOMPARE(m_page->authorName()->text(), comic.author);
+        QCOMPARE(m_page->qingkuangLabel()->text(),
+            (comic.serial == 0 ? QStringLiteral("连载中/") : QStringLiteral("已完结/")) + comic.themes.join(','));
+        QCOMPARE(m_page->renqiLabel()->text(), QString::number(m_page->comicInfoDTO()->clickTotal()));
+        QVERIFY(m_page->descriptionLabel()->text().startsWith(QStringLiteral("作品简介 : ")));
+        QCOMPARE(m_page->chapterListDTOArray().size(), comic.chapters.size());
+        for (int i = 0; i < comic.chapters.size(); ++i)
+            QCOMPARE(m_page->chapterListDTOArray().at(i).chapterId(), comic.chapters.at(i).chapterId);
+        QVERIFY(!m_page->wartView()->isVisible());
+        // The cache is written off the main thread.
+        QTRY_VERIFY(VEXOComicCache::shareComicCacheObj().getComicWithComicId(comicId).has_value());
+        QCOMPARE(m_page->readButtonImage(), QStringLiteral("startread"));
+        QCOMPARE(m_page->chapterView()->chapterArray().size(), comic.chapters.size());
+        // No download rows: no "comicInfo.txt".
+        QVERIFY(!QFile::exists(VEXOPersistenceManager::comicInfoFileWithComicId(comicId)));
+        QCOMPARE(m_page->chapterView()->allButtonImageName(), QStringLiteral("comicinfo"));
+    }
+
+    // A failed load shows the failure text and asks for the coins; a tap on
+    // it loads again.
+    void failedLoadThenTap()
+    {
+        m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"), { devsite::Fault::Reset, 0, 3 });
+        auto* page = new VEXOComicHomePageView(QRect(293, 0, 475, 1024));
+        m_page = page;
+        page->setComicId(freeComic(1));
+        page->comicHomePageToOrientation(1);
+        page->setParent(&m_f.root.window);
+        page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(page->wartView()->isVisible(), 10000);
+        QCOMPARE(page->wartView()->lblName()->text(), QStringLiteral("数据加载失败了\n轻击视图重新加载"));
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(*m_f.site, QStringLiteral("v3/app/ios/pad/member/autologin")), 1, 10000);
+        QVERIFY(page->chapterListDTOArray().isEmpty());
+        m_f.site->clearFaults();
+        QSignalSpy shown(page, &VEXOComicHomePageView::chapterRowsShown);
+        QTest::mouseClick(page->wartView(), Qt::LeftButton);
+        QVERIFY(shown.wait(10000));
+        QVERIFY(!page->wartView()->isVisible());
+        QVERIFY(!page->chapterListDTOArray().isEmpty());
+    }
+
+    // A reply that is no comic record: the failure view, no coin request.
+    void unreadableReply()
+    {
+        m_page = m_f.openPage(freeComic());
+        QVERIFY(m_page);
+        m_f.site->clearRequestLog();
+        m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"), { devsite::Fault::NotJson, 0, 1 });
+        m_page->beginRequestData();
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->wartView()->isVisible(), 10000);
+        QCOMPARE(requestsTo(*m_f.site, QStringLiteral("v3/app/ios/pad/member/autologin")), 0);
+    }
+
+    // Pointed at another comic while the site cannot be reached: nothing of
+    // the earlier comic stays to be tapped.
+    void reusedWhileOffline()
+    {
+        m_page = m_f.openPage(freeComic());
+        QVERIFY(m_page);
+        QVERIFY(!m_page->chapterListDTOArray().isEmpty());
+        m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"), { devsite::Fault::Reset, 0, 3 });
+        m_page->setComicId(freeComic(1));
+        m_page->initBookshelfAndReadHistory();
+        QVERIFY(m_page->chapterListDTOArray().isEmpty());
+        QVERIFY(!m_page->comicDTO());
+        QVERIFY(m_page->chapterView()->chapterArray().isEmpty());
+        m_page->beginRequestData();
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->wartView()->isVisible(), 10000);
+        QVERIFY(m_page->chapterListDTOArray().isEmpty());
+    }
+
+    // The shelf entry takes the newest chapter when it changed, and only then.
+    void shelfEntryFollowsUpdates()
+    {
+        m_f.signIn(QStringLiteral("reader"));
+        const QString comicId = freeComic(2);
+        const devsite::ComicRef comic = *m_f.site->comic(comicId);
+        VEXOBookShelf entry;
+        entry.setComicId(comicId);
+        entry.setComicName(comic.name);
+        entry.setLatestUpdateChapterId(QStringLiteral("1"));
+        VEXOBookShelfManager& shelf = VEXOAppGlobalData::shareAppGlobalData().bookShelfManager();
+        shelf.addBookshelf(entry);
+        QObject observer;
+        int posts = 0;
+        platform::NotificationCenter::defaultCenter().addObserver(&observer,
+            QStringLiteral("BookshelfLatestCountChangeNotification"), [&](const platform::Notification&) { ++posts; });
+        m_page = m_f.openPage(comicId);
+        QVERIFY(m_page);
+        QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("alreadyaddbookshelf"));
+        const VEXOBookShelf updated = *shelf.getBookshelfWithComicId(comicId);
+        QCOMPARE(updated.latestUpdateChapterId(), comic.chapters.last().chapterId);
+        QVERIFY(updated.isHasUpdate());
+        QCOMPARE(posts, 1);
+        QVERIFY(m_f.reload(m_page));
+        QCOMPARE(posts, 1);
+        shelf.deleteBookshelf(updated);
+        m_f.signOut();
+    }
+
+    // With stored download rows, each load writes "comicInfo.txt".
+    void comicInfoWithDownloadRows()
+    {
+        const QString comicId = freeComic(3);
+        const devsite::ChapterRef chapter = m_f.site->comic(comicId)->chapters.first();
+        VEXODownloadChapterInfoDTO stored;
+        stored.setComicId(comicId);
+        stored.setChapterId(chapter.chapterId);
+        stored.setChapterIndex(0);
+        QVERIFY(m_f.db().addDownlaodChapter(stored));
+        const QString file = VEXOPersistenceManager::comicInfoFileWithComicId(comicId);
+        QVERIFY(!QFile::exists(file));
+        m_page = m_f.openPage(comicId);
+        QVERIFY(m_page);
+        QTRY_VERIFY(QFile::exists(file));
+        QCOMPARE(VEXOPersistenceManager::loadComicInfoWithFile(file)->name(), m_f.site->comic(comicId)->name);
+        m_f.db().deleteDownloadChapter(stored);
+    }
+
+    // A right swipe, and another during the slide-out: the opener hears
+    // once and the page goes once.
+    void slideOutOnce()
+    {
+        SlideOutCounter opener;
+        m_page = m_f.openPage(freeComic());
+        QVERIFY(m_page);
+        m_page->setDelegate(&opener);
+        m_page->handlePanFrom();
+        QVERIFY(m_page->isClosing());
+        m_page->handlePanFrom();
+        m_page->deleteViewBtnClick();
+        QTRY_VERIFY(m_page.isNull());
+        QCoreApplication::processEvents();
+        QCOMPARE(opener.calls, 1);
+    }
+
+    // The description opens with the previews and closes again; a load
+    // closes it first.
+    void descriptionOpensAndCloses()
+    {
+        m_page = m_f.openPage(freeComic());
+        QVERIFY(m_page);
+        const QRect closedTable = m_page->chapterView()->geometry();
+        QCOMPARE(m_page->detailButton()->title(), QStringLiteral("展开▼"));
+        m_page->detailBtnClick();
+        QCOMPARE(m_page->comicHomeDetailType(), 0);
+        QCOMPARE(m_page->detailButton()->title(), QStringLiteral("收起▲"));
+        QWidget* strip = platform::viewWithTag(m_page, VEXOComicHomePageView::kPreviewStripTag);
+        QVERIFY(strip && strip->isVisible());
+        QTRY_COMPARE(strip->height(), 130);
+        for (int k = 0; k < 4; ++k)
+            QVERIFY(platform::viewWithTag(strip, VEXOComicHomePageView::kPreviewTileTag + k));
+        QTRY_VERIFY(m_page->chapterView()->y() > closedTable.y());
+        QVERIFY(m_page->chapterView()->geometry().bottom() <= m_page->height());
+
+        QSignalSpy shown(m_page.data(), &VEXOComicHomePageView::chapterRowsShown);
+        m_page->beginRequestData();
+        QCOMPARE(m_page->comicHomeDetailType(), 1);
+        QCOMPARE(m_page->detailButton()->title(), QStringLiteral("展开▼"));
+        QVERIFY(shown.wait(10000));
+        QTRY_VERIFY(!strip->isVisible());
+        QCOMPARE(m_page->chapterView()->geometry(), closedTable);
+    }
+
+    // Turning the device re-lays the page in both description states.
+    void turns()
+    {
+        m_page = m_f.openPage(freeComic(), 1);
+        QVERIFY(m_page);
+        m_page->setGeometry(VEXOScreenMakers::comicHomePageFrame(3));
+        m_page->comicHomePageToOrientation(3);
+        QCOMPARE(m_page->readButton()->geometry(), QRect(200, 168, 94, 32));
+        QCOMPARE(m_page->chapterView()->geometry(),
+            VEXOComicHomePageFrames::forPage(QSizeF(661, 768), 3).chapterTable.toRect());
+        m_page->detailBtnClick();
+        m_page->setGeometry(VEXOScreenMakers::comicHomePageFrame(1));
+        m_page->comicHomePageToOrientation(1);
+        QCOMPARE(m_page->comicHomeDetailType(), 0);
+        QTRY_VERIFY(m_page->chapterView()->geometry().bottom() <= 1024);
+        QVERIFY(m_page->chapterView()->y() > 303);
+    }
+
+    // The chapter list's cells show the rows' badges and download states.
+    void cellsShowRows()
+    {
+        const QString paid = m_f.site->comicIdsOfKind(1).first();
+        m_page = m_f.openPage(paid);
+        QVERIFY(m_page);
+        platform::TableView* table = m_page->chapterView()->chapterViewTable();
+        QTRY_VERIFY(!table->visibleCells().isEmpty());
+        const QList<platform::TableViewCell*> cells = table->visibleCells();
+        for (platform::TableViewCell* c : cells) {
+            auto* cell = static_cast<VEXOChapterCell*>(c);
+            const VEXODownloadChapterDTO& row = cell->downloadChapterDTO();
+            QCOMPARE(cell->chapterName()->text(), row.name());
+            QCOMPARE(cell->pageCount(),
+                QStringLiteral("%1P/%2M").arg(row.downloadImageCount()).arg(row.downloadImageSize() / 1024.0, 0, 'f', 2));
+            QCOMPARE(cell->badgeImageName(),
+                row.type() == 2 ? (row.is_view() == 1 ? QStringLiteral("comicbuyed") : QStringLiteral("buyread"))
+                                : QString());
+            QCOMPARE(cell->downloadImageName(), QStringLiteral("downloadtabledown"));
+        }
+    }
+
+    // The sort button reverses the order; the size question's units.
+    void sortAndSize()
+    {
+        m_page = m_f.openPage(freeComic());
+        QVERIFY(m_page);
+        VEXOChapterView* list = m_page->chapterView();
+        QCOMPARE(list->chapterArray().first().chapterIndex(), 0);
+        QTest::mouseClick(list->sortButton(), Qt::LeftButton);
+        QVERIFY(!list->ascending());
+        QCOMPARE(list->chapterArray().first().chapterIndex(), int(list->chapterArray().size()) - 1);
+        QCOMPARE(VEXOChapterView::sizeQuestion(2097152),
+            QStringLiteral("您选择的漫画2.00GB,可能需要长时间下载，并占有大量空间。您确定要下载吗？"));
+        QCOMPARE(VEXOChapterView::sizeQuestion(1048576),
+            QStringLiteral("您选择的漫画1024.00MB,可能需要长时间下载，并占有大量空间。您确定要下载吗？"));
+    }
+};
+
+QTEST_MAIN(TestComicHomePage)
+#include "tst_comichomepage.moc"
