@@ -243,9 +243,16 @@ int main(int argc, char** argv)
         screen->show();
         int read = 0;
         QString chapter;
+        QString lastPage;
         std::printf("memory: idle %lld MB\n", idleKb / 1024);
         while (read < kMemoryPages) {
-            if (!waitFor([screen] { return currentPageShown(screen); }, 20000)) {
+            // A page counts once it is on screen; past a chapter's last page
+            // the old page stays until the next chapter has loaded.
+            const auto nextPageShown = [screen, &lastPage] {
+                return currentPageShown(screen)
+                    && screen->chapterId() + QLatin1Char('/') + QString::number(screen->currentPageIndex()) != lastPage;
+            };
+            if (!waitFor(nextPageShown, 20000)) {
                 std::fprintf(stderr, "bench_reader: a page did not come\n");
                 return 1;
             }
@@ -255,6 +262,7 @@ int main(int argc, char** argv)
                         (rssKb() - idleKb) / 1024);
                 chapter = screen->chapterId();
             }
+            lastPage = screen->chapterId() + QLatin1Char('/') + QString::number(screen->currentPageIndex());
             ++read;
             pressRight(screen);
         }
