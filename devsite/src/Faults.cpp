@@ -152,6 +152,10 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
     case Fault::LongPageList:
         changePageList(reply, qMax(1, fault.amount));
         return;
+    case Fault::Truncated:
+        reply.finalize();
+        reply.body.truncate(reply.body.size() / 2);
+        return;
     case Fault::InvalidUtf8: {
         reply.finalize();
         const qsizetype at = reply.body.indexOf("\":\"");
@@ -180,6 +184,7 @@ const QList<QPair<Fault, QString>>& faultNames()
         {Fault::LongPageList, QStringLiteral("long-pages")},
         {Fault::NotJson, QStringLiteral("not-json")},
         {Fault::ArrayRoot, QStringLiteral("array-root")},
+        {Fault::Truncated, QStringLiteral("truncated")},
     };
     return names;
 }

@@ -5,6 +5,7 @@
 #include "common/VEXODownloadEngine.h"
 #include "common/VEXOScreenMakers.h"
 #include "library/VEXODownloadManager.h"
+#include "reader/VEXOReadHomePageViewController.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -46,6 +47,10 @@ void wireScreens()
     VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* {
         return new VEXOUserRootView(frame);
     });
+    VEXOScreenMakers::setReadHomePageMaker(
+        [](const QString& comicId, const QString& chapterId, const QString& pageId) -> QWidget* {
+            return new VEXOReadHomePageViewController(comicId, chapterId, pageId);
+        });
 
     static DownloadEngineLink downloadEngine;
     VEXODownloadEngine::setShared(&downloadEngine);

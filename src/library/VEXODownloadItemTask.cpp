@@ -3,16 +3,13 @@
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/HttpClient.h"
-#include "platform/JpegCheck.h"
-#include "service/VEXOGetTucaoService.h"
+#include "service/VEXOTucaoFetch.h"
 #include "store/VEXODatabaseManager.h"
+#include "store/VEXOPageImageCheck.h"
 #include "store/VEXOPersistenceManager.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QDir>
-#include <QImage>
-#include <QImageReader>
 #include <QSaveFile>
 #include <QThread>
 
@@ -129,34 +126,6 @@ std::optional<QByteArray> VEXODownloadPageTask::fetchImage(VEXODownloadWorkerCon
     return std::nullopt;
 }
 
-bool VEXODownloadPageTask::isWholeImage(const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return false;
-    // Qt's JPEG reader takes damage inside the coded data for a warning and
-    // hands back a padded image, so JPEG pages are asked of libjpeg-turbo.
-    if (platform::JpegCheck::looksLikeJpeg(bytes))
-        return platform::JpegCheck::isWholeJpeg(bytes);
-    QByteArray data = bytes; // shared, not copied
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead())
-        return false;
-    const QByteArray format = reader.format();
-    if (format == "jpeg" || format == "jpg")
-        return platform::JpegCheck::isWholeJpeg(bytes);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return false;
-    // The other formats' readers fail on damaged or missing data (PNG
-    // checks every chunk's CRC and the compressed stream).
-    QImage image;
-    return reader.read(&image) && !image.isNull();
-}
-
 void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
 {
     if (!isLive())
@@ -205,45 +174,29 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
 {
     if (!isLive())
         return;
-    std::optional<QList<VEXOTucao>> list;
-    for (int run = 0; run < kRuns && !list; ++run) {
-        // Rank 1: after every page image added before it has transferred.
-        const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot(1);
-        if (!slot.isHeld() || !isLive() || QThread::currentThread()->isInterruptionRequested())
-            return;
-        list = requestTucao();
-    }
-    if (!isLive())
+    const VEXOTucaoFetch::Result fetched = VEXOTucaoFetch::fetchTucaoList(m_snapshot.commonItems, m_page.pageId(),
+        kPageSize, [this, &worker](const std::function<void()>& send) {
+            // Rank 1: after every page image added before it has transferred.
+            const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot(1);
+            if (!slot.isHeld() || !isLive() || QThread::currentThread()->isInterruptionRequested())
+                return false;
+            send();
+            return true;
+        });
+    if (fetched.outcome == VEXOTucaoFetch::Outcome::Stopped || !isLive())
         return;
-    if (!list) {
+    if (fetched.outcome == VEXOTucaoFetch::Outcome::Failed) {
         report(false, false);
         return;
     }
     const QString file = chapterFolder().isEmpty()
         ? QString()
         : VEXOPersistenceManager::tucaoFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
-    if (!VEXOPersistenceManager::saveTucao(*list, file)) {
+    if (!VEXOPersistenceManager::saveTucao(fetched.list, file)) {
         report(false, false);
         return;
     }
     recordAndReport(worker.database(m_snapshot.databasePath), Progress::ItemKind::Tucao);
-}
-
-std::optional<QList<VEXOTucao>> VEXODownloadTucaoTask::requestTucao() const
-{
-    VEXOGetTucaoService service;
-    service.setCommonItems(m_snapshot.commonItems);
-    service.setPageId(m_page.pageId());
-    service.setLastId(QStringLiteral("100000000"));
-    service.setPageSize(kPageSize);
-    service.setIsNext(true);
-    service.synchronousRequest();
-    // A failed transfer, and a reply that is not a JSON object (an error
-    // page), are failed runs; an object without "list" is a page without
-    // comments.
-    if (!service.error().isEmpty() || !service.jsonTucao().isObject())
-        return std::nullopt;
-    return VEXOTucao::listFromTucaoReply(service.jsonTucao());
 }
 
 VEXODownloadItemTask::ReportHandler VEXODownloadTucaoTask::finishHandler() const

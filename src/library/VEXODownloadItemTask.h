@@ -3,7 +3,9 @@
 #include "library/VEXODownloadOperation.h"
 #include "library/VEXODownloadTaskLink.h"
 #include "model/VEXOTucao.h"
+#include "service/VEXOTucaoFetch.h"
 #include "store/VEXODownloadProgressStore.h"
+#include "store/VEXOPageImageCheck.h"
 
 #include <QByteArray>
 
@@ -78,12 +80,9 @@ public:
     // holds a transfer slot for its transfer only, not for the check.
     std::optional<QByteArray> fetchImage(VEXODownloadWorkerContext& worker) const;
 
-    // True when `bytes` decode as a whole image of a format the image
-    // reader knows: every byte of the compressed data is decoded, and
-    // damage, a cut-off end or an error page fails. JPEG pages are checked
-    // by libjpeg-turbo (platform::JpegCheck, any decoder warning counts),
-    // PNG and WebP pages by the image reader. Any thread.
-    static bool isWholeImage(const QByteArray& bytes);
+    // The shared page-image check (VEXOPageImageCheck): JPEG pages by
+    // libjpeg-turbo, PNG and WebP by the image reader. Any thread.
+    static bool isWholeImage(const QByteArray& bytes) { return VEXOPageImageCheck::isWholeImage(bytes); }
 
 private:
     ReportHandler finishHandler() const override;
@@ -101,13 +100,10 @@ public:
 
     void main(VEXODownloadWorkerContext& worker) override;
 
-    static constexpr int kRuns = 3;
+    static constexpr int kRuns = VEXOTucaoFetch::kSends;
     static constexpr int kPageSize = 100;
 
 private:
-    // One run of the page-comment request: none when the transfer failed or
-    // the reply was not a JSON object (an error page is not an empty list).
-    std::optional<QList<VEXOTucao>> requestTucao() const;
     ReportHandler finishHandler() const override;
     ReportHandler failHandler() const override;
 };

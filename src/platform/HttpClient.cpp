@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QThread>
 #include <QThreadStorage>
 #include <QTimer>
 
@@ -256,6 +257,11 @@ bool HttpClient::isActive(RequestId id) const
 
 HttpResult HttpClient::runBlocking(const HttpRequest& request)
 {
+    return runBlocking(request, BlockingLimits {});
+}
+
+HttpResult HttpClient::runBlocking(const HttpRequest& request, const BlockingLimits& limits)
+{
     if (!QCoreApplication::instance())
         return failure(QNetworkReply::UnknownNetworkError, QStringLiteral("no application object"));
     if (isMainThread()) {
@@ -271,15 +277,19 @@ HttpResult HttpClient::runBlocking(const HttpRequest& request)
     HttpTransfer transfer(managers.localData(), request, transferTimeout());
     QEventLoop loop;
     QObject::connect(&transfer, &HttpTransfer::done, &loop, &QEventLoop::quit);
-    // A worker asked to end (QThread::requestInterruption) drops its
-    // transfer at once, so that quitting never waits for a slow server.
+    // A worker asked to end (QThread::requestInterruption), or whose caller
+    // has given the transfer up, drops it at once, so that quitting never
+    // waits for a slow server.
     QThread* const thread = QThread::currentThread();
-    if (thread->isInterruptionRequested())
+    const auto stopAsked = [thread, &limits] {
+        return thread->isInterruptionRequested() || (limits.isCancelled && limits.isCancelled());
+    };
+    if (stopAsked())
         return failure(QNetworkReply::OperationCanceledError, QStringLiteral("cancelled"));
     QTimer interruptWatch;
     interruptWatch.setInterval(kInterruptPollMs);
-    QObject::connect(&interruptWatch, &QTimer::timeout, &transfer, [&transfer, thread] {
-        if (thread->isInterruptionRequested())
+    QObject::connect(&interruptWatch, &QTimer::timeout, &transfer, [&transfer, &stopAsked] {
+        if (stopAsked())
             transfer.abort();
     });
     interruptWatch.start();

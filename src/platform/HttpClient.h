@@ -103,6 +103,11 @@ public:
     // When the thread is asked to end (QThread::requestInterruption) the
     // transfer is cancelled within kInterruptPollMs.
     static HttpResult runBlocking(const HttpRequest& request);
+    // The same with a caller's stop check, polled like the interruption.
+    struct BlockingLimits {
+        std::function<bool()> isCancelled;
+    };
+    static HttpResult runBlocking(const HttpRequest& request, const BlockingLimits& limits);
     static constexpr int kInterruptPollMs = 50;
 
     // The one cookie jar of every manager of the process.

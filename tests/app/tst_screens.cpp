@@ -45,6 +45,12 @@
 #include "platform/TableView.h"
 #include "platform/TabletWindow.h"
 #include "platform/ViewTag.h"
+#include "reader/VEXOAdjustLuminanceView.h"
+#include "reader/VEXOComicViewManager.h"
+#include "reader/VEXOHelpView.h"
+#include "reader/VEXOMenuView.h"
+#include "reader/VEXOPictureImageView.h"
+#include "reader/VEXOReadHomePageViewController.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -930,6 +936,85 @@ private slots:
         QTRY_VERIFY(!panel);
         VEXOAppGlobalData::shareAppGlobalData().user().logonOut();
         VEXOAppGlobalData::shareAppGlobalData().saveUser();
+    }
+
+private slots:
+    // The reading screen, opened as the comic page opens it, in both
+    // orientations: its menus, the help overlay, the brightness panel and a
+    // page that failed.
+    void readerScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void readerScreens()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        // An online chapter: the download screen's walk stores downloads
+        // without their files.
+        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+        QString comicId, chapterId;
+        for (const QString& id : m_site->comicIdsOfKind(0)) {
+            const devsite::ComicRef comic = *m_site->comic(id);
+            for (const devsite::ChapterRef& chapter : comic.chapters) {
+                if (!db.getDownloadChapterWithChapterId(chapter.chapterId)) {
+                    comicId = id;
+                    chapterId = chapter.chapterId;
+                    break;
+                }
+            }
+            if (!chapterId.isEmpty())
+                break;
+        }
+        QVERIFY(!chapterId.isEmpty());
+        QPointer<VEXOReadHomePageViewController> reader = qobject_cast<VEXOReadHomePageViewController*>(
+            VEXOScreenMakers::openReadHomePage(comicId, chapterId, QStringLiteral("kFirstPage")));
+        QVERIFY(reader);
+        QCOMPARE(reader->geometry(), window()->rect());
+        QTRY_VERIFY(reader->readComicManager() && reader->comicViewManager()->pageView(0)
+            && reader->comicViewManager()->pageView(0)->hasImage());
+        // Its turn to the reading orientation hides the bars: shown after it.
+        QTRY_VERIFY(!reader->isOrientationPending());
+        const QString name = QStringLiteral("80-reader-%1").arg(portrait ? "portrait" : "landscape");
+        reader->showMenuView(false);
+        look(name + QStringLiteral("-menu"));
+        const QImage shot = window()->grab().toImage();
+        QVERIFY2(colourVariety(shot, shot.rect()) >= 4, qPrintable(name + QStringLiteral(" is blank")));
+
+        click(reader->menuView()->helpButton());
+        QPointer<VEXOHelpView> help = qobject_cast<VEXOHelpView*>(platform::viewWithTag(reader, VEXOHelpView::kTag));
+        QVERIFY(help && help->isVisible());
+        look(name + QStringLiteral("-help"));
+        click(help->displayMenuButton());
+        QTRY_VERIFY(!help);
+
+        reader->showMenuView(false);
+        click(reader->menuView()->luminanceButton());
+        QPointer<QWidget> mask = platform::viewWithTag(reader, VEXOAdjustLuminanceView::kMaskButtonTag);
+        QVERIFY(mask && mask->isVisible());
+        look(name + QStringLiteral("-brightness"));
+        QTest::mouseClick(mask, Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(!mask);
+
+        reader->comicViewManager()->currentChapterLoadFail();
+        look(name + QStringLiteral("-failed"));
+        reader->comicViewManager()->hideLoadingFailView();
+
+        reader->showMenuView(false);
+        click(reader->menuView()->backButton());
+        QTRY_VERIFY(!reader);
+#else
+        QSKIP("needs the stand-in site");
+#endif
     }
 };
 

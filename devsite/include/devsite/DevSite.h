@@ -73,6 +73,7 @@ enum class Fault {
     LongPageList,    // the "data" page list gains `amount` extra entries
     NotJson,         // HTTP 200 with an HTML body
     ArrayRoot,       // the JSON reply wrapped in a one-element array
+    Truncated,       // the body cut to its first half (a whole-looking reply of a cut transfer)
 };
 
 struct FaultRule {

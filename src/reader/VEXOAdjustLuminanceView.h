@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+
+class QPushButton;
+class QSlider;
+class QWidget;
+class VEXOReadScreenActions;
+
+// The reader's brightness panel: a clear full-screen button (tag 10001) that
+// closes it, and a small panel with a slider from dark to bright. It is a
+// child of the reading screen and goes with it; it removes its views and
+// itself when closed.
+class VEXOAdjustLuminanceView : public QObject {
+    Q_OBJECT
+public:
+    VEXOAdjustLuminanceView(const QRect& frame, float currentLuminanceValue, VEXOReadScreenActions* parentPointer,
+        QWidget* screenView);
+    ~VEXOAdjustLuminanceView() override;
+
+    static constexpr int kMaskButtonTag = 10001;
+
+    QSlider* slider() const { return m_slider; }
+    QWidget* panel() const { return m_luminanceView; }
+    QPushButton* maskButton() const { return m_maskButton; }
+    // The slider's value from 0 (dark) to 1 (bright).
+    double sliderValue() const;
+    // The veil's alpha for a slider value: (1 - v) / 1.2.
+    static float luminanceForSlider(double value);
+
+    // The tap on the full-screen button.
+    void mengbanBtnClick();
+
+private:
+    void adjustLuminanceSliderValueChange();
+
+    VEXOReadScreenActions* m_parentPointer;
+    QPushButton* m_maskButton = nullptr;
+    QWidget* m_luminanceView = nullptr;
+    QSlider* m_slider = nullptr;
+    bool m_closed = false;
+};

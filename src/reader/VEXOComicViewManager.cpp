@@ -1,0 +1,405 @@
+#include "reader/VEXOComicViewManager.h"
+
+#include "platform/Label.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ViewTag.h"
+#include "reader/VEXOLoadingFailView.h"
+#include "reader/VEXOPictureImageView.h"
+#include "reader/VEXOReadScreenActions.h"
+#include "state/VEXOUserConfig.h"
+
+#include <QApplication>
+#include <QDateTime>
+
+namespace {
+
+const QString kToolBarNotification = QStringLiteral("PictureViewToolBar");
+const QString kHiddenTucaoNotification = QStringLiteral("KIsHiddenTuCao");
+
+} // namespace
+
+// Paging scroll view ---------------------------------------------------------------
+
+VEXOComicManagerScrollView::VEXOComicManagerScrollView(QWidget* parent)
+    : platform::ScrollView(parent)
+{
+    m_singleTap.setSingleShot(true);
+    m_singleTap.setInterval(100);
+    connect(&m_singleTap, &QTimer::timeout, this, &VEXOComicManagerScrollView::toggleBars);
+}
+
+void VEXOComicManagerScrollView::tapped(QWidget* target, const QPointF& contentPoint)
+{
+    Q_UNUSED(target);
+    const QPointF viewPoint = contentPoint - contentOffset();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool second = now - m_lastTapMs <= QApplication::doubleClickInterval()
+        && (viewPoint - m_lastTap).manhattanLength() < 40;
+    m_lastTapMs = second ? 0 : now;
+    m_lastTap = viewPoint;
+    if (second) {
+        // A double tap zooms; the bars stay as they are.
+        if (m_singleTap.isActive())
+            m_singleTap.stop();
+        if (onDoubleTap)
+            onDoubleTap(viewPoint);
+        return;
+    }
+    if (onBandTap && onBandTap(viewPoint))
+        return;
+    m_singleTap.start();
+}
+
+void VEXOComicManagerScrollView::toggleBars()
+{
+    platform::NotificationCenter::defaultCenter().postNotification(kToolBarNotification);
+}
+
+// Pager ------------------------------------------------------------------------------
+
+VEXOComicViewManager::VEXOComicViewManager(VEXOReadScreenActions* supPointer, QWidget* parent)
+    : QWidget(parent)
+    , m_readHomePageViewController(supPointer)
+{
+    setGeometry(0, 0, 768, 1024);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    m_scrollView = new VEXOComicManagerScrollView(this);
+    m_scrollView->setGeometry(0, 0, 768 + kPageGap, 1024);
+    m_scrollView->setDelegate(this);
+    m_scrollView->setPagingEnabled(true);
+    m_scrollView->setBounces(true);
+    m_scrollView->setAlwaysBounceHorizontal(true);
+    m_scrollView->setDirectionalLockEnabled(true);
+    m_scrollView->setShowsHorizontalScrollIndicator(false);
+    m_scrollView->setShowsVerticalScrollIndicator(false);
+    m_scrollView->onDoubleTap = [this](const QPointF& point) {
+        if (VEXOPictureImageView* view = pageView(m_pageIndex))
+            view->toggleZoomAt(view->mapFrom(m_scrollView, point.toPoint()));
+    };
+    m_scrollView->onBandTap = [this](const QPointF& point) {
+        // In landscape the side bands scroll a tall page by a screen.
+        if (m_readHomePageViewController->getCurrentScreenState() != 1)
+            return false;
+        if (point.y() < 60 || point.y() > 658 || (point.x() >= 200 && point.x() <= 824))
+            return false;
+        VEXOPictureImageView* view = pageView(m_pageIndex);
+        return view && view->scrollPageBy(point.x() < 200 ? -768 : 768);
+    };
+
+    m_tucaoMenuView = new VEXOTuCaoMenuView(rect(), this, this);
+    m_isShowTucao = VEXOUserConfig::shareUserConfigInstance().isDisplayTuCao();
+    m_isplayTucao = true;
+
+    m_reloadTimer.setSingleShot(true);
+    m_reloadTimer.setInterval(1000);
+    connect(&m_reloadTimer, &QTimer::timeout, this, [this] { m_readHomePageViewController->loadingCurrentPage(); });
+
+    platform::NotificationCenter::defaultCenter().addObserver(this, kHiddenTucaoNotification,
+        [this](const platform::Notification& n) {
+            hiddeTucaoMenuView(n.userInfo.value(QStringLiteral("KTuCaoViewBOOLValue")).toBool());
+        });
+}
+
+VEXOComicViewManager::~VEXOComicViewManager()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+VEXOPictureImageView* VEXOComicViewManager::pageView(int index) const
+{
+    if (index < 0 || index >= m_slots.size())
+        return nullptr;
+    return m_slots.at(index).data();
+}
+
+VEXOLoadingFailView* VEXOComicViewManager::failView() const
+{
+    return qobject_cast<VEXOLoadingFailView*>(platform::viewWithTag(const_cast<VEXOComicViewManager*>(this),
+        VEXOLoadingFailView::kTag));
+}
+
+void VEXOComicViewManager::calculateCurrentPhotoArrayCount(int pageCount)
+{
+    for (const QPointer<VEXOPictureImageView>& view : std::as_const(m_slots))
+        delete view.data();
+    m_slots = QList<QPointer<VEXOPictureImageView>>(std::max(0, pageCount));
+}
+
+QRect VEXOComicViewManager::pageFrame(int index) const
+{
+    const int w = m_scrollView->width();
+    const int h = m_scrollView->height();
+    return QRect(index * w, 0, w - kPageGap, h);
+}
+
+void VEXOComicViewManager::setupScrollViewContentSize()
+{
+    const QSizeF size(m_scrollView->width() * qreal(m_slots.size()), m_scrollView->height());
+    if (m_scrollView->contentSize() != size)
+        m_scrollView->setContentSize(size);
+}
+
+void VEXOComicViewManager::animateLayoutWithCurrentScreenState(int state)
+{
+    const bool landscape = state == 1;
+    const QSize size = landscape ? QSize(1024, 768) : QSize(768, 1024);
+    setGeometry(QRect(QPoint(0, 0), size));
+    m_scrollView->setGeometry(0, 0, size.width() + kPageGap, size.height());
+    m_tucaoMenuView->layoutSubviewsWithScreenState(state);
+    for (const QPointer<VEXOPictureImageView>& view : std::as_const(m_slots)) {
+        if (view)
+            view->rotateToOrientation(state);
+    }
+    if (!m_slots.isEmpty())
+        locationWithCurrentIndex(m_pageIndex);
+    if (QWidget* fail = failView())
+        fail->setGeometry(rect());
+    layoutScrollViewSubviews();
+}
+
+void VEXOComicViewManager::layoutScrollViewSubviews()
+{
+    setupScrollViewContentSize();
+    for (int i = m_pageIndex - 2; i <= m_pageIndex + 2; ++i) {
+        if (i < 0 || i >= m_slots.size())
+            continue;
+        if (!m_slots.at(i))
+            createImageViewdWithpageIndex(i);
+        else if (m_slots.at(i)->geometry() != pageFrame(i))
+            m_slots.at(i)->setGeometry(pageFrame(i));
+    }
+}
+
+void VEXOComicViewManager::createImageViewdWithpageIndex(int index)
+{
+    if (index < 0 || index >= m_slots.size() || m_slots.at(index))
+        return;
+    auto* view = new VEXOPictureImageView(pageFrame(index), m_scrollView->contentView());
+    view->setCurrentImagePageIndex(index, m_pageIndex);
+    view->show();
+    m_slots[index] = view;
+}
+
+void VEXOComicViewManager::locationWithCurrentIndex(int index)
+{
+    m_pageIndex = index;
+    setupScrollViewContentSize();
+    moveToPhotoAtIndex(index, false);
+    m_scrollView->setContentOffset(QPointF(pageFrame(index).x(), 0), false);
+}
+
+void VEXOComicViewManager::moveToPhotoAtIndex(int index, bool animated)
+{
+    Q_UNUSED(animated);
+    // The page views around the page are made first, so that pages the
+    // window hands at once find their view.
+    for (int i = index - 2; i <= index + 2; ++i)
+        createImageViewdWithpageIndex(i);
+    for (int i = 0; i < m_slots.size(); ++i) {
+        VEXOPictureImageView* view = m_slots.at(i);
+        if (!view)
+            continue;
+        if (i < index - 2 || i > index + 2) {
+            delete view;
+            m_slots[i] = nullptr;
+        } else {
+            view->setCurrentImagePageIndex(i, index);
+            view->hideTucaoView();
+        }
+    }
+    if (VEXOPictureImageView* next = pageView(index + 1))
+        next->killScrollViewZoom();
+    if (VEXOPictureImageView* prev = pageView(index - 1))
+        prev->killScrollViewZoom();
+    layoutScrollViewSubviews();
+    if (index >= 0 && index < m_slots.size())
+        m_readHomePageViewController->requestPageWithIndex(index);
+}
+
+void VEXOComicViewManager::currentDisplayImage(const QImage& image, const std::optional<QList<VEXOTucao>>& tucao,
+    int index)
+{
+    VEXOPictureImageView* view = pageView(index);
+    if (!view)
+        return;
+    view->setCurrentImagePageIndex(index, m_pageIndex);
+    if (image.isNull() && index == m_pageIndex && !view->hasImage()) {
+        PopUpLoadingFailView();
+        return;
+    }
+    if (index == m_pageIndex)
+        hideLoadingFailView();
+    view->setImage(image);
+    currentDisplayTucao(tucao, index);
+}
+
+void VEXOComicViewManager::currentDisplayTucao(const std::optional<QList<VEXOTucao>>& tucao, int index)
+{
+    VEXOPictureImageView* view = pageView(index);
+    if (!view)
+        return;
+    // Nothing changed: the bubbles of the page stay as they are.
+    if (view->tucaoList() != tucao)
+        view->setTucaoViewLists(tucao);
+    if (index != m_pageIndex)
+        view->hideTucaoView();
+    else if (m_isplayTucao && m_isShowTucao)
+        view->setTucao();
+}
+
+void VEXOComicViewManager::updateTucaoMenuWithBasicMes(const QString& title, const QString& pageText, int tucaoNum)
+{
+    // Cut at the tail to the line's width.
+    platform::Label* line = m_tucaoMenuView->tucaoMesLabel();
+    line->setText(QFontMetrics(line->font())
+                      .elidedText(title + QStringLiteral("  %1").arg(pageText), Qt::ElideRight, line->width()));
+    m_tucaoMenuView->tucaoNumLabel()->setText(QString::number(tucaoNum));
+}
+
+void VEXOComicViewManager::turnPage(int delta)
+{
+    const int target = m_pageIndex + delta;
+    if (target < 0 || target >= m_slots.size()) {
+        m_readHomePageViewController->requestPageWithIndex(target);
+        return;
+    }
+    m_pageIndex = target;
+    moveToPhotoAtIndex(target, true);
+    m_scrollView->setContentOffset(QPointF(pageFrame(target).x(), 0), true);
+}
+
+void VEXOComicViewManager::turnToEnd(bool last)
+{
+    if (m_slots.isEmpty())
+        return;
+    turnPage((last ? int(m_slots.size()) - 1 : 0) - m_pageIndex);
+}
+
+void VEXOComicViewManager::scrollViewWillBeginDecelerating(platform::ScrollView* scrollView)
+{
+    Q_UNUSED(scrollView);
+    const int count = int(m_slots.size());
+    if (count == 0)
+        return;
+    const qreal w = m_scrollView->width();
+    const qreal x = m_scrollView->contentOffset().x();
+    const int page = std::clamp(int(std::max<qreal>(0, x) / w), 0, count - 1);
+    if (page != 0 && page != count - 1)
+        return;
+    const qreal threshold = width() / 12.0;
+    if (x < -threshold) {
+        m_canMoveToRequest = true;
+        m_readHomePageViewController->requestPageWithIndex(page - 1);
+    } else if (x > w * (count - 1) + threshold) {
+        m_canMoveToRequest = true;
+        m_readHomePageViewController->requestPageWithIndex(page + 1);
+    }
+}
+
+void VEXOComicViewManager::scrollViewDidEndDecelerating(platform::ScrollView* scrollView)
+{
+    Q_UNUSED(scrollView);
+    const int page = int(std::max<qreal>(0, m_scrollView->contentOffset().x()) / m_scrollView->width());
+    if (page != m_pageIndex && page < m_slots.size()) {
+        m_pageIndex = page;
+        if (!m_canMoveToRequest)
+            moveToPhotoAtIndex(page, true);
+    }
+    m_canMoveToRequest = false;
+}
+
+void VEXOComicViewManager::showTucao(bool show)
+{
+    m_isShowTucao = show;
+    if (VEXOPictureImageView* view = pageView(m_pageIndex)) {
+        if (show)
+            view->setTucao();
+        else
+            view->hideTucaoView();
+    }
+}
+
+void VEXOComicViewManager::playTucao(bool play)
+{
+    m_isplayTucao = play;
+    if (VEXOPictureImageView* view = pageView(m_pageIndex))
+        view->playTucao(play);
+}
+
+void VEXOComicViewManager::previous()
+{
+    if (VEXOPictureImageView* view = pageView(m_pageIndex))
+        view->showLastPageTucao();
+}
+
+void VEXOComicViewManager::nextBtn()
+{
+    if (VEXOPictureImageView* view = pageView(m_pageIndex))
+        view->showNextPageTucao();
+}
+
+void VEXOComicViewManager::popUpTucaoInputView()
+{
+    m_readHomePageViewController->popUpTucaoInputView();
+}
+
+void VEXOComicViewManager::hideTucaoMenu()
+{
+    m_tucaoMenuView->hideTucaoMenu();
+}
+
+void VEXOComicViewManager::hiddeTucaoMenuView(bool hidden)
+{
+    m_tucaoMenuView->setVisible(!hidden);
+}
+
+void VEXOComicViewManager::currentChapterLoadFail()
+{
+    PopUpLoadingFailView();
+}
+
+void VEXOComicViewManager::PopUpLoadingFailView()
+{
+    if (VEXOLoadingFailView* fail = failView()) {
+        fail->loadingFail();
+        return;
+    }
+    auto* fail = new VEXOLoadingFailView(rect(), this);
+    connect(fail, &VEXOLoadingFailView::reloadPage, this, &VEXOComicViewManager::reloadCurrentPage);
+    connect(fail, &VEXOLoadingFailView::cancelLoadPage, this, &VEXOComicViewManager::cancelLoadCurrentPage);
+    fail->show();
+    fail->raise();
+    m_readHomePageViewController->showMenuView(true);
+}
+
+void VEXOComicViewManager::hideLoadingFailView()
+{
+    if (VEXOLoadingFailView* fail = failView()) {
+        m_reloadTimer.stop();
+        fail->hide();
+        fail->deleteLater();
+        platform::setTag(fail, 0);
+    }
+}
+
+void VEXOComicViewManager::reloadCurrentPage()
+{
+    if (VEXOLoadingFailView* fail = failView())
+        fail->loadingIndicatorViewAnimation();
+    m_reloadTimer.start();
+}
+
+void VEXOComicViewManager::cancelLoadCurrentPage()
+{
+    m_readHomePageViewController->backPreviousPage();
+}
+
+void VEXOComicViewManager::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_tucaoMenuView->raise();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "model/VEXOTucao.h"
+#include "platform/ScrollView.h"
+#include "reader/VEXOTuCaoMenuView.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class VEXOLoadingFailView;
+class VEXOPictureImageView;
+class VEXOReadScreenActions;
+
+// The pager's paging scroll view, 20 points wider than the screen so that a
+// gap lies between pages. A single tap posts "PictureViewToolBar" after
+// 0.1 s; a double tap zooms the page under it instead.
+class VEXOComicManagerScrollView : public platform::ScrollView {
+    Q_OBJECT
+public:
+    explicit VEXOComicManagerScrollView(QWidget* parent = nullptr);
+    std::function<void(const QPointF& viewPoint)> onDoubleTap;
+    std::function<bool(const QPointF& viewPoint)> onBandTap;
+
+protected:
+    void tapped(QWidget* target, const QPointF& contentPoint) override;
+
+private:
+    void toggleBars();
+    QTimer m_singleTap;
+    QPointF m_lastTap;
+    qint64 m_lastTapMs = 0;
+};
+
+// The reading screen's pager: one slot per page of the chapter, page views for
+// the current page and two on either side, the page-comment menu and the
+// fail overlay. A settled scroll asks the screen for that page; an
+// overscroll of more than a twelfth of the width past the first or last page
+// asks for the previous or next chapter.
+class VEXOComicViewManager : public QWidget,
+                             private platform::ScrollViewDelegate,
+                             public VEXOTuCaoMenuViewDelegate {
+    Q_OBJECT
+public:
+    VEXOComicViewManager(VEXOReadScreenActions* supPointer, QWidget* parent = nullptr);
+    ~VEXOComicViewManager() override;
+
+    static constexpr int kPageGap = 20;
+
+    VEXOComicManagerScrollView* scrollView() const { return m_scrollView; }
+    VEXOTuCaoMenuView* tucaoMenuView() const { return m_tucaoMenuView; }
+    int pageIndex() const { return m_pageIndex; }
+    int slotCount() const { return int(m_slots.size()); }
+    // The page view of a slot; null for an empty slot or an index outside.
+    VEXOPictureImageView* pageView(int index) const;
+    VEXOLoadingFailView* failView() const;
+
+    // One empty slot per page; every page view goes.
+    void calculateCurrentPhotoArrayCount(int pageCount);
+    void animateLayoutWithCurrentScreenState(int state);
+    // Shows a page without animation.
+    void locationWithCurrentIndex(int index);
+    // Asks the screen for the page and keeps page views around it.
+    void moveToPhotoAtIndex(int index, bool animated);
+    // A page's image (null: it failed) and comments as the loaders deliver.
+    void currentDisplayImage(const QImage& image, const std::optional<QList<VEXOTucao>>& tucao, int index);
+    void currentDisplayTucao(const std::optional<QList<VEXOTucao>>& tucao, int index);
+    void updateTucaoMenuWithBasicMes(const QString& title, const QString& pageText, int tucaoNum);
+    // Key turns: a page forward or back (past the ends: a chapter step),
+    // or to the first or last page.
+    void turnPage(int delta);
+    void turnToEnd(bool last);
+
+    // Page-comment switches (VEXOTuCaoMenuViewDelegate).
+    void showTucao(bool show) override;
+    void playTucao(bool play) override;
+    void previous() override;
+    void nextBtn() override;
+    void popUpTucaoInputView() override;
+    bool isShowTucao() const { return m_isShowTucao; }
+    bool isPlayTucao() const { return m_isplayTucao; }
+    void hideTucaoMenu();
+
+    // Fail overlay.
+    void currentChapterLoadFail();
+    void PopUpLoadingFailView();
+    void hideLoadingFailView();
+    void reloadCurrentPage();
+    void cancelLoadCurrentPage();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scrollViewWillBeginDecelerating(platform::ScrollView* scrollView) override;
+    void scrollViewDidEndDecelerating(platform::ScrollView* scrollView) override;
+    void layoutScrollViewSubviews();
+    void createImageViewdWithpageIndex(int index);
+    QRect pageFrame(int index) const;
+    void setupScrollViewContentSize();
+    void hiddeTucaoMenuView(bool hidden);
+
+    VEXOReadScreenActions* m_readHomePageViewController;
+    VEXOComicManagerScrollView* m_scrollView = nullptr;
+    VEXOTuCaoMenuView* m_tucaoMenuView = nullptr;
+    QList<QPointer<VEXOPictureImageView>> m_slots;
+    int m_pageIndex = 0;
+    bool m_isShowTucao = false;
+    bool m_isplayTucao = true;
+    bool m_canMoveToRequest = false;
+    QTimer m_reloadTimer;
+};

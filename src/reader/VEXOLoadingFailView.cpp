@@ -1,0 +1,82 @@
+#include "reader/VEXOLoadingFailView.h"
+
+#include "common/VEXOGetLabel.h"
+#include "platform/ActivityIndicator.h"
+#include "platform/Label.h"
+#include "platform/ViewTag.h"
+
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+const char* const kButtonStyle = "QPushButton { color: white; background: rgba(255, 255, 255, 40);"
+                                 " border: 1px solid rgba(255, 255, 255, 120); border-radius: 6px;"
+                                 " font-size: 16px; }"
+                                 "QPushButton:pressed { background: rgba(255, 255, 255, 90); }";
+
+} // namespace
+
+VEXOLoadingFailView::VEXOLoadingFailView(const QRect& frame, QWidget* parent)
+    : QWidget(parent)
+{
+    setGeometry(frame);
+    platform::setTag(this, kTag);
+    m_networkNotice = VEXOGetLabel::getNomalLabel_16();
+    m_networkNotice->setParent(this);
+    m_networkNotice->setTextColor(Qt::white);
+    m_networkNotice->setAlignment(Qt::AlignCenter);
+    m_networkNotice->setText(QStringLiteral("网络不可用，请检查网络设置"));
+    m_loadingIndicatorView = new platform::ActivityIndicator(platform::ActivityIndicator::Style::WhiteLarge, this);
+    m_loadingIndicatorView->setHidesWhenStopped(true);
+    m_reloadButton = new QPushButton(QStringLiteral("重新加载"), this);
+    m_reloadButton->setStyleSheet(QString::fromLatin1(kButtonStyle));
+    connect(m_reloadButton, &QPushButton::clicked, this, &VEXOLoadingFailView::reloadPage);
+    m_cancelButton = new QPushButton(QStringLiteral("返回"), this);
+    m_cancelButton->setStyleSheet(QString::fromLatin1(kButtonStyle));
+    connect(m_cancelButton, &QPushButton::clicked, this, &VEXOLoadingFailView::cancelLoadPage);
+    layoutContent();
+    loadingFail();
+}
+
+void VEXOLoadingFailView::loadingFail()
+{
+    m_networkNotice->setVisible(true);
+    m_loadingIndicatorView->stopAnimating();
+    m_reloadButton->setEnabled(true);
+}
+
+void VEXOLoadingFailView::loadingIndicatorViewAnimation()
+{
+    m_networkNotice->setVisible(false);
+    m_loadingIndicatorView->startAnimating();
+    m_reloadButton->setEnabled(false);
+}
+
+bool VEXOLoadingFailView::isWaiting() const
+{
+    return !m_networkNotice->isVisible();
+}
+
+void VEXOLoadingFailView::layoutContent()
+{
+    const int cx = width() / 2;
+    const int cy = height() / 2;
+    m_networkNotice->setGeometry(cx - 200, cy - 60, 400, 30);
+    m_loadingIndicatorView->setGeometry(cx - 20, cy - 65, 40, 40);
+    m_reloadButton->setGeometry(cx - 130, cy, 120, 44);
+    m_cancelButton->setGeometry(cx + 10, cy, 120, 44);
+}
+
+void VEXOLoadingFailView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutContent();
+}
+
+void VEXOLoadingFailView::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 200));
+}

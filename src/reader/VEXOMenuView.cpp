@@ -1,0 +1,172 @@
+#include "reader/VEXOMenuView.h"
+
+#include "common/VEXOGetLabel.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageLibrary.h"
+#include "platform/Label.h"
+#include "reader/VEXOReadScreenActions.h"
+
+#include <QRegion>
+#include <QSlider>
+
+#include <cmath>
+
+namespace {
+
+// The slider runs on thousandths of a page so that the release can round.
+constexpr int kSliderSteps = 1000;
+
+const char* const kSliderStyle =
+    "QSlider::groove:horizontal { height: 4px; background: white; border-radius: 2px; }"
+    "QSlider::sub-page:horizontal { background: rgb(135, 188, 35); border-radius: 2px; }"
+    "QSlider::add-page:horizontal { background: white; border-radius: 2px; }"
+    "QSlider::handle:horizontal { background: white; width: 22px; margin: -9px 0; border-radius: 11px; }";
+
+} // namespace
+
+VEXOMenuView::VEXOMenuView(const QRect& frame, VEXOReadScreenActions* readHomeController, QWidget* parent)
+    : QWidget(parent)
+    , m_readHomeController(readHomeController)
+{
+    setGeometry(frame);
+
+    m_topToolBar = new QWidget(this);
+    m_topToolBar->setGeometry(0, 0, 1024, 70);
+    m_topBackground = new platform::Label(m_topToolBar);
+    m_topBackground->setPixmap(platform::ImageLibrary::pixmap(QStringLiteral("readcomicupbackground2.png")));
+    m_topBackground->setScaledContents(true);
+
+    m_bottomToolBar = new QWidget(this);
+    m_bottomToolBar->setGeometry(0, 718, 1024, 50);
+    m_bottomBackground = new platform::Label(m_bottomToolBar);
+    m_bottomBackground->setPixmap(platform::ImageLibrary::pixmap(QStringLiteral("readcomicdownbackground2.png")));
+    m_bottomBackground->setScaledContents(true);
+
+    m_comicBasicInf = VEXOGetLabel::getNomalLabel_12();
+    m_comicBasicInf->setParent(m_topToolBar);
+    m_comicBasicInf->setTextColor(Qt::white);
+    m_comicBasicInf->setAlignment(Qt::AlignCenter);
+    m_comicBasicInf->setText(QStringLiteral("加载中......"));
+    m_comicBasicInf->setGeometry(28, 0, 900, 26);
+
+    m_turnPageSlider = new QSlider(Qt::Horizontal, m_topToolBar);
+    m_turnPageSlider->setStyleSheet(QString::fromLatin1(kSliderStyle));
+    m_turnPageSlider->setRange(0, 0);
+    m_turnPageSlider->setGeometry(87, 34, 870, 22);
+    m_turnPageSlider->setEnabled(false);
+    connect(m_turnPageSlider, &QSlider::sliderReleased, this, &VEXOMenuView::quickTurnPage);
+
+    m_pagePercent = VEXOGetLabel::getNomalLabel_12();
+    m_pagePercent->setParent(m_topToolBar);
+    m_pagePercent->setTextColor(Qt::white);
+    m_pagePercent->setAlignment(Qt::AlignCenter);
+    m_pagePercent->setText(QStringLiteral("0/0"));
+
+    m_backBtn = makeButton(m_topToolBar, QStringLiteral("readcomicback.png"), QStringLiteral("readcomicback_pressed.png"));
+    m_backBtn->setGeometry(0, 0, 60, 60);
+    connect(m_backBtn, &QAbstractButton::clicked, this, [this] { m_readHomeController->backPreviousPage(); });
+
+    m_chapterBtn = makeButton(m_topToolBar, QStringLiteral("ktablelayout.png"), QStringLiteral("ktablelayoutpressed.png"));
+    m_chapterBtn->setGeometry(1024 - 67, 0, 67, 70);
+    connect(m_chapterBtn, &QAbstractButton::clicked, this, [this] { m_readHomeController->popUpChapterView(); });
+
+    m_screenStateBtn = makeButton(m_bottomToolBar, QStringLiteral("bookshelfupright.png"),
+        QStringLiteral("bookshelfuprightpressed.png"));
+    connect(m_screenStateBtn, &QAbstractButton::clicked, this, [this] { m_readHomeController->swtichScreen(); });
+    m_luminanceBtn = makeButton(m_bottomToolBar, QStringLiteral("bookshelfreadhorizontallum.png"),
+        QStringLiteral("bookshelfreadhorizontallumpressed.png"));
+    connect(m_luminanceBtn, &QAbstractButton::clicked, this, [this] { m_readHomeController->popUpLuminanceView(); });
+    m_addBookmarkBtn = makeButton(m_bottomToolBar, QStringLiteral("bookshelfreadhorizontaladdmark.png"),
+        QStringLiteral("bookshelfreadhorizontaladdmarkpressed.png"));
+    connect(m_addBookmarkBtn, &QAbstractButton::clicked, this, [this] { m_readHomeController->addBookmark(); });
+    m_myBookmarkBtn = makeButton(m_bottomToolBar, QStringLiteral("bookshelfreadhorizontalmymark.png"),
+        QStringLiteral("bookshelfreadhorizontalmymarkpressed.png"));
+    connect(m_myBookmarkBtn, &QAbstractButton::clicked, this, [this] { m_readHomeController->popUpBookmarkView(); });
+    m_helpBtn = makeButton(m_bottomToolBar, QStringLiteral("bookshelfreadhelp.png"),
+        QStringLiteral("bookshelfreadhelppressed.png"));
+    connect(m_helpBtn, &QAbstractButton::clicked, this, [this] { m_readHomeController->popUpHelpView(); });
+    int x = 321;
+    for (platform::ImageButton* b : { m_screenStateBtn, m_luminanceBtn, m_addBookmarkBtn, m_myBookmarkBtn, m_helpBtn }) {
+        b->setGeometry(x, 0, 80, 50);
+        x += 80;
+    }
+    updateMask();
+}
+
+platform::ImageButton* VEXOMenuView::makeButton(QWidget* parent, const QString& normal, const QString& pressed)
+{
+    auto* button = new platform::ImageButton(parent);
+    button->setBackgroundImageNamed(normal);
+    button->setBackgroundImageNamed(pressed, platform::ImageButton::State::Highlighted);
+    return button;
+}
+
+void VEXOMenuView::layoutSubviewsWithScreenState(int state)
+{
+    m_state = state;
+    const bool portrait = state == 0;
+    const int width = portrait ? 768 : 1024;
+    const int height = portrait ? 1024 : 768;
+    setGeometry(0, 0, width, height);
+    m_topToolBar->setGeometry(0, 0, width, 70);
+    m_bottomToolBar->setGeometry(0, height - 50, width, 50);
+    m_topBackground->setGeometry(0, 0, width, 70);
+    m_bottomBackground->setGeometry(0, 0, width, 50);
+    m_comicBasicInf->setGeometry(portrait ? QRect(36, 5, 700, 26) : QRect(40, 5, 900, 26));
+    m_turnPageSlider->setGeometry(portrait ? QRect(67, 34, 634, 22) : QRect(87, 34, 870, 22));
+    m_pagePercent->setGeometry(portrait ? QRect(30, 34, 50, 22) : QRect(40, 34, 50, 22));
+    m_chapterBtn->setGeometry(portrait ? QRect(701, 0, 67, 70) : QRect(957, 0, 67, 70));
+    m_screenStateBtn->setBackgroundImageNamed(
+        portrait ? QStringLiteral("bookshelfreadhorizontal.png") : QStringLiteral("bookshelfupright.png"));
+    m_screenStateBtn->setBackgroundImageNamed(portrait ? QStringLiteral("bookshelfreadhorizontalpressed.png")
+                                                       : QStringLiteral("bookshelfuprightpressed.png"),
+        platform::ImageButton::State::Highlighted);
+    int x = portrait ? 184 : 312;
+    for (platform::ImageButton* b : { m_screenStateBtn, m_luminanceBtn, m_addBookmarkBtn, m_myBookmarkBtn, m_helpBtn }) {
+        b->setGeometry(x, 0, 80, 50);
+        x += 80;
+    }
+    // The page text lies over the slider's left end; keep it on top.
+    m_pagePercent->raise();
+    updateMask();
+}
+
+int VEXOMenuView::pageForSliderValue(double value)
+{
+    const int whole = int(value);
+    const double fraction = value - whole;
+    return fraction < 0.5 ? whole : int(value + 1);
+}
+
+double VEXOMenuView::sliderValue() const
+{
+    return m_turnPageSlider->value() / double(kSliderSteps);
+}
+
+void VEXOMenuView::setSliderValue(double pages)
+{
+    m_turnPageSlider->setValue(int(std::lround(pages * kSliderSteps)));
+}
+
+void VEXOMenuView::setSliderMaximum(int pages)
+{
+    m_turnPageSlider->setRange(0, std::max(0, pages) * kSliderSteps);
+}
+
+void VEXOMenuView::quickTurnPage()
+{
+    m_readHomeController->quickTurnPage(pageForSliderValue(sliderValue()));
+}
+
+void VEXOMenuView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void VEXOMenuView::updateMask()
+{
+    QRegion region(m_topToolBar->geometry());
+    region += m_bottomToolBar->geometry();
+    setMask(region);
+}

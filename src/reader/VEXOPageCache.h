@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// The cache of online pages: one scrambled file per page id in the page cache
+// folder. Only whole images are written (through QSaveFile), a cached file that
+// does not decode is removed, and the folder is kept under a size bound by
+// dropping the least recently used files. Any thread.
+class VEXOPageCache {
+public:
+    VEXOPageCache() = delete;
+
+    // Largest page reply taken while it arrives.
+    static constexpr qint64 kMaxPageBytes = 20 * 1024 * 1024;
+    // Default bound of the folder.
+    static constexpr qint64 kDefaultMaxBytes = 256LL * 1024 * 1024;
+
+    // The folder bound in bytes; setMaxBytes(0 or less) restores the default.
+    static qint64 maxBytes();
+    static void setMaxBytes(qint64 bytes);
+
+    // The cached page decoded, its file marked as used now; none when there
+    // is no file, and none (the file removed) when it does not decode.
+    static std::optional<QImage> read(const QString& cacheFile, int highId, int lowId);
+    // Writes the page's bytes scrambled, whole or not at all, then trims the
+    // folder. False when the write failed.
+    static bool write(const QString& cacheFile, const QByteArray& bytes, int highId, int lowId);
+    // Removes the least recently used files of the folder of `cacheFile`
+    // (the file itself last) until the folder holds at most maxBytes().
+    static void trim(const QString& folder, qint64 maxBytes);
+
+    // Decodes page bytes as the reader shows them; a null image when they do
+    // not decode.
+    static QImage decode(const QByteArray& bytes);
+};

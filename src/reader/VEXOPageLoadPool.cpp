@@ -1,0 +1,130 @@
+#include "reader/VEXOPageLoadPool.h"
+
+#include "reader/VEXOPageDownloadManager.h"
+
+#include <QCoreApplication>
+
+VEXOPageLoadPool& VEXOPageLoadPool::shared()
+{
+    // Made on the main thread by the first reader; lives to the end.
+    static VEXOPageLoadPool* pool = new VEXOPageLoadPool;
+    return *pool;
+}
+
+VEXOPageLoadPool::VEXOPageLoadPool()
+{
+    m_pool.setMaxThreadCount(kMaxThreads);
+    m_pool.setExpiryTimeout(30000);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        moveToThread(app->thread());
+        connect(app, &QCoreApplication::aboutToQuit, this, &VEXOPageLoadPool::shutdown);
+    }
+}
+
+std::shared_ptr<VEXOPageLoadJob> VEXOPageLoadPool::subscribe(const VEXOPageLoadInput& input,
+    VEXOPageDownloadManager* loader)
+{
+    const QString key = input.key();
+    std::shared_ptr<VEXOPageLoadJob> job = m_jobs.value(key);
+    if (job && !job->resume())
+        job.reset();
+    if (!job) {
+        job = std::make_shared<VEXOPageLoadJob>(input);
+        m_jobs.insert(key, job);
+        m_pool.start([job] { job->run(); });
+    }
+    job->m_subscribers.append(loader);
+    if (job->stage() != VEXOPageLoadJob::Stage::Running) {
+        QPointer<VEXOPageDownloadManager> target(loader);
+        QMetaObject::invokeMethod(
+            this,
+            [job, target] {
+                if (target && target->job() == job)
+                    target->jobDidDeliver();
+            },
+            Qt::QueuedConnection);
+    }
+    return job;
+}
+
+void VEXOPageLoadPool::unsubscribe(const std::shared_ptr<VEXOPageLoadJob>& job, VEXOPageDownloadManager* loader)
+{
+    if (!job)
+        return;
+    job->m_subscribers.removeAll(QPointer<VEXOPageDownloadManager>(loader));
+    job->m_subscribers.removeAll(QPointer<VEXOPageDownloadManager>());
+    if (job->m_subscribers.isEmpty() && job->stage() != VEXOPageLoadJob::Stage::Done
+        && job->stage() != VEXOPageLoadJob::Stage::Failed)
+        job->cancel();
+}
+
+void VEXOPageLoadPool::shutdown()
+{
+    for (const auto& job : std::as_const(m_jobs))
+        job->cancel();
+    m_jobs.clear();
+    m_pool.clear();
+    m_pool.waitForDone(2000);
+}
+
+void VEXOPageLoadPool::postImage(const std::shared_ptr<VEXOPageLoadJob>& job, const QImage& image)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, job, image] {
+            // Kept even for a cancelled job: a loader may take it up again.
+            job->m_image = image;
+            job->m_stage = VEXOPageLoadJob::Stage::ImageShown;
+            deliver(job);
+        },
+        Qt::QueuedConnection);
+}
+
+void VEXOPageLoadPool::postTucao(const std::shared_ptr<VEXOPageLoadJob>& job,
+    const std::optional<QList<VEXOTucao>>& tucao)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, job, tucao] {
+            job->m_tucao = tucao;
+            job->m_tucaoKnown = true;
+            job->m_stage = VEXOPageLoadJob::Stage::Done;
+            finish(job);
+            deliver(job);
+        },
+        Qt::QueuedConnection);
+}
+
+void VEXOPageLoadPool::postFailed(const std::shared_ptr<VEXOPageLoadJob>& job)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, job] {
+            job->m_stage = VEXOPageLoadJob::Stage::Failed;
+            finish(job);
+            deliver(job);
+        },
+        Qt::QueuedConnection);
+}
+
+void VEXOPageLoadPool::postStopped(const std::shared_ptr<VEXOPageLoadJob>& job)
+{
+    QMetaObject::invokeMethod(this, [this, job] { finish(job); }, Qt::QueuedConnection);
+}
+
+void VEXOPageLoadPool::finish(const std::shared_ptr<VEXOPageLoadJob>& job)
+{
+    const QString key = job->input().key();
+    if (m_jobs.value(key) == job)
+        m_jobs.remove(key);
+}
+
+void VEXOPageLoadPool::deliver(const std::shared_ptr<VEXOPageLoadJob>& job)
+{
+    // A subscriber may unsubscribe (or go) while it is told.
+    const QList<QPointer<VEXOPageDownloadManager>> subscribers = job->m_subscribers;
+    for (const QPointer<VEXOPageDownloadManager>& loader : subscribers) {
+        if (loader && loader->job() == job)
+            loader->jobDidDeliver();
+    }
+}

@@ -1,0 +1,244 @@
+// The reading screen's panels, bookmarks, user panel, leaving and the Sina
+// Weibo detour.
+
+#include "reader/VEXOReadHomePageViewController.h"
+
+#include "common/VEXORootScreen.h"
+#include "common/VEXOScreenMakers.h"
+#include "model/Bookmark.h"
+#include "platform/Animation.h"
+#include "platform/BrightnessVeil.h"
+#include "platform/OutsideServiceSettings.h"
+#include "platform/ProgressHUD.h"
+#include "platform/ViewTag.h"
+#include "platform/WeiboClient.h"
+#include "reader/VEXOAdjustLuminanceView.h"
+#include "reader/VEXOComicViewManager.h"
+#include "reader/VEXOHelpView.h"
+#include "reader/VEXOMenuView.h"
+#include "reader/VEXOReadHistorySaver.h"
+#include "state/VEXOAppGlobalData.h"
+#include "state/VEXOUserConfig.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+
+namespace {
+
+QRect userViewClosedFrame(int state)
+{
+    return state == 1 ? QRect(247, -699, 539, 622) : QRect(114, -823, 539, 622);
+}
+
+QRect userViewOpenFrame(int state)
+{
+    return state == 1 ? QRect(247, 77, 539, 622) : QRect(114, 201, 539, 622);
+}
+
+} // namespace
+
+void VEXOReadHomePageViewController::showNotice(const QString& text, double seconds)
+{
+    platform::ProgressHUD* hud = platform::ProgressHUD::showText(this, text, seconds);
+    if (hud)
+        hud->raise();
+    m_luminanceView->raise();
+}
+
+// Panels -----------------------------------------------------------------------------
+
+void VEXOReadHomePageViewController::popUpLuminanceView()
+{
+    new VEXOAdjustLuminanceView(fullScreenFrame(), VEXOUserConfig::shareUserConfigInstance().luminanceValue(), this,
+        this);
+    m_luminanceView->raise();
+}
+
+void VEXOReadHomePageViewController::sliderCurrentValueChanged(float value)
+{
+    m_luminanceView->setColor(QColor(0, 0, 0, qBound(0, int(value * 255), 255)));
+    VEXOUserConfig::shareUserConfigInstance().setLuminanceValue(value);
+}
+
+void VEXOReadHomePageViewController::popUpHelpView()
+{
+    showMenuView(true);
+    if (platform::viewWithTag(this, VEXOHelpView::kTag))
+        return;
+    auto* help = new VEXOHelpView(fullScreenFrame(), this);
+    help->show();
+    help->raise();
+    m_luminanceView->raise();
+}
+
+void VEXOReadHomePageViewController::popUpChapterView()
+{
+    if (chapterPanelOpener)
+        chapterPanelOpener(this);
+}
+
+void VEXOReadHomePageViewController::popUpBookmarkView()
+{
+    if (bookmarkPanelOpener)
+        bookmarkPanelOpener(this);
+}
+
+void VEXOReadHomePageViewController::popUpTucaoInputView()
+{
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    if (!global.user().isLogin()) {
+        // Signing in first; the comment is written afterwards.
+        global.user().setUserViewJumpType(1);
+        global.saveUser();
+        VEXOApplicationShell::shared().setIsTucao(true);
+        createUserView();
+        return;
+    }
+    if (tucaoInputOpener)
+        tucaoInputOpener(this);
+}
+
+void VEXOReadHomePageViewController::addBookmark()
+{
+    if (!m_comicInfoDTO || !m_chapterInfoDTO || !m_pageInfoDTO)
+        return;
+    VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+    for (Bookmark* row : db.getBookmark()) {
+        if (row->pageId() == m_pageInfoDTO->pageId()) {
+            showNotice(QStringLiteral("书签已经存在"), 0.5);
+            return;
+        }
+    }
+    if (db.addBookmarkWithComic(*m_comicInfoDTO, *m_chapterInfoDTO, *m_pageInfoDTO))
+        showNotice(QStringLiteral("书签添加成功"), 0.5);
+}
+
+// User panel -------------------------------------------------------------------------
+
+QWidget* VEXOReadHomePageViewController::userRootView() const
+{
+    return platform::viewWithTag(const_cast<VEXOReadHomePageViewController*>(this), kUserViewTag);
+}
+
+void VEXOReadHomePageViewController::createUserView()
+{
+    if (userRootView())
+        return;
+    const int state = getCurrentScreenState();
+    QWidget* panel = VEXOScreenMakers::makeUserRootView(userViewClosedFrame(state), this);
+    if (!panel)
+        return;
+    if (auto* control = dynamic_cast<VEXOUserRootViewControl*>(panel))
+        control->setDelegate(this);
+    platform::setTag(panel, kUserViewTag);
+    panel->setGeometry(userViewClosedFrame(state));
+    panel->show();
+    panel->raise();
+    m_luminanceView->raise();
+    const QPointer<QWidget> guard(panel);
+    platform::animate(this, 0.5, platform::Curve::Linear, [guard, state](platform::Animator& a) {
+        if (guard)
+            a.geometry(guard, userViewOpenFrame(state));
+    });
+}
+
+void VEXOReadHomePageViewController::openUserViewForSignIn()
+{
+    createUserView();
+    if (!platform::WeiboClient::isWeiboAppInstalled())
+        VEXOApplicationShell::shared().setIsWeiboLogin(true);
+}
+
+void VEXOReadHomePageViewController::openUserViewForPurchase(int type)
+{
+    createUserView();
+    if (auto* control = dynamic_cast<VEXOUserRootViewControl*>(userRootView()))
+        control->pushPayVC(type);
+}
+
+void VEXOReadHomePageViewController::changeUserViewbackFrame()
+{
+    QWidget* panel = userRootView();
+    if (!panel)
+        return;
+    // Found by tag no more: a second close does nothing.
+    platform::setTag(panel, 0);
+    const QPointer<QWidget> guard(panel);
+    const int state = getCurrentScreenState();
+    platform::animate(
+        this, 0.5, platform::Curve::Linear,
+        [guard, state](platform::Animator& a) {
+            if (guard)
+                a.geometry(guard, userViewClosedFrame(state));
+        },
+        [guard](bool) {
+            if (guard)
+                guard->deleteLater();
+        });
+}
+
+void VEXOReadHomePageViewController::cancleButton()
+{
+    changeUserViewbackFrame();
+    // The step that waited for the panel is given up (unless a sign-in
+    // has already set it going again): the chapter on screen stays.
+    if (m_pendingManager && !m_pendingManager->isLoaded() && !m_pendingManager->isWaitingForAnswer())
+        m_pendingManager.release()->deleteLater();
+}
+
+void VEXOReadHomePageViewController::backCurrentChapterIndex(VEXOReadComicManager* manager)
+{
+    if (manager == m_pendingManager.get())
+        m_pendingManager.release()->deleteLater();
+}
+
+// Leaving ---------------------------------------------------------------------------
+
+void VEXOReadHomePageViewController::saveReadHistoryInfo()
+{
+    if (!m_comicInfoDTO || !m_chapterInfoDTO || !m_pageInfoDTO)
+        return;
+    VEXOReadHistorySaver::saveReadHistoryInfo(VEXOPersistenceManager::getPersistenceManager().databaseManager(),
+        *m_comicInfoDTO, *m_chapterInfoDTO, *m_pageInfoDTO);
+}
+
+void VEXOReadHomePageViewController::backPreviousPage()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    saveReadHistoryInfo();
+    uploadingReadHistoryInfo();
+    dismissSelf(true);
+}
+
+void VEXOReadHomePageViewController::applicationExitNotification()
+{
+    saveReadHistoryInfo();
+}
+
+void VEXOReadHomePageViewController::dismissSelf(bool animated)
+{
+    m_pendingManager.reset();
+    if (VEXORootScreen* root = VEXORootScreen::rootViewController(); root && parentWidget()) {
+        root->dismissViewController(this, animated);
+        return;
+    }
+    hide();
+    deleteLater();
+}
+
+void VEXOReadHomePageViewController::login()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    QStringList& place = VEXOApplicationShell::shared().weiboLoginArr();
+    place.clear();
+    place << m_comicId << m_chapterId << m_pageId;
+    // Nothing of the reading is lost to the detour.
+    saveReadHistoryInfo();
+    uploadingReadHistoryInfo();
+    dismissSelf(false);
+    platform::WeiboClient::shared().sendAuthorizeRequest(platform::OutsideServiceSettings::shareRedirectUrl(),
+        QStringLiteral("all"));
+}
