@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -146,7 +147,12 @@ Workload chooseWorkload(const QString& dataDir)
     for (const devsite::PageRef& p : w.turnChapter.pages)
         w.turnImages << content.pageImage(p.pageId);
     for (const devsite::ChapterRef& c : w.memoryComic.chapters) {
-        for (const devsite::PageRef& p : content.chapter(c.chapterId)->pages)
+        // Held by value: a range over a member of the returned temporary
+        // would outlive it.
+        const std::optional<devsite::ChapterRef> chapter = content.chapter(c.chapterId);
+        if (!chapter)
+            continue;
+        for (const devsite::PageRef& p : chapter->pages)
             w.memoryPageUrls << QUrl(p.url).path().mid(1);
     }
     content.stop();
