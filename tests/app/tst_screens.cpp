@@ -13,6 +13,7 @@
 #include "app/VEXORootViewController.h"
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
+#include "comic/VEXOCommentaryView.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOViewTags.h"
 #include "library/VEXOComicDownloadCell.h"
@@ -422,6 +423,73 @@ private slots:
         swipeRight(page);
         QTRY_VERIFY(!page);
         QVERIFY(!platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+    }
+
+    // ---- The comments of a comic (tag 4000000 over the root view) ----
+
+private:
+    // A panel over the root view as it shows now: its texts fit, it lies
+    // inside the window and is not blank.
+    void lookAtPanel(QWidget* panel, const QString& name)
+    {
+        QTest::qWait(30);
+        const QImage shot = window()->grab().toImage();
+        if (!m_shots.isEmpty())
+            QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
+        const QStringList clipped = clippedTexts(panel);
+        QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
+        QVERIFY2(window()->rect().contains(panel->geometry()), qPrintable(name));
+        QVERIFY2(colourVariety(shot, panel->geometry()) >= 3, qPrintable(name + QStringLiteral(" is blank")));
+    }
+
+    void turnTo(bool portrait)
+    {
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+    }
+
+private slots:
+    // The comment list opened by the comic page's comment button, in both
+    // orientations: its first page and scrolled to its end; a tap on its
+    // mask slides it out.
+    void commentList_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("portrait") << true;
+        QTest::newRow("landscape") << false;
+    }
+
+    void commentList()
+    {
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        const QString name = QStringLiteral("62-comments-%1").arg(portrait ? "portrait" : "landscape");
+        QPointer<VEXOComicHomePageView> page = qobject_cast<VEXOComicHomePageView*>(
+            VEXOScreenMakers::openComicHomePage(m_site->comicIds().first(), root()));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
+        click(page->pinglunButton());
+        QPointer<VEXOCommentaryView> list
+            = qobject_cast<VEXOCommentaryView*>(platform::viewWithTag(root(), 4000000));
+        QVERIFY(list);
+        QTRY_COMPARE_WITH_TIMEOUT(list->commentList().size(), 10, 10000);
+        QCOMPARE(list->geometry().right() + 1, portrait ? 768 : 1024);
+        lookAtPanel(list, name);
+        platform::TableView* table = list->tableView();
+        table->setContentOffset(QPointF(0, table->contentSize().height() - table->height()));
+        lookAtPanel(list, name + QStringLiteral("-end"));
+        QPointer<QWidget> mask = platform::viewWithTag(root(), 5000008);
+        QVERIFY(mask);
+        click(platform::viewWithTag(mask, 5000009));
+        QTRY_VERIFY(!list);
+        QTRY_VERIFY(!mask);
+        page->deleteViewBtnClick();
+        QTRY_VERIFY(!page);
     }
 
     // The comic page as the download panel's "view comic" button opens it,
