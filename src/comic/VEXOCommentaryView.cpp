@@ -12,6 +12,7 @@
 #include "service/VEXOComicCommentListService.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QShowEvent>
 
 namespace {
@@ -22,6 +23,9 @@ constexpr int kStripHeight = 65;
 constexpr int kPullDelayMs = 500;
 constexpr int kNextPageDelayMs = 1300;
 const QColor kGrey245(245, 245, 245);
+constexpr int kThreadTag = 40000000;
+constexpr int kThreadMaskTag = 50000008;
+constexpr int kThreadMaskButtonTag = 50000009;
 
 void fillBackground(QWidget* view, const QColor& colour)
 {
@@ -296,6 +300,59 @@ qreal VEXOCommentaryView::heightForRowAtIndexPath(platform::TableView*, const pl
 void VEXOCommentaryView::didSelectRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath)
 {
     tableView->deselectRowAtIndexPath(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= m_commentList.size())
+        return;
+    const VEXOCommentDetailInfoDTO comment = m_commentList.at(indexPath.row);
+    QWidget* root = parentWidget();
+    if (comment.commentTotal_reply() == 0 || !root || platform::viewWithTag(root, kThreadTag))
+        return;
+    const QSize screen = isPortrait() ? QSize(768, 1024) : QSize(1024, 768);
+    auto* mask = new QWidget(root);
+    mask->setGeometry(QRect(QPoint(0, 0), screen));
+    platform::setBackgroundColor(mask, Qt::black);
+    platform::setAlpha(mask, 0.6);
+    platform::setTag(mask, kThreadMaskTag);
+    auto* button = new QPushButton(mask);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    button->setGeometry(mask->rect());
+    platform::setTag(button, kThreadMaskButtonTag);
+    connect(button, &QAbstractButton::pressed, this, &VEXOCommentaryView::mengbanBtnClick);
+    mask->show();
+    mask->raise();
+    const QRect frame = isPortrait() ? QRect(107, 0, 661, 1024) : QRect(363, 0, 661, 768);
+    auto* thread = new VEXOCommentaryReplyDetailView(frame, comment, m_commentInfo, root);
+    thread->setDelegate(this);
+    thread->commentrayReplyDetailToOrientation(m_commentOrientation);
+    platform::setTag(thread, kThreadTag);
+    thread->show();
+    thread->raise();
+}
+
+void VEXOCommentaryView::mengbanBtnClick()
+{
+    QWidget* root = parentWidget();
+    auto* thread = root ? qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(root, kThreadTag)) : nullptr;
+    if (!thread)
+        return;
+    thread->slideOut(QRect(isPortrait() ? 768 : 1024, thread->y(), thread->width(), thread->height()), 0.5,
+        platform::viewWithTag(root, kThreadMaskTag));
+}
+
+void VEXOCommentaryView::removeCommmentaryReplyDetailView(VEXOCommentaryReplyDetailView*)
+{
+    QWidget* root = parentWidget();
+    QPointer<QWidget> mask = root ? platform::viewWithTag(root, kThreadMaskTag) : nullptr;
+    if (!mask)
+        return;
+    platform::setTag(mask, 0);
+    platform::animate(mask, 0.15, platform::Curve::Linear, [mask](platform::Animator& a) { a.alpha(mask, 0); },
+        [mask](bool) {
+            if (mask) {
+                mask->hide();
+                mask->deleteLater();
+            }
+        });
 }
 
 // Closing -------------------------------------------------------------------

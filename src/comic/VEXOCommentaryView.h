@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comic/VEXOCommentaryReplyDetailView.h"
 #include "common/LumRefreshTableHeaderView.h"
 #include "model/VEXOComicDTO.h"
 #include "model/VEXOCommentInfoDTO.h"
@@ -39,6 +40,7 @@ class VEXOCommentaryView : public QWidget,
                            public platform::TableViewDataSource,
                            public platform::TableViewDelegate,
                            public LumRefreshTableHeaderDelegate,
+                           public VEXOCommentaryReplyDetailViewDelegate,
                            public VEXOHttpBaseWebServiceDelegate {
     Q_OBJECT
 public:
@@ -92,6 +94,11 @@ public:
     void lumRefreshTableHeaderDidTriggerRefresh(LumRefreshTableHeaderView* view) override;
     bool lumRefreshTableHeaderDataSourceIsLoading(LumRefreshTableHeaderView* view) override;
     std::optional<QDateTime> lumRefreshTableHeaderDataSourceLastUpdated(LumRefreshTableHeaderView* view) override;
+
+    // Reply thread: a tap on a row with replies opens it over a dark mask;
+    // a tap on the mask slides it out.
+    void mengbanBtnClick();
+    void removeCommmentaryReplyDetailView(VEXOCommentaryReplyDetailView* view) override;
 
     // Request.
     void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;

@@ -13,6 +13,7 @@
 #include "app/VEXORootViewController.h"
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
+#include "comic/VEXOCommentaryReplyDetailView.h"
 #include "comic/VEXOCommentaryView.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOViewTags.h"
@@ -455,8 +456,8 @@ private:
 
 private slots:
     // The comment list opened by the comic page's comment button, in both
-    // orientations: its first page and scrolled to its end; a tap on its
-    // mask slides it out.
+    // orientations: its first page and scrolled to its end, the reply thread
+    // of a comment; a tap on each mask slides its panel out.
     void commentList_data()
     {
         QTest::addColumn<bool>("portrait");
@@ -483,6 +484,26 @@ private slots:
         platform::TableView* table = list->tableView();
         table->setContentOffset(QPointF(0, table->contentSize().height() - table->height()));
         lookAtPanel(list, name + QStringLiteral("-end"));
+        // The reply thread of the first comment with replies.
+        int with = 0;
+        while (with < list->commentList().size() && list->commentList().at(with).commentTotal_reply() == 0)
+            ++with;
+        QVERIFY(with < list->commentList().size());
+        table->setContentOffset(QPointF(0, qMin(table->rectForRowAtIndexPath(platform::IndexPath(0, with)).top(),
+            qMax<qreal>(0, table->contentSize().height() - table->height()))));
+        platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, with));
+        QVERIFY(cell);
+        QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(300, 8));
+        QPointer<VEXOCommentaryReplyDetailView> thread
+            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(root(), 40000000));
+        QVERIFY(thread);
+        QTRY_VERIFY_WITH_TIMEOUT(!thread->showReplyList().isEmpty(), 10000);
+        lookAtPanel(thread, name + QStringLiteral("-replies"));
+        QPointer<QWidget> threadMask = platform::viewWithTag(root(), 50000008);
+        QVERIFY(threadMask);
+        QTest::mousePress(platform::viewWithTag(threadMask, 50000009), Qt::LeftButton);
+        QTRY_VERIFY(!thread);
+        QTRY_VERIFY(!threadMask);
         QPointer<QWidget> mask = platform::viewWithTag(root(), 5000008);
         QVERIFY(mask);
         click(platform::viewWithTag(mask, 5000009));

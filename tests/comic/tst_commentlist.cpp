@@ -8,6 +8,7 @@
 
 #include "comic/VEXOCommentText.h"
 #include "comic/VEXOCommentaryCell.h"
+#include "comic/VEXOCommentaryReplyDetailView.h"
 #include "comic/VEXOCommentaryView.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
@@ -148,6 +149,8 @@ private slots:
     void cleanup()
     {
         dismissAlerts();
+        delete platform::viewWithTag(rootView(), 40000000);
+        delete platform::viewWithTag(rootView(), 50000008);
         m_f.site->clearFaults();
         delete list();
         delete platform::viewWithTag(rootView(), kMaskTag);
@@ -453,6 +456,85 @@ private slots:
         QSignalSpy late(view, &VEXOCommentaryView::pageFinished);
         QVERIFY(!late.wait(800));
         QCOMPARE(view->commentList().size(), 10);
+    }
+
+    // A tap on a row with replies opens its thread over a dark mask with the
+    // server's replies under the comment; a row without replies opens
+    // nothing; a mask tap and a swipe together close the thread once.
+    void replyThread()
+    {
+        VEXOCommentaryView* view = openList();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        platform::TableView* table = view->tableView();
+        auto tapRow = [table](int row) {
+            const QRectF r = table->rectForRowAtIndexPath(platform::IndexPath(0, row));
+            table->setContentOffset(QPointF(0, qMin(r.top(), qMax<qreal>(0, table->contentSize().height() - table->height()))));
+            platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, row));
+            QVERIFY(cell);
+            QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(300, 8));
+        };
+        int with = -1;
+        int without = -1;
+        for (int i = 0; i < view->commentList().size(); ++i) {
+            if (view->commentList().at(i).commentTotal_reply() > 0 && with < 0)
+                with = i;
+            if (view->commentList().at(i).commentTotal_reply() == 0 && without < 0)
+                without = i;
+        }
+        QVERIFY(with >= 0);
+        if (without >= 0) {
+            tapRow(without);
+            QVERIFY(!platform::viewWithTag(rootView(), 40000000));
+        }
+        m_f.site->clearRequestLog();
+        tapRow(with);
+        QPointer<VEXOCommentaryReplyDetailView> thread
+            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), 40000000));
+        QVERIFY(thread);
+        QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
+        QVERIFY(done.wait(10000));
+        const VEXOCommentDetailInfoDTO comment = view->commentList().at(with);
+        QCOMPARE(thread->commentDetail().comment_id(), comment.comment_id());
+        QCOMPARE(thread->showReplyList().size(), qMin(comment.commentTotal_reply(), 30));
+        QCOMPARE(thread->geometry(), QRect(107, 0, 661, 1024));
+        QVERIFY(thread->showReplyTableView()->tableHeaderView());
+        bool asked = false;
+        for (const devsite::RequestRecord& r : m_f.site->requestLog()) {
+            if (r.path == QStringLiteral("v3/app/ios/pad/comment/replylist")) {
+                asked = true;
+                QCOMPARE(r.query.value(QStringLiteral("comment_id")), comment.comment_id());
+                QCOMPARE(r.query.value(QStringLiteral("thread_id")), view->commentInfo()->commentThread_id());
+            }
+        }
+        QVERIFY(asked);
+        QPointer<QWidget> mask = platform::viewWithTag(rootView(), 50000008);
+        QVERIFY(mask);
+        thread->animateCloseView();
+        QTest::mousePress(child<QPushButton>(mask, 50000009), Qt::LeftButton);
+        QTRY_VERIFY(!thread);
+        QTRY_VERIFY(!mask);
+        QCOMPARE(list(), view);
+        QCOMPARE(view->commentList().size(), 10);
+    }
+
+    void headerTime_data()
+    {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("just now") << qint64(0) << QStringLiteral("1小时以前");
+        QTest::newRow("59 minutes") << qint64(59 * 60) << QStringLiteral("1小时以前");
+        QTest::newRow("an hour") << qint64(3600) << QStringLiteral("2小时以前");
+        QTest::newRow("5 hours 59") << qint64(6 * 3600 - 60) << QStringLiteral("6小时以前");
+        QTest::newRow("6 hours") << qint64(6 * 3600) << QStringLiteral("很早以前");
+        QTest::newRow("ahead") << qint64(-120) << QStringLiteral("很早以前");
+    }
+    void headerTime()
+    {
+        QFETCH(qint64, age);
+        QFETCH(QString, text);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        QCOMPARE(VEXOCommentaryReplyDetailView::headerTimeText(now.addSecs(-age), now), text);
     }
 
     // A tap on the mask, a swipe and the close tab slide the list out; mask
