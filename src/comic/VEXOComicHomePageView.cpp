@@ -14,11 +14,13 @@
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteImageView.h"
+#include "platform/ViewStyle.h"
 #include "platform/ViewTag.h"
 #include "service/VEXOComicBuy_ChapterService.h"
 #include "service/VEXOGetComicBasicInfoService.h"
 #include "state/VEXOAppGlobalData.h"
 
+#include <QPushButton>
 #include <QShowEvent>
 
 namespace {
@@ -256,8 +258,11 @@ void VEXOComicHomePageView::layoutOverlays()
         return;
     const bool portrait = isPortrait(m_comicHomeOrientation);
     const QSize screen = portrait ? QSize(768, 1024) : QSize(1024, 768);
-    if (QWidget* list = platform::viewWithTag(root, kCommentListTag))
+    if (QWidget* list = platform::viewWithTag(root, kCommentListTag)) {
         list->setGeometry(portrait ? QRect(42, 0, 726, height()) : QRect(298, 0, width() + 65, height()));
+        if (auto* commentary = qobject_cast<VEXOCommentaryView*>(list))
+            commentary->commentaryViewOrientation(m_comicHomeOrientation);
+    }
     if (QWidget* mask = platform::viewWithTag(root, kCommentMaskTag)) {
         mask->setGeometry(QRect(QPoint(0, 0), screen));
         if (QWidget* button = platform::viewWithTag(mask, kCommentMaskButtonTag))
@@ -367,7 +372,60 @@ void VEXOComicHomePageView::shareComicBtnClick()
 
 void VEXOComicHomePageView::pinglunBtnClick()
 {
-    // The comment list opens here once it exists.
+    QWidget* root = rootView();
+    if (!root || !m_comicDTO || platform::viewWithTag(root, kCommentListTag))
+        return;
+    const bool portrait = isPortrait(m_comicHomeOrientation);
+    const QSize screen = portrait ? QSize(768, 1024) : QSize(1024, 768);
+    auto* mask = new QWidget(root);
+    mask->setGeometry(QRect(QPoint(0, 0), screen));
+    platform::setBackgroundColor(mask, Qt::black);
+    platform::setAlpha(mask, 0.6);
+    platform::setTag(mask, kCommentMaskTag);
+    auto* maskButton = new QPushButton(mask);
+    maskButton->setFlat(true);
+    maskButton->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    maskButton->setGeometry(mask->rect());
+    platform::setTag(maskButton, kCommentMaskButtonTag);
+    connect(maskButton, &QAbstractButton::clicked, this, &VEXOComicHomePageView::mengbanBtnClick);
+    mask->show();
+
+    const QRect frame = portrait ? QRect(42, 0, 726, height()) : QRect(298, 0, width() + 65, height());
+    auto* list = new VEXOCommentaryView(frame, *m_comicDTO, root);
+    list->loadView();
+    list->commentaryViewOrientation(m_comicHomeOrientation);
+    platform::setTag(list, kCommentListTag);
+    list->setDelegate(this);
+    list->show();
+    list->raise();
+}
+
+void VEXOComicHomePageView::mengbanBtnClick()
+{
+    QWidget* root = rootView();
+    auto* list = root ? qobject_cast<VEXOCommentaryView*>(platform::viewWithTag(root, kCommentListTag)) : nullptr;
+    if (!list)
+        return;
+    const bool portrait = isPortrait(m_comicHomeOrientation);
+    list->slideOut(QRect(portrait ? 768 : 1024, 0, width(), height()), kSlideSeconds,
+        platform::viewWithTag(root, kCommentMaskTag));
+}
+
+void VEXOComicHomePageView::removeCommentaryView(VEXOCommentaryView*)
+{
+    QWidget* root = rootView();
+    QPointer<QWidget> mask = root ? platform::viewWithTag(root, kCommentMaskTag) : nullptr;
+    if (!mask)
+        return;
+    // The mask leaves with the list: a second list opened meanwhile gets a new one.
+    platform::setTag(mask, 0);
+    platform::animate(mask, 0.15, platform::Curve::Linear, [mask](platform::Animator& a) { a.alpha(mask, 0); },
+        [mask](bool) {
+            if (mask) {
+                mask->hide();
+                mask->deleteLater();
+            }
+        });
 }
 
 void VEXOComicHomePageView::gradeBtnClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comic/VEXOComicHomePageFrames.h"
+#include "comic/VEXOCommentaryView.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOWartView.h"
 #include "model/VEXOBookShelf.h"
@@ -47,6 +48,7 @@ class VEXOComicHomePageView : public QWidget,
                               public VEXOComicHomePageControl,
                               public VEXOWartViewDelegate,
                               public VEXOHttpBaseWebServiceDelegate,
+                              public VEXOCommentaryViewDelegate,
                               public platform::AlertViewDelegate {
     Q_OBJECT
 public:
@@ -136,10 +138,14 @@ public:
     void orientationView();
 
     // ---- The action buttons' panels ----
-    // Sharing, comments, rating and tickets; their panels are not part of
-    // the page yet. Rating and tickets first ask a guest to sign in.
+    // Sharing, comments, rating and tickets. Rating and tickets first ask a
+    // guest to sign in.
     void shareComicBtnClick();
+    // Opens the comment list over the root view, with its mask.
     void pinglunBtnClick();
+    // A tap on the comment mask slides the list out.
+    void mengbanBtnClick();
+    void removeCommentaryView(VEXOCommentaryView* view) override;
     void gradeBtnClick();
     void yuePiaoBtnClick();
 

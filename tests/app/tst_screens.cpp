@@ -27,6 +27,8 @@
 #include "catalogue/VEXOSortView.h"
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
+#include "comic/VEXOCommentaryReplyDetailView.h"
+#include "comic/VEXOCommentaryView.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOViewTags.h"
 #include "library/VEXOBookshelfView.h"
@@ -622,6 +624,93 @@ private slots:
         page->handlePanFrom();
         QTRY_VERIFY(!page);
         QVERIFY(!platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+    }
+
+    // ---- The comments of a comic (tag 4000000 over the root view) ----
+
+private:
+    // A panel over the root view as it shows now: its texts fit, it lies
+    // inside the window and is not blank.
+    void lookAtPanel(QWidget* panel, const QString& name)
+    {
+        QTest::qWait(30);
+        const QImage shot = window()->grab().toImage();
+        if (!m_shots.isEmpty())
+            QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
+        const QStringList clipped = clippedTexts(panel);
+        QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
+        QVERIFY2(window()->rect().contains(panel->geometry()), qPrintable(name));
+        QVERIFY2(colourVariety(shot, panel->geometry()) >= 3, qPrintable(name + QStringLiteral(" is blank")));
+    }
+
+    void turnTo(bool portrait)
+    {
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+    }
+
+private slots:
+    // The comment list opened by the comic page's comment button, in both
+    // orientations: its first page and scrolled to its end, the reply thread
+    // of a comment; a tap on each mask slides its panel out.
+    void commentList_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("portrait") << true;
+        QTest::newRow("landscape") << false;
+    }
+
+    void commentList()
+    {
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        const QString name = QStringLiteral("62-comments-%1").arg(portrait ? "portrait" : "landscape");
+        QPointer<VEXOComicHomePageView> page = qobject_cast<VEXOComicHomePageView*>(
+            VEXOScreenMakers::openComicHomePage(m_site->comicIds().first(), root()));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
+        click(page->pinglunButton());
+        QPointer<VEXOCommentaryView> list
+            = qobject_cast<VEXOCommentaryView*>(platform::viewWithTag(root(), 4000000));
+        QVERIFY(list);
+        QTRY_COMPARE_WITH_TIMEOUT(list->commentList().size(), 10, 10000);
+        QCOMPARE(list->geometry().right() + 1, portrait ? 768 : 1024);
+        lookAtPanel(list, name);
+        platform::TableView* table = list->tableView();
+        table->setContentOffset(QPointF(0, table->contentSize().height() - table->height()));
+        lookAtPanel(list, name + QStringLiteral("-end"));
+        // The reply thread of the first comment with replies.
+        int with = 0;
+        while (with < list->commentList().size() && list->commentList().at(with).commentTotal_reply() == 0)
+            ++with;
+        QVERIFY(with < list->commentList().size());
+        table->setContentOffset(QPointF(0, qMin(table->rectForRowAtIndexPath(platform::IndexPath(0, with)).top(),
+            qMax<qreal>(0, table->contentSize().height() - table->height()))));
+        platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, with));
+        QVERIFY(cell);
+        QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(300, 8));
+        QPointer<VEXOCommentaryReplyDetailView> thread
+            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(root(), 40000000));
+        QVERIFY(thread);
+        QTRY_VERIFY_WITH_TIMEOUT(!thread->showReplyList().isEmpty(), 10000);
+        lookAtPanel(thread, name + QStringLiteral("-replies"));
+        QPointer<QWidget> threadMask = platform::viewWithTag(root(), 50000008);
+        QVERIFY(threadMask);
+        QTest::mousePress(platform::viewWithTag(threadMask, 50000009), Qt::LeftButton);
+        QTRY_VERIFY(!thread);
+        QTRY_VERIFY(!threadMask);
+        QPointer<QWidget> mask = platform::viewWithTag(root(), 5000008);
+        QVERIFY(mask);
+        click(platform::viewWithTag(mask, 5000009));
+        QTRY_VERIFY(!list);
+        QTRY_VERIFY(!mask);
+        page->deleteViewBtnClick();
+        QTRY_VERIFY(!page);
     }
 
     // The comic page as the download panel's "view comic" button opens it,

@@ -1,0 +1,41 @@
+#include "comic/VEXOCommentText.h"
+
+#include <QTimeZone>
+
+#include <cstdint>
+
+QString VEXOCommentText::timeAgo(const QDateTime& created, const QDateTime& now)
+{
+    // An unsigned difference: a time after `now` wraps to a huge value and
+    // so reads as long ago.
+    const auto d = std::uint32_t(now.toSecsSinceEpoch() - created.toSecsSinceEpoch());
+    if (d < 60)
+        return QStringLiteral("%1秒前").arg(d);
+    if (d < 3600)
+        return QStringLiteral("%1分钟前").arg(d / 60);
+    if (d < 86400)
+        return QStringLiteral("%1小时前").arg(d / 3600);
+    if (d < 604800)
+        return QStringLiteral("%1天前").arg(d / 86400);
+    if (d < 2592000)
+        return QStringLiteral("%1周前").arg(d / 604800);
+    if (d < 31536000)
+        return QStringLiteral("%1月前").arg(d / 2592000);
+    if (d < 94608000)
+        return QStringLiteral("%1年前").arg(d / 31536000);
+    return QStringLiteral("很久以前 %1")
+        .arg(created.toTimeZone(QTimeZone::systemTimeZone()).toString(QStringLiteral("yyyy/MM/dd")));
+}
+
+QString VEXOCommentText::timeAgo(const QDateTime& created)
+{
+    return timeAgo(created, QDateTime::currentDateTimeUtc());
+}
+
+QString VEXOCommentText::levelMarkImage(int group, int level)
+{
+    if (group == 0)
+        return QString();
+    const int shown = (level >= 1 && level <= 5) ? level : 6;
+    return (group == 1 ? QStringLiteral("vip%1.png") : QStringLiteral("grayvip%1.png")).arg(shown);
+}

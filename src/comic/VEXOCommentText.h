@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The small texts and marks that the comment list and the reply thread
+// share.
+class VEXOCommentText {
+public:
+    // How long ago the time was, seen at `now`: seconds, minutes, hours,
+    // days, weeks, months, years; later than three years (or a time after
+    // `now`) reads "很久以前" with the date in the device's time zone.
+    static QString timeAgo(const QDateTime& created, const QDateTime& now);
+    static QString timeAgo(const QDateTime& created);
+    // The level mark's image for a membership group and a level; the empty
+    // name for group 0 (no mark).
+    static QString levelMarkImage(int group, int level);
+};

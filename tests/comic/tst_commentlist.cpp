@@ -1,0 +1,574 @@
+// The comment list of a comic page against the stand-in site: opened by the
+// page's comment button, pages appended by pull-up and replaced by
+// pull-down, a failed page asked again, a reload that drops the next page on
+// its way, the stop at the last page and the closes; the rows' texts, marks
+// and heights; the reply reading.
+
+#include "ComicPageFixture.h"
+
+#include "comic/VEXOCommentText.h"
+#include "comic/VEXOCommentaryCell.h"
+#include "comic/VEXOCommentaryReplyDetailView.h"
+#include "comic/VEXOCommentaryView.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QTimeZone>
+
+using namespace comictest;
+
+namespace {
+
+constexpr int kListTag = 4000000;
+constexpr int kMaskTag = 5000008;
+constexpr int kMaskButtonTag = 5000009;
+const QString kListPath = QStringLiteral("ios/pad/comment_list.php");
+
+QStringList pagesAsked(const devsite::DevSite& site)
+{
+    QStringList pages;
+    for (const devsite::RequestRecord& r : site.requestLog()) {
+        if (r.path == kListPath)
+            pages << r.query.value(QStringLiteral("page"));
+    }
+    return pages;
+}
+
+void drag(platform::TableView* table, int fromY, const QList<int>& throughY)
+{
+    QTest::mousePress(table->contentView(), Qt::LeftButton, {},
+        table->contentView()->mapFrom(table, QPoint(200, fromY)));
+    for (int y : throughY)
+        QTest::mouseMove(table, QPoint(200, y));
+    QTest::qWait(130); // let go without speed
+    QTest::mouseRelease(table, Qt::LeftButton, {}, QPoint(200, throughY.last()));
+}
+
+void pullDown(platform::TableView* table)
+{
+    table->setContentOffset(QPointF(0, 0));
+    drag(table, 50, { 150, 250, 350 });
+}
+
+void pullUp(platform::TableView* table)
+{
+    const qreal end = qMax<qreal>(0, table->contentSize().height() - table->height());
+    table->setContentOffset(QPointF(0, end));
+    const int bottom = table->height() - 20;
+    drag(table, bottom, { bottom - 100, bottom - 200, bottom - 300 });
+}
+
+QJsonObject commentJson(const QJsonValue& nickname, const QJsonValue& level, const QJsonArray& replies)
+{
+    return QJsonObject {
+        { QStringLiteral("comment_id"), QStringLiteral("7") },
+        { QStringLiteral("face"), QStringLiteral("http://127.0.0.1:1/f.png") },
+        { QStringLiteral("content_filter"), QStringLiteral("好看") },
+        { QStringLiteral("nickname"), nickname },
+        { QStringLiteral("create_time"), 1000 },
+        { QStringLiteral("reply"), replies },
+        { QStringLiteral("total_reply"), QStringLiteral("3") },
+        { QStringLiteral("floor"), 2 },
+        { QStringLiteral("group_user"), 1 },
+        { QStringLiteral("level"), level },
+        { QStringLiteral("sex"), QStringLiteral("1") },
+    };
+}
+
+VEXOCommentReplyInfoDTO reply(const QString& nickname, const QString& text, int group)
+{
+    VEXOCommentReplyInfoDTO r;
+    r.setReplyNickname(nickname);
+    r.setReplyContent(text);
+    r.setReplyGroup_user(group);
+    r.setReplyLevel(2);
+    r.setReplyCreate_time(QDateTime::currentDateTimeUtc().addSecs(-120));
+    return r;
+}
+
+VEXOCommentDetailInfoDTO comment(int group, const QList<VEXOCommentReplyInfoDTO>& replies, const QString& text)
+{
+    VEXOCommentDetailInfoDTO c;
+    c.setCommentNickname(QStringLiteral("读者甲"));
+    c.setCommentContent_filter(text);
+    c.setCommentGroup_user(group);
+    c.setCommentLevel(3);
+    c.setCommentTotal_reply(int(replies.size()));
+    c.setCommentReply(replies);
+    c.setCommentCreate_time(QDateTime::currentDateTimeUtc().addSecs(-30));
+    return c;
+}
+
+template <typename T>
+T* child(QWidget* in, int tag)
+{
+    return qobject_cast<T*>(platform::viewWithTag(in, tag));
+}
+
+} // namespace
+
+class TestCommentList : public QObject {
+    Q_OBJECT
+    Fixture m_f;
+    QPointer<VEXOComicHomePageView> m_page;
+
+    QWidget* rootView() { return &m_f.root.window; }
+    VEXOCommentaryView* list() { return qobject_cast<VEXOCommentaryView*>(platform::viewWithTag(rootView(), kListTag)); }
+
+    // The page of the comic with three pages of comments, its list opened by
+    // the comment button and its first page shown.
+    VEXOCommentaryView* openList(int orientation = 1)
+    {
+        m_page = m_f.openPage(m_f.site->comicIds().at(0), orientation);
+        if (!m_page)
+            return nullptr;
+        m_f.site->clearRequestLog();
+        QTest::mouseClick(m_page->pinglunButton(), Qt::LeftButton);
+        VEXOCommentaryView* view = list();
+        if (!view)
+            return nullptr;
+        QSignalSpy finished(view, &VEXOCommentaryView::pageFinished);
+        if (!finished.wait(10000))
+            return nullptr;
+        return view;
+    }
+
+    bool waitPage(VEXOCommentaryView* view)
+    {
+        QSignalSpy finished(view, &VEXOCommentaryView::pageFinished);
+        return finished.wait(10000);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_f.start()); }
+    void cleanupTestCase() { m_f.stop(); }
+    void cleanup()
+    {
+        dismissAlerts();
+        delete platform::viewWithTag(rootView(), 40000000);
+        delete platform::viewWithTag(rootView(), 50000008);
+        m_f.site->clearFaults();
+        delete list();
+        delete platform::viewWithTag(rootView(), kMaskTag);
+        delete m_page;
+    }
+
+    void timeAgo_data()
+    {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("now") << qint64(0) << QStringLiteral("0秒前");
+        QTest::newRow("59 s") << qint64(59) << QStringLiteral("59秒前");
+        QTest::newRow("60 s") << qint64(60) << QStringLiteral("1分钟前");
+        QTest::newRow("3599 s") << qint64(3599) << QStringLiteral("59分钟前");
+        QTest::newRow("3600 s") << qint64(3600) << QStringLiteral("1小时前");
+        QTest::newRow("86399 s") << qint64(86399) << QStringLiteral("23小时前");
+        QTest::newRow("86400 s") << qint64(86400) << QStringLiteral("1天前");
+        QTest::newRow("604799 s") << qint64(604799) << QStringLiteral("6天前");
+        QTest::newRow("604800 s") << qint64(604800) << QStringLiteral("1周前");
+        QTest::newRow("2591999 s") << qint64(2591999) << QStringLiteral("4周前");
+        QTest::newRow("2592000 s") << qint64(2592000) << QStringLiteral("1月前");
+        QTest::newRow("31535999 s") << qint64(31535999) << QStringLiteral("12月前");
+        QTest::newRow("31536000 s") << qint64(31536000) << QStringLiteral("1年前");
+        QTest::newRow("94607999 s") << qint64(94607999) << QStringLiteral("2年前");
+        QTest::newRow("94608000 s") << qint64(94608000) << QStringLiteral("long ago");
+        QTest::newRow("one second ahead") << qint64(-1) << QStringLiteral("long ago");
+    }
+    void timeAgo()
+    {
+        QFETCH(qint64, age);
+        QFETCH(QString, text);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        const QDateTime created = now.addSecs(-age);
+        if (text == QStringLiteral("long ago"))
+            text = QStringLiteral("很久以前 ") + created.toLocalTime().toString(QStringLiteral("yyyy/MM/dd"));
+        QCOMPARE(VEXOCommentText::timeAgo(created, now), text);
+    }
+
+    void levelMark_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("no group") << 0 << 3 << QString();
+        QTest::newRow("member level 3") << 1 << 3 << QStringLiteral("vip3.png");
+        QTest::newRow("member level 0") << 1 << 0 << QStringLiteral("vip6.png");
+        QTest::newRow("member level 7") << 1 << 7 << QStringLiteral("vip6.png");
+        QTest::newRow("other group level 5") << 2 << 5 << QStringLiteral("grayvip5.png");
+        QTest::newRow("other group level 9") << 3 << 9 << QStringLiteral("grayvip6.png");
+    }
+    void levelMark()
+    {
+        QFETCH(int, group);
+        QFETCH(int, level);
+        QFETCH(QString, image);
+        QCOMPARE(VEXOCommentText::levelMarkImage(group, level), image);
+    }
+
+    // Loose reply types read as the list expects them.
+    void replyReading()
+    {
+        const QJsonArray replies { commentJson(QJsonValue(), QJsonObject { { QStringLiteral("level"), 4 } }, {}),
+            commentJson(QStringLiteral("乙"), 5, {}) };
+        const QJsonObject reply {
+            { QStringLiteral("thread_id"), QStringLiteral("t9") },
+            { QStringLiteral("object_id"), 12 },
+            { QStringLiteral("total_comment"), QStringLiteral("31") },
+            { QStringLiteral("pages"), QJsonObject { { QStringLiteral("total_page"), 4 } } },
+            { QStringLiteral("data"),
+                QJsonArray { commentJson(QString(), QJsonObject { { QStringLiteral("level"), 2 } }, replies),
+                    commentJson(7, QStringLiteral("x"), {}) } },
+        };
+        const std::optional<VEXOCommentInfoDTO> page = VEXOCommentaryView::parseData(reply);
+        QVERIFY(page);
+        QCOMPARE(page->commentThread_id(), QStringLiteral("t9"));
+        QCOMPARE(page->commentObject_id(), QString());
+        QCOMPARE(page->commentTotal(), 31);
+        QCOMPARE(page->commentTotal_page(), 4);
+        QCOMPARE(page->commentData().size(), 2);
+        const VEXOCommentDetailInfoDTO first = page->commentData().at(0);
+        QCOMPARE(first.commentNickname(), QStringLiteral("游客"));
+        QCOMPARE(first.commentLevel(), 2);
+        QCOMPARE(first.commentTotal_reply(), 3);
+        QCOMPARE(first.commentCreate_time().toSecsSinceEpoch(), qint64(1000));
+        QCOMPARE(first.commentReply().size(), 2);
+        QCOMPARE(first.commentReply().at(0).replyNickname(), QStringLiteral("游客"));
+        QCOMPARE(first.commentReply().at(0).replyLevel(), 4);
+        QCOMPARE(first.commentReply().at(1).replyNickname(), QStringLiteral("乙"));
+        QCOMPARE(first.commentReply().at(1).replyLevel(), 0); // "level" not an object
+        QCOMPARE(page->commentData().at(1).commentNickname(), QStringLiteral("游客")); // a number
+        QCOMPARE(page->commentData().at(1).commentLevel(), 0);
+
+        // No object: nothing; "data" not an array: a page without comments.
+        QVERIFY(!VEXOCommentaryView::parseData(std::nullopt));
+        const std::optional<VEXOCommentInfoDTO> bare = VEXOCommentaryView::parseData(
+            QJsonObject { { QStringLiteral("data"), QStringLiteral("none") }, { QStringLiteral("pages"), 3 } });
+        QVERIFY(bare);
+        QVERIFY(bare->commentData().isEmpty());
+        QCOMPARE(bare->commentTotal_page(), 0);
+    }
+
+    // The row shows what its height counts: no block without replies, one
+    // reply without divider, two with it; the time follows the mark.
+    void rowLayout_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("replyCount");
+        QTest::newRow("no mark, no replies") << 0 << 0;
+        QTest::newRow("member, one reply") << 1 << 1;
+        QTest::newRow("other group, two replies") << 2 << 2;
+        QTest::newRow("member, three replies") << 1 << 3;
+    }
+    void rowLayout()
+    {
+        QFETCH(int, group);
+        QFETCH(int, replyCount);
+        QList<VEXOCommentReplyInfoDTO> replies;
+        for (int i = 0; i < replyCount; ++i)
+            replies << reply(QStringLiteral("回复者%1").arg(i), QString(60 * (i + 1), QChar(0x597D)), i % 2);
+        const VEXOCommentDetailInfoDTO c = comment(group, replies, QString(120, QChar(0x8BC4)));
+        VEXOCommentaryCell cell;
+        const int height = VEXOCommentaryCell::rowHeight(c);
+        cell.resize(662, height);
+        cell.setComment(c, 726, 662);
+
+        auto* nickname = child<platform::Label>(&cell, 3336);
+        auto* mark = child<platform::ImageView>(&cell, 3335);
+        auto* time = child<platform::Label>(&cell, 3337);
+        auto* text = child<platform::Label>(&cell, 3338);
+        auto* count = child<platform::Label>(&cell, 3339);
+        auto* block = child<platform::ImageView>(&cell, 3341);
+        QVERIFY(nickname && mark && time && text && count && block);
+        QCOMPARE(nickname->geometry().topLeft(), QPoint(89, 20));
+        QCOMPARE(mark->isHidden(), group == 0);
+        if (group == 0)
+            QCOMPARE(time->x(), nickname->geometry().right() + 1 + 10);
+        else
+            QCOMPARE(time->x(), mark->geometry().right() + 1 + (group == 1 ? 20 : 15));
+        QCOMPARE(time->text(), QStringLiteral("30秒前"));
+        QCOMPARE(count->text(), QStringLiteral("回复（%1）").arg(replyCount));
+        QCOMPARE(child<QWidget>(&cell, 3340)->geometry(), QRect(611, 20, 50, 25));
+        // Every text fits its label: nothing is cut.
+        for (platform::Label* l : { nickname, text, count })
+            QCOMPARE(l->visibleLines().join(QString()), l->text());
+
+        QCOMPARE(block->isHidden(), replyCount == 0);
+        // The row ends 30 points below what it shows last (20 under a short
+        // comment, whose reply count sits below the face).
+        const QWidget* lowest = replyCount == 0 ? static_cast<QWidget*>(count) : block;
+        QCOMPARE(height - (lowest->geometry().bottom() + 1), nickname->height() + text->height() + 30 > 74 ? 30 : 20);
+        if (replyCount > 0) {
+            auto* firstText = child<platform::Label>(block, 3345);
+            QCOMPARE(firstText->visibleLines().join(QString()), firstText->text());
+            const bool two = replyCount >= 2;
+            QCOMPARE(child<QWidget>(block, 3351)->isHidden(), !two);
+            QCOMPARE(child<QWidget>(block, 3350)->isHidden(), !two);
+            const QWidget* last = two ? child<QWidget>(block, 3350) : firstText;
+            // The block ends 20 points below the last reply it shows.
+            QCOMPARE(block->height() - (last->geometry().bottom() + 1), 20);
+            if (two)
+                QCOMPARE(child<platform::Label>(block, 3347)->text(), QStringLiteral("回复者1"));
+        }
+        QCOMPARE(child<QWidget>(&cell, 3346)->geometry(), QRect(0, height - 1, 662, 1));
+    }
+
+    // The comment button lays the mask and the list over the root view; the
+    // list asks for page 1 of the comic's thread and shows its rows.
+    void opensFromTheCommentButton_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("portrait") << 1;
+        QTest::newRow("landscape") << 3;
+    }
+    void opensFromTheCommentButton()
+    {
+        QFETCH(int, orientation);
+        VEXOCommentaryView* view = openList(orientation);
+        QVERIFY(view);
+        const bool portrait = orientation == 1;
+        QTRY_COMPARE(view->geometry(),
+            portrait ? QRect(42, 0, 726, 1024) : QRect(298, 0, m_page->width() + 65, 768));
+        QCOMPARE(view->geometry().right() + 1, portrait ? 768 : 1024);
+        QWidget* mask = platform::viewWithTag(rootView(), kMaskTag);
+        QVERIFY(mask);
+        QCOMPARE(mask->geometry(), QRect(0, 0, portrait ? 768 : 1024, portrait ? 1024 : 768));
+
+        const QList<devsite::RequestRecord> log = m_f.site->requestLog();
+        QCOMPARE(pagesAsked(*m_f.site), QStringList { QStringLiteral("1") });
+        const devsite::ComicRef comic = *m_f.site->comic(m_f.site->comicIds().at(0));
+        for (const devsite::RequestRecord& r : log) {
+            if (r.path == kListPath) {
+                QCOMPARE(r.query.value(QStringLiteral("thread_id")), comic.threadId);
+                QCOMPARE(r.query.value(QStringLiteral("object_id")), comic.comicId);
+            }
+        }
+        QCOMPARE(view->commentList().size(), 10);
+        QCOMPARE(view->commentInfo()->commentTotal_page(), 3);
+        QCOMPARE(view->tableView()->numberOfRowsInSection(0), 10);
+        QVERIFY(view->pullUpRefreshView());
+        QCOMPARE(child<QWidget>(view, 4050304)->isVisible(), true);
+    }
+
+    // Pull-ups append pages 2 and 3, stop at the last page, and a pull-down
+    // shows page 1 alone, after which the next pull-up asks for page 2.
+    void pagesByPulls()
+    {
+        VEXOCommentaryView* view = openList();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        const QString firstId = view->commentList().first().comment_id();
+
+        pullUp(view->tableView());
+        QVERIFY(view->isPullUpRefresh());
+        QVERIFY(waitPage(view));
+        QCOMPARE(view->commentList().size(), 20);
+        QCOMPARE(view->requestDataInt(), 2);
+        pullUp(view->tableView());
+        QVERIFY(waitPage(view));
+        QCOMPARE(view->commentList().size(), 24);
+        QCOMPARE(view->requestDataInt(), 3);
+        QCOMPARE(view->commentList().first().comment_id(), firstId);
+        QVERIFY(!view->isPullUpRefresh());
+
+        // Past the last page: nothing asked, the loading state ends.
+        pullUp(view->tableView());
+        QVERIFY(waitPage(view));
+        QCOMPARE(pagesAsked(*m_f.site), (QStringList { "1", "2", "3" }));
+        QCOMPARE(view->commentList().size(), 24);
+        QVERIFY(!view->isPullUpRefresh());
+        QCOMPARE(view->pullUpRefreshView()->state(), LumRefreshNormal);
+
+        pullDown(view->tableView());
+        QVERIFY(view->isPullDownRefresh());
+        QVERIFY(waitPage(view));
+        QCOMPARE(view->commentList().size(), 10);
+        QCOMPARE(view->requestDataInt(), 1);
+        QVERIFY(!view->isPullDownRefresh());
+        QCOMPARE(view->pullDownRefreshView()->state(), LumRefreshNormal);
+        view->requestNextPageData();
+        QVERIFY(waitPage(view));
+        QCOMPARE(pagesAsked(*m_f.site).last(), QStringLiteral("2"));
+        QCOMPARE(view->commentList().size(), 20);
+    }
+
+    // A page that fails to arrive is asked again by the next pull-up; the
+    // failure ends the loading state and keeps the rows.
+    void failedPageIsAskedAgain_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("server error") << int(devsite::Fault::Http500);
+        QTest::newRow("not json") << int(devsite::Fault::NotJson);
+    }
+    void failedPageIsAskedAgain()
+    {
+        QFETCH(int, fault);
+        VEXOCommentaryView* view = openList();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        devsite::FaultRule rule;
+        rule.mode = devsite::Fault(fault);
+        rule.count = 1;
+        m_f.site->setFault(kListPath, rule);
+        pullUp(view->tableView());
+        QVERIFY(waitPage(view));
+        QCOMPARE(view->commentList().size(), 10);
+        QCOMPARE(view->requestDataInt(), 1);
+        QVERIFY(!view->isPullUpRefresh());
+        QCOMPARE(view->pullUpRefreshView()->state(), LumRefreshNormal);
+
+        pullUp(view->tableView());
+        QVERIFY(waitPage(view));
+        QCOMPARE(pagesAsked(*m_f.site), (QStringList { "1", "2", "2" }));
+        QCOMPARE(view->commentList().size(), 20);
+        QCOMPARE(view->requestDataInt(), 2);
+    }
+
+    // A reload while the next page is on its way, scheduled or sent, leaves
+    // page 1 alone on the list.
+    void reloadDropsTheNextPage()
+    {
+        VEXOCommentaryView* view = openList();
+        QVERIFY(view);
+        // Scheduled: the delayed call goes with the reload.
+        view->requestNextPageData();
+        view->beginRequestData();
+        QVERIFY(waitPage(view));
+        QCOMPARE(view->commentList().size(), 10);
+
+        // Sent and slow: its answer is dropped.
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 400;
+        slow.count = 1;
+        m_f.site->setFault(kListPath, slow);
+        view->requestNextPageData();
+        QTRY_VERIFY_WITH_TIMEOUT(pagesAsked(*m_f.site).contains(QStringLiteral("2")), 5000);
+        view->beginRequestData();
+        QVERIFY(waitPage(view));
+        QCOMPARE(view->commentList().size(), 10);
+        QCOMPARE(view->requestDataInt(), 1);
+        // The slow page is answered by the site within the wait; the list
+        // hears nothing of it.
+        QSignalSpy late(view, &VEXOCommentaryView::pageFinished);
+        QVERIFY(!late.wait(800));
+        QCOMPARE(view->commentList().size(), 10);
+    }
+
+    // A tap on a row with replies opens its thread over a dark mask with the
+    // server's replies under the comment; a row without replies opens
+    // nothing; a mask tap and a swipe together close the thread once.
+    void replyThread()
+    {
+        VEXOCommentaryView* view = openList();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        platform::TableView* table = view->tableView();
+        auto tapRow = [table](int row) {
+            const QRectF r = table->rectForRowAtIndexPath(platform::IndexPath(0, row));
+            table->setContentOffset(QPointF(0, qMin(r.top(), qMax<qreal>(0, table->contentSize().height() - table->height()))));
+            platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, row));
+            QVERIFY(cell);
+            QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(300, 8));
+        };
+        int with = -1;
+        int without = -1;
+        for (int i = 0; i < view->commentList().size(); ++i) {
+            if (view->commentList().at(i).commentTotal_reply() > 0 && with < 0)
+                with = i;
+            if (view->commentList().at(i).commentTotal_reply() == 0 && without < 0)
+                without = i;
+        }
+        QVERIFY(with >= 0);
+        if (without >= 0) {
+            tapRow(without);
+            QVERIFY(!platform::viewWithTag(rootView(), 40000000));
+        }
+        m_f.site->clearRequestLog();
+        tapRow(with);
+        QPointer<VEXOCommentaryReplyDetailView> thread
+            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), 40000000));
+        QVERIFY(thread);
+        QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
+        QVERIFY(done.wait(10000));
+        const VEXOCommentDetailInfoDTO comment = view->commentList().at(with);
+        QCOMPARE(thread->commentDetail().comment_id(), comment.comment_id());
+        QCOMPARE(thread->showReplyList().size(), qMin(comment.commentTotal_reply(), 30));
+        QCOMPARE(thread->geometry(), QRect(107, 0, 661, 1024));
+        QVERIFY(thread->showReplyTableView()->tableHeaderView());
+        bool asked = false;
+        for (const devsite::RequestRecord& r : m_f.site->requestLog()) {
+            if (r.path == QStringLiteral("v3/app/ios/pad/comment/replylist")) {
+                asked = true;
+                QCOMPARE(r.query.value(QStringLiteral("comment_id")), comment.comment_id());
+                QCOMPARE(r.query.value(QStringLiteral("thread_id")), view->commentInfo()->commentThread_id());
+            }
+        }
+        QVERIFY(asked);
+        QPointer<QWidget> mask = platform::viewWithTag(rootView(), 50000008);
+        QVERIFY(mask);
+        thread->animateCloseView();
+        QTest::mousePress(child<QPushButton>(mask, 50000009), Qt::LeftButton);
+        QTRY_VERIFY(!thread);
+        QTRY_VERIFY(!mask);
+        QCOMPARE(list(), view);
+        QCOMPARE(view->commentList().size(), 10);
+    }
+
+    void headerTime_data()
+    {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("just now") << qint64(0) << QStringLiteral("1小时以前");
+        QTest::newRow("59 minutes") << qint64(59 * 60) << QStringLiteral("1小时以前");
+        QTest::newRow("an hour") << qint64(3600) << QStringLiteral("2小时以前");
+        QTest::newRow("5 hours 59") << qint64(6 * 3600 - 60) << QStringLiteral("6小时以前");
+        QTest::newRow("6 hours") << qint64(6 * 3600) << QStringLiteral("很早以前");
+        QTest::newRow("ahead") << qint64(-120) << QStringLiteral("很早以前");
+    }
+    void headerTime()
+    {
+        QFETCH(qint64, age);
+        QFETCH(QString, text);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        QCOMPARE(VEXOCommentaryReplyDetailView::headerTimeText(now.addSecs(-age), now), text);
+    }
+
+    // A tap on the mask, a swipe and the close tab slide the list out; mask
+    // and list go once, also when a swipe and a mask tap come together.
+    void closes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("mask tap") << QStringLiteral("mask");
+        QTest::newRow("close tab") << QStringLiteral("tab");
+        QTest::newRow("swipe and mask tap") << QStringLiteral("both");
+    }
+    void closes()
+    {
+        QFETCH(QString, how);
+        QPointer<VEXOCommentaryView> view = openList();
+        QVERIFY(view);
+        QPointer<QWidget> mask = platform::viewWithTag(rootView(), kMaskTag);
+        QVERIFY(mask);
+        if (how == QStringLiteral("tab")) {
+            QTest::mouseClick(view->closeTab(), Qt::LeftButton);
+        } else {
+            if (how == QStringLiteral("both"))
+                view->handleSwipeForm();
+            QTest::mouseClick(child<QPushButton>(mask, kMaskButtonTag), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!view);
+        QTRY_VERIFY(!mask);
+        QVERIFY(!list());
+        // The page opens a new list afterwards.
+        QTest::mouseClick(m_page->pinglunButton(), Qt::LeftButton);
+        QVERIFY(list());
+        QVERIFY(waitPage(list()));
+    }
+};
+
+QTEST_MAIN(TestCommentList)
+#include "tst_commentlist.moc"
