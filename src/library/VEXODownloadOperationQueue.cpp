@@ -298,6 +298,10 @@ bool VEXODownloadOperationQueue::shutdown(int timeoutMs)
 
     bool allEnded = true;
     const QDeadlineTimer deadline(timeoutMs);
+    // A worker that ended in wait() is destroyed after it: QThread::wait
+    // orders its whole run before the return, through Qt's own wait
+    // condition, which ThreadSanitizer cannot see in Debian's Qt (it reports
+    // the destruction as racing the run).
     for (auto& worker : m_workers) {
         if (!worker->wait(deadline)) {
             allEnded = false;

@@ -293,6 +293,11 @@ HttpResult HttpClient::runBlocking(const HttpRequest& request, const BlockingLim
             transfer.abort();
     });
     interruptWatch.start();
+    // ThreadSanitizer reports QNetworkAccessManager's own thread hand-offs
+    // here (its worker thread, objects moved to it, replies deleted there):
+    // Debian's Qt is not built for the sanitizer, so the mutexes and event
+    // posts that order them are invisible to it. This thread only touches
+    // the transfer and its result after the loop has returned.
     transfer.start();
     if (!transfer.isDone())
         loop.exec(QEventLoop::ExcludeUserInputEvents);

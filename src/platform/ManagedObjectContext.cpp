@@ -510,6 +510,11 @@ bool ManagedObjectContext::save(QString* errorText)
     m_updatedObjects.clear();
     m_deletedObjects.clear();
 
+    // Contexts of other threads get their own copy through a queued call.
+    // ThreadSanitizer reports the copy and the merge as racing this thread's
+    // write: the event post that orders them happens inside Qt, which is not
+    // built for the sanitizer. The changes' containers are shared with
+    // atomic counts and never written after this point.
     if (!changes.isEmpty())
         emit StoreChangeAnnouncer::instance()->contextDidSave(changes);
     return true;
