@@ -8,6 +8,10 @@
 
 int main(int argc, char* argv[])
 {
+    // The web views (partner login, terms, password recovery) share GL
+    // contexts with the window; this must be said before the application
+    // object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Inkfox"));
     QApplication::setOrganizationName(QStringLiteral("Inkfox"));

@@ -90,11 +90,14 @@ SiteReply newVersion(const Api& api, const SiteRequest&)
 
 SiteReply registerAccount(const Api& api, const SiteRequest& r)
 {
-    static const QRegularExpression nameRule(QStringLiteral("^[A-Za-z0-9]{4,16}$"));
+    // A name of letters and digits, or an e-mail address, as the app's
+    // registration screen accepts them.
+    static const QRegularExpression nameRule(QStringLiteral("^[A-Za-z0-9]{4,26}$"));
+    static const QRegularExpression mailRule(QStringLiteral("^[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}$"));
     const QString username = r.param(QStringLiteral("username"));
     const QString password = r.param(QStringLiteral("password"));
-    if (!nameRule.match(username).hasMatch())
-        return SiteReply::fromJson(envelopeA(-1, QStringLiteral("用户名只能使用数字或者字母，长度4-16位")));
+    if (!nameRule.match(username).hasMatch() && !(username.size() <= 64 && mailRule.match(username).hasMatch()))
+        return SiteReply::fromJson(envelopeA(-1, QStringLiteral("用户名只能使用数字或者字母（4-26位）或邮箱地址")));
     if (!validPassword(password))
         return SiteReply::fromJson(envelopeA(-4, QStringLiteral("密码长度为6-16位")));
     if (api.accounts().userByName(username))

@@ -87,6 +87,63 @@ QJsonObject listItem(const Api& api, const ComicRow& c)
     };
 }
 
+QJsonObject comicSlide(const Api& api, qint64 id, const ComicRow& comic, const QString& title, int sort)
+{
+    return QJsonObject{
+        {QStringLiteral("comic_id"), idText(comic.id)},
+        {QStringLiteral("comic_name"), comic.name},
+        {QStringLiteral("image"), api.ctx.url(QStringLiteral("img/slide/%1.jpg").arg(id))},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("url"), api.ctx.url(QStringLiteral("c/%1").arg(comic.id))},
+        {QStringLiteral("sort"), sort},
+        {QStringLiteral("type"), QStringLiteral("0")},
+        {QStringLiteral("last_update_time"), api.content.lastUpdateTime(comic)},
+    };
+}
+
+// The stored slides, cut to or filled up to the count the test controls
+// ask for (extra slides promote further comics).
+QJsonArray bannerSlides(const Api& api)
+{
+    QJsonArray slides;
+    QSet<qint64> promoted;
+    QSqlQuery q = api.ctx.store.run(QStringLiteral("SELECT id, comic_id, title, url, sort, type FROM slides ORDER BY sort"));
+    while (q.isActive() && q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        const qint64 comicId = q.value(1).toLongLong();
+        const auto comic = comicId > 0 ? api.content.comic(comicId) : std::nullopt;
+        if (q.value(5).toInt() != 1 && comic) {
+            promoted.insert(comicId);
+            slides.append(comicSlide(api, id, *comic, q.value(2).toString(), q.value(4).toInt()));
+            continue;
+        }
+        slides.append(QJsonObject{
+            {QStringLiteral("comic_id"), comic ? idText(comicId) : QString()},
+            {QStringLiteral("comic_name"), comic ? comic->name : QString()},
+            {QStringLiteral("image"), api.ctx.url(QStringLiteral("img/slide/%1.jpg").arg(id))},
+            {QStringLiteral("title"), q.value(2).toString()},
+            {QStringLiteral("url"), api.ctx.url(q.value(3).toString())},
+            {QStringLiteral("sort"), q.value(4).toInt()},
+            {QStringLiteral("type"), QStringLiteral("1")},
+            {QStringLiteral("last_update_time"), comic ? api.content.lastUpdateTime(*comic) : api.ctx.anchor()},
+        });
+    }
+    const int wanted = api.ctx.settings.slideCount;
+    if (wanted < 0)
+        return slides;
+    while (slides.size() > wanted)
+        slides.removeLast();
+    for (const ComicRow& c : api.content.comics(QStringLiteral("ORDER BY id"))) {
+        if (slides.size() >= wanted)
+            break;
+        if (promoted.contains(c.id))
+            continue;
+        const int n = int(slides.size()) + 1;
+        slides.append(comicSlide(api, n, c, QStringLiteral("推荐 %1").arg(n), n));
+    }
+    return slides;
+}
+
 SiteReply comicList(const Api& api, const SiteRequest& r)
 {
     const QString argname = r.param(QStringLiteral("argname"));
@@ -99,27 +156,8 @@ SiteReply comicList(const Api& api, const SiteRequest& r)
     for (qint64 i = page * size; i < qMin(qint64(comics->size()), (page + 1) * size); ++i)
         data.append(listItem(api, comics->at(i)));
     QJsonObject reply{{QStringLiteral("total"), qint64(comics->size())}, {QStringLiteral("data"), data}};
-    if (r.param(QStringLiteral("slide")) == QLatin1String("1")) {
-        QJsonArray slides;
-        QSqlQuery q = api.ctx.store.run(QStringLiteral("SELECT id, comic_id, title, url, sort, type FROM slides ORDER BY sort"));
-        while (q.isActive() && q.next()) {
-            const qint64 comicId = q.value(1).toLongLong();
-            const auto comic = comicId > 0 ? api.content.comic(comicId) : std::nullopt;
-            const bool link = q.value(5).toInt() == 1;
-            slides.append(QJsonObject{
-                {QStringLiteral("comic_id"), comic ? idText(comicId) : QString()},
-                {QStringLiteral("comic_name"), comic ? comic->name : QString()},
-                {QStringLiteral("image"), api.ctx.url(QStringLiteral("img/slide/%1.jpg").arg(q.value(0).toLongLong()))},
-                {QStringLiteral("title"), q.value(2).toString()},
-                {QStringLiteral("url"), link ? api.ctx.url(q.value(3).toString())
-                                             : api.ctx.url(QStringLiteral("c/%1").arg(comicId))},
-                {QStringLiteral("sort"), q.value(4).toInt()},
-                {QStringLiteral("type"), link ? QStringLiteral("1") : QStringLiteral("0")},
-                {QStringLiteral("last_update_time"), comic ? api.content.lastUpdateTime(*comic) : api.ctx.anchor()},
-            });
-        }
-        reply.insert(QStringLiteral("slide_data"), slides);
-    }
+    if (r.param(QStringLiteral("slide")) == QLatin1String("1") && api.ctx.settings.slideData)
+        reply.insert(QStringLiteral("slide_data"), bannerSlides(api));
     return SiteReply::fromJson(reply);
 }
 

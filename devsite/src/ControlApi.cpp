@@ -112,13 +112,19 @@ void registerControlApi(Router& router, SiteServer& server, const Api& api, cons
             st.autoUpdate = r.param(QStringLiteral("auto_update")).toInt();
         if (r.has(QStringLiteral("page_width")) || r.has(QStringLiteral("page_height")))
             st.pageSize = QSize(r.param(QStringLiteral("page_width")).toInt(), r.param(QStringLiteral("page_height")).toInt());
+        if (r.has(QStringLiteral("slides")))
+            st.slideCount = r.param(QStringLiteral("slides")).toInt();
+        if (r.has(QStringLiteral("slide_data")))
+            st.slideData = r.param(QStringLiteral("slide_data")) != QLatin1String("0");
         if (hooks.settingsChanged)
             hooks.settingsChanged();
         return ok(QJsonObject{{QStringLiteral("purchases_off"), st.purchasesOff},
                               {QStringLiteral("version"), st.newestVersion},
                               {QStringLiteral("auto_update"), st.autoUpdate},
                               {QStringLiteral("page_width"), st.pageSize.width()},
-                              {QStringLiteral("page_height"), st.pageSize.height()}});
+                              {QStringLiteral("page_height"), st.pageSize.height()},
+                              {QStringLiteral("slides"), st.slideCount},
+                              {QStringLiteral("slide_data"), st.slideData}});
     });
 }
 

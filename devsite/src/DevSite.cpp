@@ -455,6 +455,13 @@ void DevSite::setPageImageSize(const QSize& size)
     }
 }
 
+void DevSite::setSlides(int count, bool withSlideData)
+{
+    SiteSettings& st = d->site ? d->site->ctx.settings : d->settings;
+    st.slideCount = count;
+    st.slideData = withSlideData;
+}
+
 QList<RequestRecord> DevSite::requestLog() const
 {
     return d->site ? d->site->server->requestLog() : QList<RequestRecord>();

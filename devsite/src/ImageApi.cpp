@@ -51,9 +51,11 @@ std::optional<ImageJob> coverJob(const Api& api, qint64 comicId, bool large)
 std::optional<ImageJob> slideJob(const Api& api, qint64 slide)
 {
     const QVariant title = api.ctx.store.scalar(QStringLiteral("SELECT title FROM slides WHERE id = ?"), {slide});
-    if (!title.isValid())
+    // Slides beyond the stored ones (the banner's test controls) are drawn
+    // with the title the list gives them.
+    if (!title.isValid() && (slide < 1 || slide > 99))
         return std::nullopt;
-    const QString text = title.toString();
+    const QString text = title.isValid() ? title.toString() : QStringLiteral("推荐 %1").arg(slide);
     const quint32 seed = api.ctx.seed;
     return ImageJob{QStringLiteral("slide/%1").arg(slide), "image/jpeg", [=] {
                         return encodeImage(drawBanner(int(slide), text, QSize(640, 280), seed), QStringLiteral("jpg"));

@@ -19,6 +19,10 @@ struct SiteSettings {
     int autoUpdate = 1;
     QSize pageSize; // empty: each page's own size
     QString returnScheme = QStringLiteral("inkfox");
+    // The home banner: how many slides the list answers (-1: the stored
+    // ones) and whether it answers "slide_data" at all.
+    int slideCount = -1;
+    bool slideData = true;
 };
 
 // What every handler shares: the database, the clock, the base address and

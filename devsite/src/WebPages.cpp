@@ -157,6 +157,22 @@ SiteReply openAuthorize(const Api& api, const QString& site)
     return SiteReply::notFound();
 }
 
+// What QQ answers about the user of a token: "ret" 0 with the nickname for
+// the demo identity's open id and token, a non-zero "ret" otherwise.
+SiteReply qqUserInfo(const Api& api, const SiteRequest& r)
+{
+    const QString token = r.param(QStringLiteral("access_token"));
+    const QString openId = r.param(QStringLiteral("openid"));
+    for (const OpenIdentity& id : DemoContent::identities(api.ctx.seed)) {
+        if (id.siteMark == QLatin1String("qq") && !token.isEmpty() && id.accessToken == token && id.openId == openId)
+            return SiteReply::fromJson(QJsonObject{{QStringLiteral("ret"), 0},
+                                                   {QStringLiteral("msg"), QString()},
+                                                   {QStringLiteral("nickname"), id.nickname}});
+    }
+    return SiteReply::fromJson(
+        QJsonObject{{QStringLiteral("ret"), 100016}, {QStringLiteral("msg"), QStringLiteral("access token check failed")}});
+}
+
 SiteReply feedback(const Api& api, const SiteRequest& r)
 {
     const QString content = r.param(QStringLiteral("content")).trimmed();
@@ -192,6 +208,8 @@ void registerWebPages(Router& router, const Api& api)
                [api](const SiteRequest& r) { return partnerLogout(api, r); });
     router.add(QStringLiteral("open/qq/authorize"), Get, Envelope::C,
                [api](const SiteRequest&) { return openAuthorize(api, QStringLiteral("qq")); });
+    router.add(QStringLiteral("open/qq/user_info"), Get, Envelope::C,
+               [api](const SiteRequest& r) { return qqUserInfo(api, r); });
     router.add(QStringLiteral("open/sina/authorize"), Get, Envelope::C,
                [api](const SiteRequest&) { return openAuthorize(api, QStringLiteral("sina")); });
     router.add(QStringLiteral("outside/feedback"), Post, Envelope::B,

@@ -1,83 +1,101 @@
 #include "account/VEXOUserRootView.h"
 
-#include "state/VEXOAppGlobalData.h"
-
-#include "common/VEXOGetLabel.h"
-#include "platform/Fonts.h"
+#include "account/VEXOPendingScreen.h"
+#include "account/VEXOSignUpViewController.h"
+#include "account/VEXOTlLoginViewController.h"
+#include "account/VEXOUserDetailViewController.h"
+#include "account/VEXOUserTermsWebViewController.h"
+#include "account/VEXOUserViewController.h"
+#include "common/VEXOUserTopUser.h"
 #include "platform/ImageButton.h"
-#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "state/VEXOAppGlobalData.h"
 
 #include <QPainter>
 #include <QPainterPath>
-
-namespace {
-
-QString titleOf(VEXOUserRootView::Screen screen)
-{
-    using S = VEXOUserRootView::Screen;
-    switch (screen) {
-    case S::CoinTopUp: return QStringLiteral("漫币充值");
-    case S::VipTopUp: return QStringLiteral("VIP充值");
-    case S::UserCentre: return QStringLiteral("用户中心");
-    case S::Login: return QStringLiteral("登录");
-    case S::VipPurchase: return QStringLiteral("开通VIP会员");
-    case S::CoinPurchase: return QStringLiteral("购买漫币");
-    }
-    return {};
-}
-
-} // namespace
+#include <QRegion>
 
 VEXOUserRootView::VEXOUserRootView(const QRect& frame, QWidget* parent)
     : QWidget(parent)
 {
     setGeometry(frame);
-
-    m_titleLabel = VEXOGetLabel::getNomalLabel_18();
-    m_titleLabel->setParent(this);
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setGeometry(64, 0, width() - 128, 50);
-
-    m_closeButton = new platform::ImageButton(this);
-    m_closeButton->setBackgroundImageNamed(QStringLiteral("sendbackground.png"));
-    m_closeButton->setBackgroundImageNamed(
-        QStringLiteral("sendbackgroundpressed.png"), platform::ImageButton::State::Highlighted);
-    m_closeButton->setTitle(QStringLiteral("关闭"));
-    m_closeButton->setTitleColor(Qt::white);
-    m_closeButton->setFont(platform::Fonts::helveticaBold(15));
-    m_closeButton->setGeometry(10, (50 - 31) / 2, 54, 31);
-    connect(m_closeButton, &QAbstractButton::clicked, this, [this] {
-        if (m_delegate)
-            m_delegate->cancleButton();
-    });
-
     const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
-    switch (user.userViewJumpIsTopupType()) {
-    case 0: showScreen(Screen::CoinTopUp); break;
-    case 1: showScreen(Screen::VipTopUp); break;
-    default: showScreen(user.isLogin() ? Screen::UserCentre : Screen::Login); break;
+    platform::ViewController* first = nullptr;
+    if (user.userViewJumpIsTopupType() == 0) {
+        // The older coin top-up screen, whose back button closes the panel.
+        first = new VEXOPendingScreen(VEXOPendingScreen::Kind::CoinTopUp, this);
+    } else if (user.isLogin()) {
+        auto* centre = new VEXOUserDetailViewController;
+        centre->setSignInControllerState(0);
+        centre->setUserRootView(this);
+        first = centre;
+    } else {
+        auto* login = new VEXOUserViewController;
+        login->setUserloginControllerState(1);
+        login->setUserRootView(this);
+        first = login;
     }
+    m_nav = new platform::NavigationController(first, this);
+    m_nav->setGeometry(rect());
 }
 
-void VEXOUserRootView::pushPayVC(int kind)
+VEXOUserRootView::~VEXOUserRootView() = default;
+
+VEXOUserRootView::Screen VEXOUserRootView::topScreen() const
 {
-    if (m_top != Screen::UserCentre)
-        return;
-    if (kind == 1)
-        showScreen(Screen::VipPurchase);
-    else if (kind == 2)
-        showScreen(Screen::CoinPurchase);
+    platform::ViewController* top = m_nav->topViewController();
+    if (qobject_cast<VEXOUserViewController*>(top))
+        return Screen::Login;
+    if (qobject_cast<VEXOUserDetailViewController*>(top))
+        return Screen::UserCentre;
+    if (qobject_cast<VEXOSignUpViewController*>(top))
+        return Screen::Registration;
+    if (qobject_cast<VEXOTlLoginViewController*>(top))
+        return Screen::PartnerLogin;
+    if (qobject_cast<VEXOUserTermsWebViewController*>(top))
+        return Screen::Terms;
+    if (auto* pending = qobject_cast<VEXOPendingScreen*>(top)) {
+        switch (pending->kind()) {
+        case VEXOPendingScreen::Kind::CoinTopUp: return Screen::CoinTopUp;
+        case VEXOPendingScreen::Kind::VipPurchase: return Screen::VipPurchase;
+        case VEXOPendingScreen::Kind::CoinPurchase: return Screen::CoinPurchase;
+        case VEXOPendingScreen::Kind::TicketRecords: return Screen::TicketRecords;
+        }
+    }
+    return Screen::Other;
 }
 
-void VEXOUserRootView::showScreen(Screen screen)
+void VEXOUserRootView::pushPayVC(int type)
 {
-    m_top = screen;
-    m_titleLabel->setText(titleOf(screen));
+    if (auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_nav->rootViewController()))
+        centre->pushNewPayVC(type);
+}
+
+void VEXOUserRootView::backRootView()
+{
+    if (vexouserRootViewDelegate* d = m_delegate.get())
+        d->cancleButton();
+}
+
+QAbstractButton* VEXOUserRootView::closeButton() const
+{
+    platform::ViewController* top = m_nav->topViewController();
+    auto* bar = top ? top->findChild<VEXOUserTopUser*>() : nullptr;
+    return bar ? bar->backButton() : nullptr;
+}
+
+void VEXOUserRootView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_nav->setGeometry(rect());
+    // The screens are clipped to the rounded corners.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 10, 10);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 void VEXOUserRootView::paintEvent(QPaintEvent*)
 {
-    // White, corner radius 10, clipped.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

@@ -1,47 +1,54 @@
 #pragma once
 
 #include "common/VEXOScreenMakers.h"
+#include "platform/DelegatePointer.h"
 
 #include <QWidget>
 
+class QAbstractButton;
+
 namespace platform {
-class ImageButton;
-class Label;
+class NavigationController;
+class ViewController;
 }
 
-// The user panel (dock entries 109, 111, 112): one stack of account screens.
-// Its screens are not built yet: it shows the title of the screen it opens
-// on and its close control.
+// The user panel (539 by 622, white, rounded): one navigation stack of
+// account screens. Its first screen is chosen once, at creation, from the
+// current user: the user centre for a signed-in user, the login screen
+// otherwise, or the coin top-up screen for a stored top-up type 0. Its
+// owner places it, slides it in and out and removes it when the panel asks
+// to be closed (backRootView); the panel never closes itself.
 class VEXOUserRootView : public QWidget, public VEXOUserRootViewControl {
     Q_OBJECT
 public:
-    // The first screen follows the current user's userViewJumpIsTopupType:
-    // 0 coin top-up, 1 VIP top-up, any other value the user centre when the
-    // user is signed in, else the login screen.
     explicit VEXOUserRootView(const QRect& frame, QWidget* parent = nullptr);
+    ~VEXOUserRootView() override;
 
-    enum class Screen { CoinTopUp, VipTopUp, UserCentre, Login, VipPurchase, CoinPurchase };
-    // The screen on top of the stack.
-    Screen topScreen() const { return m_top; }
+    // What the stack shows on top (for the owners' checks and the tests).
+    enum class Screen { CoinTopUp, UserCentre, Login, Registration, PartnerLogin, Terms, VipPurchase,
+        CoinPurchase, TicketRecords, Other };
+    Screen topScreen() const;
 
-    vexouserRootViewDelegate* delegate() const { return m_delegate; }
-    // Not owned.
-    void setDelegate(vexouserRootViewDelegate* delegate) override { m_delegate = delegate; }
+    vexouserRootViewDelegate* delegate() const { return m_delegate.get(); }
+    // Not owned; a QObject delegate is tracked.
+    void setDelegate(vexouserRootViewDelegate* delegate) override { m_delegate.reset(delegate); }
 
-    // 1 VIP membership, 2 coins: the user centre of a signed-in user pushes
-    // the purchase screen of that kind; other first screens ignore it.
-    void pushPayVC(int kind) override;
+    // 1 VIP membership, 2 coins: the user centre that is the first screen
+    // pushes the purchase screen of that kind; other first screens ignore it.
+    void pushPayVC(int type) override;
+    // Asks the owner to close the panel.
+    void backRootView();
 
-    platform::ImageButton* closeButton() const { return m_closeButton; }
+    platform::NavigationController* nav() const { return m_nav; }
+    // The left button of the top screen's title bar ("关闭" on the first
+    // screens), when it has one.
+    QAbstractButton* closeButton() const;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showScreen(Screen screen);
-
-    vexouserRootViewDelegate* m_delegate = nullptr;
-    Screen m_top = Screen::Login;
-    platform::Label* m_titleLabel = nullptr;
-    platform::ImageButton* m_closeButton = nullptr;
+    platform::DelegatePointer<vexouserRootViewDelegate> m_delegate;
+    platform::NavigationController* m_nav = nullptr;
 };

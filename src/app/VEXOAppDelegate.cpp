@@ -105,7 +105,9 @@ bool VEXOAppDelegate::didFinishLaunching()
     // 1, 2. The statistics and sharing clients, and Sina Weibo.
     tallyosdk();
     platform::WeiboClient& weibo = platform::WeiboClient::shared();
-    weibo.enableDebugMode(true);
+    // The Weibo client's diagnostics only when the settings ask for them.
+    weibo.enableDebugMode(platform::OutsideServiceSettings::value(QStringLiteral("WeiboDebugMode"))
+        == QLatin1String("1"));
     weibo.registerApp(platform::OutsideServiceSettings::weiboAppKey());
     weibo.setResponseDelegate(this);
     m_launchSteps << QStringLiteral("outside services");

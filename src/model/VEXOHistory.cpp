@@ -17,3 +17,13 @@ VEXOHistory VEXOHistory::fromArchive(const QJsonObject& archive)
     }
     return history;
 }
+
+void VEXOHistory::addSearchKey(const QString& keyword)
+{
+    if (keyword.isEmpty())
+        return;
+    m_historyListArray.removeOne(keyword);
+    while (m_historyListArray.size() >= kMaxCount)
+        m_historyListArray.removeLast();
+    m_historyListArray.prepend(keyword);
+}

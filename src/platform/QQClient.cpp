@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 
 namespace platform {
 
@@ -54,6 +55,36 @@ bool QQClient::authorize(const QStringList& permissions)
             reply.value(QStringLiteral("expires_in")).toInteger(0));
         if (QQClientDelegate* d = delegate())
             d->tencentDidLogin(this);
+    });
+    return true;
+}
+
+bool QQClient::isSessionValid() const
+{
+    return !m_accessToken.isEmpty() && !m_openId.isEmpty() && m_expirationDate.isValid()
+        && m_expirationDate > QDateTime::currentDateTimeUtc();
+}
+
+bool QQClient::getUserInfo()
+{
+    if (m_infoRequest != 0 || m_accessToken.isEmpty() || m_openId.isEmpty())
+        return false;
+    QUrl url = OutsideServiceSettings::serviceBaseUrl().resolved(QUrl(QStringLiteral("open/qq/user_info")));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("access_token"), QString::fromLatin1(QUrl::toPercentEncoding(m_accessToken)));
+    query.addQueryItem(QStringLiteral("openid"), QString::fromLatin1(QUrl::toPercentEncoding(m_openId)));
+    query.addQueryItem(QStringLiteral("oauth_consumer_key"), QString::fromLatin1(QUrl::toPercentEncoding(m_appId)));
+    url.setQuery(query);
+    m_infoRequest = HttpClient::shared().start(HttpRequest::get(url), this, [this](const HttpResult& result) {
+        m_infoRequest = 0;
+        QQApiResponse response;
+        if (result.hasReply() && result.status == 200) {
+            response.jsonResponse = QJsonDocument::fromJson(result.body).object();
+            const QJsonValue ret = response.jsonResponse.value(QStringLiteral("ret"));
+            response.retCode = ret.isDouble() ? ret.toInt() : -1;
+        }
+        if (QQClientDelegate* d = delegate())
+            d->getUserInfoResponse(this, response);
     });
     return true;
 }

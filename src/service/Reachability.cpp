@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QUrl>
 
 #include <atomic>
 
@@ -71,8 +72,12 @@ void Reachability::startDefaultMonitor()
         return;
     }
     auto& s = state();
-    if (s.defaultMonitor)
+    const QUrl server = defaultMonitorUrl();
+    if (s.defaultMonitor && s.defaultMonitor->hostName() == server.host()
+        && s.defaultMonitor->port() == portOf(server))
         return;
+    // A monitor made before the server's address changed watches the wrong
+    // host and would never answer for the new one: it is replaced.
     s.defaultMonitor = reachabilityForInternetConnection();
     if (s.defaultMonitor)
         s.defaultMonitor->startNotifier();
@@ -106,10 +111,11 @@ int Reachability::lastKnownStatus(bool* known)
 
     if (auto* app = QCoreApplication::instance()) {
         platform::runOnMainThread(app, [] {
-            if (auto* monitor = defaultMonitor())
-                monitor->probeNow();
-            else
-                startDefaultMonitor();
+            Reachability* before = defaultMonitor();
+            startDefaultMonitor();
+            // A monitor made just now has started its first probe already.
+            if (before && defaultMonitor() == before)
+                before->probeNow();
         });
     }
     return flags ? networkStatusForFlags(*flags) : NotReachable;

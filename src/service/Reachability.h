@@ -27,8 +27,9 @@ public:
     static std::unique_ptr<Reachability> reachabilityForInternetConnection();
     static std::unique_ptr<Reachability> reachabilityForLocalWiFi();
 
-    // Makes the default monitor for defaultMonitorUrl() once and starts its
-    // notifier on the main thread (queued when called from another thread).
+    // Makes the default monitor for defaultMonitorUrl() and starts its
+    // notifier on the main thread (queued when called from another thread);
+    // a monitor of another address (the address changed since) is replaced.
     static void startDefaultMonitor();
     static Reachability* defaultMonitor();
     static int currentNetworkStatus();

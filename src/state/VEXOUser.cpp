@@ -1,7 +1,7 @@
 #include "state/VEXOUser.h"
 
 #include "model/VEXORecordArchive.h"
-#include "platform/UserDefaults.h"
+#include "state/VEXOQQLoginRecord.h"
 
 namespace {
 
@@ -14,12 +14,8 @@ int inRangeOrZero(int value, int low, int high)
 
 void VEXOUser::logonOut()
 {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    const QString qqRecord = QStringLiteral("QQLoginData");
-    if (defaults.contains(qqRecord)) {
-        defaults.remove(qqRecord);
-        defaults.synchronize();
-    }
+    // Both parts of the QQ sign-in record: the defaults and the token.
+    VEXOQQLoginRecord::remove();
     m_nickName = QString();
     m_key.reset();
     m_faceImage = QString();

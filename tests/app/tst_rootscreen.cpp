@@ -623,6 +623,9 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
+        // A monitor an earlier root started (its home screen asks for the
+        // network when it loads) would go on probing the old address.
+        Reachability::destroyShareInstance();
         NetworkReachability::setDefaultMonitorUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
         Reachability::startDefaultMonitor();
         bool known = false;

@@ -97,6 +97,16 @@ void TestAccounts::outsideIdentitySignIn()
                                               {QStringLiteral("site_mark"), id.siteMark}});
         QVERIFY(forged.stateCode() < 0);
         QVERIFY(forged.returnData().toObject().value(QStringLiteral("key")).toString().isEmpty());
+        if (id.siteMark != QLatin1String("qq"))
+            continue;
+        // QQ tells the app the nickname of the token's user, and only that.
+        const QString info = m_fx.site.appBaseUrl().toString() + QStringLiteral("open/qq/user_info?openid=") + id.openId;
+        const SiteAnswer known = client.fetch(QUrl(info + QStringLiteral("&access_token=") + id.accessToken));
+        QCOMPARE(known.json.value(QStringLiteral("ret")).toInt(-1), 0);
+        QCOMPARE(known.json.value(QStringLiteral("nickname")).toString(), id.nickname);
+        const SiteAnswer unknown = client.fetch(QUrl(info + QStringLiteral("&access_token=forged")));
+        QVERIFY(unknown.json.value(QStringLiteral("ret")).toInt() != 0);
+        QVERIFY(!unknown.json.contains(QStringLiteral("nickname")));
     }
 }
 
@@ -163,6 +173,12 @@ void TestAccounts::registration()
     QVERIFY(reg(QStringLiteral("foxfan01"), QStringLiteral("another1")).stateCode() < 0); // taken
     QVERIFY(reg(QStringLiteral("狐"), QStringLiteral("another1")).stateCode() < 0);        // not letters or digits
     QVERIFY(reg(QStringLiteral("foxfan02"), QStringLiteral("123")).stateCode() < 0);       // too short
+    // What the app's registration screen lets through: 26 characters and
+    // e-mail addresses; not 27 characters.
+    QCOMPARE(reg(QString(26, QLatin1Char('f')), QStringLiteral("abc123")).stateCode(), 1);
+    QVERIFY(reg(QString(27, QLatin1Char('f')), QStringLiteral("abc123")).stateCode() < 0);
+    QCOMPARE(reg(QStringLiteral("fox.fan@example.com"), QStringLiteral("abc123")).stateCode(), 1);
+    QVERIFY(reg(QStringLiteral("fox@fan"), QStringLiteral("abc123")).stateCode() < 0);
     // The escaped password arrives unchanged: it signs in.
     QCOMPARE(client.get(QStringLiteral("ios/pad/login.php"),
                         {{QStringLiteral("username"), QStringLiteral("foxfan01")}, {QStringLiteral("password"), escaped(QStringLiteral("p&ss w=rd"))}})

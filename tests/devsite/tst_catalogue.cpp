@@ -30,6 +30,8 @@ private slots:
     void listFilters_data();
     void listFilters();
     void listPagesThroughTheWholeCategory();
+    void bannerSlidesFollowTheTestControls_data();
+    void bannerSlidesFollowTheTestControls();
     void everyThemeAndKindIsListed();
     void searchMatchesNameOrAuthor();
     void updateCheckListsOnlyNewerComics();
@@ -114,6 +116,58 @@ void TestCatalogue::listPagesThroughTheWholeCategory()
     QVERIFY(ids(client.get(QStringLiteral("ios/pad/list.php"),
                            {{QStringLiteral("argname"), QStringLiteral("sort")}, {QStringLiteral("argval"), QStringLiteral("2")}}))
                 .isEmpty());
+}
+
+void TestCatalogue::bannerSlidesFollowTheTestControls_data()
+{
+    QTest::addColumn<QString>("slides");
+    QTest::addColumn<QString>("slideData");
+    QTest::addColumn<int>("count"); // -1: no "slide_data"
+    QTest::newRow("stored") << "-1" << "1" << 5;
+    QTest::newRow("none") << "0" << "1" << 0;
+    QTest::newRow("three") << "3" << "1" << 3;
+    QTest::newRow("seven") << "7" << "1" << 7;
+    QTest::newRow("left out") << "-1" << "0" << -1;
+}
+
+void TestCatalogue::bannerSlidesFollowTheTestControls()
+{
+    QFETCH(QString, slides);
+    QFETCH(QString, slideData);
+    QFETCH(int, count);
+    SiteClient client = m_fx.client();
+    QVERIFY(client.get(QStringLiteral("__control/settings"),
+                       {{QStringLiteral("slides"), slides}, {QStringLiteral("slide_data"), slideData}})
+                .json.value(QStringLiteral("ok"))
+                .toBool());
+    const SiteAnswer a = client.get(QStringLiteral("ios/pad/list.php"),
+                                    {{QStringLiteral("argname"), QStringLiteral("sort")}, {QStringLiteral("argval"), QStringLiteral("7")},
+                                     {QStringLiteral("page"), QStringLiteral("0")}, {QStringLiteral("size"), QStringLiteral("30")},
+                                     {QStringLiteral("slide"), QStringLiteral("1")}});
+    client.get(QStringLiteral("__control/settings"), {{QStringLiteral("slides"), QStringLiteral("-1")},
+                                                      {QStringLiteral("slide_data"), QStringLiteral("1")}});
+    QVERIFY(!ids(a).isEmpty());
+    if (count < 0) {
+        QVERIFY(!a.json.contains(QStringLiteral("slide_data")));
+        return;
+    }
+    const QJsonArray list = a.json.value(QStringLiteral("slide_data")).toArray();
+    QCOMPARE(list.size(), count);
+    QSet<QString> comics;
+    for (const QJsonValue& v : list) {
+        const QJsonObject slide = v.toObject();
+        const QString type = slide.value(QStringLiteral("type")).toString();
+        QVERIFY(type == QLatin1String("0") || type == QLatin1String("1"));
+        QVERIFY(slide.value(QStringLiteral("url")).toString().startsWith(QStringLiteral("http://127.0.0.1:")));
+        if (type == QLatin1String("0")) {
+            const QString id = slide.value(QStringLiteral("comic_id")).toString();
+            QVERIFY(m_fx.site.comic(id));
+            QVERIFY2(!comics.contains(id), "a comic promoted twice");
+            comics.insert(id);
+        }
+        // Every slide has its picture.
+        QCOMPARE(client.get(QUrl(slide.value(QStringLiteral("image")).toString()).path().mid(1)).status, 200);
+    }
 }
 
 void TestCatalogue::everyThemeAndKindIsListed()

@@ -242,6 +242,35 @@ private slots:
         NetworkReachability::setDefaultMonitorUrl(QUrl());
     }
 
+    // The default monitor follows the server's address: one made for an
+    // earlier address is replaced, so the new address gets its answer.
+    void defaultMonitorFollowsTheServerAddress()
+    {
+        QTcpServer up;
+        QVERIFY(up.listen(QHostAddress::LocalHost, 0));
+        NetworkReachability::setDefaultMonitorUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(up.serverPort())));
+        bool known = false;
+        QTRY_VERIFY((Reachability::lastKnownStatus(&known), known));
+        QCOMPARE(Reachability::lastKnownStatus(), 1);
+        QVERIFY(Reachability::defaultMonitor());
+        QCOMPARE(Reachability::defaultMonitor()->port(), up.serverPort());
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 gone = closed.serverPort();
+        closed.close();
+        NetworkReachability::setDefaultMonitorUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(gone)));
+        QTRY_VERIFY((Reachability::lastKnownStatus(&known), known));
+        QCOMPARE(Reachability::lastKnownStatus(), 0);
+        QCOMPARE(Reachability::defaultMonitor()->port(), gone);
+
+        // Starting again for the same address keeps the monitor.
+        Reachability* second = Reachability::defaultMonitor();
+        Reachability::startDefaultMonitor();
+        QCOMPARE(Reachability::defaultMonitor(), second);
+        NetworkReachability::setDefaultMonitorUrl(QUrl());
+    }
+
     void badHostMakesNoObject()
     {
         QVERIFY(!Reachability::reachabilityWithHostName(QString()));

@@ -184,6 +184,9 @@ public:
     void setPurchasesOff(bool off);      // "from" of the version answer (false by default)
     void setNewestVersion(const QString& name, const QString& updateContent, int autoUpdate = 1);
     void setPageImageSize(const QSize& size); // an empty size = each page's own size
+    // The home banner: `count` slides (-1 the five stored ones; more than
+    // those adds comic slides), and without `withSlideData` no "slide_data".
+    void setSlides(int count, bool withSlideData = true);
 
     // Test controls (the C++ side is always there).
     QList<RequestRecord> requestLog() const;

@@ -1,0 +1,188 @@
+// The home screen's banner: five pages of slide pictures that turn every
+// five seconds, stop while a picture is held, and open a comic's page or a
+// web address when tapped.
+
+#include "catalogue/VEXOCatalogueUtility.h"
+#include "catalogue/VEXORecommendSvrollVIew.h"
+#include "catalogue/VEXORecommentView.h"
+#include "common/VEXOUtility.h"
+#include "platform/Gestures.h"
+#include "platform/ImageView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RemoteImageView.h"
+#include "platform/ViewStyle.h"
+#include "platform/ViewTag.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+VEXOPageDots::VEXOPageDots(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void VEXOPageDots::setNumberOfPages(int pages)
+{
+    m_pages = qMax(0, pages);
+    update();
+}
+
+void VEXOPageDots::setCurrentPage(int page)
+{
+    m_current = qBound(0, page, qMax(0, m_pages - 1));
+    update();
+}
+
+void VEXOPageDots::paintEvent(QPaintEvent*)
+{
+    if (m_pages <= 0)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const qreal dot = 7;
+    const qreal gap = 9;
+    const qreal total = m_pages * dot + (m_pages - 1) * gap;
+    qreal x = (width() - total) / 2;
+    const qreal y = (height() - dot) / 2;
+    for (int i = 0; i < m_pages; ++i) {
+        p.setBrush(i == m_current ? QColor(Qt::white) : QColor(255, 255, 255, 110));
+        p.drawEllipse(QRectF(x, y, dot, dot));
+        x += dot + gap;
+    }
+}
+
+void VEXORecommentView::initHeadView()
+{
+    if (m_banner)
+        return;
+    const int containerWidth = width() - 1;
+    auto* container = new QWidget;
+    platform::setTag(container, kHeaderTag);
+    container->resize(containerWidth, 210);
+    m_banner = new VEXORecommendSvrollVIew(container);
+    m_banner->setGeometry(0, 0, containerWidth, 200);
+    m_banner->setPagingEnabled(true);
+    m_banner->setShowsHorizontalScrollIndicator(false);
+    m_banner->setShowsVerticalScrollIndicator(false);
+    m_banner->setDelegate(this);
+    m_banner->setContentSize(QSizeF(kBannerPages * m_banner->width(), m_banner->height()));
+    auto* shade = new QWidget(container);
+    shade->setGeometry(0, 190, containerWidth, 10);
+    platform::setBackgroundColor(shade, platform::rgb(0, 0, 0, 0.2));
+    shade->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pageDots = new VEXOPageDots(container);
+    m_pageDots->setGeometry(VEXOCatalogueUtility::frame((containerWidth - 100) / 2.0, 190, 100, 10));
+    m_pageDots->setNumberOfPages(kBannerPages);
+    m_pageDots->setCurrentPage(0);
+    auto* line = new platform::ImageView(container);
+    line->setImageNamed(QStringLiteral("downcommonline.png"));
+    line->setGeometry(VEXOCatalogueUtility::frame(0, 203.5, width(), 8));
+    m_currentPage = 0;
+    m_table->setTableHeaderView(container);
+
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, VEXORecommendSvrollVIew::kInvalidateNotification,
+        [this](const platform::Notification&) { RecommentScrollViewinvalidateNSTimer(); }, m_banner);
+    center.addObserver(this, VEXORecommendSvrollVIew::kResumeNotification,
+        [this](const platform::Notification&) { RecommentScrollViewIsValue(); }, m_banner);
+
+    initScrollPage();
+    createNSTimer();
+}
+
+void VEXORecommentView::initScrollPage()
+{
+    if (!m_banner)
+        return;
+    for (QWidget* old : slidePictures()) {
+        old->hide();
+        old->deleteLater();
+    }
+    const int w = m_banner->width();
+    const int h = m_banner->height();
+    for (int i = 0; i < m_slides.size(); ++i) {
+        auto* picture = new platform::RemoteImageView(m_banner->contentView());
+        picture->setObjectName(QStringLiteral("slidePicture"));
+        picture->setGeometry(i * w, 0, w, h);
+        picture->setImageUrl(m_slides.at(i).comicCover(), QStringLiteral("pagelistdefaultcover"));
+        picture->setUserInteractionEnabled(true);
+        auto* tap = new platform::TapGestureRecognizer(picture);
+        connect(tap, &platform::TapGestureRecognizer::tapped, this, [this] { handleTapGesture(); });
+        m_banner->watchPicture(picture);
+        picture->show();
+    }
+}
+
+QList<QWidget*> VEXORecommentView::slidePictures() const
+{
+    QList<QWidget*> pictures;
+    if (!m_banner)
+        return pictures;
+    for (QObject* child : m_banner->contentView()->children()) {
+        auto* picture = qobject_cast<platform::RemoteImageView*>(child);
+        if (picture && picture->objectName() == QLatin1String("slidePicture") && !picture->isHidden())
+            pictures.append(picture);
+    }
+    std::sort(pictures.begin(), pictures.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    return pictures;
+}
+
+void VEXORecommentView::createNSTimer()
+{
+    m_bannerTimer.start();
+}
+
+void VEXORecommentView::timerTurnNext()
+{
+    if (!m_autoAdvance || !m_banner)
+        return;
+    m_currentPage = (m_currentPage + 1) % kBannerPages;
+    const qreal w = m_banner->width();
+    m_banner->scrollRectToVisible(QRectF(w * m_currentPage, 0, w, m_banner->height()), true);
+    m_pageDots->setCurrentPage(m_currentPage);
+}
+
+void VEXORecommentView::RecommentScrollViewinvalidateNSTimer()
+{
+    m_autoAdvance = false;
+}
+
+void VEXORecommentView::RecommentScrollViewIsValue()
+{
+    m_autoAdvance = true;
+}
+
+void VEXORecommentView::scrollViewDidScroll(platform::ScrollView* scrollView)
+{
+    if (m_banner && scrollView == m_banner) {
+        const qreal w = m_banner->width();
+        if (w <= 0)
+            return;
+        const int page = int(std::floor((m_banner->contentOffset().x() - w / 2) / w)) + 1;
+        m_currentPage = qBound(0, page, kBannerPages - 1);
+        m_pageDots->setCurrentPage(m_currentPage);
+        return;
+    }
+    if (scrollView == m_table)
+        m_header->lumRefreshScrollViewDidScroll(m_table);
+}
+
+void VEXORecommentView::handleTapGesture()
+{
+    if (!VEXOCatalogueUtility::isExistenceNetwork()) {
+        VEXOUtility::requestAtlerMessage(
+            QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
+        return;
+    }
+    const int page = m_pageDots ? m_pageDots->currentPage() : 0;
+    if (page < 0 || page >= m_slides.size())
+        return;
+    const VEXOSlideComicDTO slide = m_slides.at(page);
+    if (slide.slideType() == VEXOSlideComicDTO::LinkSlide)
+        VEXOCatalogueUtility::openWebAddress(slide.comicUrl());
+    else
+        VEXOCatalogueUtility::openComic(slide.comicId(), this);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Shelf deletes that did not reach the web site (no network, a failed
+// transfer), kept in the user-data folder until a later shelf request of
+// the same user carries them. Without them a comic deleted offline would be
+// added back by the next sync, whose answer lists the web shelf.
+//
+// Each record is kept with the user id it belongs to, so one account's
+// deletes never go out with another's login key. Class operations; main
+// thread only.
+class VEXOBookshelfPendingDeletes {
+public:
+    VEXOBookshelfPendingDeletes() = delete;
+
+    // "BookshelfPendingDeletes.txt" in the user-data folder (key "Deletes").
+    static QString file();
+
+    // Keeps a delete record of the user; a record kept already is not
+    // repeated. False when the file could not be written.
+    static bool remember(const QString& userId, const QString& record);
+    // The user's kept records, oldest first.
+    static QStringList recordsOf(const QString& userId);
+    // Drops those of the user's records (the site has taken them). False
+    // when the file could not be written.
+    static bool forget(const QString& userId, const QStringList& records);
+};

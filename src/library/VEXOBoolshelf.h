@@ -1,0 +1,183 @@
+#pragma once
+
+#include "common/VEXOScreenMakers.h"
+#include "library/VEXOBookshelfOrder.h"
+#include "library/VEXOMyBookshelfCell.h"
+#include "model/VEXOBookShelf.h"
+#include "model/VEXOBookShelfDTO.h"
+#include "platform/AlertView.h"
+#include "platform/TableView.h"
+#include "service/VEXOBookShelfInfoSynchronizationService.h"
+#include "service/VEXOHttpBaseWebServiceDelegate.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class VEXOBookShelfManager;
+
+namespace platform {
+class ImageButton;
+class Label;
+class ProgressHUD;
+}
+
+// Told by the shelf list that it laid a comic page over the root view, and
+// that the page has closed again.
+class VEXOBoolshelfDelegate {
+public:
+    virtual ~VEXOBoolshelfDelegate() = default;
+    virtual void boolShelfInView() = 0;
+    virtual void boolShelfOutView() = 0;
+};
+
+// The "我的书架" tab of the bookshelf screen: the local shelf in update order
+// (new chapters, then unread, then the rest) or in first-letter sections,
+// under a header that counts the shelf and holds the sync button. A row
+// opens the comic's page; in edit mode a row's delete button takes the
+// comic off the shelf (signed in only, since the site is told too).
+//
+// The web shelf sync (VEXOBoolshelfSync.cpp): a sync sends every entry as an
+// add record, a delete sends one delete record; every comic of the site's
+// answer that is not on the shelf yet is added, up to the shelf's capacity.
+// Each send has its own request, so a delete during a sync never takes over
+// the sync's answer. Deletes that could not be sent are kept
+// (VEXOBookshelfPendingDeletes) and go out ahead of the next shelf request.
+class VEXOBoolshelf : public QWidget,
+                      public platform::TableViewDataSource,
+                      public platform::TableViewDelegate,
+                      public VEXOMyBookshelfCellDelegate,
+                      public VEXOComicHomePageViewDelegate,
+                      public VEXOHttpBaseWebServiceDelegate,
+                      public platform::AlertViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kHeaderTag = 550;
+    static constexpr int kHeaderLabelTag = 551;
+    static constexpr int kSyncAlertTag = 5501;
+
+    // Builds the table and the sync request object for the list area;
+    // nothing is loaded yet.
+    explicit VEXOBoolshelf(const QRect& frame, QWidget* parent = nullptr);
+    ~VEXOBoolshelf() override;
+
+    // Lays the table (and the header) out for the list's frame, sorts again
+    // and moves an open comic page to the orientation's place.
+    void bookshelfToOrientation(int orientation);
+    int orientation() const { return m_bookshelfToOrientation; }
+    // Loads the list's copy of the shelf, brings the header up to date
+    // (building it, with the automatic sync, the first time) and sorts by the
+    // current mode.
+    void updateSort();
+
+    // 0 by update, 1 by first letter.
+    int bookTaxis() const { return m_bookTaxis; }
+    void setBookTaxis(int taxis) { m_bookTaxis = taxis; }
+    bool isEdit() const { return m_isEdit; }
+    void setIsEdit(bool on) { m_isEdit = on; }
+    // Not owned; the bookshelf screen sets itself.
+    VEXOBoolshelfDelegate* delegate() const { return m_delegate; }
+    void setDelegate(VEXOBoolshelfDelegate* delegate) { m_delegate = delegate; }
+
+    platform::TableView* bookshelfTableView() const { return m_bookshelfTableView; }
+    const QList<VEXOBookShelfDTO>& bookshelfArray() const { return m_bookshelfArray; }
+    const QList<VEXOBookShelfDTO>& updateTimeBookshelfList() const { return m_updateTimeBookshelfList; }
+    const QStringList& sectionNames() const { return m_sectionNames; }
+    // The row record at a row of the table as it shows now; none for the
+    // empty-shelf row.
+    std::optional<VEXOBookShelfDTO> recordAt(const platform::IndexPath& indexPath) const;
+    // The header (tag 550), its label (551) and its sync button; null until
+    // the header is built.
+    QWidget* headerView() const { return m_headerView; }
+    platform::Label* headerLabel() const { return m_headerLabel; }
+    platform::ImageButton* synchronousBtn() const { return m_synchronousBtn; }
+
+    // The header's text for a shelf of `count` comics: the count and the
+    // room left, never below 0.
+    static QString headerText(int count, int capacity);
+
+    // ---- Sync ----
+    // The add records of every shelf entry, in the manager's order.
+    QString comicIdsData() const;
+    // The delete record of the entry; the empty text without one.
+    static QString deleteComicIdsDate(const std::optional<VEXOBookShelf>& entry);
+    // The sync button: without a network the offline alert, else the
+    // confirmation (its text depends on the sign-in).
+    void bookshelfCogradient();
+    // Sends the delete of an entry already taken off the local shelf, under
+    // the progress overlay "正从书架删除...".
+    void deleteBookshelfSever(const VEXOBookShelf& entry);
+    // The rows of an answer as new shelf entries, in reply order.
+    QList<VEXOBookShelf> getBookshelfInfoSyn(const QJsonObject& reply) const;
+    // Adds the entries whose comics are not on the shelf yet (each once, and
+    // no more than fit); returns how many were added.
+    int handleSynToTheLocalBookShelf(const QList<VEXOBookShelf>& entries);
+    // Shelf requests waiting for their answer.
+    int requestsInFlight() const { return int(m_requests.size()); }
+
+    // ---- Callbacks ----
+    void removeComicHomePage(QWidget* comicHomePage) override;
+    void deleteABookshelf(const VEXOBookShelfDTO& record) override;
+    void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
+    void alertView(platform::AlertView* alertView, int buttonIndex) override;
+
+    // Table.
+    int numberOfSectionsInTableView(platform::TableView* tableView) override;
+    int numberOfRowsInSection(platform::TableView* tableView, int section) override;
+    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
+        const platform::IndexPath& indexPath) override;
+    QString titleForHeaderInSection(platform::TableView* tableView, int section) override;
+    qreal heightForRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // One shelf request on its way: what it was sent for.
+    struct ShelfRequest {
+        std::unique_ptr<VEXOBookShelfInfoSynchronizationService> service;
+        bool isSync = false;
+        QString userId;              // whose login key it went with
+        QStringList pendingDeletes;  // kept delete records it carries
+        std::optional<VEXOBookShelf> deleted;
+    };
+
+    void loadCopy();
+    void initHeadView();
+    void layoutHeadView();
+    void sortByUpdate();
+    void sortByFirstLetter();
+    void sendSync();
+    void sendRecords(bool isSync, const QString& records, const std::optional<VEXOBookShelf>& deleted);
+    void finishRequest(ShelfRequest request, const QString& error);
+    bool syncInFlight() const;
+    bool deleteInFlight() const;
+    // Sends the signed-out user to the user panel's sign-in page.
+    static void loginJump();
+
+    platform::TableView* m_bookshelfTableView = nullptr;
+    VEXOBookShelfManager& m_bookShelfManager;
+    int m_bookTaxis = 0;
+    QStringList m_bookshelfA_ZArray;
+    QList<VEXOBookshelfOrder::Section> m_bookshelfNameFirstLetterList;
+    QStringList m_sectionNames;
+    QList<VEXOBookShelfDTO> m_updateTimeBookshelfList;
+    QWidget* m_headerView = nullptr;
+    platform::Label* m_headerLabel = nullptr;
+    platform::ImageButton* m_synchronousBtn = nullptr;
+    std::vector<ShelfRequest> m_requests;
+    QPointer<platform::ProgressHUD> m_deleteOverlay;
+    bool m_isEdit = false;
+    VEXOBoolshelfDelegate* m_delegate = nullptr;
+    QList<VEXOBookShelfDTO> m_bookshelfArray;
+    int m_bookshelfToOrientation = 0;
+    bool m_drawn = false;
+};

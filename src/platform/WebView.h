@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/DelegatePointer.h"
+
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QWebEngineView;
+
+namespace platform {
+
+class WebView;
+
+// Decides the web view's page loads and hears how they go. Not owned by the
+// view; a QObject delegate is tracked.
+class WebViewDelegate {
+public:
+    enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, Redirect, Other };
+
+    virtual ~WebViewDelegate() = default;
+    // Asked before the page's main frame goes to `url` (typed loads, links,
+    // form posts and server redirects alike); false keeps the page as it
+    // is. Subframes load without asking.
+    virtual bool shouldStartLoadWithRequest(WebView* webView, const QUrl& url, NavigationType type)
+    {
+        Q_UNUSED(webView);
+        Q_UNUSED(url);
+        Q_UNUSED(type);
+        return true;
+    }
+    virtual void webViewDidStartLoad(WebView* webView) { Q_UNUSED(webView); }
+    // Also after a load that was stopped or refused.
+    virtual void webViewDidFinishLoad(WebView* webView) { Q_UNUSED(webView); }
+    virtual void didFailLoadWithError(WebView* webView, const QString& error)
+    {
+        Q_UNUSED(webView);
+        Q_UNUSED(error);
+    }
+};
+
+// The toolkit's web view over Qt WebEngine: shows web pages and lets its
+// delegate decide every page load of the main frame. Pages run in the
+// default profile, which keeps nothing on disk. URLs are never logged (they
+// may carry tickets).
+//
+// Chromium's sandbox does not run as root: QTWEBENGINE_DISABLE_SANDBOX=1
+// must be in the environment then (scripts and tests set it).
+class WebView : public QWidget {
+    Q_OBJECT
+public:
+    explicit WebView(QWidget* parent = nullptr);
+    ~WebView() override;
+
+    void setDelegate(WebViewDelegate* delegate) { m_delegate.reset(delegate); }
+    WebViewDelegate* delegate() const { return m_delegate.get(); }
+
+    // Loads an http or https page; other schemes are refused as a failed
+    // load.
+    void loadRequest(const QUrl& url);
+    void stopLoading();
+    bool isLoading() const { return m_loading; }
+    // The address of the page shown.
+    QUrl url() const;
+    QString title() const;
+
+    // The pages here carry their own viewport; the flag is kept for the
+    // screens that set it.
+    bool scalesPageToFit() const { return m_scalesPageToFit; }
+    void setScalesPageToFit(bool on) { m_scalesPageToFit = on; }
+
+    // Runs a script in the page; `done` hears its result on the main thread
+    // unless this view is gone first.
+    void evaluateJavaScript(const QString& script, std::function<void(const QVariant&)> done = {});
+
+    QWebEngineView* engineView() const { return m_view; }
+
+signals:
+    void loadStarted();
+    // ok is false only for a load that failed (not one that was stopped).
+    void loadFinished(bool ok);
+
+private:
+    class Page;
+    bool askDelegate(const QUrl& url, int navigationType, bool isMainFrame);
+    void loadingChanged(int status, const QString& error);
+
+    QWebEngineView* m_view = nullptr;
+    DelegatePointer<WebViewDelegate> m_delegate;
+    bool m_loading = false;
+    bool m_scalesPageToFit = false;
+};
+
+} // namespace platform

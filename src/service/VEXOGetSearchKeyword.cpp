@@ -1,0 +1,42 @@
+#include "service/VEXOGetSearchKeyword.h"
+
+#include "service/VEXOInkfoxIpadWebServiceUtility.h"
+#include "model/VEXOReplyValue.h"
+
+#include <QJsonArray>
+
+QString VEXOGetSearchKeyword::path() const
+{
+    return QStringLiteral("ios/pad/search.php");
+}
+
+QVariantMap VEXOGetSearchKeyword::parameter() const
+{
+    // The base percent-escapes every value once; escaping here as well
+    // would send "%25" for every "%".
+    return {
+        { QStringLiteral("q"), m_keywordString.isNull() ? QString(QLatin1String("")) : m_keywordString },
+        { QStringLiteral("page"), m_page },
+        { QStringLiteral("from"), QStringLiteral("appstore4") },
+    };
+}
+
+void VEXOGetSearchKeyword::parseResponseString(const QString& text)
+{
+    m_searchArray.clear();
+    const QJsonObject reply = jsonObjectFromText(text).value_or(QJsonObject());
+    m_countTotal = VEXOReplyValue::integer(reply, QStringLiteral("total"));
+    for (const QJsonValue& value : VEXOReplyValue::list(reply, QStringLiteral("data"))) {
+        const QJsonObject item = VEXOReplyValue::object(value);
+        VEXOSearchListDTO comic;
+        comic.setComicId(VEXOReplyValue::text(item, QStringLiteral("comic_id")));
+        comic.setComicName(VEXOReplyValue::text(item, QStringLiteral("name")));
+        comic.setComicCover(VEXOReplyValue::text(item, QStringLiteral("cover")));
+        comic.setComicDescription(VEXOReplyValue::text(item, QStringLiteral("description")));
+        comic.setComicAuthor(VEXOReplyValue::text(item, QStringLiteral("nick_name")));
+        comic.setArredit(
+            VEXOInkfoxIpadWebServiceUtility::comicAccreditWithString(item.value(QStringLiteral("accredit"))));
+        comic.setLastUpdate(VEXOReplyValue::time(item, QStringLiteral("last_update_time")));
+        m_searchArray.append(comic);
+    }
+}

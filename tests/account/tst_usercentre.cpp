@@ -1,0 +1,339 @@
+// The user panel and the user centre: the first screen the panel chooses,
+// the title bar, the centre's rows, badge and layout, purchasing off, and
+// the log-out with where it leads.
+
+#include "account/AccountTestSupport.h"
+
+#include "account/VEXOPendingScreen.h"
+#include "account/VEXOUserDetailViewController.h"
+#include "account/VEXOUserViewController.h"
+#include "common/VEXOUserTopUser.h"
+#include "platform/Animation.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/SecretStore.h"
+#include "platform/TableView.h"
+#include "platform/ViewTag.h"
+#include "state/VEXOQQLoginRecord.h"
+#include "support/TestHome.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+using namespace accounttest;
+
+namespace {
+
+struct BarRecorder : VEXOUserTopUserDelegate {
+    QStringList taps;
+    void backLastpage() override { taps << "back"; }
+    void cancelExecute() override { taps << "right"; }
+};
+
+// A signed-in user as a sign-in leaves it.
+void signIn(const QString& vipUser, int level, const QString& site = QStringLiteral("inkfox"))
+{
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    VEXOUser& user = global.user();
+    user.setKey(QStringLiteral("SESSION-KEY-1"));
+    user.setNickName(QStringLiteral("小狐"));
+    user.setUserName(QStringLiteral("foxfan"));
+    user.setUserId(QStringLiteral("1001"));
+    user.setVipUser(vipUser);
+    user.setLevel(level);
+    user.setTicket(6);
+    user.setUserCoin(2000);
+    user.setSiteName(site);
+    user.setUserType(2);
+    global.saveUser();
+}
+
+} // namespace
+
+class TestUserCentre : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<PanelOwner> m_owner;
+
+    VEXOUserDetailViewController* centre()
+    {
+        return qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());
+    }
+
+    void setPurchasesOff(bool off)
+    {
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(off ? 1 : 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_home = std::make_unique<testsupport::TestHome>();
+        platform::setAnimationTimeScale(0);
+        m_owner = std::make_unique<PanelOwner>();
+        m_owner->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_owner.get()));
+    }
+
+    void init()
+    {
+        setPurchasesOff(false);
+        becomeGuest();
+        m_owner->closes = 0;
+    }
+
+    void cleanup()
+    {
+        dismissAlerts();
+        delete m_owner->panel.data();
+    }
+
+    void firstScreen_data()
+    {
+        QTest::addColumn<int>("topupType");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("screen");
+        using S = VEXOUserRootView::Screen;
+        QTest::newRow("guest, user page") << 2 << false << int(S::Login);
+        QTest::newRow("member, user page") << 2 << true << int(S::UserCentre);
+        QTest::newRow("guest, never-written type 1") << 1 << false << int(S::Login);
+        QTest::newRow("member, never-written type 1") << 1 << true << int(S::UserCentre);
+        QTest::newRow("guest, older top-up") << 0 << false << int(S::CoinTopUp);
+    }
+
+    void firstScreen()
+    {
+        QFETCH(int, topupType);
+        QFETCH(bool, signedIn);
+        if (signedIn)
+            signIn("1", 2);
+        m_owner->openPanel(0, topupType);
+        QTEST(int(m_owner->panel->topScreen()), "screen");
+        QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 1);
+        // Its close control asks the owner, which removes the panel.
+        QPointer<VEXOUserRootView> panel = m_owner->panel;
+        QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+        QCOMPARE(m_owner->closes, 1);
+        QTRY_VERIFY(!panel);
+    }
+
+    // The purchase page for a signed-in user (entries 111 and 112); its back
+    // button closes the whole panel. Elsewhere the request does nothing.
+    void pushPayVC()
+    {
+        signIn("0", 1);
+        m_owner->openPanel();
+        m_owner->panel->pushPayVC(1);
+        QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::VipPurchase);
+        m_owner->openPanel();
+        m_owner->panel->pushPayVC(2);
+        QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::CoinPurchase);
+        QTest::mouseClick(m_owner->panel->closeButton(), Qt::LeftButton);
+        QCOMPARE(m_owner->closes, 1);
+
+        becomeGuest();
+        m_owner->openPanel();
+        m_owner->panel->pushPayVC(1);
+        QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+    }
+
+    // Each button reports its own tap, whatever its title.
+    void titleBar()
+    {
+        QWidget host;
+        VEXOUserTopUser bar(QRect(0, 0, 539, 45), &host);
+        BarRecorder recorder;
+        bar.setDelegate(&recorder);
+        QCOMPARE(bar.backButton()->geometry(), QRect(10, 7, 54, 31));
+        QCOMPARE(bar.cancelButton()->geometry(), QRect(475, 7, 54, 31));
+        QCOMPARE(bar.backButton()->title(), QStringLiteral("关闭"));
+        QCOMPARE(bar.cancelButton()->title(), QStringLiteral("注册"));
+        QVERIFY(bar.titleLabel()->isHidden());
+        bar.cancelButton()->setTitle(QStringLiteral("注销"));
+        QTest::mouseClick(bar.cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(bar.backButton(), Qt::LeftButton);
+        QCOMPARE(recorder.taps, QStringList({ "right", "back" }));
+        bar.resize(1024, 50);
+        bar.userTopRefreshFrame();
+        QCOMPARE(bar.cancelButton()->geometry(), QRect(960, 9, 54, 31));
+        bar.setDelegate(nullptr);
+        QTest::mouseClick(bar.backButton(), Qt::LeftButton);
+        QCOMPARE(recorder.taps.size(), 2);
+    }
+
+    void badge_data()
+    {
+        QTest::addColumn<QString>("vipUser");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("ordinary member") << "0" << 3 << "";
+        for (int level = 1; level <= 5; ++level)
+            QTest::addRow("vip level %d", level) << "1" << level << QStringLiteral("vip%1.png").arg(level);
+        QTest::newRow("vip level 7") << "1" << 7 << "vip6.png";
+        QTest::newRow("vip level 0") << "1" << 0 << "vip6.png";
+        QTest::newRow("lapsed level 3") << "2" << 3 << "grayvip3.png";
+        QTest::newRow("lapsed level 6") << "2" << 6 << "grayvip6.png";
+        QTest::newRow("empty mark") << "" << 5 << "grayvip5.png";
+    }
+
+    // The badge and the nickname line as the centre shows them.
+    void badge()
+    {
+        QFETCH(QString, vipUser);
+        QFETCH(int, level);
+        QFETCH(QString, picture);
+        QCOMPARE(VEXOUserDetailViewController::badgeImageName(vipUser, level), picture);
+        signIn(vipUser, level);
+        m_owner->openPanel();
+        auto* nick = qobject_cast<platform::Label*>(platform::viewWithTag(centre(), VEXOUserDetailViewController::kNickNameTag));
+        auto* badge = platform::viewWithTag(centre(), VEXOUserDetailViewController::kBadgeTag);
+        QTRY_VERIFY(!nick->text().isEmpty());
+        QCOMPARE(badge->isVisible(), !picture.isEmpty());
+        QCOMPARE(nick->text(), picture.isEmpty() ? QStringLiteral("昵称: 小狐 [普通会员]") : QStringLiteral("昵称: 小狐"));
+        if (!picture.isEmpty()) {
+            QCOMPARE(badge->x(), nick->geometry().right() + 1);
+            QCOMPARE(badge->y(), nick->y() + 7);
+        }
+    }
+
+    // Rows, account line, purchase buttons and membership text.
+    void rowsAndLayout()
+    {
+        signIn("1", 2);
+        m_owner->openPanel();
+        VEXOUserDetailViewController* c = centre();
+        QCOMPARE(c->cellNameArray(), QStringList({ "我的月票", "我的等级", "墨狐币数量" }));
+        QCOMPARE(c->cellDataArray(), QStringList({ "6", "2", "2000" }));
+        QTRY_VERIFY(c->userDetailTableView()->cellForRowAtIndexPath({ 0, 0 }));
+        QCOMPARE(c->userDetailTableView()->cellForRowAtIndexPath({ 0, 0 })->accessoryType(),
+            platform::TableViewCell::AccessoryType::DisclosureIndicator);
+        QCOMPARE(c->userDetailTableView()->cellForRowAtIndexPath({ 0, 2 })->accessoryType(),
+            platform::TableViewCell::AccessoryType::None);
+        auto* account = platform::viewWithTag(c, VEXOUserDetailViewController::kAccountTag);
+        QTRY_VERIFY(account->isVisible());
+        QCOMPARE(qobject_cast<platform::Label*>(account)->text(), QStringLiteral("账号: foxfan"));
+        QCOMPARE(c->topUser()->titleLabel()->text(), QStringLiteral("用户个人中心"));
+        QCOMPARE(c->topUser()->cancelButton()->title(), QStringLiteral("注销"));
+        QVERIFY(c->vipButton() && c->vipButton()->isVisible());
+        QVERIFY(c->coinButton()->isVisible());
+        for (int tag = 9990; tag <= 9996; ++tag)
+            QVERIFY(platform::viewWithTag(c, tag)->isVisible());
+
+        // The tickets row opens the ticket records.
+        c->didSelectRowAtIndexPath(c->userDetailTableView(), { 0, 0 });
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::TicketRecords);
+        // A purchase from its button returns here.
+        m_owner->openPanel();
+        QTest::mouseClick(centre()->vipButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::VipPurchase);
+        QTest::mouseClick(m_owner->panel->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        QCOMPARE(m_owner->closes, 0);
+    }
+
+    // A QQ user has no account line; the nickname moves down beside the face.
+    void qqUser()
+    {
+        signIn("0", 1, QStringLiteral("qq"));
+        m_owner->openPanel();
+        auto* nick = platform::viewWithTag(centre(), VEXOUserDetailViewController::kNickNameTag);
+        QTRY_COMPARE(nick->y(), 82);
+        QVERIFY(!platform::viewWithTag(centre(), VEXOUserDetailViewController::kAccountTag)->isVisible());
+    }
+
+    void purchasesOff()
+    {
+        setPurchasesOff(true);
+        signIn("1", 2);
+        m_owner->openPanel();
+        VEXOUserDetailViewController* c = centre();
+        QTRY_VERIFY(platform::viewWithTag(c, 9990));
+        QVERIFY(!c->vipButton());
+        QVERIFY(!c->coinButton());
+        for (int tag = 9990; tag <= 9996; ++tag)
+            QVERIFY(!platform::viewWithTag(c, tag)->isVisible());
+        QCOMPARE(c->userDetailTableView()->cellForRowAtIndexPath({ 0, 0 })->accessoryType(),
+            platform::TableViewCell::AccessoryType::None);
+        c->didSelectRowAtIndexPath(c->userDetailTableView(), { 0, 0 });
+        QTest::qWait(20);
+        QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+    }
+
+    // "注销": the key leaves the secret store and User.txt, the QQ session
+    // goes, "UserViewPostInfo" follows; "取消" changes nothing.
+    void logOut()
+    {
+        signIn("1", 2, QStringLiteral("qq"));
+        VEXOQQLoginRecord { "OPEN", "QQ狐", "QQ-TOKEN", QDateTime::currentDateTimeUtc().addDays(1) }.save();
+        m_owner->openPanel();
+        {
+            QFile before(platform::SecretStore::filePath());
+            QVERIFY(before.open(QIODevice::ReadOnly));
+            const QByteArray stored = before.readAll();
+            QVERIFY(stored.contains("SESSION-KEY-1") && stored.contains("QQ-TOKEN"));
+        }
+        PostCounter posts(QStringLiteral("UserViewPostInfo"));
+        QTest::mouseClick(centre()->topUser()->cancelButton(), Qt::LeftButton);
+        QCOMPARE(alertMessages(), QStringList { QStringLiteral("您真的要注销么，真的么？雅蠛蝶") });
+        QCOMPARE(platform::AlertView::visibleAlerts().constFirst()->buttonTitles(), QStringList({ "确定", "取消" }));
+        platform::AlertView::visibleAlerts().constFirst()->clickButton(1);
+        QVERIFY(VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
+        QCOMPARE(posts.count, 0);
+
+        QTest::mouseClick(centre()->topUser()->cancelButton(), Qt::LeftButton);
+        platform::AlertView::visibleAlerts().constFirst()->clickButton(0);
+        QCOMPARE(posts.count, 1);
+        const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        QVERIFY(!user.isLogin());
+        QCOMPARE(user.userType(), 1);
+        QCOMPARE(user.userCoin(), 2000); // kept, as a sign-out keeps it
+        const std::optional<VEXOUser> stored = VEXOAppGlobalData::loadUser();
+        QVERIFY(stored && !stored->isLogin());
+        QFile file(VEXOAppGlobalData::userFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("SESSION-KEY-1"));
+        // Neither the login key nor the QQ token stays in the secret store.
+        QFile secrets(platform::SecretStore::filePath());
+        const QByteArray kept = secrets.open(QIODevice::ReadOnly) ? secrets.readAll() : QByteArray();
+        QVERIFY(!kept.contains("SESSION-KEY-1"));
+        QVERIFY(!kept.contains("QQ-TOKEN"));
+        QVERIFY(!VEXOQQLoginRecord::load());
+        // The centre was the first screen: a fresh login screen is pushed.
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 2);
+    }
+
+    // Pushed after a registration, the log-out returns to the login screen
+    // the registration began from; "关闭" closes from any depth.
+    void logOutAfterRegistration()
+    {
+        m_owner->openPanel();
+        platform::NavigationController* nav = m_owner->panel->nav();
+        auto* login = nav->topViewController();
+        nav->pushViewController(new VEXOPendingScreen(VEXOPendingScreen::Kind::TicketRecords), false);
+        signIn("0", 1);
+        auto* pushed = new VEXOUserDetailViewController;
+        pushed->setSignInControllerState(2);
+        pushed->setUserRootView(m_owner->panel);
+        nav->pushViewController(pushed, false);
+        pushed->alertView(nullptr, 0);
+        QTRY_COMPARE(nav->topViewController(), login);
+        QCOMPARE(nav->viewControllers().size(), 1);
+
+        signIn("0", 1);
+        auto* again = new VEXOUserDetailViewController;
+        again->setSignInControllerState(1);
+        again->setUserRootView(m_owner->panel);
+        nav->pushViewController(again, false);
+        QTest::mouseClick(again->topUser()->backButton(), Qt::LeftButton);
+        QCOMPARE(m_owner->closes, 1);
+    }
+};
+
+QTEST_MAIN(TestUserCentre)
+#include "tst_usercentre.moc"

@@ -1,0 +1,235 @@
+// The account screens that show web pages, in the real web view: the
+// partner web login end to end, the user agreement and password recovery.
+
+#include "account/AccountTestSupport.h"
+
+#include "account/VEXOForgetPasswordViewController.h"
+#include "account/VEXOSignUpViewController.h"
+#include "account/VEXOTlLoginViewController.h"
+#include "account/VEXOUserDetailViewController.h"
+#include "account/VEXOUserTermsWebViewController.h"
+#include "account/VEXOUserViewController.h"
+#include "platform/Animation.h"
+#include "platform/ImageButton.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/ViewTag.h"
+#include "platform/WebView.h"
+#include "service/VEXOTianluLoginService.h"
+#include "support/StandInSite.h"
+#include "support/TestHome.h"
+
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+using namespace accounttest;
+
+namespace {
+
+// Chromium's sandbox cannot run as root, and the web engine wants shared
+// GL contexts before the application object exists.
+const bool kWebEngineReady = [] {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
+constexpr int kPageTimeout = 20000;
+
+bool loaded(platform::WebView* view, const QString& path)
+{
+    return view && !view->isLoading() && view->url().path() == path;
+}
+
+} // namespace
+
+class TestWebPages : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<testsupport::StandInSite> m_site;
+    std::unique_ptr<PanelOwner> m_owner;
+
+    VEXOUserViewController* login()
+    {
+        return qobject_cast<VEXOUserViewController*>(m_owner->panel->nav()->rootViewController());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(kWebEngineReady);
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_home = std::make_unique<testsupport::TestHome>();
+        platform::setAnimationTimeScale(0);
+        m_site = std::make_unique<testsupport::StandInSite>();
+        QVERIFY2(m_site->start(1, true), qPrintable(m_site->errorString()));
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        m_owner = std::make_unique<PanelOwner>();
+        m_owner->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_owner.get()));
+    }
+
+    void init()
+    {
+        becomeGuest();
+        m_owner->openPanel();
+        m_site->clearRequestLog();
+    }
+
+    void cleanup()
+    {
+        dismissAlerts();
+        delete m_owner->panel.data();
+    }
+
+    void partnerTicket_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("ticket");
+        const QString home = m_site->appBaseUrl().toString();
+        QTest::newRow("home with a ticket") << home + "?ticket=ST-1" << true << "ST-1";
+        QTest::newRow("ticket pair in the middle") << home + "?a=1&ticket=ST-2&b=2" << true << "ST-2";
+        QTest::newRow("twice: the first") << home + "?ticket=ST-3&ticket=ST-4" << true << "ST-3";
+        QTest::newRow("escaped") << home + "?ticket=ST%2D5" << true << "ST-5";
+        QTest::newRow("empty ticket") << home + "?ticket=" << true << "";
+        QTest::newRow("key only ends in ticket") << home + "?myticket=ST-6" << false << "";
+        QTest::newRow("value named ticket") << home + "?mode=ticket" << false << "";
+        QTest::newRow("home without a query") << home << false << "";
+        QTest::newRow("another host") << QStringLiteral("http://localhost:%1/?ticket=ST-7").arg(m_site->port()) << false
+                                      << "";
+        QTest::newRow("another port") << QStringLiteral("http://127.0.0.1:%1/?ticket=ST-8").arg(m_site->port() + 1)
+                                      << false << "";
+        QTest::newRow("another path") << home + "c/101?ticket=ST-9" << false << "";
+        QTest::newRow("another scheme") << QString(home).replace("http:", "https:") + "?ticket=ST-10" << false << "";
+    }
+
+    // Only the partner's return address gives up a ticket.
+    void partnerTicket()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, taken);
+        QFETCH(QString, ticket);
+        const std::optional<QString> found = VEXOUserViewController::partnerTicket(QUrl(url));
+        QCOMPARE(found.has_value(), taken);
+        if (taken)
+            QCOMPARE(*found, ticket);
+        // A refused navigation sends nothing without a ticket.
+        const bool loads = login()->shouldStartLoadWithRequest(nullptr, QUrl(url),
+            platform::WebViewDelegate::NavigationType::Redirect);
+        QCOMPARE(loads, !taken);
+        QCOMPARE(login()->tianluService()->isRunning(), taken && !ticket.isEmpty());
+        login()->tianluService()->cancelRequest();
+        VEXOApplicationShell::shared().closeOrvoProgressHUD();
+    }
+
+    // The partner's page in the web view, its form filled and sent by
+    // script; the redirect's ticket signs the user in as a partner user.
+    // Signing out from that centre returns to the login screen.
+    void partnerLoginEndToEnd()
+    {
+        QTest::mouseClick(login()->tianluButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::PartnerLogin);
+        auto* partner = qobject_cast<VEXOTlLoginViewController*>(m_owner->panel->nav()->topViewController());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(partner->webView(), "/partner/wap/"), kPageTimeout);
+        QTRY_COMPARE(requestsTo(*m_site, "partner/cas/logout"), 1);
+        const QUrlQuery asked(partner->webView()->url());
+        QCOMPARE(asked.queryItemValue("areaId"), QStringLiteral("1"));
+        QCOMPARE(asked.queryItemValue("autoLogin"), QStringLiteral("0"));
+
+        partner->webView()->evaluateJavaScript(QStringLiteral(
+            "document.querySelector('input[name=username]').value = 'tianlu';"
+            "document.querySelector('input[name=password]').value = 'tianlu123';"
+            "document.querySelector('form').submit();"));
+        QTRY_VERIFY_WITH_TIMEOUT(VEXOAppGlobalData::shareAppGlobalData().user().isLogin(), kPageTimeout);
+        const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        QCOMPARE(user.userType(), 3);
+        QCOMPARE(user.userId(), m_site->account("partner").userId);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        QCOMPARE(requestsTo(*m_site, "v3/app/ios/pad/member/tlulogin"), 1);
+        // The site home with the ticket was never shown.
+        for (const devsite::RequestRecord& r : m_site->requestLog())
+            QVERIFY(!(r.path.isEmpty() && r.query.contains("ticket")));
+
+        auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());
+        centre->alertView(nullptr, 0);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 1);
+    }
+
+    // A wrong partner password stays on the partner's pages; back returns.
+    void partnerRefusal()
+    {
+        QTest::mouseClick(login()->tianluButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::PartnerLogin);
+        auto* partner = qobject_cast<VEXOTlLoginViewController*>(m_owner->panel->nav()->topViewController());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(partner->webView(), "/partner/wap/"), kPageTimeout);
+        partner->webView()->evaluateJavaScript(QStringLiteral(
+            "document.querySelector('input[name=username]').value = 'tianlu';"
+            "document.querySelector('input[name=password]').value = 'wrong';"
+            "document.querySelector('form').submit();"));
+        QTRY_VERIFY_WITH_TIMEOUT(QUrlQuery(partner->webView()->url()).queryItemValue("error") == "1"
+                && !partner->webView()->isLoading(),
+            kPageTimeout);
+        QVERIFY(!VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
+        QCOMPARE(requestsTo(*m_site, "v3/app/ios/pad/member/tlulogin"), 0);
+        QTest::mouseClick(partner->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+    }
+
+    void termsPage()
+    {
+        QTest::mouseClick(login()->topUser()->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Registration);
+        auto* signUp = qobject_cast<VEXOSignUpViewController*>(m_owner->panel->nav()->topViewController());
+        QTest::mouseClick(signUp->userTermsButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Terms);
+        auto* terms = qobject_cast<VEXOUserTermsWebViewController*>(m_owner->panel->nav()->topViewController());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(terms->webView(), "/z/help/license.html"), kPageTimeout);
+        QTRY_COMPARE(terms->webView()->title(), QStringLiteral("墨狐社用户协议"));
+        QTest::mouseClick(terms->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Registration);
+    }
+
+    // Presented full screen; a turn lays it out again without reloading the
+    // page; "返回" closes it.
+    void recoveryPage()
+    {
+        RecordingRoot root(m_owner.get());
+        QTest::mouseClick(login()->forgetPasswordButton(), Qt::LeftButton);
+        QCOMPARE(root.presented.size(), 1);
+        QPointer<VEXOForgetPasswordViewController> page
+            = qobject_cast<VEXOForgetPasswordViewController*>(root.presented.constFirst());
+        QVERIFY(page);
+        QCOMPARE(page->geometry(), m_owner->rect());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(page->webView(), "/member/forgot_begin.php"), kPageTimeout);
+        QCOMPARE(page->topUser()->titleLabel()->text(), QStringLiteral("找回密码"));
+        QVERIFY(page->topUser()->titleLabel()->isVisible());
+        QVERIFY(!page->topUser()->cancelButton()->isVisible());
+        QCOMPARE(page->topUser()->backButton()->title(), QStringLiteral("返回"));
+        QCOMPARE(platform::viewWithTag(page, VEXOForgetPasswordViewController::kHeaderTag)->geometry(),
+            QRect(0, 20, 1024, 50));
+        QCOMPARE(page->webView()->geometry(), QRect(0, 70, 1024, 698));
+
+        PostCounter turned(QStringLiteral("ChangeApplicationToOrientaionNotification"));
+        m_owner->resize(768, 1024);
+        QTRY_COMPARE(page->geometry(), QRect(0, 0, 768, 1024));
+        QCOMPARE(platform::viewWithTag(page, VEXOForgetPasswordViewController::kTopUserTag)->geometry(),
+            QRect(0, 20, 768, 50));
+        QCOMPARE(page->topUser()->backButton()->geometry(), QRect(10, 9, 54, 31));
+        QCOMPARE(page->webView()->geometry(), QRect(0, 70, 768, 954));
+        QCOMPARE(turned.count, 1);
+        QTest::qWait(100);
+        QCOMPARE(requestsTo(*m_site, "member/forgot_begin.php"), 1);
+        m_owner->resize(1024, 768);
+
+        QTest::mouseClick(page->topUser()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page);
+        QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+    }
+};
+
+QTEST_MAIN(TestWebPages)
+#include "tst_webpages.moc"

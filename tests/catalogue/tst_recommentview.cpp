@@ -1,0 +1,336 @@
+// The home screen against the stand-in site: its tabs and what they ask
+// for, a slow tab reply overtaken by another tab, the tiles, the pull-down
+// reload, failures, and the banner: its pages for 0, 3, 5 and 7 slides and
+// without "slide_data", where a tap leads, and its automatic advance.
+
+#include "CatalogueFixture.h"
+
+#include "catalogue/VEXORecommendSvrollVIew.h"
+#include "catalogue/VEXORecommentView.h"
+#include "common/VEXONetWorkNoLinking.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/RemoteImageView.h"
+#include "platform/TableView.h"
+
+#include <QTest>
+
+using cataloguetest::Fixture;
+
+namespace {
+
+QStringList idsOf(const QList<VEXORecommentDTO>& list)
+{
+    QStringList ids;
+    for (const VEXORecommentDTO& c : list)
+        ids << c.comicId();
+    return ids;
+}
+
+} // namespace
+
+class TestRecommentView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Fixture> m_fx;
+    QPointer<VEXORecommentView> m_view;
+
+    void makeView()
+    {
+        m_view = new VEXORecommentView(QRect(0, 0, 511, 694), m_fx->root.get(), m_fx->root.get());
+        m_view->setDelegate(m_fx->root.get());
+        m_view->show();
+        m_view->recommendToOrientation(3);
+        waitIdle();
+    }
+
+    void waitIdle() { QTRY_VERIFY(!m_view->request().isRunning() && !m_view->isReloadingUp()); }
+
+    void tapTab(int tag)
+    {
+        VEXORecommendButton* tab = m_view->tabLabel(tag);
+        QVERIFY(tab);
+        QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+    }
+
+    void pressPicture(QWidget* picture)
+    {
+        QTest::mousePress(picture, Qt::LeftButton, {}, picture->rect().center());
+    }
+
+private slots:
+    void init()
+    {
+        m_fx = std::make_unique<Fixture>();
+        QVERIFY(m_fx->start());
+    }
+
+    void cleanup()
+    {
+        delete m_view;
+        m_fx.reset();
+    }
+
+    void tabsAskForTheirLists_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("argname");
+        QTest::addColumn<QString>("argval");
+        QTest::addColumn<QString>("con");
+        QTest::addRow("hot") << 2000 << "sort" << "7" << "";
+        QTest::addRow("new") << 2001 << "sort" << "20" << "";
+        QTest::addRow("serialising") << 2002 << "serial" << "0" << "2";
+        QTest::addRow("finished") << 2003 << "serial" << "1" << "2";
+    }
+
+    void tabsAskForTheirLists()
+    {
+        QFETCH(int, tag);
+        QFETCH(QString, argname);
+        QFETCH(QString, argval);
+        QFETCH(QString, con);
+        makeView();
+        QCOMPARE(m_fx->requests("ios/pad/list.php").size(), 1);
+        if (tag != 2000)
+            tapTab(tag);
+        waitIdle();
+        QCOMPARE(m_view->currentTab(), tag);
+        const devsite::RequestRecord sent = m_fx->requests("ios/pad/list.php").last();
+        QCOMPARE(sent.query.value("argname"), argname);
+        QCOMPARE(sent.query.value("argval"), argval);
+        QCOMPARE(sent.query.value("con"), con);
+        QCOMPARE(sent.query.value("slide"), QStringLiteral("1"));
+        // White on the bar, the chosen one in colour on its white highlight.
+        for (int t = 2000; t <= 2003; ++t)
+            QCOMPARE(m_view->tabLabel(t)->textColor() == QColor(Qt::white), t != tag);
+        QCOMPARE(m_view->tabHighlight()->geometry(),
+            VEXOCatalogueUtility::frame(50.1 + 114.1 * (tag - 2000), tag == 2000 ? 9.5 : 10.5, 68, 28));
+        // The tab on show asks for nothing.
+        const qsizetype sentSoFar = m_fx->requests("ios/pad/list.php").size();
+        tapTab(tag);
+        QTest::qWait(30);
+        QCOMPARE(m_fx->requests("ios/pad/list.php").size(), sentSoFar);
+        // Tiles three a row, spare ones empty.
+        const int n = int(m_view->list().size());
+        QVERIFY(n > 0 && n <= 30);
+        QCOMPARE(m_view->tableView()->numberOfRowsInSection(0), (n + 2) / 3);
+    }
+
+    // A slow reply for one tab, overtaken by a tap on another: the list on
+    // screen is the highlighted tab's.
+    void slowTabReplyLosesToTheHighlightedTab()
+    {
+        makeView();
+        m_fx->site->setFault("ios/pad/list.php", { devsite::Fault::Delay, 700, 1 });
+        tapTab(2001);
+        QTRY_VERIFY(m_view->request().isRunning());
+        QTest::qWait(50);
+        tapTab(2003);
+        waitIdle();
+        QTest::qWait(900);
+        QCOMPARE(m_view->currentTab(), 2003);
+        QStringList finished;
+        for (const QString& id : m_fx->site->comicIds()) {
+            if (m_fx->site->comic(id)->serial == 1)
+                finished << id;
+        }
+        QStringList shown = idsOf(m_view->list());
+        shown.sort();
+        finished.sort();
+        QCOMPARE(shown, finished.mid(0, 30));
+    }
+
+    void tilesOpenTheirComicsAndSpareTilesNothing()
+    {
+        makeView();
+        tapTab(2003);
+        waitIdle();
+        const int n = int(m_view->list().size());
+        const int lastRow = (n + 2) / 3 - 1;
+        m_view->tableView()->scrollToRowAtIndexPath(platform::IndexPath(0, lastRow),
+            platform::TableView::ScrollPosition::Bottom, false);
+        platform::TableViewCell* row = m_view->tableView()->cellForRowAtIndexPath(platform::IndexPath(0, lastRow));
+        QVERIFY(row);
+        QVERIFY(n % 3 != 0); // the finished tab ends in a short row
+        for (int i = 0; i < 3; ++i) {
+            auto* tile = qobject_cast<VEXORecommentCell*>(
+                platform::viewWithTag(row->contentView(), VEXORecommentView::kFirstTileTag + i));
+            QVERIFY(tile);
+            const bool spare = lastRow * 3 + i >= n;
+            QCOMPARE(tile->isVisible(), !spare);
+            const qsizetype opened = m_fx->root->comicPage() ? m_fx->root->comicPage()->comicIds.size() : 0;
+            tile->recommentBtnClick();
+            const qsizetype now = m_fx->root->comicPage() ? m_fx->root->comicPage()->comicIds.size() : 0;
+            QCOMPARE(now, spare ? opened : opened + 1);
+            if (!spare)
+                QCOMPARE(m_fx->root->comicPage()->comicIds.last(), m_view->list().at(lastRow * 3 + i).comicId());
+        }
+        QCOMPARE(m_fx->pagesMade, 1);
+    }
+
+    void pullDownReloadsTheCurrentTab()
+    {
+        makeView();
+        tapTab(2002);
+        waitIdle();
+        m_fx->site->clearRequestLog();
+        cataloguetest::drag(m_view->tableView(), 300);
+        QTRY_COMPARE(m_fx->requests("ios/pad/list.php").size(), 1);
+        waitIdle();
+        QCOMPARE(m_fx->requests("ios/pad/list.php").last().query.value("argval"), QStringLiteral("0"));
+        QCOMPARE(m_fx->requests("ios/pad/list.php").last().query.value("argname"), QStringLiteral("serial"));
+        QTRY_COMPARE(m_view->tableView()->contentInset(), QMarginsF());
+    }
+
+    void failureShowsThePlaceholderUntilRowsArrive()
+    {
+        makeView();
+        m_fx->site->setFault("ios/pad/list.php", { devsite::Fault::Reset, 0, 2 });
+        cataloguetest::drag(m_view->tableView(), 300);
+        QTRY_VERIFY(m_view->placeholder());
+        waitIdle();
+        QCOMPARE(m_view->placeholder()->contextLabel()->text(), QStringLiteral("请求服务器失败，网络信号不是太好哟~"));
+        QCOMPARE(m_view->placeholder()->atag(), 2000);
+        QTRY_COMPARE(m_view->tableView()->contentInset(), QMarginsF());
+        QVERIFY(!m_view->list().isEmpty()); // the earlier rows stay
+        // A later reply of the tab takes it away.
+        tapTab(2001);
+        waitIdle();
+        QTRY_VERIFY(!m_view->placeholder());
+
+        // Offline: the placeholder says so; its retry asks for that tab.
+        m_fx->online = false;
+        tapTab(2002);
+        QVERIFY(m_view->placeholder());
+        QCOMPARE(m_view->placeholder()->contextLabel()->text(), QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"));
+        QCOMPARE(m_view->placeholder()->atag(), 2002);
+        m_fx->online = true;
+        m_fx->site->clearRequestLog();
+        VEXONetWorkNoLinking::setNetworkProbe([] { return true; });
+        m_view->placeholder()->networkLinkingBtnClick();
+        VEXONetWorkNoLinking::setNetworkProbe({});
+        QTRY_COMPARE(m_fx->requests("ios/pad/list.php").size(), 1);
+        waitIdle();
+        QCOMPARE(m_fx->requests("ios/pad/list.php").last().query.value("argval"), QStringLiteral("0"));
+        QTRY_VERIFY(!m_view->placeholder());
+    }
+
+    void bannerPages_data()
+    {
+        QTest::addColumn<int>("slides");
+        QTest::addColumn<bool>("slideData");
+        QTest::addRow("none") << 0 << true;
+        QTest::addRow("three") << 3 << true;
+        QTest::addRow("five") << 5 << true;
+        QTest::addRow("seven") << 7 << true;
+        QTest::addRow("no slide_data") << -1 << false;
+    }
+
+    // Always five pages and five dots; slide i on page i; the advance
+    // cycles through the five pages whatever the slides.
+    void bannerPages()
+    {
+        QFETCH(int, slides);
+        QFETCH(bool, slideData);
+        m_fx->site->setSlides(slides, slideData);
+        makeView();
+        QVERIFY(m_view->banner());
+        const int expected = slideData ? slides : 0;
+        QCOMPARE(m_view->slides().size(), expected);
+        const QList<QWidget*> pictures = m_view->slidePictures();
+        QCOMPARE(pictures.size(), expected);
+        const int w = m_view->banner()->width();
+        for (int i = 0; i < pictures.size(); ++i)
+            QCOMPARE(pictures.at(i)->geometry(), QRect(i * w, 0, w, 200));
+        QCOMPARE(m_view->banner()->contentSize(), QSizeF(5 * w, 200));
+        QCOMPARE(m_view->pageDots()->numberOfPages(), 5);
+        QVERIFY(m_view->bannerTimer().isActive());
+        QCOMPARE(m_view->bannerTimer().interval(), 5000);
+        QList<int> pages;
+        for (int step = 0; step < 6; ++step) {
+            m_view->timerTurnNext();
+            pages << m_view->currentPage();
+            QCOMPARE(m_view->pageDots()->currentPage(), m_view->currentPage());
+            QTRY_COMPARE(m_view->banner()->contentOffset().x(), qreal(m_view->currentPage() * w));
+        }
+        QCOMPARE(pages, (QList<int> { 1, 2, 3, 4, 0, 1 }));
+    }
+
+    void slideTapsLeadWhereTheSlideSays()
+    {
+        makeView();
+        const QList<VEXOSlideComicDTO> slides = m_view->slides();
+        QCOMPARE(slides.size(), 5);
+        for (int page = 0; page < slides.size(); ++page) {
+            m_view->banner()->setContentOffset(QPointF(page * m_view->banner()->width(), 0));
+            QCOMPARE(m_view->pageDots()->currentPage(), page);
+            const qsizetype opened = m_fx->openedUrls.size();
+            QWidget* picture = m_view->slidePictures().at(page);
+            QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
+            if (slides.at(page).slideType() == VEXOSlideComicDTO::ComicSlide) {
+                QCOMPARE(m_fx->openedUrls.size(), opened);
+                QVERIFY(m_fx->root->comicPage());
+                QCOMPARE(m_fx->root->comicPage()->comicIds.last(), slides.at(page).comicId());
+                QCOMPARE(m_fx->pagesMade, 1);
+            } else {
+                QCOMPARE(m_fx->openedUrls.size(), opened + 1);
+                QCOMPARE(m_fx->openedUrls.last(), QUrl(slides.at(page).comicUrl()));
+            }
+        }
+        // Offline: the alert, nothing opened.
+        m_fx->online = false;
+        const qsizetype opened = m_fx->openedUrls.size();
+        m_view->handleTapGesture();
+        QVERIFY(Fixture::alert());
+        QCOMPARE(Fixture::alert()->message(), QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"));
+        QCOMPARE(m_fx->openedUrls.size(), opened);
+    }
+
+    // After a reply with other slides the pictures are those a tap opens.
+    void picturesFollowEveryReply()
+    {
+        makeView();
+        QCOMPARE(m_view->slidePictures().size(), 5);
+        m_fx->site->setSlides(3);
+        tapTab(2001);
+        waitIdle();
+        QCOMPARE(m_view->slides().size(), 3);
+        QTRY_COMPARE(m_view->slidePictures().size(), 3);
+        auto* picture = qobject_cast<platform::RemoteImageView*>(m_view->slidePictures().at(2));
+        QVERIFY(picture);
+        QCOMPARE(picture->imageUrl(), m_view->slides().at(2).comicCover());
+    }
+
+    void holdingAPictureStopsTheAdvance()
+    {
+        makeView();
+        QWidget* picture = m_view->slidePictures().at(0);
+        pressPicture(picture);
+        QVERIFY(!m_view->isAutoAdvance());
+        m_view->timerTurnNext();
+        QCOMPARE(m_view->currentPage(), 0);
+        QTest::mouseRelease(picture, Qt::LeftButton, {}, picture->rect().center());
+        QVERIFY(m_view->isAutoAdvance());
+        m_view->timerTurnNext();
+        QCOMPARE(m_view->currentPage(), 1);
+
+        // A hold that turns into a swipe resumes the advance too.
+        picture = m_view->slidePictures().at(1);
+        m_view->banner()->setContentOffset(QPointF(m_view->banner()->width(), 0));
+        const QPoint start = picture->mapTo(m_view->banner(), picture->rect().center());
+        const int made = m_fx->pagesMade;
+        pressPicture(picture);
+        QVERIFY(!m_view->isAutoAdvance());
+        for (int i = 1; i <= 10; ++i) {
+            QTest::qWait(8);
+            QTest::mouseMove(m_view->banner(), start - QPoint(30 * i, 0));
+        }
+        QTest::mouseRelease(m_view->banner(), Qt::LeftButton, {}, start - QPoint(300, 0));
+        QVERIFY(m_view->isAutoAdvance());
+        QTRY_COMPARE(m_view->currentPage(), 2);
+        QCOMPARE(m_fx->pagesMade, made); // a swipe opens nothing
+    }
+};
+
+QTEST_MAIN(TestRecommentView)
+#include "tst_recommentview.moc"
