@@ -1,7 +1,6 @@
 #include "account/VEXOSettingView.h"
 
-#include "common/VEXOGetLabel.h"
-#include "platform/Fonts.h"
+#include "account/VEXOSettingViewController.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 
@@ -13,24 +12,53 @@ VEXOSettingView::VEXOSettingView(const QRect& frame, QWidget* parent)
 {
     setGeometry(frame);
 
-    m_titleLabel = VEXOGetLabel::getNomalLabel_18();
-    m_titleLabel->setParent(this);
-    m_titleLabel->setText(QStringLiteral("设置"));
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setGeometry(64, 0, width() - 128, 50);
+    m_list = new VEXOSettingViewController(this);
+    m_list->setSettingView(this);
+    m_list->setGeometry(0, 0, width(), height());
 
-    m_backButton = new platform::ImageButton(this);
-    m_backButton->setBackgroundImageNamed(QStringLiteral("sendbackground.png"));
-    m_backButton->setBackgroundImageNamed(
-        QStringLiteral("sendbackgroundpressed.png"), platform::ImageButton::State::Highlighted);
-    m_backButton->setTitle(QStringLiteral("返回"));
-    m_backButton->setTitleColor(Qt::white);
-    m_backButton->setFont(platform::Fonts::helveticaBold(15));
-    m_backButton->setGeometry(10, (50 - 31) / 2, 54, 31);
-    connect(m_backButton, &QAbstractButton::clicked, this, [this] {
-        if (m_delegate)
-            m_delegate->cancelSetting();
-    });
+    m_topView = new VEXOSettingTopView(QRect(0, 0, width(), 45), this);
+    m_topView->titleLabel()->setText(QStringLiteral("设置"));
+    m_topView->backButton()->setTitle(QStringLiteral("完成"));
+    m_topView->setDelegate(this);
+    m_topView->raise();
+}
+
+platform::ImageButton* VEXOSettingView::backButton() const
+{
+    return m_topView->backButton();
+}
+
+void VEXOSettingView::pushViewController(QWidget* screen)
+{
+    if (!screen)
+        return;
+    if (m_pushed && m_pushed != screen)
+        m_pushed->deleteLater();
+    m_pushed = screen;
+    screen->setParent(this);
+    screen->setGeometry(0, 0, width(), height());
+    screen->show();
+    screen->raise();
+    m_list->hide();
+}
+
+void VEXOSettingView::popToRootViewController()
+{
+    if (m_pushed) {
+        QWidget* screen = m_pushed;
+        m_pushed = nullptr;
+        screen->hide();
+        screen->deleteLater();
+    }
+    m_list->show();
+    m_list->viewWillAppear();
+    m_topView->raise();
+}
+
+void VEXOSettingView::backUpView()
+{
+    if (m_delegate)
+        m_delegate->cancelSetting();
 }
 
 void VEXOSettingView::paintEvent(QPaintEvent*)
@@ -39,5 +67,5 @@ void VEXOSettingView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 10, 10);
-    p.fillPath(path, Qt::white);
+    p.fillPath(path, QColor(245, 245, 245));
 }

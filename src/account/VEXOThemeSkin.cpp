@@ -1,12 +1,57 @@
 #include "account/VEXOThemeSkin.h"
 
+#include "common/VEXOUtility.h"
 #include "platform/ImageButton.h"
+#include "platform/ImageLibrary.h"
 #include "platform/ImageView.h"
+#include "platform/ScrollView.h"
 #include "platform/ViewTag.h"
+#include "state/VEXOAppGlobalData.h"
+#include "state/VEXOAppStatus.h"
+#include "store/VEXOPersistenceManager.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+constexpr int kSlotStart = 30;
+constexpr int kSlotWidth = 190;
+
+bool writePng(const QImage& image, const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
 
 QStringList VEXOThemeSkin::themeArray()
 {
     return { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four") };
+}
+
+QStringList VEXOThemeSkin::wallpaperFileNames()
+{
+    const QString folder = VEXOUtility::getUserWallPapersDirectoryTem();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        return {};
+    return QDir(folder).entryList({ QStringLiteral("*.png") }, QDir::Files, QDir::Name);
 }
 
 VEXOThemeSkin::VEXOThemeSkin(const QRect& frame, QWidget* parent)
@@ -17,36 +62,198 @@ VEXOThemeSkin::VEXOThemeSkin(const QRect& frame, QWidget* parent)
     m_background->setImageNamed(QStringLiteral("skinbackground.png"));
     platform::setTag(m_background, 1000300);
     m_background->setGeometry(0, 0, width(), height());
+
+    m_scrollView = new platform::ScrollView(this);
+    m_scrollView->setGeometry(0, 0, width(), height() - 5);
+    m_scrollView->setPagingEnabled(false);
 }
 
 void VEXOThemeSkin::updateSkinView(VEXOThemeSkinDelegate* rootViewController)
 {
     if (rootViewController)
         m_delegate = rootViewController;
-    m_background->setGeometry(0, 0, width(), height());
-    qDeleteAll(m_buttons);
-    m_buttons.clear();
-
-    // The thumbnails spread evenly over the strip's width.
-    const QStringList names = themeArray();
-    const int gap = qMax(10, int((width() - names.size() * 160) / (names.size() + 1)));
-    for (int i = 0; i < names.size(); ++i) {
-        const QString name = names.at(i);
-        auto* button = new platform::ImageButton(this);
-        button->setBackgroundImageNamed(name + QStringLiteral(".png"));
-        platform::setTag(button, 100000 + i);
-        button->setGeometry(gap + i * (160 + gap), 15, 160, 120);
-        connect(button, &QAbstractButton::clicked, this, [this, name] {
-            if (m_delegate)
-                m_delegate->respaceImageView(name);
-        });
-        button->show();
-        m_buttons.append(button);
-    }
+    rebuild();
 }
 
 void VEXOThemeSkin::themeSkinToOrientation(int orientation)
 {
     Q_UNUSED(orientation);
-    updateSkinView(m_delegate);
+    rebuild();
+}
+
+void VEXOThemeSkin::rebuild()
+{
+    m_background->setGeometry(0, 0, width(), height());
+    m_scrollView->setGeometry(0, 0, width(), height() - 5);
+
+    // The old views may be in the middle of their own tap: they go later.
+    QWidget* content = m_scrollView->contentView();
+    for (QWidget* child : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->deleteLater();
+    }
+    m_themeViews.clear();
+    m_tiles.clear();
+    m_imageArray.clear();
+    m_addButton = nullptr;
+
+    const QStringList wallpapers = wallpaperFileNames();
+    const int n = int(wallpapers.size());
+    const QStringList themes = themeArray();
+    for (int i = 0; i < themes.size(); ++i) {
+        const int x = kSlotStart + kSlotWidth * i;
+        auto* frame = new QWidget(content);
+        frame->setAutoFillBackground(true);
+        QPalette pal = frame->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        frame->setPalette(pal);
+        frame->setGeometry(x - 5, 10, 170, 130);
+        frame->show();
+
+        auto* thumb = new VEXOThemeImageView(content);
+        thumb->setGeometry(x, 15, 160, 120);
+        platform::setTag(thumb, 100000 + i);
+        thumb->setDelegate(this);
+        thumb->setImageNamed(themes.at(i) + QStringLiteral(".png"));
+        thumb->show();
+        m_themeViews.append(thumb);
+        m_imageArray.append(themes.at(i));
+    }
+
+    const QString thumbFolder = VEXOUtility::getUserWallPapersDirectoryTem();
+    for (int j = 0; j < n; ++j) {
+        const int x = kSlotStart + kSlotWidth * (4 + j);
+        auto* tile = new VEXOZiDingYiThemeView(QRect(x - 5, 10, 170, 130), content);
+        platform::setTag(tile, 200000 + j);
+        tile->setDelegate(this);
+        // Only the small thumbnail is ever read here.
+        tile->setImage(QPixmap(thumbFolder + wallpapers.at(j)));
+        tile->setImageName(wallpapers.at(j));
+        tile->show();
+        m_tiles.append(tile);
+    }
+
+    m_addButton = new platform::ImageButton(content);
+    m_addButton->setBackgroundImageNamed(QStringLiteral("addskinimageview.png"));
+    m_addButton->setGeometry(kSlotStart + kSlotWidth * (4 + n), 15, 160, 120);
+    connect(m_addButton, &QAbstractButton::clicked, this, &VEXOThemeSkin::addBtnClic);
+    m_addButton->show();
+
+    const int span = kSlotWidth * (n + 5);
+    m_scrollView->setContentSize(QSizeF(span <= 1024 ? 1026 : span + 30, 100));
+}
+
+void VEXOThemeSkin::themeImage(VEXOThemeImageView* view)
+{
+    const int index = platform::tag(view) - 100000;
+    if (index < 0 || index >= m_imageArray.size() || !m_delegate)
+        return;
+    m_delegate->respaceImageView(m_imageArray.at(index));
+}
+
+void VEXOThemeSkin::replaceThemeBackGround(VEXOZiDingYiThemeView* view)
+{
+    if (m_delegate && view && !view->imageName().isEmpty())
+        m_delegate->respaceZiDingYiImageView(view->imageName());
+}
+
+void VEXOThemeSkin::deleteImage(VEXOZiDingYiThemeView* view)
+{
+    if (!view)
+        return;
+    const QString name = view->imageName();
+    // Only plain names inside the two wallpaper folders are removed.
+    if (VEXOPersistenceManager::isValidPathId(name)) {
+        const QString picture = VEXOUtility::getUserWallPapersDirectory() + name;
+        const QString thumb = VEXOUtility::getUserWallPapersDirectoryTem() + name;
+        if (VEXOUtility::isFile(picture))
+            VEXOUtility::deleteDir(picture);
+        if (VEXOUtility::isFile(thumb))
+            VEXOUtility::deleteDir(thumb);
+    }
+    if (name == VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString() && m_delegate)
+        m_delegate->updateBackground();
+    rebuild();
+}
+
+void VEXOThemeSkin::addBtnClic()
+{
+    if (m_pickView) {
+        m_pickView->raise();
+        return;
+    }
+    auto* picker = new QFileDialog(window(), QStringLiteral("选择图片"));
+    picker->setOption(QFileDialog::DontUseNativeDialog, true);
+    picker->setFileMode(QFileDialog::ExistingFile);
+    picker->setAcceptMode(QFileDialog::AcceptOpen);
+    picker->setNameFilter(QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QDir(pictures.first()).exists())
+        picker->setDirectory(pictures.first());
+    picker->setAttribute(Qt::WA_DeleteOnClose, true);
+    connect(picker, &QFileDialog::fileSelected, this, &VEXOThemeSkin::imagePickerControllerDidFinishPicking);
+    m_pickView = picker;
+    picker->open();
+}
+
+QString VEXOThemeSkin::newWallpaperName() const
+{
+    const QString base = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss zzz"));
+    // Two pictures in the same moment keep both: the second gets a counter.
+    QString name = base;
+    for (int counter = 2; m_pending.contains(name)
+         || VEXOUtility::isFile(VEXOPersistenceManager::themeWallpapersTmp(name))
+         || VEXOUtility::isFile(VEXOPersistenceManager::themeWallpapers(name));
+         ++counter)
+        name = base + QStringLiteral(" %1").arg(counter);
+    return name;
+}
+
+void VEXOThemeSkin::imagePickerControllerDidFinishPicking(const QString& path)
+{
+    const QString name = newWallpaperName();
+    const QString picturePath = VEXOPersistenceManager::themeWallpapers(name);
+    const QString thumbPath = VEXOPersistenceManager::themeWallpapersTmp(name);
+    VEXOUtility::createDir(VEXOUtility::getUserWallPapersDirectory());
+    VEXOUtility::createDir(VEXOUtility::getUserWallPapersDirectoryTem());
+    m_pending.insert(name);
+
+    QPointer<VEXOThemeSkin> self = this;
+    QThread* worker = QThread::create([path, picturePath, thumbPath, name, self] {
+        QImageReader reader(path);
+        const QImage picked = reader.read();
+        bool written = false;
+        if (!picked.isNull() && !picked.size().isEmpty()) {
+            const QImage picture = VEXOUtility::scaleToSize(QSize(1024, 768), picked);
+            const QImage thumb = VEXOUtility::scaleToSize(QSize(160, 120), picked);
+            written = writePng(picture, picturePath) && writePng(thumb, thumbPath);
+            if (!written) {
+                QFile::remove(picturePath);
+                QFile::remove(thumbPath);
+            }
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self, name, written] {
+                if (self)
+                    self->pickFinished(name, written);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void VEXOThemeSkin::pickFinished(const QString& name, bool written)
+{
+    m_pending.remove(name);
+    if (!written) {
+        VEXOUtility::requestAtlerMessage(QStringLiteral("这张图片无法使用，请换一张图片"), QStringLiteral("温馨提醒"), nullptr);
+        emit wallpaperRefused();
+        return;
+    }
+    rebuild();
+    const QString fileName = name + QStringLiteral(".png");
+    if (m_delegate)
+        m_delegate->respaceZiDingYiImageView(fileName);
+    emit wallpaperAdded(fileName);
 }

@@ -5,6 +5,9 @@
 // INKFOX_SHOTS_DIR set, each state is also written there as a PNG.
 
 #include "account/VEXOSettingView.h"
+#include "account/VEXOSettingViewController.h"
+#include "account/VEXOAdjustLuminanceViewController.h"
+#include "account/VEXOAboutSoftViewController.h"
 #include "account/VEXOThemeSkin.h"
 #include "account/VEXOForgetPasswordViewController.h"
 #include "account/VEXOSignUpViewController.h"
@@ -68,6 +71,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -1104,6 +1109,75 @@ private slots:
 #else
         QSKIP("needs the stand-in site");
 #endif
+    }
+
+    // ---- Settings, about, brightness and the theme strip with a wallpaper ----
+
+    void settingsScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    void settingsScreens()
+    {
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        const QString o = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+
+        click(root()->dockView()->button(108));
+        QPointer<VEXOSettingView> panel = root()->settingView();
+        QVERIFY(panel);
+        QTRY_VERIFY(window()->rect().contains(panel->geometry()));
+        VEXOSettingViewController* list = panel->settingViewController();
+        look(QStringLiteral("80-settings-%1").arg(o));
+        click(list->rowView(0, 2));
+        auto* brightness = qobject_cast<VEXOAdjustLuminanceViewController*>(panel->topViewController());
+        QVERIFY(brightness && brightness->isVisible());
+        look(QStringLiteral("81-brightness-%1").arg(o));
+        click(brightness->topView()->backButton());
+        click(list->rowView(1, 4));
+        auto* about = qobject_cast<VEXOAboutSoftViewController*>(panel->topViewController());
+        QVERIFY(about && about->isVisible());
+        QVERIFY(!about->textView()->toPlainText().isEmpty());
+        look(QStringLiteral("82-about-%1").arg(o));
+        click(about->topView()->backButton());
+        QVERIFY(panel->topView()->isVisible());
+        click(panel->backButton());
+        QTRY_VERIFY(!panel);
+
+        // The strip with one wallpaper of the reader's own.
+        if (VEXOThemeSkin::wallpaperFileNames().isEmpty()) {
+            QTemporaryDir pictures;
+            QImage image(640, 480, QImage::Format_RGB32);
+            image.fill(QColor(200, 90, 40));
+            const QString path = pictures.filePath(QStringLiteral("mine.png"));
+            QVERIFY(image.save(path));
+            click(root()->dockView()->button(110));
+            QSignalSpy added(root()->themeSkin(), &VEXOThemeSkin::wallpaperAdded);
+            root()->themeSkin()->imagePickerControllerDidFinishPicking(path);
+            QVERIFY(added.wait(5000));
+            QTest::mouseClick(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), Qt::LeftButton, {},
+                QPoint(400, 100));
+            QTRY_VERIFY(!root()->themeSkin()->isVisible());
+        }
+        click(root()->dockView()->button(110));
+        VEXOThemeSkin* strip = root()->themeSkin();
+        QTRY_COMPARE(strip->geometry().bottom() + 1, window()->height() - 118);
+        QCOMPARE(strip->wallpaperCount(), 1);
+        QVERIFY(strip->wallpaperTile(0)->isVisible());
+        look(QStringLiteral("83-themes-wallpaper-%1").arg(o));
+        click(strip->themeButton(0));
+        QTest::mouseClick(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), Qt::LeftButton, {},
+            QPoint(400, 100));
+        QTRY_VERIFY(!strip->isVisible());
     }
 };
 

@@ -1,0 +1,240 @@
+#include "account/VEXOThemeSkin.h"
+#include "account/VEXOZiDingYiThemeView.h"
+#include "app/VEXODockView.h"
+#include "app/VEXORootViewController.h"
+#include "common/VEXOUtility.h"
+#include "platform/AlertView.h"
+#include "platform/Animation.h"
+#include "platform/DeviceScreen.h"
+#include "platform/ImageButton.h"
+#include "platform/ScrollView.h"
+#include "platform/TabletWindow.h"
+#include "state/VEXOAppGlobalData.h"
+#include "state/VEXOAppStatus.h"
+#include "store/VEXOPersistenceManager.h"
+#include "support/TestHome.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestThemeSkin : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<platform::TabletWindow> m_window;
+    QTemporaryDir m_pictures;
+    VEXORootViewController* m_root = nullptr;
+
+    VEXOThemeSkin* openStrip()
+    {
+        QTest::mouseClick(m_root->dockView()->button(110), Qt::LeftButton);
+        return m_root->themeSkin();
+    }
+
+    QString picture(const QString& name, const QSize& size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(30, 120, 200));
+        const QString path = m_pictures.filePath(name);
+        return image.save(path) ? path : QString();
+    }
+
+    // Picks the file in the strip's picker the way a reader does: its name
+    // typed into the dialog's file field, then its open button.
+    void pickWithDialog(VEXOThemeSkin* strip, const QString& path)
+    {
+        QTest::mouseClick(strip->addButton(), Qt::LeftButton);
+        QFileDialog* dialog = strip->pickView();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        field->setText(QFileInfo(path).fileName());
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        QVERIFY(open);
+        QTRY_VERIFY(open->isEnabled());
+        QTest::mouseClick(open, Qt::LeftButton);
+    }
+
+    static QStringList files(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_home = std::make_unique<testsupport::TestHome>();
+        platform::setAnimationTimeScale(0);
+        QVERIFY(m_pictures.isValid());
+    }
+
+    void init()
+    {
+        platform::DeviceScreen::mainScreen().setOrientation(platform::Orientation::LandscapeRight);
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setBackgroundString(QString());
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(2);
+        QDir(VEXOUtility::getUserWallPapersDirectory()).removeRecursively();
+        QDir(VEXOUtility::getUserWallPapersDirectoryTem()).removeRecursively();
+        m_window = std::make_unique<platform::TabletWindow>();
+        m_root = new VEXORootViewController;
+        m_window->setRootView(m_root);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
+            alert->clickButton(0);
+        m_window.reset();
+        m_root = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void withoutWallpapersTheAddButtonFollowsTheThemes()
+    {
+        VEXOThemeSkin* strip = openStrip();
+        QVERIFY(strip);
+        QCOMPARE(strip->wallpaperCount(), 0);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(strip->themeButton(i)->geometry(), QRect(30 + 190 * i, 15, 160, 120));
+        QCOMPARE(strip->addButton()->geometry(), QRect(790, 15, 160, 120));
+        QCOMPARE(strip->scrollView()->contentSize(), QSizeF(1026, 100));
+        // A thumbnail's tap makes its theme the background.
+        QTest::mouseClick(strip->themeButton(1), Qt::LeftButton);
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigtwo.jpg"));
+    }
+
+    void aPickedPictureBecomesTheBackgroundAndStays()
+    {
+        VEXOThemeSkin* strip = openStrip();
+        const QString path = picture(QStringLiteral("tall.jpg"), QSize(300, 900));
+        QSignalSpy added(strip, &VEXOThemeSkin::wallpaperAdded);
+        pickWithDialog(strip, path);
+        QVERIFY(added.wait(5000));
+        const QString fileName = added.first().first().toString();
+        QVERIFY(fileName.endsWith(QStringLiteral(".png")));
+
+        // Stretched to both sizes, whatever the picture's shape.
+        const QString wallpaper = VEXOUtility::getUserWallPapersDirectory() + fileName;
+        const QString thumb = VEXOUtility::getUserWallPapersDirectoryTem() + fileName;
+        QCOMPARE(QImageReader(wallpaper).size(), QSize(1024, 768));
+        QCOMPARE(QImageReader(thumb).size(), QSize(160, 120));
+        QCOMPARE(QImageReader(wallpaper).format(), QByteArray("png"));
+
+        // Applied at once, laid out in slot 4.
+        QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString(), fileName);
+        QCOMPARE(m_root->backgroundPicture(), wallpaper);
+        QCOMPARE(strip->wallpaperCount(), 1);
+        QCOMPARE(strip->wallpaperTile(0)->imageName(), fileName);
+        QCOMPARE(strip->wallpaperTile(0)->geometry(), QRect(785, 10, 170, 130));
+        QCOMPARE(strip->addButton()->geometry(), QRect(980, 15, 160, 120));
+        QCOMPARE(strip->scrollView()->contentSize(), QSizeF(1170, 100));
+
+        // A new strip (a restart) lists it again.
+        VEXOThemeSkin again(QRect(0, 0, 1024, 150));
+        again.updateSkinView(nullptr);
+        QCOMPARE(again.wallpaperCount(), 1);
+        QCOMPARE(again.wallpaperTile(0)->imageName(), fileName);
+        QVERIFY(!again.wallpaperTile(0)->image().isNull());
+
+        // Choosing a theme and then the tile brings the wallpaper back.
+        QTest::mouseClick(strip->themeButton(3), Qt::LeftButton);
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigfour.jpg"));
+        QTest::mouseClick(strip->wallpaperTile(0)->imageView(), Qt::LeftButton);
+        QCOMPARE(m_root->backgroundPicture(), wallpaper);
+    }
+
+    void twoPicturesInOneMomentKeepBoth()
+    {
+        VEXOThemeSkin* strip = openStrip();
+        const QString path = picture(QStringLiteral("a.png"), QSize(800, 600));
+        QSignalSpy added(strip, &VEXOThemeSkin::wallpaperAdded);
+        strip->imagePickerControllerDidFinishPicking(path);
+        strip->imagePickerControllerDidFinishPicking(path);
+        QTRY_COMPARE(added.size(), 2);
+        QVERIFY(added.at(0).first() != added.at(1).first());
+        QCOMPARE(files(VEXOUtility::getUserWallPapersDirectoryTem()).size(), 2);
+        QCOMPARE(files(VEXOUtility::getUserWallPapersDirectory()).size(), 2);
+        QCOMPARE(strip->wallpaperCount(), 2);
+    }
+
+    void deletingTheWallpaperInUseReturnsToThemeOne()
+    {
+        VEXOThemeSkin* strip = openStrip();
+        QSignalSpy added(strip, &VEXOThemeSkin::wallpaperAdded);
+        strip->imagePickerControllerDidFinishPicking(picture(QStringLiteral("b.png"), QSize(640, 480)));
+        QVERIFY(added.wait(5000));
+        strip->imagePickerControllerDidFinishPicking(picture(QStringLiteral("c.png"), QSize(640, 480)));
+        QVERIFY(added.wait(5000));
+        const QString inUse = added.at(1).first().toString();
+        QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString(), inUse);
+        QCOMPARE(strip->wallpaperCount(), 2);
+
+        // Deleting the other one leaves the background.
+        VEXOZiDingYiThemeView* other = strip->wallpaperTile(0)->imageName() == inUse ? strip->wallpaperTile(1)
+                                                                                    : strip->wallpaperTile(0);
+        const QString otherName = other->imageName();
+        QTest::mouseClick(other->deleteButton(), Qt::LeftButton);
+        QCOMPARE(strip->wallpaperCount(), 1);
+        QVERIFY(!QFile::exists(VEXOUtility::getUserWallPapersDirectory() + otherName));
+        QVERIFY(!QFile::exists(VEXOUtility::getUserWallPapersDirectoryTem() + otherName));
+        QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString(), inUse);
+
+        QTest::mouseClick(strip->wallpaperTile(0)->deleteButton(), Qt::LeftButton);
+        QCOMPARE(strip->wallpaperCount(), 0);
+        QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString(), QStringLiteral("one"));
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
+        QVERIFY(files(VEXOUtility::getUserWallPapersDirectory()).isEmpty());
+        QCOMPARE(strip->addButton()->geometry().x(), 790);
+    }
+
+    void aFileThatIsNoPictureIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << QByteArray("this is not a picture");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("broken png") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    }
+
+    void aFileThatIsNoPictureIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = m_pictures.filePath(QStringLiteral("bad.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+
+        VEXOThemeSkin* strip = openStrip();
+        QSignalSpy refused(strip, &VEXOThemeSkin::wallpaperRefused);
+        strip->imagePickerControllerDidFinishPicking(path);
+        QVERIFY(refused.wait(5000));
+        QCOMPARE(platform::AlertView::visibleAlerts().size(), 1);
+        QCOMPARE(platform::AlertView::visibleAlerts().first()->title(), QStringLiteral("温馨提醒"));
+        QVERIFY(files(VEXOUtility::getUserWallPapersDirectory()).isEmpty());
+        QVERIFY(files(VEXOUtility::getUserWallPapersDirectoryTem()).isEmpty());
+        QCOMPARE(strip->wallpaperCount(), 0);
+        QVERIFY(VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString() != QStringLiteral("bad.png"));
+    }
+};
+
+QTEST_MAIN(TestThemeSkin)
+#include "tst_themeskin.moc"
