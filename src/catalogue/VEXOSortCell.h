@@ -3,6 +3,9 @@
 #include "model/VEXOSortDTO.h"
 #include "platform/TableViewCell.h"
 
+#include <QPixmap>
+#include <QString>
+
 namespace platform {
 class ImageView;
 class Label;
@@ -12,7 +15,9 @@ class RemoteImageView;
 // A row of the category list: the framed cover with its exclusive mark, the
 // name, how long ago the comic was updated (or that it is finished), the
 // author, the popularity count and up to three lines of description, on
-// one of three band pictures that the list chooses by row.
+// one of three band pictures that the list chooses by row. The row's fixed
+// pictures (band, cover frame, separator) and captions are drawn once into
+// one picture per band and size, shared by every row, and painted in one go.
 class VEXOSortCell : public platform::TableViewCell {
     Q_OBJECT
 public:
@@ -26,10 +31,13 @@ public:
     bool isFinshHidden() const { return m_isFinshHidden; }
     void setIsFinshHidden(bool hidden) { m_isFinshHidden = hidden; }
 
-    // The three band pictures; the list shows one per row.
-    platform::ImageView* lineImageView() const { return m_lineImageView; }
-    platform::ImageView* fLineImageView() const { return m_fLineImageView; }
-    platform::ImageView* ffLineImageView() const { return m_ffLineImageView; }
+    // The band picture under the row: 0 "fboytableline.png", 1
+    // "boolshelfline1.png", 2 "boytableline.png"; the list picks it by row.
+    int band() const { return m_band; }
+    void setBand(int band);
+    static QString bandPictureName(int band);
+    // The row's fixed pictures and captions on that band, at the size.
+    static QPixmap backdrop(int band, const QSize& size, qreal devicePixelRatio);
 
     // What the row shows (for the list and tests).
     platform::RemoteImageView* coverView() const { return m_cover; }
@@ -44,10 +52,11 @@ public:
     // than 46 points three, more than 30 two, else one.
     static int descriptionLines(qreal measuredHeight);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
-    platform::ImageView* m_lineImageView = nullptr;
-    platform::ImageView* m_fLineImageView = nullptr;
-    platform::ImageView* m_ffLineImageView = nullptr;
+    int m_band = 0;
     platform::RemoteImageView* m_cover = nullptr;
     platform::ImageView* m_mark = nullptr;
     platform::Label* m_name = nullptr;

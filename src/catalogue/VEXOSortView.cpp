@@ -403,9 +403,7 @@ platform::TableViewCell* VEXOSortView::listCell(platform::TableView* tableView, 
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::Gray);
     }
     cell->setIsFinshHidden(m_comicCategory == 2 && m_comicSerial == 1);
-    cell->lineImageView()->setVisible(row % 3 == 1);
-    cell->fLineImageView()->setVisible(row % 3 == 0);
-    cell->ffLineImageView()->setVisible(row % 3 == 2);
+    cell->setBand(row % 3);
     if (row >= 0 && row < m_list.size())
         cell->setComicList(m_list.at(row));
     return cell;

@@ -212,6 +212,51 @@ private slots:
         QVERIFY(cell.markView()->image().isNull());
     }
 
+    // The row draws its fixed pictures and its texts once and keeps them:
+    // a reused row must still show the next comic's texts and its own band.
+    void sortRowRepaintsWhatChanged()
+    {
+        testsupport::TestHome home;
+        VEXOSortCell cell(QStringLiteral("VEXOSortCell"));
+        cell.resize(511, 156);
+        VEXOSortDTO comic;
+        comic.setComicName(QStringLiteral("星海守护者"));
+        comic.setComicAuthor(QStringLiteral("林小鹿"));
+        comic.setComicClickTotal(QStringLiteral("12345"));
+        comic.setComicDescription(QStringLiteral("短"));
+        comic.setComicLastUpdate(QDateTime::currentDateTimeUtc().addDays(-1));
+        cell.setComicList(comic);
+        const auto area = [&cell](QWidget* part) { return QRect(part->mapTo(&cell, QPoint(0, 0)), part->size()); };
+        const QImage first = cell.grab().toImage();
+
+        comic.setComicName(QStringLiteral("另一部漫画"));
+        comic.setComicDescription(QString(120, QChar(0x5b57)));
+        cell.setComicList(comic);
+        const QImage second = cell.grab().toImage();
+        QVERIFY(first.copy(area(cell.nameLabel())) != second.copy(area(cell.nameLabel())));
+        QVERIFY(first.copy(area(cell.descriptionLabel())) != second.copy(area(cell.descriptionLabel())));
+        QCOMPARE(first.copy(area(cell.authorLabel())), second.copy(area(cell.authorLabel())));
+
+        // The author caption is drawn on the row's white.
+        const auto inked = [](const QImage& image) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y).red() < 200)
+                        return true;
+            return false;
+        };
+        QVERIFY(inked(second.copy(QRect(168, 39, 40, 20))));
+
+        // The band follows the row's place in the list.
+        const QRect band(300, 140, 200, 16);
+        QCOMPARE(cell.band(), 0);
+        cell.setBand(1);
+        const QImage banded = cell.grab().toImage();
+        QVERIFY(second.copy(band) != banded.copy(band));
+        cell.setBand(0);
+        QCOMPARE(cell.grab().toImage().copy(band), second.copy(band));
+    }
+
     void descriptionLines_data()
     {
         QTest::addColumn<qreal>("height");
