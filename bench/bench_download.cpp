@@ -20,6 +20,8 @@
 
 #include "devsite/DevSite.h"
 
+#include "SiteProcess.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -40,6 +42,9 @@
 #include <cstdio>
 
 namespace {
+
+using bench::httpGet;
+using bench::Site;
 
 constexpr int kChapters = 5;
 constexpr int kPages = 40;
@@ -65,56 +70,6 @@ bool resetPeak()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
-QByteArray httpGet(const QUrl& url)
-{
-    static auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
-    QNetworkReply* reply = manager->get(QNetworkRequest(url));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-}
-
-struct Site {
-    QProcess process;
-    QUrl base;
-
-    bool start(const QString& dataDir)
-    {
-        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../devsite/inkfox-devsite");
-        process.setProgram(program);
-        process.setArguments({ "--port", "0", "--data", dataDir, "--seed", "1", "--test-controls" });
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start();
-        if (!process.waitForStarted(10000))
-            return false;
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        const QRegularExpression re(QStringLiteral("application server (\\S+)"));
-        while (t.elapsed() < 60000) {
-            process.waitForReadyRead(200);
-            out += process.readAllStandardOutput();
-            const auto m = re.match(QString::fromUtf8(out));
-            if (m.hasMatch()) {
-                base = QUrl(m.captured(1));
-                return true;
-            }
-        }
-        return false;
-    }
-    ~Site()
-    {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-    void control(const QString& path, const QString& query)
-    {
-        httpGet(QUrl(base.toString() + QStringLiteral("__control/") + path + QStringLiteral("?") + query));
-    }
-};
 
 struct Workload {
     QList<devsite::ChapterRef> chapters;

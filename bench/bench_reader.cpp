@@ -26,6 +26,8 @@
 
 #include "devsite/DevSite.h"
 
+#include "SiteProcess.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,6 +49,9 @@
 
 namespace {
 
+using bench::httpGet;
+using bench::Site;
+
 constexpr int kTurnPages = 40;
 constexpr int kMemoryPages = 200;
 constexpr int kLatencyMs = 20;
@@ -63,56 +68,6 @@ qint64 rssKb()
     return 0;
 }
 
-QByteArray httpGet(const QUrl& url)
-{
-    static auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
-    QNetworkReply* reply = manager->get(QNetworkRequest(url));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-}
-
-// The stand-in site as its own process, so that its drawing and its memory
-// do not count.
-struct Site {
-    QProcess process;
-    QUrl base;
-
-    bool start(const QString& dataDir)
-    {
-        process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../devsite/inkfox-devsite"));
-        process.setArguments({ "--port", "0", "--data", dataDir, "--seed", "1", "--test-controls" });
-        process.start();
-        if (!process.waitForStarted(10000))
-            return false;
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        const QRegularExpression re(QStringLiteral("application server (\\S+)"));
-        while (t.elapsed() < 60000) {
-            process.waitForReadyRead(200);
-            out += process.readAllStandardOutput();
-            const auto m = re.match(QString::fromUtf8(out));
-            if (m.hasMatch()) {
-                base = QUrl(m.captured(1));
-                return true;
-            }
-        }
-        return false;
-    }
-    ~Site()
-    {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-    void control(const QString& path, const QString& query)
-    {
-        httpGet(QUrl(base.toString() + QStringLiteral("__control/") + path + QStringLiteral("?") + query));
-    }
-};
 
 struct Workload {
     devsite::ComicRef memoryComic; // consecutive chapters of at least 200 pages
