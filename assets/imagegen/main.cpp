@@ -423,7 +423,7 @@ void buildCatalogue()
     add("comicFirstUpBackGround", 700, 70, band(QColor(122, 178, 20), QColor(86, 140, 0), colors::darkGreen));
     add("userupbackground.png", 600, 50, band(QColor(122, 178, 20), QColor(86, 140, 0), colors::darkGreen));
     addPair("sendbackground.png", "sendbackgroundpressed.png", 54, 31, face(colors::darkGreen));
-    addPair("replybtn", "replybtn_pressed", 50, 25, lightFace(6));
+    addPair("replybtn", "replybtn_pressed", 50, 25, labelled(QStringLiteral("回复"), colors::white, colors::green));
     add("replyqipao1.png", 100, 60, [](QPainter& p, const QRectF& r) {
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath b;
