@@ -1,6 +1,7 @@
 #include "account/VEXOUserDetailViewController.h"
 
 #include "account/VEXOPendingScreen.h"
+#include "account/VEXOThrowOrGetTicketViewController.h"
 #include "account/VEXOUserRootView.h"
 #include "account/VEXOUserViewController.h"
 #include "common/VEXOGetLabel.h"
@@ -339,5 +340,5 @@ void VEXOUserDetailViewController::didSelectRowAtIndexPath(platform::TableView* 
     if (!purchasesOn() || indexPath.row != 0)
         return;
     if (platform::NavigationController* nav = navigationController())
-        nav->pushViewController(new VEXOPendingScreen(VEXOPendingScreen::Kind::TicketRecords), true);
+        nav->pushViewController(new VEXOThrowOrGetTicketViewController, true);
 }

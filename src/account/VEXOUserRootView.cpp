@@ -2,6 +2,7 @@
 
 #include "account/VEXOPendingScreen.h"
 #include "account/VEXOSignUpViewController.h"
+#include "account/VEXOThrowOrGetTicketViewController.h"
 #include "account/VEXOTlLoginViewController.h"
 #include "account/VEXOUserDetailViewController.h"
 #include "account/VEXOUserTermsWebViewController.h"
@@ -54,6 +55,8 @@ VEXOUserRootView::Screen VEXOUserRootView::topScreen() const
         return Screen::PartnerLogin;
     if (qobject_cast<VEXOUserTermsWebViewController*>(top))
         return Screen::Terms;
+    if (qobject_cast<VEXOThrowOrGetTicketViewController*>(top))
+        return Screen::TicketRecords;
     if (auto* pending = qobject_cast<VEXOPendingScreen*>(top)) {
         switch (pending->kind()) {
         case VEXOPendingScreen::Kind::CoinTopUp: return Screen::CoinTopUp;
