@@ -11,6 +11,9 @@
 #include "account/VEXOThemeSkin.h"
 #include "account/VEXOForgetPasswordViewController.h"
 #include "account/VEXOSignUpViewController.h"
+#include "account/VEXOGetTicketLogView.h"
+#include "account/VEXOThrowOrGetTicketViewController.h"
+#include "account/VEXOThrowTicketLogView.h"
 #include "account/VEXOUserDetailViewController.h"
 #include "account/VEXOUserRootView.h"
 #include "account/VEXOUserViewController.h"
@@ -56,6 +59,7 @@
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "service/VEXOAutoLoginService.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -1178,6 +1182,86 @@ private slots:
         QTest::mouseClick(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), Qt::LeftButton, {},
             QPoint(400, 100));
         QTRY_VERIFY(!strip->isVisible());
+    }
+    // ---- The monthly-ticket records, from the user centre of a member ----
+
+    void ticketRecordsScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    // Both tabs with their records, the received list scrolled to its end
+    // after its second page, and the empty-state row of a reader without
+    // records.
+    void ticketRecordsScreens()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        const QString side = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        // The start-up sign-in answers first, so that it cannot sign the
+        // user of this walk out.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_delegate->autoLoginService() || !m_delegate->autoLoginService()->isRunning(), 10000);
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        global.appStatus().setFromAppStore(0);
+        for (const QString role : { QStringLiteral("member"), QStringLiteral("reader") }) {
+            const devsite::DemoAccount account = m_site->account(role);
+            VEXOUser& user = global.user();
+            user.setKey(m_site->loginKey(role));
+            user.setNickName(account.nickname);
+            user.setUserName(account.username);
+            user.setUserId(account.userId);
+            user.setVipUser(role == QLatin1String("member") ? QStringLiteral("1") : QStringLiteral("0"));
+            user.setLevel(2);
+            user.setSiteName(account.site);
+            global.saveUser();
+            platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+
+            click(root()->dockView()->button(109));
+            QPointer<VEXOUserRootView> panel = root()->userRootView();
+            QVERIFY(panel);
+            QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+            auto* centre = qobject_cast<VEXOUserDetailViewController*>(panel->nav()->topViewController());
+            QTRY_VERIFY(centre->userDetailTableView()->cellForRowAtIndexPath({ 0, 0 }));
+            click(centre->userDetailTableView()->cellForRowAtIndexPath({ 0, 0 })->contentView());
+            QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::TicketRecords);
+            auto* records = qobject_cast<VEXOThrowOrGetTicketViewController*>(panel->nav()->topViewController());
+            VEXOGetTicketLogView* received = records->getTicketLogView();
+            QTRY_VERIFY_WITH_TIMEOUT(received->ticket_TableView() && !received->isLoading(), 10000);
+            const QString name = QStringLiteral("66-%1-tickets-%2").arg(side, role);
+            look(name + QStringLiteral("-received"));
+            if (role == QLatin1String("member")) {
+                QCOMPARE(received->ticket_Array().size(), 30);
+                received->beginNextRequestGetTicketData();
+                QTRY_VERIFY_WITH_TIMEOUT(received->ticket_Array().size() == 35 && !received->isLoading(), 10000);
+                platform::TableView* table = received->ticket_TableView();
+                table->setContentOffset(QPointF(0, table->contentSize().height() - table->height()));
+                look(name + QStringLiteral("-received-end"));
+            } else {
+                QCOMPARE(received->ticket_TableView()->numberOfRowsInSection(0), 1);
+            }
+            click(records->throwTicketBtn());
+            VEXOThrowTicketLogView* cast = records->throwTicketLogView();
+            QTRY_VERIFY_WITH_TIMEOUT(cast->ticket_TableView() && !cast->isLoading(), 10000);
+            QCOMPARE(cast->recordCount(), role == QLatin1String("member") ? 6 : 0);
+            look(name + QStringLiteral("-cast"));
+            const QImage shot = window()->grab().toImage();
+            QVERIFY2(colourVariety(shot, QRect(cast->mapTo(window(), QPoint(0, 0)), cast->size())) >= 3,
+                qPrintable(name + QStringLiteral(" cast list is blank")));
+
+            click(records->topUser()->backButton());
+            QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+            click(panel->closeButton());
+            QTRY_VERIFY(!panel);
+        }
+        global.user().logonOut();
+        global.saveUser();
+#else
+        QSKIP("needs the stand-in site");
+#endif
     }
 };
 
