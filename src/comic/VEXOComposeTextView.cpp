@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
-#include <QTextCursor>
 
 VEXOComposeTextView::VEXOComposeTextView(QWidget* parent)
     : QPlainTextEdit(parent)
@@ -60,7 +59,5 @@ void VEXOComposeTextView::insertFromMimeData(const QMimeData* source)
 {
     if (source && source->hasText() && !source->text().isEmpty() && refuseInsertion())
         return;
-    // Only the plain text of a paste is taken.
-    if (source && source->hasText())
-        textCursor().insertText(source->text());
+    QPlainTextEdit::insertFromMimeData(source);
 }

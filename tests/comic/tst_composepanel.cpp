@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTextCursor>
 
 using namespace comictest;
@@ -80,10 +81,18 @@ class TestComposePanel : public QObject {
     template <typename Sender, typename Signal>
     bool send(VEXORootCommentOrShareView* compose, const QString& text, Sender* waiter, Signal done)
     {
-        QTest::keyClicks(compose->textView(), text);
+        commit(compose->textView(), text);
         QSignalSpy spy(waiter, done);
         QTest::mouseClick(compose->titleBar()->cancelButton(), Qt::LeftButton);
         return spy.wait(10000);
+    }
+
+    // Text as an input method commits it (how Chinese is typed).
+    static void commit(QWidget* view, const QString& text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(view, &event);
     }
 
     static void setText(VEXOComposeTextView* view, const QString& text, int cursor)
@@ -120,6 +129,8 @@ private slots:
         QTest::newRow("new panel") << 0 << 0 << QString() << 0 << QStringLiteral("130/130");
         QTest::newRow("typing at 129 fills it") << 129 << 129 << QStringLiteral("type") << 130 << QStringLiteral("0/130");
         QTest::newRow("typing at 130 is refused") << 130 << 130 << QStringLiteral("type") << 130 << QStringLiteral("0/130");
+        QTest::newRow("an input method text at 130 is refused") << 130 << 130 << QStringLiteral("commit") << 130 << QStringLiteral("0/130");
+        QTest::newRow("an input method text at 128 runs over") << 128 << 128 << QStringLiteral("commit") << 131 << QStringLiteral("-1/130");
         QTest::newRow("a new line at 130 is refused") << 130 << 130 << QStringLiteral("return") << 130 << QStringLiteral("0/130");
         QTest::newRow("typing inside a full text runs over") << 130 << 10 << QStringLiteral("type") << 131 << QStringLiteral("-1/130");
         QTest::newRow("paste before 130 runs over") << 125 << 125 << QStringLiteral("paste") << 135 << QStringLiteral("-5/130");
@@ -135,12 +146,16 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, lengthAfter);
         QFETCH(QString, counter);
-        VEXORootCommentOrShareView compose(QRect(0, 0, 600, 300), VEXORootCommentOrShareView::Comment);
-        compose.show();
+        QWidget screen;
+        screen.resize(768, 1024);
+        VEXORootCommentOrShareView compose(QRect(84, 362, 600, 300), VEXORootCommentOrShareView::Comment, &screen);
+        screen.show();
         VEXOComposeTextView* text = compose.textView();
         setText(text, QString(length, QLatin1Char('a')), cursor);
         if (action == QLatin1String("type")) {
             QTest::keyClick(text, Qt::Key_B);
+        } else if (action == QLatin1String("commit")) {
+            commit(text, QStringLiteral("好看的"));
         } else if (action == QLatin1String("return")) {
             QTest::keyClick(text, Qt::Key_Return);
         } else if (action == QLatin1String("paste")) {
@@ -248,7 +263,7 @@ private slots:
         QPointer<VEXORootCommentOrShareView> compose = panel();
         QVERIFY(compose);
         m_f.site->clearRequestLog();
-        QTest::keyClicks(compose->textView(), QStringLiteral("游客想说"));
+        commit(compose->textView(), QStringLiteral("游客想说"));
         QTest::mouseClick(compose->titleBar()->cancelButton(), Qt::LeftButton);
         QCOMPARE(m_f.root.switched, QList<int> { 109 });
         QCOMPARE(m_f.user().userViewJumpType(), 1);
@@ -323,7 +338,7 @@ private slots:
         m_f.signIn(QStringLiteral("reader"));
         // A key the site no longer knows.
         m_f.user().setKey(QStringLiteral("expired"));
-        QTest::keyClicks(compose->textView(), QStringLiteral("还在吗"));
+        commit(compose->textView(), QStringLiteral("还在吗"));
         QTest::mouseClick(compose->titleBar()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(topAlert(), 10000);
         QCOMPARE(topAlert()->message(), QStringLiteral("请先登录"));
