@@ -59,6 +59,7 @@
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "service/VEXOAutoLoginService.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -758,13 +759,21 @@ private slots:
         QFETCH(bool, portrait);
         turnTo(portrait);
         const QString name = QStringLiteral("63-panels-%1").arg(portrait ? "portrait" : "landscape");
+        // The start-up sign-in answers first: it would sign the member out.
+        if (VEXOAutoLoginService* autoLogin = m_delegate->autoLoginService())
+            QTRY_VERIFY_WITH_TIMEOUT(!autoLogin->isRunning(), 10000);
         VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
         user.setKey(m_site->loginKey(QStringLiteral("member")));
         user.setUserId(m_site->account(QStringLiteral("member")).userId);
+        // The share button shows while purchases are on.
+        VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
+        const int fromAppStore = status.fromAppStore();
+        status.setFromAppStore(0);
         QPointer<VEXOComicHomePageView> page = qobject_cast<VEXOComicHomePageView*>(
             VEXOScreenMakers::openComicHomePage(m_site->comicIds().first(), root()));
         QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->comicDTO().has_value(), 10000);
+        status.setFromAppStore(fromAppStore);
 
         click(page->shareButton());
         lookAtRisenPanel(999999, name + QStringLiteral("-share"));
