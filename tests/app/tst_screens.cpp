@@ -34,7 +34,10 @@
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
 #include "comic/VEXOCommentaryReplyDetailView.h"
+#include "comic/VEXOCommentaryCell.h"
 #include "comic/VEXOCommentaryView.h"
+#include "comic/VEXOYuePiaoOrGradeView.h"
+#include "common/VEXOUserTopUser.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOViewTags.h"
 #include "library/VEXOBookshelfView.h"
@@ -720,6 +723,116 @@ private slots:
         QTRY_VERIFY(!mask);
         page->deleteViewBtnClick();
         QTRY_VERIFY(!page);
+    }
+
+    // ---- The compose, share, rating and ticket panels (600 by 300 over the
+    // root mask) ----
+
+private:
+    // The panel with the tag rises over the shown root mask; its close
+    // button takes it and the mask away.
+    void lookAtRisenPanel(int tag, const QString& name, bool closeByBack = true)
+    {
+        QPointer<QWidget> panel = platform::viewWithTag(root(), tag);
+        QVERIFY2(panel, qPrintable(name));
+        QWidget* mask = root()->mengbanView();
+        QVERIFY2(mask->isVisible(), qPrintable(name));
+        const bool portrait = platform::isPortrait(platform::DeviceScreen::mainScreen().orientation());
+        QCOMPARE(panel->geometry().topLeft().x(), portrait ? 84 : 212);
+        lookAtPanel(panel, name);
+        if (!closeByBack)
+            return;
+        auto* bar = panel->findChild<VEXOUserTopUser*>();
+        QVERIFY(bar);
+        click(bar->backButton());
+        QTRY_VERIFY(!panel);
+        QTRY_VERIFY(!mask->isVisible());
+    }
+
+private slots:
+    void composeAndRatingPanels_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("portrait") << true;
+        QTest::newRow("landscape") << false;
+    }
+
+    void composeAndRatingPanels()
+    {
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        const QString name = QStringLiteral("63-panels-%1").arg(portrait ? "portrait" : "landscape");
+        // The start-up sign-in answers first: it would sign the member out.
+        if (VEXOAutoLoginService* autoLogin = m_delegate->autoLoginService())
+            QTRY_VERIFY_WITH_TIMEOUT(!autoLogin->isRunning(), 10000);
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        user.setKey(m_site->loginKey(QStringLiteral("member")));
+        user.setUserId(m_site->account(QStringLiteral("member")).userId);
+        // The share button shows while purchases are on.
+        VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
+        const int fromAppStore = status.fromAppStore();
+        status.setFromAppStore(0);
+        QPointer<VEXOComicHomePageView> page = qobject_cast<VEXOComicHomePageView*>(
+            VEXOScreenMakers::openComicHomePage(m_site->comicIds().first(), root()));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->comicDTO().has_value(), 10000);
+        status.setFromAppStore(fromAppStore);
+
+        click(page->shareButton());
+        lookAtRisenPanel(999999, name + QStringLiteral("-share"));
+
+        click(page->gradeButton());
+        auto* grade = qobject_cast<VEXOYuePiaoOrGradeView*>(platform::viewWithTag(root(), 1000014));
+        QVERIFY(grade);
+        QTRY_VERIFY_WITH_TIMEOUT(!grade->scoreLabel()->text().isEmpty(), 10000);
+        click(grade->starRating()->starButton(3));
+        lookAtRisenPanel(1000014, name + QStringLiteral("-rating"));
+
+        click(page->yuepiaoButton());
+        auto* tickets = qobject_cast<VEXOYuePiaoOrGradeView*>(platform::viewWithTag(root(), 1000014));
+        QVERIFY(tickets);
+        QTRY_VERIFY_WITH_TIMEOUT(!tickets->balanceLabel()->text().isEmpty(), 10000);
+        lookAtRisenPanel(1000014, name + QStringLiteral("-tickets"));
+
+        // The comment list's compose panels: a comment, a reply to a row,
+        // a reply from the thread.
+        click(page->pinglunButton());
+        QPointer<VEXOCommentaryView> list = qobject_cast<VEXOCommentaryView*>(platform::viewWithTag(root(), 4000000));
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(list->writeButton()->isEnabled(), 10000);
+        QTest::mousePress(list->writeButton(), Qt::LeftButton);
+        QTest::mouseRelease(list->writeButton(), Qt::LeftButton);
+        lookAtRisenPanel(1000008, name + QStringLiteral("-comment"));
+        platform::TableView* table = list->tableView();
+        table->setContentOffset(QPointF(0, 0));
+        auto* cell = qobject_cast<VEXOCommentaryCell*>(table->cellForRowAtIndexPath(platform::IndexPath(0, 0)));
+        QVERIFY(cell);
+        click(cell->replyButton());
+        lookAtRisenPanel(1000008, name + QStringLiteral("-reply"));
+        int with = 0;
+        while (with < list->commentList().size() && list->commentList().at(with).commentTotal_reply() == 0)
+            ++with;
+        QVERIFY(with < list->commentList().size());
+        table->setContentOffset(QPointF(0, qMin(table->rectForRowAtIndexPath(platform::IndexPath(0, with)).top(),
+            qMax<qreal>(0, table->contentSize().height() - table->height()))));
+        platform::TableViewCell* row = table->cellForRowAtIndexPath(platform::IndexPath(0, with));
+        QVERIFY(row);
+        QTest::mouseClick(row->contentView(), Qt::LeftButton, {}, QPoint(300, 8));
+        QPointer<VEXOCommentaryReplyDetailView> thread
+            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(root(), 40000000));
+        QVERIFY(thread);
+        QTRY_VERIFY_WITH_TIMEOUT(!thread->showReplyList().isEmpty(), 10000);
+        click(thread->replyButton());
+        lookAtRisenPanel(955564, name + QStringLiteral("-thread-reply"));
+        thread->animateCloseView();
+        QTRY_VERIFY(!thread);
+        list->commentaryBtnClick();
+        QTRY_VERIFY(!list);
+
+        page->deleteViewBtnClick();
+        QTRY_VERIFY(!page);
+        user.setKey(std::nullopt);
+        user.setUserId(QString());
     }
 
     // The comic page as the download panel's "view comic" button opens it,
