@@ -185,9 +185,16 @@ void VEXOChapterManager::parseData(const QJsonObject& data)
 {
     m_chapterList.clear();
     const QJsonArray items = VEXOReplyValue::list(data, QStringLiteral("chapter_list"));
-    int index = 0;
-    for (const QJsonValue& item : items)
-        m_chapterList.append(VEXOChapterInfoDTO::fromReply(VEXOReplyValue::object(item), m_comicId, index++));
+    // Numbered as the comic record numbers them: items that are no chapter
+    // records are left out, as the reader's own chapter list leaves them.
+    for (const QJsonValue& item : items) {
+        if (item.isObject())
+            m_chapterList.append(
+                VEXOChapterInfoDTO::fromReply(item.toObject(), m_comicId, int(m_chapterList.size())));
+    }
+    // The rows keep the order the button shows.
+    if (m_ascending)
+        sortRows();
     UpdateChapterInfo(m_cpId);
 }
 

@@ -320,6 +320,7 @@ private slots:
         QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
         QCOMPARE(m_screen->getCurrentScreenState(), portrait ? 0 : 1);
         m_site->clearRequestLog();
+        m_shell.shown.clear();
         QPointer<VEXOChapterManager> panel = openChapterList();
         QVERIFY(panel);
         QCOMPARE(m_shell.shown, QStringList { "加载中..." });
@@ -382,6 +383,10 @@ private slots:
         QVERIFY(showsPicture(panel->sortBtn()->backgroundImage(platform::ImageButton::State::Normal),
             QStringLiteral("comichomepagesort.png")));
         QCOMPARE(chapterCell(panel, 0)->titleLabel()->text(), comic.chapters.last().name);
+        // A fresh answer (as after a sign-in) keeps the order the button shows.
+        panel->beginRuquestData();
+        QTRY_VERIFY(!m_shell.busy);
+        QCOMPARE(indexes(), backward);
 
         click(panel->sortBtn());
         QVERIFY(!panel->ascending());
@@ -410,9 +415,15 @@ private slots:
         alert->clickButton(0);
         QVERIFY(panel && !panel->isClosing());
 
-        tapChapter(panel, comic.chapters[1].chapterId);
+        QString readable;
+        for (int i = 1; i < comic.chapters.size() && readable.isEmpty(); ++i) {
+            if (comic.chapters[i].type != 2 || comic.chapters[i].isView != 0)
+                readable = comic.chapters[i].chapterId;
+        }
+        QVERIFY(!readable.isEmpty());
+        tapChapter(panel, readable);
         QTRY_VERIFY(!panel);
-        QTRY_COMPARE(m_screen->chapterId(), comic.chapters[1].chapterId);
+        QTRY_COMPARE(m_screen->chapterId(), readable);
         QTRY_VERIFY(pageShown());
         QCOMPARE(m_screen->currentPageIndex(), 0);
     }
@@ -494,8 +505,9 @@ private slots:
     // panel; the sign-in opens the chosen chapter and closes the list once.
     void guestSignsInFromTheList()
     {
-        const devsite::ComicRef comic = paidComic();
-        const devsite::ChapterRef locked = lockedChapter(comic);
+        const QString poor = m_site->account(QStringLiteral("poor")).userId;
+        const devsite::ComicRef comic = paidComic(poor);
+        const devsite::ChapterRef locked = lockedChapter(comic, poor);
         QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
         QPointer<VEXOChapterManager> panel = openChapterList();
         QVERIFY(panel);
@@ -691,6 +703,7 @@ private slots:
             panel = chapters;
             views << chapters->chaperView() << chapters->mengbanView();
             if (list == QLatin1String("chapters-alert")) {
+                user().setUserCoin(locked.price + 100);
                 tapChapter(chapters, locked.chapterId);
                 alert = alertWithTag(VEXOChapterAlertTagChapterOffer);
                 QVERIFY(alert);
