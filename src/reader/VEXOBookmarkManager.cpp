@@ -15,6 +15,7 @@
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 
+#include <QEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,6 +58,7 @@ VEXOBookmarkManager::VEXOBookmarkManager(const QRect& frame, VEXOReadHomePageVie
     auto* header = new platform::ImageView(m_mybookmarkView);
     header->setImageNamed(QStringLiteral("readcomicupbackground.png"));
     header->setGeometry(0, 0, open.width(), 50);
+    m_headerImage = header;
     m_titleLabel = VEXOGetLabel::getNomalLabel_16_ST();
     m_titleLabel->setParent(m_mybookmarkView);
     m_titleLabel->setTextColor(Qt::white);
@@ -87,6 +89,32 @@ VEXOBookmarkManager::VEXOBookmarkManager(const QRect& frame, VEXOReadHomePageVie
     layoutSubView();
     // The order switches on every update: the list opens newest first.
     updateBookmarkInfo();
+    parentPointer->installEventFilter(this);
+}
+
+bool VEXOBookmarkManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_readHomeController && event->type() == QEvent::Resize)
+        screenTurned();
+    return QObject::eventFilter(watched, event);
+}
+
+void VEXOBookmarkManager::screenTurned()
+{
+    const bool portrait = m_readHomeController && m_readHomeController->getCurrentScreenState() == 0;
+    if (portrait == m_portrait)
+        return;
+    m_portrait = portrait;
+    const QRect open = openFrame(portrait);
+    if (m_mengbanBtn)
+        m_mengbanBtn->setGeometry(portrait ? QRect(0, 0, 768, 1024) : QRect(0, 0, 1024, 768));
+    if (m_mybookmarkView)
+        m_mybookmarkView->setGeometry(
+            m_closing ? (portrait ? QRect(768, 0, 0, 1024) : QRect(1024, 0, 0, 768)) : open);
+    m_headerImage->setGeometry(0, 0, open.width(), 50);
+    m_sortBtn->setGeometry(open.width() - 50, 10, 25, 22);
+    layoutSubView();
+    m_bookmarkTableView->reloadData();
 }
 
 VEXOBookmarkManager::~VEXOBookmarkManager()

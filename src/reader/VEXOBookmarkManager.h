@@ -73,7 +73,12 @@ public:
     qreal heightForRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath) override;
 
+protected:
+    // Follows the reading screen when the device turns.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void screenTurned();
     platform::TableViewCell* DefaultCellForTableView(platform::TableView* tableView);
     void sortBookmarkPositive();
     void sortBookmarkAntitone();
@@ -82,6 +87,7 @@ private:
     QPointer<platform::ImageButton> m_mengbanBtn;
     QPointer<QWidget> m_mybookmarkView;
     platform::ImageButton* m_sortBtn = nullptr;
+    QWidget* m_headerImage = nullptr;
     platform::Label* m_titleLabel = nullptr;
     platform::TableView* m_bookmarkTableView = nullptr;
     VEXODatabaseManager& m_dbM;

@@ -21,6 +21,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -96,6 +97,7 @@ VEXOChapterManager::VEXOChapterManager(const QRect& frame, VEXOReadHomePageViewC
     auto* header = new platform::ImageView(m_chaperView);
     header->setImageNamed(QStringLiteral("readcomicupbackground.png"));
     header->setGeometry(0, 0, panelWidth, 50);
+    m_headerImage = header;
     m_sortBtn = new platform::ImageButton(m_chaperView);
     m_sortBtn->setBackgroundImageNamed(QStringLiteral("comichomepagesort_up.png"));
     connect(m_sortBtn, &QAbstractButton::clicked, this, &VEXOChapterManager::chapterSort);
@@ -134,6 +136,35 @@ VEXOChapterManager::VEXOChapterManager(const QRect& frame, VEXOReadHomePageViewC
         [this](const platform::Notification&) { cancleButtonSuccess(); });
     center.addObserver(this, QStringLiteral("UserViewPostInfo"),
         [this](const platform::Notification&) { jumpChapter(); });
+    parentPointer->installEventFilter(this);
+}
+
+bool VEXOChapterManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_readHomeController && event->type() == QEvent::Resize)
+        screenTurned();
+    return QObject::eventFilter(watched, event);
+}
+
+void VEXOChapterManager::screenTurned()
+{
+    const bool portrait = orientationState() == 0;
+    if (portrait == m_portrait)
+        return;
+    m_portrait = portrait;
+    const QRect open = openFrame(portrait);
+    if (m_mengbanView) {
+        m_mengbanView->setGeometry(portrait ? QRect(0, 0, 768, 1024) : QRect(0, 0, 1024, 768));
+        m_mengbanBtn->setGeometry(m_mengbanView->rect());
+    }
+    if (m_chaperView)
+        m_chaperView->setGeometry(m_closing ? closedFrame(portrait) : open);
+    m_headerImage->setGeometry(0, 0, open.width(), 50);
+    m_displayChapterCount->setGeometry(10, 7, open.width() - 10, 29);
+    layoutSubView();
+    m_chapterListTableView->reloadData();
+    if (m_userRootView)
+        m_userRootView->setGeometry(userViewFrame(portrait));
 }
 
 VEXOChapterManager::~VEXOChapterManager()

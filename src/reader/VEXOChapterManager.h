@@ -99,7 +99,12 @@ public:
     void alertView(platform::AlertView* alertView, int buttonIndex) override;
     void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
 
+protected:
+    // Follows the reading screen when the device turns.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void screenTurned();
     void chooseChapter(const VEXOChapterInfoDTO& row);
     void buyChapters(int buyType, const QStringList& chapterIds);
     void purchaseAnswered(bool bought);
@@ -116,6 +121,7 @@ private:
     platform::ImageButton* m_mengbanBtn = nullptr;
     QPointer<QWidget> m_chaperView;
     QWidget* m_seperatorView = nullptr;
+    QWidget* m_headerImage = nullptr;
     platform::Label* m_displayChapterCount = nullptr;
     platform::ImageButton* m_sortBtn = nullptr;
     platform::TableView* m_chapterListTableView = nullptr;

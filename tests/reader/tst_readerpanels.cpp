@@ -661,6 +661,39 @@ private slots:
         QTRY_VERIFY(pageShown());
     }
 
+    // A turn of the device while a list is open lays the list out for the
+    // new orientation: its dim layer covers the screen again and the list
+    // keeps its place at the right edge.
+    void listsFollowATurn()
+    {
+        turn(true);
+        const devsite::ComicRef comic = paidComic();
+        QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
+        QPointer<VEXOChapterManager> chapters = openChapterList();
+        QVERIFY(chapters);
+        QTRY_COMPARE(chapters->chaperView()->geometry(), QRect(384, 0, 384, 1024));
+        turn(false);
+        QTRY_COMPARE(m_screen->size(), QSize(1024, 768));
+        QCOMPARE(chapters->mengbanView()->geometry(), m_screen->rect());
+        QCOMPARE(chapters->chaperView()->geometry(), QRect(562, 0, 462, 768));
+        QCOMPARE(chapters->chapterListTableView()->geometry(), QRect(0, 50, 512, 718));
+        QCOMPARE(chapters->sortBtn()->geometry(), QRect(412, 8, 25, 22));
+        QTest::mouseClick(chapters->mengbanBtn(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(!chapters);
+
+        m_screen->showMenuView(false);
+        click(m_screen->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> bookmarks = m_screen->findChild<VEXOBookmarkManager*>();
+        QVERIFY(bookmarks);
+        QTRY_COMPARE(bookmarks->mybookmarkView()->geometry(), QRect(512, 0, 512, 768));
+        turn(true);
+        QTRY_COMPARE(m_screen->size(), QSize(768, 1024));
+        QCOMPARE(bookmarks->mengbanBtn()->geometry(), m_screen->rect());
+        QCOMPARE(bookmarks->mybookmarkView()->geometry(), QRect(384, 0, 384, 1024));
+        QCOMPARE(bookmarks->bookmarkTableView()->geometry(), QRect(0, 50, 384, 974));
+        QCOMPARE(bookmarks->sortBtn()->geometry(), QRect(334, 10, 25, 22));
+    }
+
     // The reader goes while a list is open (a comic answer still on its way,
     // an alert of the list on screen): the lists and their views go with
     // it, the busy indicator closes and a late answer to the alert does
