@@ -4,6 +4,7 @@
 // bookmark order, swipe delete and jump, and the reader closing under an
 // open list.
 
+#include "common/VEXOChapterAccessRule.h"
 #include "common/VEXOChapterAlerts.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOScreenMakers.h"
@@ -426,6 +427,55 @@ private slots:
         QTRY_COMPARE(m_screen->chapterId(), readable);
         QTRY_VERIFY(pageShown());
         QCOMPARE(m_screen->currentPageIndex(), 0);
+    }
+
+    // A sealed chapter of a comic of new chapters carries the seal badge; a
+    // signed-in reader without membership is offered membership, which
+    // opens the reader's user panel at the VIP page above the list.
+    void sealedChapterOffersMembership()
+    {
+        signIn(QStringLiteral("reader"));
+        QVERIFY(m_site->memberMark(user().userId()) != QLatin1String("1"));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        devsite::ComicRef comic;
+        QString sealed;
+        for (const QString& id : m_site->comicIdsOfKind(3)) {
+            const devsite::ComicRef c = *m_site->comic(id);
+            for (const devsite::ChapterRef& chapter : c.chapters) {
+                const qint64 pass = std::max(chapter.releaseTime, chapter.passTime.value_or(0));
+                if (chapter.isView == 0 && VEXOChapterAccessRule::isSealed(pass, now)
+                    && !VEXOChapterAccessRule::isSealed(
+                        std::max(c.chapters[0].releaseTime, c.chapters[0].passTime.value_or(0)), now)) {
+                    comic = c;
+                    sealed = chapter.chapterId;
+                    break;
+                }
+            }
+            if (!sealed.isEmpty())
+                break;
+        }
+        QVERIFY(!sealed.isEmpty());
+        QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
+        QPointer<VEXOChapterManager> panel = openChapterList();
+        QVERIFY(panel);
+        VEXOChapterPanelCell* cell = chapterCell(panel, rowOf(panel, sealed));
+        QVERIFY(cell->badge()->isVisible());
+        QVERIFY(showsPicture(cell->badge()->image(), QStringLiteral("delayread.png")));
+        QVERIFY(!chapterCell(panel, 0)->badge()->isVisible());
+
+        tapChapter(panel, sealed);
+        platform::AlertView* offer = alertWithTag(VEXOChapterAlertTagVipOffer);
+        QVERIFY(offer);
+        QCOMPARE(offer->message(), VEXOChapterAlerts::vipOfferMessage());
+        offer->clickButton(1);
+        auto* userPanel = dynamic_cast<FakeUserPanel*>(m_screen->userRootView());
+        QVERIFY(userPanel);
+        QCOMPARE(userPanel->payType, 1);
+        // The list lies behind the pages now, the user panel above them.
+        const QList<QWidget*> order = m_screen->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(order.first(), panel->chaperView());
+        QVERIFY(order.indexOf(userPanel) > order.indexOf(panel->mengbanView()));
+        QVERIFY(panel && !panel->isClosing());
     }
 
     // One chapter bought from the list: the coins fall by its price, the
