@@ -6,6 +6,7 @@
 #include "common/VEXOScreenMakers.h"
 #include "library/VEXODownloadManager.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "reader/VEXOReaderPanels.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -49,7 +50,9 @@ void wireScreens()
     });
     VEXOScreenMakers::setReadHomePageMaker(
         [](const QString& comicId, const QString& chapterId, const QString& pageId) -> QWidget* {
-            return new VEXOReadHomePageViewController(comicId, chapterId, pageId);
+            auto* reader = new VEXOReadHomePageViewController(comicId, chapterId, pageId);
+            VEXOReaderPanels::installPanelOpeners(reader);
+            return reader;
         });
 
     static DownloadEngineLink downloadEngine;

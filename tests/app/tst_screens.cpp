@@ -57,6 +57,8 @@
 #include "platform/TabletWindow.h"
 #include "platform/ViewTag.h"
 #include "reader/VEXOAdjustLuminanceView.h"
+#include "reader/VEXOBookmarkManager.h"
+#include "reader/VEXOChapterManager.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOHelpView.h"
 #include "reader/VEXOMenuView.h"
@@ -83,6 +85,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -1223,6 +1226,106 @@ private slots:
         reader->showMenuView(false);
         click(reader->menuView()->backButton());
         QTRY_VERIFY(!reader);
+#else
+        QSKIP("needs the stand-in site");
+#endif
+    }
+
+    // ---- The reader's chapter list and bookmark list ----
+
+    // Both lists over the reader, opened from its menu in both orientations,
+    // and the menu bars' dark backdrops under their texts and buttons.
+    void readerPanels_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void readerPanels()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        // A comic of paid chapters read online from its free first chapter:
+        // its list shows lock badges.
+        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+        std::optional<devsite::ComicRef> comic;
+        for (const QString& id : m_site->comicIdsOfKind(1)) {
+            const devsite::ComicRef c = *m_site->comic(id);
+            if (c.chapters.size() > 3 && c.chapters.first().type != 2
+                && !db.getDownloadChapterWithChapterId(c.chapters.first().chapterId)) {
+                comic = c;
+                break;
+            }
+        }
+        QVERIFY(comic);
+        const devsite::ChapterRef chapter = *m_site->chapter(comic->chapters.first().chapterId);
+        if (db.getBookmark().isEmpty()) {
+            auto* mark = db.managedObjectContext()->insertNewObject<Bookmark>();
+            mark->setComicId(comic->comicId);
+            mark->setComicName(comic->name);
+            mark->setChapterId(chapter.chapterId);
+            mark->setChapterName(chapter.name);
+            mark->setPageId(chapter.pages.first().pageId);
+            mark->setAddBookmarkTime(QDateTime::currentDateTime());
+            QVERIFY(db.save());
+        }
+        QPointer<VEXOReadHomePageViewController> reader = qobject_cast<VEXOReadHomePageViewController*>(
+            VEXOScreenMakers::openReadHomePage(comic->comicId, chapter.chapterId, QStringLiteral("kFirstPage")));
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->readComicManager() && reader->comicViewManager()->pageView(0)
+            && reader->comicViewManager()->pageView(0)->hasImage());
+        QTRY_VERIFY(!reader->isOrientationPending());
+        const QString name = QStringLiteral("81-reader-lists-%1").arg(portrait ? "portrait" : "landscape");
+        const QRect panelFrame(reader->width() / 2, 0, reader->width() / 2, reader->height());
+
+        // The bars lie on their dark pictures, not straight on the page.
+        reader->showMenuView(false);
+        QTest::qWait(30);
+        const QImage shot = window()->grab().toImage();
+        const auto onBar = [&shot](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return qGray(c.rgb()) < 90 && qAbs(c.red() - c.green()) < 12 && qAbs(c.green() - c.blue()) < 12;
+        };
+        for (int x = 80; x < reader->width() - 80; x += 40)
+            QVERIFY2(onBar(x, 64), qPrintable(QStringLiteral("%1: top bar at x %2 shows the page").arg(name).arg(x)));
+        for (int x : { 20, 100, reader->width() - 120 }) {
+            QVERIFY2(onBar(x, reader->height() - 25),
+                qPrintable(QStringLiteral("%1: bottom bar at x %2 shows the page").arg(name).arg(x)));
+        }
+
+        click(reader->menuView()->chapterButton());
+        QPointer<VEXOChapterManager> chapters = reader->findChild<VEXOChapterManager*>();
+        QVERIFY(chapters);
+        QTRY_VERIFY(!platform::viewWithTag(window(), VEXOAppDelegate::kBusyIndicatorTag));
+        QTRY_COMPARE(chapters->chaperView()->geometry().topLeft(),
+            portrait ? QPoint(384, 0) : QPoint(562, 0));
+        QCOMPARE(chapters->chapterList().size(), comic->chapters.size());
+        look(name + QStringLiteral("-chapters"));
+        QTest::mouseClick(chapters->mengbanBtn(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(!chapters);
+
+        reader->showMenuView(false);
+        click(reader->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> bookmarks = reader->findChild<VEXOBookmarkManager*>();
+        QVERIFY(bookmarks);
+        QTRY_COMPARE(bookmarks->mybookmarkView()->geometry(), panelFrame);
+        QVERIFY(!bookmarks->mybookmarkList().isEmpty());
+        look(name + QStringLiteral("-bookmarks"));
+        const QImage listShot = window()->grab().toImage();
+        QVERIFY2(colourVariety(listShot, panelFrame) >= 3, qPrintable(name + QStringLiteral(" bookmarks are blank")));
+
+        // The reader leaves with the list open: the list goes with it.
+        reader->showMenuView(false);
+        reader->backPreviousPage();
+        QTRY_VERIFY(!reader);
+        QVERIFY(!bookmarks);
 #else
         QSKIP("needs the stand-in site");
 #endif
