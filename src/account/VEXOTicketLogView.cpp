@@ -70,8 +70,12 @@ void VEXOTicketLogView::firstPageLoad()
     // first page that did not come) is sent: a tab selected again shows
     // what its list holds.
     ++m_curRequestDataInt;
-    if (m_curRequestDataInt > 1)
+    if (m_curRequestDataInt > 1) {
+        // A pull that led here must not stay in its loading state.
+        if (m_isPullDownRefresh || m_isPullUpRefresh)
+            doneWithRequest();
         return;
+    }
     sendPage(1, m_texts.firstPageBusy);
 }
 
