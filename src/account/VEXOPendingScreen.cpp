@@ -13,9 +13,6 @@ QString titleOf(VEXOPendingScreen::Kind kind)
 {
     using K = VEXOPendingScreen::Kind;
     switch (kind) {
-    case K::CoinTopUp: return QStringLiteral("墨狐币充值");
-    case K::VipPurchase: return QStringLiteral("成为VIP");
-    case K::CoinPurchase: return QStringLiteral("墨狐币充值");
     case K::TicketRecords: return QStringLiteral("月票记录");
     }
     return {};

@@ -6,16 +6,15 @@
 
 #include <QPointer>
 
-// Stands in, inside the user panel, for the screens that come with the
-// payments work: the older coin top-up, the VIP and coin purchase screen and
-// the monthly-ticket records. It shows the screen's title bar and a line
+// Stands in, inside the user panel, for the monthly-ticket records, which
+// are still to come. It shows the screen's title bar and a line
 // saying the screen is not available yet. Its back button closes the panel
 // when it was given the panel (a first screen, or a purchase screen opened
 // for another screen), else it returns to the screen below.
 class VEXOPendingScreen : public platform::ViewController, public VEXOUserTopUserDelegate {
     Q_OBJECT
 public:
-    enum class Kind { CoinTopUp, VipPurchase, CoinPurchase, TicketRecords };
+    enum class Kind { TicketRecords };
 
     explicit VEXOPendingScreen(Kind kind, VEXOUserRootView* rootView = nullptr);
     ~VEXOPendingScreen() override;
