@@ -75,7 +75,9 @@ void VEXOFoxMenoyTopUpViewController::viewDidLoad()
     m_zhanghaoLabel = label16(this,
         QStringLiteral("充值账号: %1").arg(VEXOAppGlobalData::shareAppGlobalData().user().nickName()),
         QRect(140, 60, 300, 30));
-    label16(this, QStringLiteral("充值金额:"), QRect(140, 110, 70, 30));
+    // 70 points do not hold the caption in the bold face: it starts a little
+    // further left and still ends at the field.
+    label16(this, QStringLiteral("充值金额:"), QRect(130, 110, 80, 30));
     auto* fieldFrame = new platform::ImageView(this);
     fieldFrame->setImageNamed(QStringLiteral("textfieldbackground"));
     fieldFrame->setGeometry(210, 110, 150, 30);

@@ -58,6 +58,7 @@
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "service/VEXOAutoLoginService.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -1052,6 +1053,8 @@ private slots:
         QFETCH(bool, portrait);
         turnTo(portrait);
         const QString side = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        // The start-up's automatic sign-in has answered before a reader signs in.
+        QTRY_VERIFY(!m_delegate->autoLoginService() || !m_delegate->autoLoginService()->isRunning());
         VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
         global.appStatus().setFromAppStore(0);
         const devsite::DemoAccount account = m_site->account(QStringLiteral("reader"));
