@@ -189,6 +189,36 @@ private slots:
         QCOMPARE(base, 0);
     }
 
+    // The browser gets only web pages on the payment server's host; the
+    // address comes from a reply and could name anything.
+    void paymentPages_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("checkout page") << "http://pay.example.com:8080/pay/checkout?order_id=1" << true;
+        QTest::newRow("https, other case") << "HTTPS://PAY.example.com/checkout" << true;
+        QTest::newRow("another host") << "http://evil.example.org/pay/checkout" << false;
+        QTest::newRow("a host that only ends alike") << "http://notpay.example.com/checkout" << false;
+        QTest::newRow("user info before the host") << "http://x@pay.example.com/checkout" << false;
+        QTest::newRow("a file") << "file:///etc/passwd" << false;
+        QTest::newRow("the app's own scheme") << "inkfox://%7B%22code%22%3A1%7D" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("relative") << "/pay/checkout" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void paymentPages()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opened);
+        const QByteArray previous = qgetenv("INKFOX_PAY_SERVER");
+        qputenv("INKFOX_PAY_SERVER", "http://pay.example.com/pay/");
+        QCOMPARE(VEXOPaymentBrowser::isPaymentPage(address), opened);
+        QCOMPARE(VEXOPaymentBrowser::open(address), opened);
+        QCOMPARE(m_opened.size(), opened ? 1 : 0);
+        qputenv("INKFOX_PAY_SERVER", previous);
+    }
+
 #ifdef INKFOX_HAVE_DEVSITE
     // ---- The screen against the site ----
 

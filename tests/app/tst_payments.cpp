@@ -18,6 +18,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SingleInstance.h"
 #include "platform/TabletWindow.h"
+#include "platform/ViewTag.h"
 #include "state/VEXOAppGlobalData.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -315,6 +316,31 @@ private slots:
         QCOMPARE(boughtPosts.count, 1);
         QCOMPARE(m_site->coins(account.userId), after.value(QStringLiteral("coin")).toInt());
         closePanel();
+    }
+
+    // Closing the panel while the order runs takes the busy overlay with it
+    // (its answer never comes), and no order is left waiting.
+    void closingWhileBusy()
+    {
+        signIn(QStringLiteral("reader"));
+        VEXONewPayViewController* screen = openPurchase(2);
+        QVERIFY(screen);
+        QTest::mouseClick(screen->optionButton(0), Qt::LeftButton);
+        m_site->setFault(QStringLiteral("v3/app/ios/pad/pay/alipay"), { devsite::Fault::Delay, 500 });
+        QTest::mouseClick(screen->payButton(), Qt::LeftButton);
+        const auto busyShown = [this] {
+            QWidget* hud = platform::viewWithTag(m_delegate->window(), VEXOAppDelegate::kBusyIndicatorTag);
+            return hud && hud->isVisible();
+        };
+        QVERIFY(busyShown());
+        closePanel();
+        QTRY_VERIFY(!busyShown());
+        QTest::qWait(700);
+        m_site->clearFaults();
+        QVERIFY(!busyShown());
+        QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(!VEXONewPayViewController::isAnyOrderPending());
     }
 
     // Returns that no payment made: without an order nothing happens; with
