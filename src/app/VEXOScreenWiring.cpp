@@ -1,8 +1,10 @@
 #include "app/VEXOScreenWiring.h"
 
+#include "account/VEXONewPayViewController.h"
 #include "account/VEXOUserRootView.h"
 #include "comic/VEXOComicHomePageView.h"
 #include "common/VEXODownloadEngine.h"
+#include "common/VEXORootScreen.h"
 #include "common/VEXOScreenMakers.h"
 #include "library/VEXODownloadManager.h"
 #include "reader/VEXOReadHomePageViewController.h"
@@ -54,6 +56,9 @@ void wireScreens()
             VEXOReaderPanels::installPanelOpeners(reader);
             return reader;
         });
+
+    // A return from the payment page counts only while an order waits.
+    VEXOApplicationShell::setPaymentOrderPending(&VEXONewPayViewController::isAnyOrderPending);
 
     static DownloadEngineLink downloadEngine;
     VEXODownloadEngine::setShared(&downloadEngine);

@@ -8,6 +8,8 @@
 #include "account/VEXOSettingViewController.h"
 #include "account/VEXOAdjustLuminanceViewController.h"
 #include "account/VEXOAboutSoftViewController.h"
+#include "account/VEXOFoxMenoyTopUpViewController.h"
+#include "account/VEXONewPayViewController.h"
 #include "account/VEXOThemeSkin.h"
 #include "account/VEXOForgetPasswordViewController.h"
 #include "account/VEXOSignUpViewController.h"
@@ -1150,6 +1152,76 @@ private slots:
         QTRY_VERIFY(!panel);
         VEXOAppGlobalData::shareAppGlobalData().user().logonOut();
         VEXOAppGlobalData::shareAppGlobalData().saveUser();
+    }
+
+    // ---- The purchase screens and the older coin top-up (user panel) ----
+
+    void paymentScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    // The VIP and coin purchase screens as the root screen's entries 111 and
+    // 112 open them for a signed-in reader, with an option chosen, and the
+    // older top-up that the panel shows first for a stored top-up type 0.
+    void paymentScreens()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        const QString side = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        // The start-up's automatic sign-in has answered before a reader signs in.
+        QTRY_VERIFY(!m_delegate->autoLoginService() || !m_delegate->autoLoginService()->isRunning());
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        global.appStatus().setFromAppStore(0);
+        const devsite::DemoAccount account = m_site->account(QStringLiteral("reader"));
+        VEXOUser& user = global.user();
+        user.setKey(m_site->loginKey(QStringLiteral("reader")));
+        user.setUserId(account.userId);
+        user.setUserName(account.username);
+        user.setNickName(account.nickname);
+        user.setVipUser(m_site->memberMark(account.userId));
+        user.setUserCoin(m_site->coins(account.userId));
+        QVERIFY(global.saveUser());
+
+        for (int tag : { 111, 112 }) {
+            root()->btnSwitchView(tag);
+            QPointer<VEXOUserRootView> panel = root()->userRootView();
+            QVERIFY(panel);
+            auto* pay = qobject_cast<VEXONewPayViewController*>(panel->nav()->topViewController());
+            QVERIFY(pay);
+            if (tag == 111)
+                QTRY_VERIFY(!pay->rules().isEmpty());
+            const auto busyShown = [this] {
+                QWidget* hud = platform::viewWithTag(window(), VEXOAppDelegate::kBusyIndicatorTag);
+                return hud && hud->isVisible();
+            };
+            QTRY_VERIFY(!busyShown());
+            click(pay->optionButton(3));
+            QVERIFY(!pay->labelPrice()->text().isEmpty());
+            look(QStringLiteral("66-%1-purchase-%2").arg(side, tag == 111 ? QStringLiteral("vip") : QStringLiteral("coins")));
+            click(panel->closeButton());
+            QTRY_VERIFY(!panel);
+        }
+
+        user.setUserViewJumpIsTopupType(0);
+        QVERIFY(global.saveUser());
+        root()->btnSwitchView(109);
+        QPointer<VEXOUserRootView> panel = root()->userRootView();
+        QVERIFY(panel);
+        QCOMPARE(panel->topScreen(), VEXOUserRootView::Screen::CoinTopUp);
+        auto* topUp = qobject_cast<VEXOFoxMenoyTopUpViewController*>(panel->nav()->topViewController());
+        topUp->jineTextField()->setText(QStringLiteral("518"));
+        topUp->textFieldShouldEndEditing();
+        look(QStringLiteral("67-%1-coin-top-up").arg(side));
+        click(panel->closeButton());
+        QTRY_VERIFY(!panel);
+        user.setUserViewJumpIsTopupType(2);
+        user.logonOut();
+        global.saveUser();
+#endif
     }
 
 private slots:
