@@ -47,6 +47,9 @@ void PageImages::draw(const QString& key, Render render)
             if (!bytes.isEmpty())
                 m_cache.insert(key, new QByteArray(bytes), qMax<qsizetype>(1, bytes.size() / 1024));
         }
+        // Handed to the main thread through Qt's event queue (its lock is
+        // invisible to ThreadSanitizer, which reports finished() as racing
+        // this call's making); this job keeps nothing of it.
         QMetaObject::invokeMethod(this, [this, key, bytes] { finished(key, bytes); }, Qt::QueuedConnection);
     });
 }

@@ -31,6 +31,11 @@ std::shared_ptr<VEXOPageLoadJob> VEXOPageLoadPool::subscribe(const VEXOPageLoadI
     if (!job) {
         job = std::make_shared<VEXOPageLoadJob>(input);
         m_jobs.insert(key, job);
+        // The job is whole before the pool takes it; QThreadPool's queue
+        // lock (inside Qt, invisible to ThreadSanitizer) orders its making
+        // here before run() on the pool thread, which the sanitizer reports
+        // as a race. After this, the two sides share only the cancel flag
+        // (atomic) and what the pool posts back to this thread.
         m_pool.start([job] { job->run(); });
     }
     job->m_subscribers.append(loader);
