@@ -40,6 +40,9 @@ void PageImages::fetch(const QString& key, Render render, Done done)
 void PageImages::draw(const QString& key, Render render)
 {
     // The destructor waits for the pool, so `this` outlives every job.
+    // `render` is made whole on the server's thread before the pool takes
+    // it (the pool's queue lock, inside Qt, orders the two; ThreadSanitizer
+    // cannot see it and reports the drawing as racing the making).
     m_pool.start([key, render = std::move(render), this] {
         const QByteArray bytes = render();
         {

@@ -100,6 +100,11 @@ void VEXOPageLoadPool::postTucao(const std::shared_ptr<VEXOPageLoadJob>& job,
         Qt::QueuedConnection);
 }
 
+// The post* calls run on a pool thread and hand their call to this (the
+// main) thread through Qt's event queue, whose lock ThreadSanitizer does not
+// see in Debian's Qt: it reports the main thread's run of the call as racing
+// its making. The pool thread keeps nothing of the call; the job's fields
+// written here are the main thread's only.
 void VEXOPageLoadPool::postFailed(const std::shared_ptr<VEXOPageLoadJob>& job)
 {
     QMetaObject::invokeMethod(
