@@ -5,6 +5,8 @@
 #include "state/VEXOAppGlobalData.h"
 
 #include <QPainter>
+
+#include <algorithm>
 #include <QTextLayout>
 
 TucaoView::TucaoView(const VEXOTucao& tucao, QWidget* parent)
@@ -89,10 +91,19 @@ void TucaoView::longPressScreen()
         { { QStringLiteral("TuCaoView"), QVariant::fromValue<QObject*>(this) } });
 }
 
+void TucaoView::setOpacity(qreal opacity)
+{
+    m_opacity = std::clamp<qreal>(opacity, 0, 1);
+    update();
+}
+
 void TucaoView::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
+    if (m_opacity <= 0)
+        return;
     QPainter painter(this);
+    painter.setOpacity(m_opacity);
     painter.fillRect(rect(), QColor(255, 235, 205, int(0.8 * 255)));
     painter.setPen(Qt::black);
     painter.setFont(font());

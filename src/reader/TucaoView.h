@@ -50,6 +50,10 @@ public:
     void updateOwnership();
     // What the long press does once recognised.
     void longPressScreen();
+    // Drawn with this opacity (a played bubble fades in). Painted by the
+    // bubble itself: the page under it may be fading through an effect.
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,5 +61,6 @@ protected:
 private:
     VEXOTucao m_tucao;
     QString m_pageId;
+    qreal m_opacity = 1;
     platform::LongPressGestureRecognizer* m_longPress = nullptr;
 };

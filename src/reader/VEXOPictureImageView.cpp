@@ -207,7 +207,7 @@ bool VEXOPictureImageView::event(QEvent* event)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-        // Left to the gestures and to the presses made of the touches.
+        // Left to the pinch and to the presses made of the touches.
         event->ignore();
         return false;
     default:
@@ -222,17 +222,25 @@ bool VEXOPictureImageView::gestureEvent(QGestureEvent* event)
         return platform::ScrollView::event(event);
     event->accept(pinch);
     const QPointF centre = mapFromGlobal(pinch->centerPoint().toPoint());
+    // Qt may hand the same step of the fingers twice (the recogniser sees
+    // the touch twice), and its running total then counts it twice: the
+    // zoom follows the step factors instead, each step once.
+    const auto step = std::pair(pinch->scaleFactor(), pinch->centerPoint());
     switch (pinch->state()) {
     case Qt::GestureStarted:
         m_pinchStartZoom = zoomScale();
+        m_pinchScale = 1;
+        m_lastPinchStep.reset();
         break;
     case Qt::GestureUpdated:
-        if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged)
-            pinchTo(m_pinchStartZoom * pinch->totalScaleFactor(), centre);
+        if ((pinch->changeFlags() & QPinchGesture::ScaleFactorChanged) && step != m_lastPinchStep) {
+            m_lastPinchStep = step;
+            m_pinchScale *= pinch->scaleFactor();
+            pinchTo(m_pinchStartZoom * m_pinchScale, centre);
+        }
         break;
     case Qt::GestureFinished:
     case Qt::GestureCanceled:
-        pinchTo(m_pinchStartZoom * pinch->totalScaleFactor(), centre);
         endPinch();
         break;
     default:

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 class QGestureEvent;
 class TucaoView;
@@ -130,6 +131,8 @@ private:
     int m_pageIndex = -1;
     int m_currentPageIndex = -1;
     qreal m_pinchStartZoom = 1;
+    qreal m_pinchScale = 1;
+    std::optional<std::pair<qreal, QPointF>> m_lastPinchStep;
 
     std::optional<QList<VEXOTucao>> m_tucao;
     QList<TucaoView*> m_tucaoViewLists;

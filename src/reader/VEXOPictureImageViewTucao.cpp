@@ -119,13 +119,15 @@ void VEXOPictureImageView::showTucaoOneByOne()
         return;
     bubble->show();
     bubble->raise();
-    platform::setAlpha(bubble, 0);
+    bubble->setOpacity(0);
     const QPointer<TucaoView> guard(bubble);
     platform::animate(
         bubble, 1.0, platform::Curve::EaseIn,
         [guard](platform::Animator& a) {
-            if (guard)
-                a.alpha(guard, 1.0);
+            a.step([guard](qreal p) {
+                if (guard)
+                    guard->setOpacity(p);
+            });
         },
         {}, 0.2);
 }
@@ -209,7 +211,7 @@ void VEXOPictureImageView::showTucaoPage(int page)
         TucaoView* bubble = m_tucaoViewLists.at(i);
         if (!placeBubble(bubble))
             continue;
-        platform::setAlpha(bubble, 1.0);
+        bubble->setOpacity(1.0);
         bubble->show();
         bubble->raise();
     }

@@ -13,6 +13,7 @@
 #include "state/VEXOAppGlobalData.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QLineEdit>
 
 namespace {
@@ -30,6 +31,24 @@ VEXOReadTucaoEditing::VEXOReadTucaoEditing(VEXOReadHomePageViewController* scree
             if (auto* bubble = qobject_cast<TucaoView*>(n.object))
                 showTucaoEditViewWithTucaoView(bubble);
         });
+    screen->installEventFilter(this);
+}
+
+bool VEXOReadTucaoEditing::eventFilter(QObject* watched, QEvent* event)
+{
+    // A turn of the screen: the input follows it; an edit not yet sent is
+    // given up, since its place on the screen no longer matches the page.
+    if (watched == m_screen && event->type() == QEvent::Resize) {
+        if (m_inputView)
+            m_inputView->setGeometry(screenFrame());
+        if (m_tucaoEditManager && !m_tucaoEditManager->isClosing() && !m_tucaoEditManager->isPending()
+            && m_tucaoEditManager->size() != screenFrame().size()) {
+            if (VEXOPictureImageView* page = editedPageView(); page && m_tucaoEditManager->isPublished())
+                page->showNewOrEditedTucao(m_tucaoEditManager->originalTucao(), m_listIndex);
+            m_tucaoEditManager->hideEditTuCaoView();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 VEXOReadTucaoEditing::~VEXOReadTucaoEditing()

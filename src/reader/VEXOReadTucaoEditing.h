@@ -59,6 +59,9 @@ public:
     // VEXOHttpBaseWebServiceDelegate
     void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     VEXOPictureImageView* currentPageView() const;
     VEXOPictureImageView* editedPageView() const;

@@ -7,6 +7,7 @@
 #include "platform/ProgressHUD.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -144,6 +145,12 @@ void VEXOTuCaoInputView::mouseReleaseEvent(QMouseEvent* event)
     removeSelf();
     if (onPlace)
         onPlace(point, text);
+}
+
+void VEXOTuCaoInputView::keyPressEvent(QKeyEvent* event)
+{
+    // The keys stay with the input: no page turns under it.
+    event->accept();
 }
 
 void VEXOTuCaoInputView::removeSelf()

@@ -43,6 +43,7 @@
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
+#include "platform/ImageView.h"
 #include "platform/NavigationController.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
@@ -1175,7 +1176,7 @@ private slots:
         QVERIFY(input && input->isVisible());
         QCOMPARE(input->geometry(), reader->rect());
         look(name + QStringLiteral("-input"));
-        QTest::keyClicks(input->textField(), QStringLiteral("前方高能"));
+        input->textField()->insert(QStringLiteral("前方高能"));
         click(input->confirmButton());
         QVERIFY(input->placingHint()->isVisible());
         look(name + QStringLiteral("-placing"));
