@@ -93,7 +93,14 @@ void VEXOTucaoMenuItem::setRotation(qreal radians)
 
 void VEXOTucaoMenuItem::setCenter(const QPointF& centre)
 {
-    move((centre - QPointF(width() / 2.0, height() / 2.0)).toPoint());
+    m_center = centre;
+    placeByContainer();
+}
+
+void VEXOTucaoMenuItem::placeByContainer()
+{
+    const QPointF origin = m_container ? QPointF(m_container->pos()) : QPointF();
+    move((origin + m_center - QPointF(width() / 2.0, height() / 2.0)).toPoint());
 }
 
 void VEXOTucaoMenuItem::paintEvent(QPaintEvent* event)
@@ -147,6 +154,7 @@ VEXOTucaoEditMenuView::VEXOTucaoEditMenuView(const QRect& frame, qreal rotation,
 
     m_moveableView = new QWidget(this);
     m_moveableView->setGeometry(containerFrame(m_rotateAngle, QPoint(m_screenRect.x, m_screenRect.y), &m_startPoint));
+    m_moveableView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_moveableView->show();
     initMenuArray();
 
@@ -230,7 +238,8 @@ void VEXOTucaoEditMenuView::initMenuArray()
 {
     for (int i = 0; i < kItemCount; ++i) {
         auto* item = new VEXOTucaoMenuItem(platform::ImageLibrary::pixmap(QString::fromLatin1(kItems[i].image)),
-            platform::ImageLibrary::pixmap(QString::fromLatin1(kItems[i].pressed)), i, m_moveableView);
+            platform::ImageLibrary::pixmap(QString::fromLatin1(kItems[i].pressed)), i, this);
+        item->setContainer(m_moveableView);
         item->setDelegate(this);
         platform::setTag(item, kFirstItemTag + i);
         item->startPoint = m_startPoint;
@@ -372,6 +381,8 @@ void VEXOTucaoEditMenuView::moveBy(const QPointF& delta)
     if (!inside(QRectF(rect()), container) || !inside(QRectF(rect()), bubble))
         return;
     m_moveableView->move(container.topLeft().toPoint());
+    for (VEXOTucaoMenuItem* item : std::as_const(m_menusArray))
+        item->placeByContainer();
     applyBubbleFrame(bubble);
 }
 

@@ -38,8 +38,13 @@ public:
     bool isHighlighted() const { return m_highlighted; }
     qreal rotation() const { return m_rotation; }
     void setRotation(qreal radians);
+    // The item's centre in the fan container's coordinates. Items lie on
+    // the menu itself (they reach past the container's edges), placed by
+    // the container's position.
     void setCenter(const QPointF& centre);
-    QPointF center() const { return QRectF(geometry()).center(); }
+    QPointF center() const { return m_center; }
+    void setContainer(QWidget* container) { m_container = container; }
+    void placeByContainer();
 
     QPointF startPoint;
     QPointF farPoint;
@@ -58,6 +63,8 @@ private:
     QPixmap m_highImage;
     bool m_highlighted = false;
     qreal m_rotation = 0;
+    QPointF m_center;
+    QPointer<QWidget> m_container;
 };
 
 class VEXOTucaoEditMenuViewDelegate {

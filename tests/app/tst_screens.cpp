@@ -44,6 +44,7 @@
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
+#include "platform/ProgressHUD.h"
 #include "platform/NavigationController.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
@@ -1140,8 +1141,6 @@ private slots:
         VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
         const std::optional<QString> keptKey = user.key();
         const QString keptId = user.userId();
-        user.setKey(m_site->loginKey(QStringLiteral("reader")));
-        user.setUserId(m_site->account(QStringLiteral("reader")).userId);
         const devsite::ComicRef comic = *m_site->comic(m_site->comicIdsOfKind(0).last());
         QPointer<VEXOReadHomePageViewController> reader = qobject_cast<VEXOReadHomePageViewController*>(
             VEXOScreenMakers::openReadHomePage(comic.comicId, comic.chapters.first().chapterId,
@@ -1152,6 +1151,10 @@ private slots:
             && reader->comicViewManager()->pageView(0)->tucaoList());
         QTRY_VERIFY(!reader->isOrientationPending());
         VEXOPictureImageView* page = reader->comicViewManager()->pageView(0);
+        // Signed in once the reader is up (a sign-in answer of the start-up
+        // may still change the user before).
+        user.setKey(m_site->loginKey(QStringLiteral("reader")));
+        user.setUserId(m_site->account(QStringLiteral("reader")).userId);
         const QString name = QStringLiteral("81-pagecomments-%1").arg(portrait ? "portrait" : "landscape");
 
         // A page's worth of bubbles, one of them the reader's own.
@@ -1173,7 +1176,8 @@ private slots:
         auto* editing = reader->findChild<VEXOReadTucaoEditing*>();
         QVERIFY(editing);
         QPointer<VEXOTuCaoInputView> input = editing->inputView();
-        QVERIFY(input && input->isVisible());
+        platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(reader);
+        QVERIFY2(input && input->isVisible(), qPrintable(hud ? hud->labelText() : QStringLiteral("no input")));
         QCOMPARE(input->geometry(), reader->rect());
         look(name + QStringLiteral("-input"));
         input->textField()->insert(QStringLiteral("前方高能"));

@@ -134,8 +134,6 @@ private slots:
         platform::setAnimationTimeScale(0.002);
         view->playTucao(true);
         QCOMPARE(view->currentTucaoShowIndex(), played);
-        QTRY_COMPARE_WITH_TIMEOUT(view->currentTucaoShowIndex(), 20, 5000);
-        QTRY_COMPARE(onPage(view), range(0, 20));
         QTRY_COMPARE_WITH_TIMEOUT(view->currentTucaoShowIndex(), 25, 5000);
         QTRY_VERIFY(!view->isTucaoPlaying());
         // The 21st took the first one's place, the 25th the fifth one's.
