@@ -20,12 +20,12 @@ constexpr qreal kEndRadius = 220;
 constexpr qreal kNearRadius = 200;
 constexpr qreal kFarRadius = 240;
 
-struct ItemSpec {
+struct ItemPictures {
     const char* image;
     const char* pressed;
 };
 
-constexpr ItemSpec kItems[] = {
+constexpr ItemPictures kItems[] = {
     { "tucaosucceed.png", "tucaosucceedpressed.png" },
     { "tucaodelete.png", "tucaodeletepressed.png" },
     { "tucaorefurbish.png", "tucaorefurbishpressed.png" },
