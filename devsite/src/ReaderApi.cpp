@@ -9,8 +9,6 @@ namespace devsite {
 
 namespace {
 
-constexpr int kMaxTucaoLength = 140;
-
 SiteReply chapterPages(const Api& api, const SiteRequest& r)
 {
     const auto id = Api::number(r, QStringLiteral("chapter_id"));
@@ -93,13 +91,6 @@ SiteReply tucaoList(const Api& api, const SiteRequest& r)
     return SiteReply::fromJson(QJsonObject{{QStringLiteral("list"), list}});
 }
 
-// Whether a rectangle lies on the page.
-bool fitsPage(const Api& api, qint64 pageId, qint64 x, qint64 y, qint64 w, qint64 h)
-{
-    const QSize size = api.content.pageSize(pageId);
-    return x >= 0 && y >= 0 && w > 0 && h > 0 && x < size.width() && y < size.height();
-}
-
 bool pageExists(const Api& api, qint64 pageId)
 {
     const auto chapter = api.content.chapter(Content::chapterOfPage(pageId));
@@ -115,14 +106,16 @@ SiteReply addTucao(const Api& api, const SiteRequest& r)
     const auto pageId = Api::number(r, QStringLiteral("image_id"));
     if (!pageId || !pageExists(api, *pageId))
         return failure(Envelope::B, -3, QStringLiteral("图片不存在"));
-    const QString content = r.param(QStringLiteral("content")).trimmed();
-    if (content.isEmpty() || content.size() > kMaxTucaoLength)
-        return failure(Envelope::B, -2, QStringLiteral("吐槽内容不能为空且不能超过140字"));
+    // The app sends any text that is not empty, of any length, and any
+    // rectangle the reader made (it may reach past the page's edges).
+    const QString content = r.param(QStringLiteral("content"));
+    if (content.isEmpty())
+        return failure(Envelope::B, -2, QStringLiteral("吐槽内容不能为空"));
     const auto x = Api::number(r, QStringLiteral("x"));
     const auto y = Api::number(r, QStringLiteral("y"));
     const auto w = Api::number(r, QStringLiteral("w"));
     const auto h = Api::number(r, QStringLiteral("h"));
-    if (!x || !y || !w || !h || !fitsPage(api, *pageId, *x, *y, *w, *h))
+    if (!x || !y || !w || !h)
         return failure(Envelope::B, -2, QStringLiteral("吐槽位置不正确"));
     TucaoItem t;
     t.pageId = *pageId;
@@ -169,7 +162,7 @@ SiteReply editTucao(const Api& api, const SiteRequest& r)
     const auto y = Api::number(r, QStringLiteral("y"));
     const auto w = Api::number(r, QStringLiteral("width"));
     const auto h = Api::number(r, QStringLiteral("height"));
-    if (!x || !y || !w || !h || !fitsPage(api, item.pageId, *x, *y, *w, *h))
+    if (!x || !y || !w || !h)
         return failure(Envelope::B, -4, QStringLiteral("吐槽位置不正确"));
     api.tucao.move(item, int(*x), int(*y), int(*w), int(*h));
     return SiteReply::fromJson(envelopeB(1, QStringLiteral("更新成功")));

@@ -3,10 +3,16 @@
 #include "common/LoadingView.h"
 #include "platform/Animation.h"
 #include "platform/ViewTag.h"
+#include "reader/TucaoView.h"
 
+#include <algorithm>
+
+#include <QGestureEvent>
 #include <QPainter>
+#include <QPinchGesture>
 
-// The page image, drawn to the widget's size.
+// The page image, drawn to the widget's size. The bubbles are its children,
+// so they zoom with it.
 class VEXOPageImageWidget : public QWidget {
 public:
     explicit VEXOPageImageWidget(QWidget* parent)
@@ -46,10 +52,27 @@ VEXOPictureImageView::VEXOPictureImageView(const QRect& frame, QWidget* parent)
     setShowsVerticalScrollIndicator(false);
     setAlwaysBounceVertical(false);
     setBounces(true);
+    // Two fingers zoom the page on a touch screen; one finger still drags
+    // (its touches come as mouse presses).
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
     m_imageWidget = new VEXOPageImageWidget(contentView());
     auto* loading = new LoadingView(QRect(0, 0, frame.width(), frame.height()), QStringLiteral("正在加载..."), this);
     platform::setTag(loading, kLoadingTag);
+
+    m_startTimer.setSingleShot(true);
+    connect(&m_startTimer, &QTimer::timeout, this, &VEXOPictureImageView::showTucao);
+    connect(&m_showTucaoTimer, &QTimer::timeout, this, &VEXOPictureImageView::showTucaoOneByOne);
+    m_lastPageTimer.setSingleShot(true);
+    connect(&m_lastPageTimer, &QTimer::timeout, this, &VEXOPictureImageView::showLastTucaoDelay);
+    m_nextPageTimer.setSingleShot(true);
+    connect(&m_nextPageTimer, &QTimer::timeout, this, &VEXOPictureImageView::showNextTucaoDelay);
     layoutImage();
+}
+
+VEXOPictureImageView::~VEXOPictureImageView()
+{
+    setDelegate(nullptr);
 }
 
 void VEXOPictureImageView::setCurrentImagePageIndex(int pageIndex, int currentPageIndex)
@@ -63,7 +86,8 @@ bool VEXOPictureImageView::setImage(const QImage& image)
     if (!m_image.isNull() || image.isNull())
         return false;
     m_image = image;
-    m_imageWidget->setImage(image);
+    m_tucaoNumPerPage = VEXOTucaoGeometry::bubblesPerPage(image.size());
+    static_cast<VEXOPageImageWidget*>(m_imageWidget)->setImage(image);
     if (QWidget* loading = platform::viewWithTag(this, kLoadingTag))
         loading->deleteLater();
     layoutImage();
@@ -78,19 +102,36 @@ QRectF VEXOPictureImageView::imageFrame() const
     return QRectF(m_imageWidget->geometry()).translated(-contentOffset());
 }
 
+VEXOPageGeometry VEXOPictureImageView::pageGeometry(const QWidget* screen) const
+{
+    VEXOPageGeometry page;
+    page.imageSize = m_image.isNull() ? QSize() : m_image.size();
+    page.fittedWidth = width();
+    page.zoom = zoomScale();
+    page.contentOffset = contentOffset() - QPointF(m_imageWidget->pos());
+    page.viewOrigin = screen && (screen == this || screen->isAncestorOf(this)) ? QPointF(mapTo(screen, QPoint(0, 0)))
+                                                                                : QPointF();
+    return page;
+}
+
 void VEXOPictureImageView::layoutImage()
 {
     const qreal width = this->width();
     qreal height = this->height();
     if (!m_image.isNull() && m_image.width() > 0)
         height = width * m_image.height() / m_image.width();
+    // The reader keeps the vertical place on the page.
+    const qreal keptY = contentOffset().y();
     setZoomScale(1.0);
     m_imageWidget->setGeometry(0, 0, int(width), int(height));
     setContentSize(QSizeF(width, height));
     centreContent();
-    setContentOffset(QPointF(contentOffset().x(), minimumContentOffset().y()));
+    const qreal low = minimumContentOffset().y();
+    const qreal high = std::max(low, maximumContentOffset().y());
+    setContentOffset(QPointF(minimumContentOffset().x(), std::clamp(keptY, low, high)));
     if (QWidget* loading = platform::viewWithTag(this, kLoadingTag))
         loading->setGeometry(rect());
+    placeBubblesOnPage();
 }
 
 void VEXOPictureImageView::centreContent()
@@ -106,6 +147,9 @@ void VEXOPictureImageView::rotateToOrientation(int state)
 {
     Q_UNUSED(state);
     layoutImage();
+    // The loading panel is centred again for the new size.
+    if (QWidget* loading = platform::viewWithTag(this, kLoadingTag))
+        loading->raise();
 }
 
 void VEXOPictureImageView::killScrollViewZoom()
@@ -116,8 +160,8 @@ void VEXOPictureImageView::killScrollViewZoom()
 
 void VEXOPictureImageView::toggleZoomAt(const QPointF& viewPoint)
 {
-    if (zoomScale() > 1.0) {
-        setZoomScale(1.0, true);
+    if (!qFuzzyCompare(zoomScale(), 1.0)) {
+        killScrollViewZoom();
         return;
     }
     const QPointF inImage = (viewPoint + contentOffset()) / zoomScale();
@@ -132,6 +176,76 @@ bool VEXOPictureImageView::scrollPageBy(qreal dy)
     if (qFuzzyCompare(target + 1, offset.y() + 1))
         return false;
     setContentOffset(QPointF(offset.x(), target), true);
+    return true;
+}
+
+void VEXOPictureImageView::pinchTo(qreal scale, const QPointF& centre)
+{
+    const qreal old = zoomScale();
+    const qreal target = std::clamp(scale, kMinimumZoom, kMaximumZoom);
+    if (!(old > 0) || qFuzzyCompare(target, old))
+        return;
+    const QPointF anchor = contentOffset() + centre;
+    setZoomScale(target);
+    const QPointF offset = anchor * (zoomScale() / old) - centre;
+    const QPointF low = minimumContentOffset();
+    const QPointF high = maximumContentOffset();
+    setContentOffset(QPointF(std::clamp(offset.x(), low.x(), std::max(low.x(), high.x())),
+        std::clamp(offset.y(), low.y(), std::max(low.y(), high.y()))));
+}
+
+void VEXOPictureImageView::endPinch()
+{
+    scrollViewDidEndZooming(this, m_imageWidget, zoomScale());
+}
+
+bool VEXOPictureImageView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Gesture:
+        return gestureEvent(static_cast<QGestureEvent*>(event));
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        // Left to the pinch and to the presses made of the touches.
+        event->ignore();
+        return false;
+    default:
+        return platform::ScrollView::event(event);
+    }
+}
+
+bool VEXOPictureImageView::gestureEvent(QGestureEvent* event)
+{
+    auto* pinch = static_cast<QPinchGesture*>(event->gesture(Qt::PinchGesture));
+    if (!pinch)
+        return platform::ScrollView::event(event);
+    event->accept(pinch);
+    const QPointF centre = mapFromGlobal(pinch->centerPoint().toPoint());
+    // Qt may hand the same step of the fingers twice (the recogniser sees
+    // the touch twice), and its running total then counts it twice: the
+    // zoom follows the step factors instead, each step once.
+    const auto step = std::pair(pinch->scaleFactor(), pinch->centerPoint());
+    switch (pinch->state()) {
+    case Qt::GestureStarted:
+        m_pinchStartZoom = zoomScale();
+        m_pinchScale = 1;
+        m_lastPinchStep.reset();
+        break;
+    case Qt::GestureUpdated:
+        if ((pinch->changeFlags() & QPinchGesture::ScaleFactorChanged) && step != m_lastPinchStep) {
+            m_lastPinchStep = step;
+            m_pinchScale *= pinch->scaleFactor();
+            pinchTo(m_pinchStartZoom * m_pinchScale, centre);
+        }
+        break;
+    case Qt::GestureFinished:
+    case Qt::GestureCanceled:
+        endPinch();
+        break;
+    default:
+        break;
+    }
     return true;
 }
 
@@ -153,26 +267,13 @@ void VEXOPictureImageView::scrollViewDidZoom(platform::ScrollView* scrollView)
     centreContent();
 }
 
-void VEXOPictureImageView::setTucaoViewLists(const std::optional<QList<VEXOTucao>>& tucao)
+void VEXOPictureImageView::scrollViewDidEndZooming(platform::ScrollView* scrollView, QWidget* view, qreal scale)
 {
-    m_tucao = tucao;
+    Q_UNUSED(scrollView);
+    Q_UNUSED(view);
+    // Back at exactly 1 the page is laid out afresh (a short page centred).
+    if (qFuzzyCompare(scale, 1.0))
+        layoutImage();
+    else
+        centreContent();
 }
-
-void VEXOPictureImageView::setTucao()
-{
-    m_showingTucao = true;
-}
-
-void VEXOPictureImageView::hideTucaoView()
-{
-    m_showingTucao = false;
-}
-
-void VEXOPictureImageView::playTucao(bool play)
-{
-    m_playingTucao = play;
-}
-
-void VEXOPictureImageView::showLastPageTucao() { }
-
-void VEXOPictureImageView::showNextPageTucao() { }

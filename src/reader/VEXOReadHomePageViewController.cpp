@@ -11,6 +11,7 @@
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOReadHistorySaver.h"
 #include "reader/VEXOReadLogUploader.h"
+#include "reader/VEXOReadTucaoEditing.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
 #include "store/VEXOBookShelfManager.h"
@@ -66,6 +67,7 @@ VEXOReadHomePageViewController::VEXOReadHomePageViewController(const QString& co
         [this](const platform::Notification&) { showMenuView(!m_currentMenuViewShowState); });
 
     setUpView();
+    VEXOReadTucaoEditing::install(this);
     showLoadingView();
     requestPageDataWithComicId(m_comicId, m_chapterId, m_pageId);
 }

@@ -2,6 +2,8 @@
 
 #include "model/VEXOReplyValue.h"
 
+#include <cmath>
+
 QString VEXOAddTucaoService::path() const
 {
     return QStringLiteral("ios/pad/add_tucao.php");
@@ -28,5 +30,12 @@ void VEXOAddTucaoService::parseResponseString(const QString& text)
     const QJsonObject reply = jsonObjectFromText(text).value_or(QJsonObject());
     m_code = VEXOReplyValue::integer(reply, QStringLiteral("code"));
     m_message = VEXOReplyValue::text(reply, QStringLiteral("message"));
-    m_tucaoId = VEXOReplyValue::text(reply, QStringLiteral("tucao_id"));
+    // The new comment's id must name it for a later move or delete: a whole
+    // number is kept as its decimal text.
+    const QJsonValue id = reply.value(QStringLiteral("tucao_id"));
+    const double number = id.toDouble();
+    if (id.isDouble() && std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
+        m_tucaoId = QString::number(qint64(number));
+    else
+        m_tucaoId = VEXOReplyValue::text(id);
 }

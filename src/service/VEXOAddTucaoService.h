@@ -7,8 +7,9 @@
 // Pins a new comment to a rectangle of a page image: "ios/pad/add_tucao.php",
 // POST, "image_id", "content", "color" "0", "back" "0", "create_time" (whole
 // seconds since 1970), "x", "y", "w", "h" (page-image pixels). The reply's
-// "code" (0 when missing or not an object), "message" and "tucao_id" are
-// read by the reply conventions.
+// "code" (0 when missing or not an object) and "message" are read by the
+// reply conventions; "tucao_id" as a text, or a whole number as its decimal
+// text (the new comment must keep an id to be moved or deleted).
 class VEXOAddTucaoService : public VEXOHttpBaseWebService {
 public:
     // The page id.

@@ -51,6 +51,8 @@
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/ProgressHUD.h"
 #include "platform/NavigationController.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
@@ -66,6 +68,11 @@
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "reader/TucaoView.h"
+#include "reader/VEXOReadTucaoEditing.h"
+#include "reader/VEXOTuCaoInputView.h"
+#include "reader/VEXOTuCaoMenuView.h"
+#include "reader/VEXOTucaoEditMenuView.h"
 #include "service/VEXOAutoLoginService.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
@@ -1398,6 +1405,96 @@ private slots:
         reader->backPreviousPage();
         QTRY_VERIFY(!reader);
         QVERIFY(!bookmarks);
+#else
+        QSKIP("needs the stand-in site");
+#endif
+    }
+
+    // ---- Page comments: bubbles on a page, the input panel with its placing
+    // hint and the edit fan, in both orientations ----
+
+    void pageCommentScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void pageCommentScreens()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        const std::optional<QString> keptKey = user.key();
+        const QString keptId = user.userId();
+        const devsite::ComicRef comic = *m_site->comic(m_site->comicIdsOfKind(0).last());
+        QPointer<VEXOReadHomePageViewController> reader = qobject_cast<VEXOReadHomePageViewController*>(
+            VEXOScreenMakers::openReadHomePage(comic.comicId, comic.chapters.first().chapterId,
+                QStringLiteral("kFirstPage")));
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->readComicManager() && reader->comicViewManager()->pageView(0)
+            && reader->comicViewManager()->pageView(0)->hasImage()
+            && reader->comicViewManager()->pageView(0)->tucaoList());
+        QTRY_VERIFY(!reader->isOrientationPending());
+        VEXOPictureImageView* page = reader->comicViewManager()->pageView(0);
+        // Signed in once the reader is up (a sign-in answer of the start-up
+        // may still change the user before).
+        user.setKey(m_site->loginKey(QStringLiteral("reader")));
+        user.setUserId(m_site->account(QStringLiteral("reader")).userId);
+        const QString name = QStringLiteral("81-pagecomments-%1").arg(portrait ? "portrait" : "landscape");
+
+        // A page's worth of bubbles, one of them the reader's own.
+        VEXOTucao own;
+        own.setTucaoId(QStringLiteral("1"));
+        own.setContent(QStringLiteral("我的吐槽：这一页画得真好"));
+        own.setUserId(user.userId());
+        own.setX(page->image().width() / 4);
+        own.setY(page->image().height() / 5);
+        own.setWidth(page->image().width() / 3);
+        own.setHeight(page->image().height() / 20);
+        page->showNewOrEditedTucao(own);
+        reader->comicViewManager()->nextBtn();
+        QTRY_VERIFY(!page->bubblesOnPage().isEmpty());
+        look(name + QStringLiteral("-bubbles"));
+
+        // The write button opens the input.
+        reader->comicViewManager()->tucaoMenuView()->fanButton(704)->click();
+        auto* editing = reader->findChild<VEXOReadTucaoEditing*>();
+        QVERIFY(editing);
+        QPointer<VEXOTuCaoInputView> input = editing->inputView();
+        platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(reader);
+        QVERIFY2(input && input->isVisible(), qPrintable(hud ? hud->labelText() : QStringLiteral("no input")));
+        QCOMPARE(input->geometry(), reader->rect());
+        look(name + QStringLiteral("-input"));
+        input->textField()->insert(QStringLiteral("前方高能"));
+        click(input->confirmButton());
+        QVERIFY(input->placingHint()->isVisible());
+        look(name + QStringLiteral("-placing"));
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(200, 400));
+        QTRY_VERIFY(!input);
+        VEXOTuCaoEditManager* editor = editing->tucaoEditManager();
+        QVERIFY(editor && editor->tucaoEditMenuView());
+        QTRY_VERIFY(!editor->tucaoEditMenuView()->isFanAnimating());
+        look(name + QStringLiteral("-fan"));
+        // Every button of the fan lies on the screen.
+        for (int i = 0; i < VEXOTucaoEditMenuView::kItemCount; ++i) {
+            VEXOTucaoMenuItem* item = editor->tucaoEditMenuView()->item(i);
+            QVERIFY(reader->rect().contains(QRect(item->mapTo(reader, QPoint(0, 0)), item->size())));
+        }
+        QTest::mouseClick(editor->tucaoEditMenuView()->item(2), Qt::LeftButton);
+        QTRY_VERIFY(!editing->tucaoEditManager());
+
+        reader->showMenuView(false);
+        click(reader->menuView()->backButton());
+        QTRY_VERIFY(!reader);
+        user.setKey(keptKey);
+        user.setUserId(keptId);
 #else
         QSKIP("needs the stand-in site");
 #endif

@@ -39,6 +39,8 @@ private slots:
     void purchaseRefusals();
     void wholeBookChargesOnlyUnboughtPaidChapters();
     void pageCommentsChangeOnlyByTheirAuthor();
+    void newPageComments_data();
+    void newPageComments();
     void pageCommentListPages();
     void commentsAndRepliesPage();
     void ratingAddsOneRaterPerUser();
@@ -256,10 +258,17 @@ void TestComics::pageCommentsChangeOnlyByTheirAuthor()
     QCOMPARE(reader.get(QStringLiteral("ios/pad/edit_tucao.php"), move).code(), 1);
     QCOMPARE(find(id).value(QStringLiteral("x")).toInt(), 50);
     QCOMPARE(find(id).value(QStringLiteral("width")).toInt(), 90);
-    // A rectangle off the page is refused.
-    QVERIFY(reader.get(QStringLiteral("ios/pad/edit_tucao.php"),
-                       {{QStringLiteral("tucao_id"), id}, {QStringLiteral("x"), QStringLiteral("-5")}, {QStringLiteral("y"), QStringLiteral("0")},
-                        {QStringLiteral("width"), QStringLiteral("10")}, {QStringLiteral("height"), QStringLiteral("10")}})
+    // The reader may drag a comment past the page's edges: the site keeps
+    // what it is sent.
+    QCOMPARE(reader.get(QStringLiteral("ios/pad/edit_tucao.php"),
+                        {{QStringLiteral("tucao_id"), id}, {QStringLiteral("x"), QStringLiteral("-5")}, {QStringLiteral("y"), QStringLiteral("99999")},
+                         {QStringLiteral("width"), QStringLiteral("10")}, {QStringLiteral("height"), QStringLiteral("10")}})
+                 .code(),
+             1);
+    QCOMPARE(find(id).value(QStringLiteral("x")).toInt(), -5);
+    QCOMPARE(find(id).value(QStringLiteral("y")).toInt(), 99999);
+    // Without its numbers a move is refused.
+    QVERIFY(reader.get(QStringLiteral("ios/pad/edit_tucao.php"), {{QStringLiteral("tucao_id"), id}, {QStringLiteral("x"), QStringLiteral("1")}})
                 .code()
             < 0);
     QCOMPARE(reader.get(QStringLiteral("ios/pad/delete_tucao.php"), {{QStringLiteral("tucao_id"), id}, {QStringLiteral("comic_id"), m_freeComic}}).code(), 1);
@@ -275,6 +284,52 @@ void TestComics::pageCommentsChangeOnlyByTheirAuthor()
             continue;
         QVERIFY(reader.get(QStringLiteral("ios/pad/delete_tucao.php"), {{QStringLiteral("tucao_id"), t.value(QStringLiteral("tucao_id")).toString()}}).code() < 0);
     }
+}
+
+void TestComics::newPageComments_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("rect"); // x, y, w, h
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("a short text on the page") << "前方高能" << QStringList{"10", "20", "60", "15"} << true;
+    QTest::newRow("a text of 300 characters") << QString(300, QChar(0x54C8)) << QStringList{"0", "0", "100", "300"} << true;
+    QTest::newRow("left of and above the page") << "x" << QStringList{"-40", "-3", "50", "12"} << true;
+    QTest::newRow("past the page's end") << "x" << QStringList{"5000", "90000", "50", "12"} << true;
+    QTest::newRow("a line of spaces") << "   " << QStringList{"1", "1", "10", "10"} << true;
+    QTest::newRow("no text") << "" << QStringList{"1", "1", "10", "10"} << false;
+    QTest::newRow("no size") << "x" << QStringList{"1", "1", "", ""} << false;
+}
+
+void TestComics::newPageComments()
+{
+    // The site keeps what the app can send and refuses only what has no
+    // text or no rectangle.
+    QFETCH(QString, content);
+    QFETCH(QStringList, rect);
+    QFETCH(bool, accepted);
+    SiteClient reader = m_fx.client(QStringLiteral("reader"));
+    const SiteAnswer added = reader.post(QStringLiteral("ios/pad/add_tucao.php"),
+                                         {{QStringLiteral("image_id"), m_page}, {QStringLiteral("content"), content},
+                                          {QStringLiteral("color"), QStringLiteral("0")}, {QStringLiteral("back"), QStringLiteral("0")},
+                                          {QStringLiteral("create_time"), QStringLiteral("1700000000")},
+                                          {QStringLiteral("x"), rect[0]}, {QStringLiteral("y"), rect[1]},
+                                          {QStringLiteral("w"), rect[2]}, {QStringLiteral("h"), rect[3]}});
+    QCOMPARE(added.code() == 1, accepted);
+    if (!accepted)
+        return;
+    const QString id = added.json.value(QStringLiteral("tucao_id")).toString();
+    const SiteAnswer list = m_fx.client().get(QStringLiteral("ios/pad/get_tucao.php"),
+                                              {{QStringLiteral("image_id"), m_page}, {QStringLiteral("page_size"), QStringLiteral("500")}});
+    QJsonObject stored;
+    for (const QJsonValue& v : list.json.value(QStringLiteral("list")).toArray()) {
+        if (v.toObject().value(QStringLiteral("tucao_id")).toString() == id)
+            stored = v.toObject();
+    }
+    QCOMPARE(stored.value(QStringLiteral("content")).toString(), content);
+    QCOMPARE(stored.value(QStringLiteral("x")).toInt(), rect[0].toInt());
+    QCOMPARE(stored.value(QStringLiteral("y")).toInt(), rect[1].toInt());
+    QCOMPARE(stored.value(QStringLiteral("width")).toInt(), rect[2].toInt());
+    QCOMPARE(stored.value(QStringLiteral("height")).toInt(), rect[3].toInt());
 }
 
 void TestComics::pageCommentListPages()

@@ -211,7 +211,8 @@ QList<Case> cases()
             check<VEXOAddTucaoService>([](auto& s) {
                 QCOMPARE(s.code(), 1);
                 QCOMPARE(s.message(), QString());
-                QCOMPARE(s.tucaoId(), QString());
+                // A number still names the new comment.
+                QCOMPARE(s.tucaoId(), QStringLiteral("555"));
             }) },
         { "move page comment",
             make<VEXOUpdateTucaoService>([](auto& s) {

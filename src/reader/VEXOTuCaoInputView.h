@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+
+namespace platform {
+class ImageButton;
+class ImageView;
+}
+
+// The comment input over the reading screen: a 400 x 150 panel with a text
+// field, "确定" and "取消". Confirming a text hides the panel and shows the
+// placing hint; the next tap anywhere places the comment there (the owner
+// hears the point and the text) and the input goes. While the text is
+// edited in landscape the panel moves up 200 points, above the keyboard.
+class VEXOTuCaoInputView : public QWidget {
+    Q_OBJECT
+public:
+    VEXOTuCaoInputView(const QRect& frame, QWidget* parent = nullptr);
+
+    static constexpr int kPanelWidth = 400;
+    static constexpr int kPanelHeight = 150;
+
+    // Told where the comment goes and its text; the input then removes
+    // itself.
+    std::function<void(const QPoint& point, const QString& text)> onPlace;
+
+    QLineEdit* textField() const { return m_textField; }
+    platform::ImageButton* confirmButton() const { return m_confirm; }
+    platform::ImageButton* cancelButton() const { return m_cancel; }
+    QWidget* panel() const { return m_panel; }
+    platform::ImageView* placingHint() const { return m_hint; }
+    bool isLocation() const { return m_isLocation; }
+
+    void configTucaoInput();
+    void cancelTucaoInput();
+    // The panel's frames: where it rests, and raised over the keyboard.
+    QRect panelFrame(bool raised) const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void viewWithanimationWithDuration(double seconds, const QRect& frame);
+    void removeSelf();
+    bool isLandscape() const { return width() != 768; }
+
+    QWidget* m_panel = nullptr;
+    QLineEdit* m_textField = nullptr;
+    platform::ImageButton* m_confirm = nullptr;
+    platform::ImageButton* m_cancel = nullptr;
+    platform::ImageView* m_hint = nullptr;
+    bool m_isLocation = false;
+    bool m_removed = false;
+};

@@ -1,0 +1,486 @@
+// Writing, moving and deleting page comments in the reading screen against
+// the stand-in site over real HTTP: what each request carries, that a
+// double press sends once, that the page's list in the loader window
+// follows (a turn within the window keeps the change), and that refusals
+// and failed transfers leave nothing lost or shown wrongly.
+
+#include "common/VEXOScreenMakers.h"
+#include "platform/Animation.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/ProgressHUD.h"
+#include "platform/ViewTag.h"
+#include "reader/TucaoView.h"
+#include "reader/VEXOComicViewManager.h"
+#include "reader/VEXOPageDownloadManager.h"
+#include "reader/VEXOPageLoadPool.h"
+#include "reader/VEXOPageLoaderWindow.h"
+#include "reader/VEXOPictureImageView.h"
+#include "reader/VEXOReadHomePageViewController.h"
+#include "reader/VEXOReadTucaoEditing.h"
+#include "reader/VEXOTuCaoInputView.h"
+#include "reader/VEXOTucaoEditMenuView.h"
+#include "service/VEXOAddTucaoService.h"
+#include "service/VEXODeleteTucaoService.h"
+#include "state/VEXOAppGlobalData.h"
+#include "store/VEXOPersistenceManager.h"
+#include "support/ServiceRecorder.h"
+#include "support/StandInSite.h"
+#include "support/TestHome.h"
+
+#include <QLineEdit>
+#include <QLineF>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(VEXOScreenRect)
+
+namespace {
+
+class FakeUserPanel : public QWidget, public VEXOUserRootViewControl {
+public:
+    using QWidget::QWidget;
+    void setDelegate(vexouserRootViewDelegate*) override { }
+    void pushPayVC(int) override { }
+};
+
+QString noticeOn(QWidget* view)
+{
+    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(view);
+    return hud ? hud->labelText() : QString();
+}
+
+void clickItem(VEXOTucaoEditMenuView* menu, int index)
+{
+    VEXOTucaoMenuItem* item = menu->item(index);
+    QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+}
+
+bool fanOpen(VEXOTucaoEditMenuView* menu)
+{
+    for (int i = 0; i < VEXOTucaoEditMenuView::kItemCount; ++i) {
+        if (QLineF(menu->item(i)->center(), menu->item(i)->endPoint).length() > 1.5)
+            return false;
+    }
+    return !menu->isFanAnimating();
+}
+
+} // namespace
+
+class TestPageComments : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<testsupport::StandInSite> m_site;
+    QPointer<VEXOReadHomePageViewController> m_screen;
+    QString m_comicId;
+    QString m_chapterId;
+
+    VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
+
+    void signIn(const QString& role)
+    {
+        user().setKey(m_site->loginKey(role));
+        user().setUserId(m_site->account(role).userId);
+    }
+
+    VEXOReadTucaoEditing* editing() const { return m_screen->findChild<VEXOReadTucaoEditing*>(); }
+    VEXOPictureImageView* page() const
+    {
+        return m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
+    }
+
+    // Opens the chapter at its first page and waits for the image and the
+    // page's comments.
+    void open()
+    {
+        delete m_screen.data();
+        m_screen = new VEXOReadHomePageViewController(m_comicId, m_chapterId, QStringLiteral("kFirstPage"));
+        m_screen->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->readComicManager() && page() && page()->hasImage()
+                && page()->tucaoList().has_value(),
+            10000);
+        QTRY_VERIFY(!m_screen->isOrientationPending());
+    }
+
+    QList<devsite::RequestRecord> requests(const QString& path) const
+    {
+        QList<devsite::RequestRecord> found;
+        for (const devsite::RequestRecord& r : m_site->requestLog()) {
+            if (r.path == path)
+                found.append(r);
+        }
+        return found;
+    }
+
+    // The first page's id in the chapter.
+    QString firstPageId() const { return m_site->chapter(m_chapterId)->pages.first().pageId; }
+
+    // A comment of the signed-in reader put on the site before the reader
+    // opens; its id.
+    QString addOnSite(const VEXOImageRect& rect)
+    {
+        VEXOAddTucaoService add;
+        add.setObjectId(firstPageId());
+        add.setContent(QStringLiteral("我的吐槽"));
+        add.setCreateTime(QDateTime::currentDateTime());
+        add.setX(rect.x);
+        add.setY(rect.y);
+        add.setWidth(rect.width);
+        add.setHeight(rect.height);
+        testsupport::ServiceRecorder recorder;
+        add.asynchronousRequestWithDelegate(&recorder);
+        [&] { QTRY_COMPARE(recorder.calls, 1); }();
+        return add.tucaoId();
+    }
+
+    void deleteOnSite(const QString& tucaoId)
+    {
+        VEXODeleteTucaoService remove;
+        remove.setTucaoId(tucaoId);
+        remove.setComicId(m_comicId);
+        testsupport::ServiceRecorder recorder;
+        remove.asynchronousRequestWithDelegate(&recorder);
+        QTRY_COMPARE(recorder.calls, 1);
+        QCOMPARE(remove.code(), 1);
+    }
+
+    TucaoView* bubbleOf(const QString& tucaoId) const
+    {
+        for (TucaoView* bubble : page()->tucaoViewLists()) {
+            if (bubble->tucao().tucaoId() == tucaoId)
+                return bubble;
+        }
+        return nullptr;
+    }
+
+    std::optional<VEXOTucao> inLoaderWindow(const QString& tucaoId) const
+    {
+        VEXOPageDownloadManager* loader
+            = m_screen->readComicManager()->pageWindow()->loaderForPage(m_screen->pageId());
+        if (!loader)
+            return std::nullopt;
+        for (const VEXOTucao& t : loader->tucao().value_or(QList<VEXOTucao>())) {
+            if (t.tucaoId() == tucaoId)
+                return t;
+        }
+        return std::nullopt;
+    }
+
+    // Long-presses an own bubble and waits for the open fan.
+    VEXOTucaoEditMenuView* editBubble(TucaoView* bubble)
+    {
+        bubble->longPressScreen();
+        VEXOTuCaoEditManager* editor = editing()->tucaoEditManager();
+        if (!editor || !editor->tucaoEditMenuView())
+            return nullptr;
+        VEXOTucaoEditMenuView* menu = editor->tucaoEditMenuView();
+        if (!QTest::qWaitFor([&] { return fanOpen(menu); }))
+            return nullptr;
+        return menu;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_home = std::make_unique<testsupport::TestHome>();
+        platform::setAnimationTimeScale(0);
+        m_site = std::make_unique<testsupport::StandInSite>();
+        QVERIFY2(m_site->start(5, true), qPrintable(m_site->errorString()));
+        VEXOPersistenceManager::getPersistenceManager();
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* {
+            auto* panel = new FakeUserPanel;
+            panel->setGeometry(frame);
+            return panel;
+        });
+        const devsite::ComicRef comic = *m_site->comic(m_site->comicIdsOfKind(0).first());
+        m_comicId = comic.comicId;
+        m_chapterId = comic.chapters.first().chapterId;
+    }
+
+    void init()
+    {
+        signIn(QStringLiteral("reader"));
+        m_site->clearFaults();
+        m_site->clearRequestLog();
+    }
+
+    void cleanup()
+    {
+        delete m_screen.data();
+        QTRY_COMPARE_WITH_TIMEOUT(VEXOPageLoadPool::shared().jobCount(), 0, 10000);
+    }
+
+    // Write button, text, placing tap, confirm pressed twice: one comment
+    // goes out with the page id, the text, the time and the rectangle in
+    // image pixels, and stays on the page through a turn within the window.
+    void writeAComment()
+    {
+        open();
+        const int before = int(page()->tucaoList()->size());
+        platform::ImageButton* write = m_screen->comicViewManager()->tucaoMenuView()->fanButton(704);
+        QVERIFY(write);
+        write->click();
+        QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+        QVERIFY(input && input->isVisible());
+        // An empty text stays in the input.
+        QTest::mouseClick(input->confirmButton(), Qt::LeftButton);
+        QCOMPARE(noticeOn(input), QStringLiteral("吐槽不能为空，请输入吐槽内容"));
+        QVERIFY(!input->isLocation() && input->panel()->isVisible());
+        const QString text = QStringLiteral("前方高能 & 100% +1");
+        input->textField()->insert(text);
+        QTest::mouseClick(input->confirmButton(), Qt::LeftButton);
+        QVERIFY(input->isLocation() && !input->panel()->isVisible() && input->placingHint()->isVisible());
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(120, 300));
+        QTRY_VERIFY(!input);
+
+        VEXOTuCaoEditManager* editor = editing()->tucaoEditManager();
+        QVERIFY(editor && !editor->isPublished());
+        VEXOTucaoEditMenuView* menu = editor->tucaoEditMenuView();
+        QTRY_VERIFY(fanOpen(menu));
+        QCOMPARE(menu->screenRect().x, 120);
+        QCOMPARE(menu->screenRect().y, 300);
+        const std::optional<VEXOImageRect> expected
+            = VEXOTucaoGeometry::toImage(menu->screenRect(), page()->pageGeometry(m_screen));
+        QVERIFY(expected);
+        const qint64 sentAfter = QDateTime::currentSecsSinceEpoch();
+        clickItem(menu, 0);
+        clickItem(menu, 0);
+        QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽发布成功!"));
+        QTRY_VERIFY(!editing()->tucaoEditManager());
+        const QList<devsite::RequestRecord> adds = requests(QStringLiteral("ios/pad/add_tucao.php"));
+        QCOMPARE(adds.size(), 1);
+        const QMap<QString, QString>& form = adds.first().form;
+        QCOMPARE(form.value(QStringLiteral("image_id")), firstPageId());
+        QCOMPARE(form.value(QStringLiteral("content")), text);
+        QCOMPARE(form.value(QStringLiteral("x")).toInt(), expected->x);
+        QCOMPARE(form.value(QStringLiteral("y")).toInt(), expected->y);
+        QCOMPARE(form.value(QStringLiteral("w")).toInt(), expected->width);
+        QCOMPARE(form.value(QStringLiteral("h")).toInt(), expected->height);
+        QVERIFY(qAbs(form.value(QStringLiteral("create_time")).toLongLong() - sentAfter) <= 2);
+        QVERIFY(adds.first().query.isEmpty() || !adds.first().query.contains(QStringLiteral("w")));
+
+        // On the page at once, with the site's id, as the reader's own.
+        QCOMPARE(int(page()->tucaoList()->size()), before + 1);
+        const VEXOTucao added = page()->tucaoList()->last();
+        QVERIFY(!added.tucaoId().isEmpty());
+        QCOMPARE(added.userId(), user().userId());
+        TucaoView* bubble = bubbleOf(added.tucaoId());
+        QVERIFY(bubble && bubble->isVisible() && bubble->takesLongPress());
+        QVERIFY(inLoaderWindow(added.tucaoId()));
+
+        // A turn to the next page and back hands the page again from the
+        // loader window: the comment is still there.
+        QTest::keyClick(m_screen, Qt::Key_Right);
+        QTRY_COMPARE(m_screen->currentPageIndex(), 1);
+        QTest::keyClick(m_screen, Qt::Key_Left);
+        QTRY_COMPARE(m_screen->currentPageIndex(), 0);
+        QTRY_VERIFY(page() && page()->tucaoList());
+        QVERIFY(bubbleOf(added.tucaoId()));
+    }
+
+    // A signed-out reader gets the sign-in panel, not the input.
+    void signedOutWriteOpensSignIn()
+    {
+        open();
+        user().setKey(std::nullopt);
+        m_screen->comicViewManager()->tucaoMenuView()->fanButton(704)->click();
+        QVERIFY(!editing()->inputView());
+        QTRY_VERIFY(m_screen->userRootView());
+    }
+
+    // Cancelling a new comment sends nothing; its delete only drops it.
+    void droppingANewComment_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::newRow("cancel") << 2;
+        QTest::newRow("delete") << 1;
+    }
+    void droppingANewComment()
+    {
+        QFETCH(int, item);
+        open();
+        editing()->popUPTucaoEditViewWithPoint(QPoint(300, 600), QStringLiteral("算了"));
+        VEXOTucaoEditMenuView* menu = editing()->tucaoEditManager()->tucaoEditMenuView();
+        QTRY_VERIFY(fanOpen(menu));
+        const int before = int(page()->tucaoList()->size());
+        clickItem(menu, item);
+        QTRY_VERIFY(!editing()->tucaoEditManager());
+        QCOMPARE(int(page()->tucaoList()->size()), before);
+        QVERIFY(requests(QStringLiteral("ios/pad/add_tucao.php")).isEmpty());
+        QVERIFY(requests(QStringLiteral("ios/pad/delete_tucao.php")).isEmpty());
+    }
+
+    // A refused new comment comes back to the input with its text, and the
+    // notice gives the site's reason.
+    void refusedNewCommentKeepsItsText()
+    {
+        open();
+        user().setKey(QStringLiteral("not-a-session"));
+        editing()->popUPTucaoEditViewWithPoint(QPoint(200, 200), QStringLiteral("写了很久的一段话"));
+        VEXOTucaoEditMenuView* menu = editing()->tucaoEditManager()->tucaoEditMenuView();
+        QTRY_VERIFY(fanOpen(menu));
+        clickItem(menu, 0);
+        QTRY_VERIFY(editing()->inputView());
+        QCOMPARE(editing()->inputView()->textField()->text(), QStringLiteral("写了很久的一段话"));
+        QCOMPARE(noticeOn(m_screen), QStringLiteral("请先登录"));
+        QTRY_VERIFY(!editing()->tucaoEditManager());
+    }
+
+    // Moving an own comment and confirming: the rectangle goes out in image
+    // pixels (width and height by those names), and what happens on
+    // success, refusal and a failed transfer.
+    void moveOwnComment_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("saved") << "saved";
+        QTest::newRow("refused: gone from the site") << "refused";
+        QTest::newRow("failed transfer, then confirmed again") << "retry";
+    }
+    void moveOwnComment()
+    {
+        QFETCH(QString, outcome);
+        const VEXOImageRect original { 100, 200, 60, 20 };
+        const QString id = addOnSite(original);
+        QVERIFY(!id.isEmpty());
+        open();
+        TucaoView* bubble = bubbleOf(id);
+        QVERIFY(bubble);
+        const qsizetype place = page()->tucaoViewLists().indexOf(bubble);
+        VEXOTucaoEditMenuView* menu = editBubble(bubble);
+        QVERIFY(menu);
+        QVERIFY(editing()->tucaoEditManager()->isPublished());
+        // The editor starts where the bubble stood.
+        const VEXOPageGeometry geometry = page()->pageGeometry(m_screen);
+        QCOMPARE(menu->screenRect(), *VEXOTucaoGeometry::toScreen(original, geometry));
+        QVERIFY(!bubbleOf(id)->isVisible());
+
+        // Drag the move button 30 right and 40 down.
+        const QPointF grip = menu->item(3)->mapTo(menu, menu->item(3)->rect().center());
+        menu->pressBegan(grip);
+        menu->pressChanged(grip + QPointF(30, 40));
+        menu->pressEnded();
+        VEXOScreenRect moved = *VEXOTucaoGeometry::toScreen(original, geometry);
+        moved.x += 30;
+        moved.y += 40;
+        QCOMPARE(menu->screenRect(), moved);
+        const VEXOImageRect sent = *VEXOTucaoGeometry::toImage(moved, geometry);
+
+        if (outcome == QLatin1String("refused"))
+            deleteOnSite(id);
+        if (outcome == QLatin1String("retry"))
+            m_site->setFault(QStringLiteral("ios/pad/edit_tucao.php"), { devsite::Fault::Reset });
+        clickItem(menu, 0);
+        clickItem(menu, 0);
+        if (outcome == QLatin1String("retry")) {
+            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽更新失败，请检查网络是否通畅"));
+            QVERIFY(editing()->tucaoEditManager() && !editing()->tucaoEditManager()->isClosing());
+            QVERIFY(!editing()->tucaoEditManager()->isPending());
+            m_site->clearFaults();
+            clickItem(menu, 0);
+        }
+        if (outcome == QLatin1String("refused")) {
+            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽不存在"));
+        } else {
+            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽更新成功!"));
+        }
+        QTRY_VERIFY(!editing()->tucaoEditManager());
+
+        // Sent once per press that was not waiting for an answer (a reset
+        // connection may be tried again by the network layer).
+        const QList<devsite::RequestRecord> edits = requests(QStringLiteral("ios/pad/edit_tucao.php"));
+        QVERIFY(edits.size() >= 1);
+        if (outcome != QLatin1String("retry"))
+            QCOMPARE(edits.size(), 1);
+        for (const devsite::RequestRecord& edit : edits) {
+            QCOMPARE(edit.query.value(QStringLiteral("tucao_id")), id);
+            QCOMPARE(edit.query.value(QStringLiteral("x")).toInt(), sent.x);
+            QCOMPARE(edit.query.value(QStringLiteral("y")).toInt(), sent.y);
+            QCOMPARE(edit.query.value(QStringLiteral("width")).toInt(), sent.width);
+            QCOMPARE(edit.query.value(QStringLiteral("height")).toInt(), sent.height);
+        }
+        // The bubble is back on the page in its place: moved when saved,
+        // where it was when refused.
+        TucaoView* back = bubbleOf(id);
+        QVERIFY(back && back->isVisible());
+        QCOMPARE(page()->tucaoViewLists().indexOf(back), place);
+        const VEXOImageRect shown = back->imageRect();
+        if (outcome == QLatin1String("refused")) {
+            QCOMPARE(shown, original);
+        } else {
+            QCOMPARE(shown, sent);
+            QCOMPARE(inLoaderWindow(id)->x(), sent.x);
+            QCOMPARE(inLoaderWindow(id)->y(), sent.y);
+        }
+    }
+
+    // Deleting an own comment: off the page's list at once; a refusal puts
+    // it back in its place; a failed transfer keeps the editor, whose
+    // cancel puts it back.
+    void deleteOwnComment_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("deleted") << "deleted";
+        QTest::newRow("refused: gone from the site") << "refused";
+        QTest::newRow("failed transfer, then cancelled") << "failed";
+    }
+    void deleteOwnComment()
+    {
+        QFETCH(QString, outcome);
+        const QString id = addOnSite({ 40, 80, 90, 30 });
+        open();
+        TucaoView* bubble = bubbleOf(id);
+        QVERIFY(bubble);
+        const qsizetype place = page()->tucaoViewLists().indexOf(bubble);
+        VEXOTucaoEditMenuView* menu = editBubble(bubble);
+        QVERIFY(menu);
+        if (outcome == QLatin1String("refused"))
+            deleteOnSite(id);
+        if (outcome == QLatin1String("failed"))
+            m_site->setFault(QStringLiteral("ios/pad/delete_tucao.php"), { devsite::Fault::Reset });
+        clickItem(menu, 1);
+        QVERIFY(!bubbleOf(id));
+        if (outcome == QLatin1String("deleted")) {
+            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽删除成功!"));
+            QTRY_VERIFY(!editing()->tucaoEditManager());
+            QVERIFY(!bubbleOf(id));
+            QVERIFY(!inLoaderWindow(id));
+        } else if (outcome == QLatin1String("refused")) {
+            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽不存在"));
+            QTRY_VERIFY(!editing()->tucaoEditManager());
+            QVERIFY(bubbleOf(id) && bubbleOf(id)->isVisible());
+            QCOMPARE(page()->tucaoViewLists().indexOf(bubbleOf(id)), place);
+        } else {
+            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽删除失败，请检查网络是否通畅"));
+            QVERIFY(editing()->tucaoEditManager() && !editing()->tucaoEditManager()->isClosing());
+            clickItem(menu, 2);
+            QTRY_VERIFY(!editing()->tucaoEditManager());
+            QVERIFY(bubbleOf(id) && bubbleOf(id)->isVisible());
+            QCOMPARE(page()->tucaoViewLists().indexOf(bubbleOf(id)), place);
+        }
+        const QList<devsite::RequestRecord> deletes = requests(QStringLiteral("ios/pad/delete_tucao.php"));
+        if (outcome != QLatin1String("failed"))
+            QCOMPARE(deletes.size(), outcome == QLatin1String("refused") ? 2 : 1);
+        QCOMPARE(deletes.last().query.value(QStringLiteral("tucao_id")), id);
+        QCOMPARE(deletes.last().query.value(QStringLiteral("comic_id")), m_comicId);
+    }
+
+    // A bubble of another reader, or of this reader after signing out,
+    // opens no editor.
+    void onlyOwnCommentsOpenTheEditor()
+    {
+        const QString id = addOnSite({ 10, 10, 50, 20 });
+        signIn(QStringLiteral("member"));
+        open();
+        TucaoView* bubble = bubbleOf(id);
+        QVERIFY(bubble && !bubble->takesLongPress());
+        editing()->showTucaoEditViewWithTucaoView(bubble);
+        QVERIFY(!editing()->tucaoEditManager());
+    }
+};
+
+QTEST_MAIN(TestPageComments)
+#include "tst_pagecomments.moc"
