@@ -149,8 +149,12 @@ namespace {
 
 Window findTitled(Display* display, Window window, const QByteArray& title)
 {
+    // Only a window on show: the toolkit keeps hidden windows of the same
+    // name (the client leader) that take no close request.
+    XWindowAttributes attributes;
     char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable
+        && XFetchName(display, window, &name) && name) {
         const bool same = title == name;
         XFree(name);
         if (same)

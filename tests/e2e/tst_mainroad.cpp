@@ -65,6 +65,8 @@ const int kChapterDownloadX = 925;
 const QPoint kReaderBack(30, 30);
 const QPoint kReaderAddBookmark(312 + 2 * 80 + 40, 768 - 25);
 const QRect kReaderTopBar(0, 0, 1024, 70);
+// Alerts are centred on the screen, 298 wide; their title and message.
+const QRect kAlertText(362, 250, 300, 150);
 // Where a passing notice of the reader shows its text: the screen's centre.
 const QRect kHudText(312, 334, 400, 100);
 // The welcome pager's last page is one button; its drawn "开始阅读" lies at
@@ -151,6 +153,7 @@ private:
     QString m_shotsRoot;
     QString m_stepDir;
     int m_shotCount = 0;
+    QElapsedTimer m_stepClock;
     QString m_brokenAt;
 
     // What the road has chosen and learned on the way.
@@ -195,10 +198,12 @@ void tst_MainRoad::init()
     m_stepDir = m_shotsRoot + QLatin1Char('/') + QString::fromLatin1(QTest::currentTestFunction());
     QDir().mkpath(m_stepDir);
     m_shotCount = 0;
+    m_stepClock.start();
 }
 
 void tst_MainRoad::cleanup()
 {
+    qInfo("%s took %.1f s", QTest::currentTestFunction(), m_stepClock.elapsed() / 1000.0);
     if (QTest::currentTestFailed()) {
         m_brokenAt = QString::fromLatin1(QTest::currentTestFunction());
         shot(QStringLiteral("failed"));
@@ -358,10 +363,35 @@ void tst_MainRoad::openComicFromHome()
     }
     shot(QStringLiteral("home-tile"));
     QVERIFY2(name, qPrintable(QStringLiteral("the tile of %1 does not show on home").arg(m_comicName)));
-    m_site.clearLog();
-    m_x.tap(QPoint(name->center().x(), name->top() - 70));
-    QVERIFY2(waitForRequest(QStringLiteral("ios/pad/comic_127.php"), { { QStringLiteral("comic_id"), m_comicId } }, 15000),
-        "the tile's comic was not asked for");
+    // After the site was away the app says there is no network until its
+    // next look at the network (every 20 s); a reader taps again then.
+    const QPoint cover(name->center().x(), name->top() - 70);
+    const QJsonObject comicQuery { { QStringLiteral("comic_id"), m_comicId } };
+    bool asked = false;
+    QElapsedTimer patience;
+    patience.start();
+    while (!asked && patience.elapsed() < 60000) {
+        m_site.clearLog();
+        m_x.tap(cover);
+        bool noNetwork = false;
+        waitUntil([&] {
+            asked = !m_site.requests(QStringLiteral("ios/pad/comic_127.php"), comicQuery).isEmpty();
+            noNetwork = !asked
+                && ScreenText::find(screen(), kAlertText, QStringLiteral("网络死掉了"), 13, 15).score >= kTextLikeness;
+            return asked || noNetwork;
+        }, 15000, 200);
+        if (noNetwork) {
+            shot(QStringLiteral("no-network"));
+            tapText(kAlertText.adjusted(0, 0, 0, 80), QStringLiteral("确定"));
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(waitForStill(kScreen, 10000));
+            QTest::qWait(2000); // the pace of a reader trying again
+        } else if (!asked) {
+            break;
+        }
+    }
+    QVERIFY2(asked, "the tile's comic was not asked for");
     QVERIFY2(waitForText(kComicName, m_comicName, 15000, 18, 24), "the comic page does not show the comic's name");
     QVERIFY(waitForStill(kScreen, 10000));
 }
@@ -635,6 +665,9 @@ void tst_MainRoad::step5_readTenPages()
     waitForPage(1, QStringLiteral("page-1"));
     if (QTest::currentTestFailed())
         return;
+    // The reader is still placing its pages when the first one shows; a key
+    // at that moment has been seen to leave the turn half done.
+    QVERIFY(waitForStill(kScreen, 10000));
     for (int turn = 1; turn <= 10; ++turn) {
         QVERIFY(m_x.key(QStringLiteral("Right")));
         waitForPage(turn + 1, QStringLiteral("page-%1").arg(turn + 1));
@@ -754,6 +787,7 @@ void tst_MainRoad::step6_downloadAndReadOffline()
         return;
     QVERIFY(m_x.key(QStringLiteral("Home")));
     waitForPage(1, QStringLiteral("offline-1"));
+    QVERIFY(waitForStill(kScreen, 10000));
     for (int p = 2; p <= m_pages.size() && !QTest::currentTestFailed(); ++p) {
         QVERIFY(m_x.key(QStringLiteral("Right")));
         waitForPage(p, QStringLiteral("offline-%1").arg(p));
@@ -767,11 +801,13 @@ void tst_MainRoad::step6_downloadAndReadOffline()
     m_x.tap(kReaderBack);
     QVERIFY(waitForStill(kScreen, 10000));
     shot(QStringLiteral("left-reader"));
+    // The site comes back where it was, for the shelf and the restart.
+    QVERIFY2(m_site.restart(), qPrintable(m_site.errorString()));
 }
 
 void tst_MainRoad::step7_shelfSurvivesRestart()
 {
-    QVERIFY2(m_site.restart(), qPrintable(m_site.errorString()));
+    QVERIFY(m_site.isRunning());
     openComicFromHome();
     if (QTest::currentTestFailed())
         return;
