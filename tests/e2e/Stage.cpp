@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -216,9 +217,33 @@ AppProcess::~AppProcess()
 }
 
 bool AppProcess::start(const QString& program, const QString& display, const QString& home,
-    const SiteProcess& site, const QString& logPath)
+    const SiteProcess& site, const QString& desktopDir, const QString& logPath)
 {
+    QDir().mkpath(desktopDir);
+    m_openedFile = desktopDir + QStringLiteral("/opened.txt");
+    QFile opener(desktopDir + QStringLiteral("/xdg-open"));
+    if (!opener.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_error = QStringLiteral("cannot write the recording opener");
+        return false;
+    }
+    opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$INKFOX_E2E_OPENED\"\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), desktopDir + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("INKFOX_E2E_OPENED"), m_openedFile);
+    // The desktop's own folders inside the test's, so that nothing the app
+    // registers with the desktop lands in the real home.
+    for (const char* name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" }) {
+        const QString dir = desktopDir + QStringLiteral("/") + QString::fromLatin1(name).toLower();
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QString::fromLatin1(name), dir);
+    }
+    // A desktop of none: the toolkit hands addresses to xdg-open.
+    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    env.remove(QStringLiteral("BROWSER"));
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("INKFOX_HOME"), home);
@@ -250,6 +275,14 @@ bool AppProcess::waitForExit(int timeoutMs)
     if (!ended)
         kill();
     return ended;
+}
+
+QStringList AppProcess::openedUrls() const
+{
+    QFile file(m_openedFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void AppProcess::kill()

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -72,8 +73,14 @@ private:
 class AppProcess {
 public:
     ~AppProcess();
+    // Web addresses the app hands to the desktop go to a recording opener
+    // (an "xdg-open" of our own first on its PATH) and never to a browser;
+    // desktopDir holds it, the list of what it was given and the desktop's
+    // data, config, cache and runtime folders.
     bool start(const QString& program, const QString& display, const QString& home, const SiteProcess& site,
-        const QString& logPath);
+        const QString& desktopDir, const QString& logPath);
+    // The addresses the app asked the desktop to open, oldest first.
+    QStringList openedUrls() const;
     // Waits for the app to end by itself (after its window was closed);
     // ends it the hard way after timeoutMs and answers false then.
     bool waitForExit(int timeoutMs);
@@ -83,5 +90,6 @@ public:
 
 private:
     QProcess m_process;
+    QString m_openedFile;
     QString m_error;
 };

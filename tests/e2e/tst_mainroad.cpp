@@ -164,6 +164,7 @@ private:
     int m_chapterPrice = 0;
     QJsonArray m_pages; // the chosen chapter's page list as the site gives it
     QHash<int, QImage> m_pageImages;
+    QHash<int, QImage> m_shownPages; // as the reader fits them to the screen
     int m_coinsBefore = 0;
     QString m_nickname;
     bool m_signedIn = false;
@@ -321,7 +322,8 @@ QJsonObject tst_MainRoad::userOnSite() const
 void tst_MainRoad::startApp()
 {
     const QString program = qEnvironmentVariable("INKFOX_E2E_APP", QStringLiteral(INKFOX_APP_BINARY));
-    QVERIFY2(m_app.start(program, m_xserver.display(), m_appHome, m_site, m_shotsRoot + QStringLiteral("/app.log")),
+    QVERIFY2(m_app.start(program, m_xserver.display(), m_appHome, m_site, m_work.filePath(QStringLiteral("desktop")),
+                 m_shotsRoot + QStringLiteral("/app.log")),
         qPrintable(m_app.errorString()));
 }
 
@@ -459,7 +461,9 @@ int tst_MainRoad::pageOnScreen(int expected, const QImage& shot)
     int best = 0;
     double bestScore = 0.85;
     for (int p = qMax(1, expected - 1); p <= qMin(int(m_pages.size()), expected + 1); ++p) {
-        const QImage shown = ScreenPictures::pageAsShown(pageImage(p), kScreen.size());
+        if (!m_shownPages.contains(p))
+            m_shownPages.insert(p, ScreenPictures::pageAsShown(pageImage(p), kScreen.size()));
+        const QImage shown = m_shownPages.value(p);
         const double score = ScreenPictures::likeness(shot, QRect(QPoint(0, 0), shown.size()), shown);
         if (score > bestScore) {
             bestScore = score;
@@ -860,6 +864,9 @@ void tst_MainRoad::step7_shelfSurvivesRestart()
                  QStringLiteral("%1 第%2页").arg(m_chapterName).arg(m_turnedTo - 1), 10000, 13, 16),
         "the bookmark row does not show the chapter and page");
     shot(QStringLiteral("bookmarks"));
+
+    // Nothing on this road sends the reader out of the app to a browser.
+    QCOMPARE(m_app.openedUrls(), QStringList());
 }
 
 QTEST_MAIN(tst_MainRoad)
