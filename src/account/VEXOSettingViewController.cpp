@@ -25,7 +25,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
-#include <QVersionNumber>
 
 #include <functional>
 
@@ -262,14 +261,6 @@ void VEXOSettingViewController::beginUpdateVersionRequstData()
     m_updateVersionService->asynchronousRequestWithDelegate(this);
 }
 
-bool VEXOSettingViewController::isNewerVersion(const QString& published, const QString& installed)
-{
-    const QVersionNumber server = QVersionNumber::fromString(published);
-    if (server.isNull())
-        return false;
-    return QVersionNumber::compare(server, QVersionNumber::fromString(installed)) > 0;
-}
-
 void VEXOSettingViewController::requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error)
 {
     auto* check = dynamic_cast<VEXOCheckVersionService*>(service);
@@ -284,7 +275,7 @@ void VEXOSettingViewController::requestDidFinishWithService(VEXOHttpBaseWebServi
     const QJsonObject data = *check->returnData();
     const QJsonValue name = data.value(QStringLiteral("name"));
     const QJsonValue content = data.value(QStringLiteral("update_content"));
-    if (name.isString() && isNewerVersion(name.toString(), VEXOSystemConfig::appVersion())) {
+    if (name.isString() && VEXOSystemConfig::isNewerVersion(name.toString(), VEXOSystemConfig::appVersion())) {
         m_alertType = 0;
         showTwoButtonAlert(QStringLiteral("更新提示"), content.isString() ? content.toString() : QString(),
             QStringLiteral("立即更新"), QStringLiteral("稍后更新"), this);

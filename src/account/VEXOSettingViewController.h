@@ -59,7 +59,6 @@ public:
 
     // Whether the published version is newer than the installed one, by
     // dotted numbers ("1.10" after "1.9").
-    static bool isNewerVersion(const QString& published, const QString& installed);
 
     // platform::AlertViewDelegate
     void alertView(platform::AlertView* alertView, int buttonIndex) override;

@@ -33,7 +33,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QUrl>
-#include <QVersionNumber>
 
 Q_LOGGING_CATEGORY(lcAppDelegate, "inkfox.app")
 
@@ -310,22 +309,13 @@ void VEXOAppDelegate::checkVersionAnswered(const QString& error)
         return;
     const QString name = VEXOReplyValue::text(returnData, QStringLiteral("name"));
     const QString content = VEXOReplyValue::text(returnData, QStringLiteral("update_content"));
-    if (name.isEmpty() || !isNewerVersion(name, VEXOSystemConfig::appVersion()))
+    if (name.isEmpty() || !VEXOSystemConfig::isNewerVersion(name, VEXOSystemConfig::appVersion()))
         return;
     m_alertType = UpdateAlert;
     auto* alert = new platform::AlertView(QStringLiteral("更新提示"), content, this, QString(),
         { QStringLiteral("立即更新"), QStringLiteral("稍后更新") }, m_window);
     alert->setTag(UpdateAlert);
     alert->show();
-}
-
-bool VEXOAppDelegate::isNewerVersion(const QString& serverVersion, const QString& appVersion)
-{
-    const QVersionNumber server = QVersionNumber::fromString(serverVersion);
-    const QVersionNumber app = QVersionNumber::fromString(appVersion);
-    if (server.isNull())
-        return false;
-    return QVersionNumber::compare(server, app) > 0;
 }
 
 void VEXOAppDelegate::alertView(platform::AlertView* alertView, int buttonIndex)

@@ -114,7 +114,6 @@ public:
     void push(const QString& token);
 
     // A newer server version than the app's, compared by dotted numbers.
-    static bool isNewerVersion(const QString& serverVersion, const QString& appVersion);
     // The device token's hexadecimal digits: its description without the
     // angle brackets and spaces.
     static QString deviceTokenText(const QByteArray& deviceToken);

@@ -165,7 +165,7 @@ public:
     int comicHomeOrientation() const { return m_comicHomeOrientation; }
     int comicHomeDetailType() const { return m_comicHomeDetailType; }
     int comicYuePiaoOrGradeType() const { return m_comicYuePiaoOrGradeType; }
-    bool isClosing() const { return m_closing; }
+    bool isClosing() const override { return m_closing; }
     bool isShelfRemovalPending() const { return m_shelfRemovalPending; }
 
     VEXOWartView* wartView() const { return m_wartView; }

@@ -88,7 +88,18 @@ QWidget* openComicHomePage(const QString& comicId, VEXOComicHomePageViewDelegate
         return nullptr;
     QWidget* rootView = root->view();
     QWidget* open = platform::viewWithTag(rootView, VEXOViewTag::kComicPage);
-    if (auto* page = dynamic_cast<VEXOComicHomePageControl*>(open)) {
+    auto* openPage = dynamic_cast<VEXOComicHomePageControl*>(open);
+    if (openPage && openPage->isClosing()) {
+        // A tap during the slide-out: reusing the leaving page would show
+        // nothing once it has gone. Drop it at once, quietly: its opener's
+        // tidy-up would undo what the new page sets up.
+        openPage->setDelegate(nullptr);
+        platform::setTag(open, 0);
+        open->hide();
+        open->deleteLater();
+        openPage = nullptr;
+    }
+    if (auto* page = openPage) {
         page->setDelegate(delegate);
         page->setComicId(comicId);
         page->initBookshelfAndReadHistory();

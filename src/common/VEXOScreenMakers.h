@@ -31,6 +31,9 @@ public:
     virtual void comicHomePageToOrientation(int orientation) = 0;
     // Not owned by the page.
     virtual void setDelegate(VEXOComicHomePageViewDelegate* delegate) = 0;
+    // True once the page has begun to slide out; it is then no longer the
+    // open comic page, and a new comic gets a page of its own.
+    virtual bool isClosing() const { return false; }
 };
 
 // Makes a comic page for the frame, with no comic yet. The widget must

@@ -1,5 +1,7 @@
 #include "state/VEXOSystemConfig.h"
 
+#include <QVersionNumber>
+
 #include "platform/UserDefaults.h"
 
 #include <QUrl>
@@ -59,4 +61,12 @@ QString VEXOSystemConfig::buildVersion()
 QString VEXOSystemConfig::appVersion()
 {
     return QStringLiteral(INKFOX_VERSION);
+}
+
+bool VEXOSystemConfig::isNewerVersion(const QString& published, const QString& installed)
+{
+    const QVersionNumber server = QVersionNumber::fromString(published);
+    if (server.isNull())
+        return false;
+    return QVersionNumber::compare(server, QVersionNumber::fromString(installed)) > 0;
 }

@@ -19,4 +19,8 @@ public:
     // Both come from the project version the build was made with.
     static QString buildVersion();
     static QString appVersion();
+    // True when `published` is a later version than `installed`, compared
+    // number by number ("1.10" is after "1.9"); a name that is not a version
+    // is never newer.
+    static bool isNewerVersion(const QString& published, const QString& installed);
 };

@@ -302,27 +302,6 @@ private slots:
         QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
     }
 
-    void versionsCompareByNumbers_data()
-    {
-        QTest::addColumn<QString>("published");
-        QTest::addColumn<QString>("installed");
-        QTest::addColumn<bool>("newer");
-        QTest::newRow("1.10 after 1.9") << "1.10" << "1.9" << true;
-        QTest::newRow("1.9 before 1.10") << "1.9" << "1.10" << false;
-        QTest::newRow("1.9.1 after 1.9") << "1.9.1" << "1.9" << true;
-        QTest::newRow("same") << "1.2.0" << "1.2.0" << false;
-        QTest::newRow("2 after 1.99") << "2" << "1.99" << true;
-        QTest::newRow("not a version") << "abc" << "1.0" << false;
-    }
-
-    void versionsCompareByNumbers()
-    {
-        QFETCH(QString, published);
-        QFETCH(QString, installed);
-        QFETCH(bool, newer);
-        QCOMPARE(VEXOSettingViewController::isNewerVersion(published, installed), newer);
-    }
-
     void feedbackRowOpensTheFeedbackPanel()
     {
         tapRow(1, 0);

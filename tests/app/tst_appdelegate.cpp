@@ -473,27 +473,6 @@ private slots:
     }
 #endif
 
-    void versionsCompareByNumber_data()
-    {
-        QTest::addColumn<QString>("server");
-        QTest::addColumn<QString>("app");
-        QTest::addColumn<bool>("newer");
-        QTest::newRow("1.10 over 1.9") << "1.10" << "1.9" << true;
-        QTest::newRow("2.0 over 1.9") << "2.0" << "1.9" << true;
-        QTest::newRow("1.9 under 1.10") << "1.9" << "1.10" << false;
-        QTest::newRow("equal") << "1.2.0" << "1.2.0" << false;
-        QTest::newRow("equal, shorter") << "1.2" << "1.2.0" << false;
-        QTest::newRow("not a version") << "beta" << "1.2.0" << false;
-    }
-
-    void versionsCompareByNumber()
-    {
-        QFETCH(QString, server);
-        QFETCH(QString, app);
-        QFETCH(bool, newer);
-        QCOMPARE(VEXOAppDelegate::isNewerVersion(server, app), newer);
-    }
-
     void offlineStartSendsNothing()
     {
         QTcpServer closed;

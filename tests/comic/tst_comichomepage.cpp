@@ -267,6 +267,31 @@ private slots:
         QCOMPARE(opener.calls, 1);
     }
 
+    // A comic tapped while the open page slides out gets a page of its own:
+    // the leaving page must not be reused, or nothing is left once it goes.
+    void tapDuringSlideOutOpensNewPage()
+    {
+        VEXOScreenMakers::setComicHomePageMaker([](const QRect& frame) { return new VEXOComicHomePageView(frame); });
+        const QString first = freeComic();
+        const QString second = freeComic(1);
+        QPointer<QWidget> leaving = VEXOScreenMakers::openComicHomePage(first, nullptr);
+        QVERIFY(leaving);
+        platform::setAnimationTimeScale(1);
+        qobject_cast<VEXOComicHomePageView*>(leaving.data())->deleteViewBtnClick();
+        QPointer<QWidget> opened = VEXOScreenMakers::openComicHomePage(second, nullptr);
+        platform::setAnimationTimeScale(0);
+        QVERIFY(opened);
+        QVERIFY(opened != leaving);
+        QTRY_VERIFY(leaving.isNull());
+        QCoreApplication::processEvents();
+        QVERIFY(opened);
+        QVERIFY(opened->isVisible());
+        QCOMPARE(platform::viewWithTag(m_f.root.view(), VEXOViewTag::kComicPage), opened.data());
+        QCOMPARE(qobject_cast<VEXOComicHomePageView*>(opened.data())->comicId(), second);
+        VEXOScreenMakers::setComicHomePageMaker({});
+        delete opened.data();
+    }
+
     // The description opens with the previews and closes again; a load
     // closes it first.
     void descriptionOpensAndCloses()

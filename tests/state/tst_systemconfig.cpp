@@ -73,6 +73,31 @@ private slots:
         ScopedEnv a2("INKFOX_APP_SERVER", "http://127.0.0.1:5000/");
         QCOMPARE(VEXOSystemConfig::getWebServiceUrlBase(), QString("http://127.0.0.1:5000/"));
     }
+
+    // The start-up update check and the settings' version row both decide
+    // by this comparison.
+    void versionsCompareByNumbers_data()
+    {
+        QTest::addColumn<QString>("published");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("1.10 after 1.9") << "1.10" << "1.9" << true;
+        QTest::newRow("2.0 after 1.9") << "2.0" << "1.9" << true;
+        QTest::newRow("1.9 before 1.10") << "1.9" << "1.10" << false;
+        QTest::newRow("1.9.1 after 1.9") << "1.9.1" << "1.9" << true;
+        QTest::newRow("same") << "1.2.0" << "1.2.0" << false;
+        QTest::newRow("same, shorter") << "1.2" << "1.2.0" << false;
+        QTest::newRow("2 after 1.99") << "2" << "1.99" << true;
+        QTest::newRow("not a version") << "beta" << "1.2.0" << false;
+    }
+
+    void versionsCompareByNumbers()
+    {
+        QFETCH(QString, published);
+        QFETCH(QString, installed);
+        QFETCH(bool, newer);
+        QCOMPARE(VEXOSystemConfig::isNewerVersion(published, installed), newer);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSystemConfig)
