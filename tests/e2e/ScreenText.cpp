@@ -114,8 +114,13 @@ Match find(const QImage& shot, const QRect& region, const QString& text, int min
         return table[size_t(y + h) * stride + size_t(x + w)] - table[size_t(y) * stride + size_t(x + w)]
             - table[size_t(y + h) * stride + size_t(x)] + table[size_t(y) * stride + size_t(x)];
     };
+    // A text of CJK glyphs only is drawn by the CJK face either way.
+    bool latin = false;
+    for (const QChar c : text)
+        latin = latin || c.unicode() < 0x2e80;
+    const int styles = latin ? 4 : 2;
     for (int size = minSize; size <= maxSize; ++size) {
-        for (const int style : { 0, 1, 2, 3 }) {
+        for (int style = 0; style < styles; ++style) {
             const bool bold = style & 1;
             const Grey t = renderText(text, size, bold, style < 2);
             if (t.width == 0 || t.width > W || t.height > H)
