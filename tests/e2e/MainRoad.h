@@ -3,6 +3,7 @@
 // The road's fixture: the three processes, the driver and what the road
 // learns on the way, with the moves the steps share (MainRoadMoves.cpp).
 
+#include "ScreenPictures.h"
 #include "Stage.h"
 #include "XDriver.h"
 
@@ -157,7 +158,10 @@ private:
     int m_chapterPrice = 0;
     QJsonArray m_pages; // the chosen chapter's page list as the site gives it
     QHash<int, QImage> m_pageImages;
-    QHash<int, QImage> m_shownPages; // as the reader fits them to the screen
+    // The pages as the reader fits them to the screen, and the height they
+    // take there.
+    QHash<int, ScreenPictures::Thumb> m_pageThumbs;
+    QHash<int, int> m_pageShownHeights;
     int m_coinsBefore = 0;
     QString m_nickname;
     bool m_signedIn = false;

@@ -298,11 +298,18 @@ int tst_MainRoad::pageOnScreen(int expected, const QImage& shot)
 {
     int best = 0;
     double bestScore = 0.85;
+    QHash<int, ScreenPictures::Thumb> shotThumbs; // by the height the page takes
     for (int p = qMax(1, expected - 1); p <= qMin(int(m_pages.size()), expected + 1); ++p) {
-        if (!m_shownPages.contains(p))
-            m_shownPages.insert(p, ScreenPictures::pageAsShown(pageImage(p), kScreen.size()));
-        const QImage shown = m_shownPages.value(p);
-        const double score = ScreenPictures::likeness(shot, QRect(QPoint(0, 0), shown.size()), shown);
+        if (!m_pageThumbs.contains(p)) {
+            const QImage shown = ScreenPictures::pageAsShown(pageImage(p), kScreen.size());
+            m_pageThumbs.insert(p, ScreenPictures::thumb(shown, shown.rect()));
+            m_pageShownHeights.insert(p, shown.height());
+        }
+        const ScreenPictures::Thumb& page = m_pageThumbs[p];
+        const int height = m_pageShownHeights.value(p);
+        if (!shotThumbs.contains(height))
+            shotThumbs.insert(height, ScreenPictures::thumb(shot, QRect(0, 0, kScreen.width(), height)));
+        const double score = ScreenPictures::likeness(shotThumbs.value(height), page);
         if (score > bestScore) {
             bestScore = score;
             best = p;
@@ -318,6 +325,12 @@ void tst_MainRoad::waitForPage(int position, const QString& label)
         last = screen();
         return pageOnScreen(position, last) == position;
     }, 20000, 200);
+    // The page is recognised before its slide has quite ended; the next key
+    // waits until it lies still, as a reader's eye would. (A key during the
+    // last frames of a turn has been seen to leave the reader stuck between
+    // two pages, the earlier one blank.)
+    const bool settled = shown && waitForStill(kScreen, 10000);
     shot(label);
     QVERIFY2(shown, qPrintable(QStringLiteral("page %1 does not show").arg(position)));
+    QVERIFY2(settled, qPrintable(QStringLiteral("page %1 does not come to rest").arg(position)));
 }

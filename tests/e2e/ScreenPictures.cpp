@@ -42,31 +42,47 @@ double difference(const QImage& a, const QImage& b, const QRect& region)
     return total / (double(area.width()) * area.height());
 }
 
+Thumb thumb(const QImage& image, const QRect& region)
+{
+    const QRect area = region & image.rect();
+    if (area.isEmpty())
+        return {};
+    const int h = qMax(1, qRound(double(kThumbWidth) * area.height() / area.width()));
+    const QSize size(kThumbWidth, h);
+    return { size, thumbnail(image.copy(area), size) };
+}
+
+double likeness(const Thumb& a, const Thumb& b)
+{
+    if (a.size != b.size || a.grey.empty())
+        return -1;
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < a.grey.size(); ++i) {
+        ma += a.grey[i];
+        mb += b.grey[i];
+    }
+    ma /= double(a.grey.size());
+    mb /= double(b.grey.size());
+    double cross = 0, va = 0, vb = 0;
+    for (size_t i = 0; i < a.grey.size(); ++i) {
+        cross += (a.grey[i] - ma) * (b.grey[i] - mb);
+        va += (a.grey[i] - ma) * (a.grey[i] - ma);
+        vb += (b.grey[i] - mb) * (b.grey[i] - mb);
+    }
+    if (va <= 0 || vb <= 0)
+        return 0;
+    return cross / std::sqrt(va * vb);
+}
+
 double likeness(const QImage& shot, const QRect& region, const QImage& picture)
 {
     const QRect area = region & shot.rect();
     if (area.isEmpty() || picture.isNull())
         return -1;
-    const int h = qMax(1, qRound(double(kThumbWidth) * area.height() / area.width()));
-    const QSize size(kThumbWidth, h);
-    const std::vector<double> a = thumbnail(shot.copy(area), size);
-    const std::vector<double> b = thumbnail(picture, size);
-    double ma = 0, mb = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        ma += a[i];
-        mb += b[i];
-    }
-    ma /= double(a.size());
-    mb /= double(b.size());
-    double cross = 0, va = 0, vb = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        cross += (a[i] - ma) * (b[i] - mb);
-        va += (a[i] - ma) * (a[i] - ma);
-        vb += (b[i] - mb) * (b[i] - mb);
-    }
-    if (va <= 0 || vb <= 0)
-        return 0;
-    return cross / std::sqrt(va * vb);
+    const Thumb a = thumb(shot, area);
+    // The picture is stretched to the region's shape.
+    const Thumb b { a.size, thumbnail(picture, a.size) };
+    return likeness(a, b);
 }
 
 QImage pageAsShown(const QImage& page, const QSize& screen)

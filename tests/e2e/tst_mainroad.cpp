@@ -206,9 +206,6 @@ void tst_MainRoad::step5_readTenPages()
     waitForPage(1, QStringLiteral("page-1"));
     if (QTest::currentTestFailed())
         return;
-    // The reader is still placing its pages when the first one shows; a key
-    // at that moment has been seen to leave the turn half done.
-    QVERIFY(waitForStill(kScreen, 10000));
     for (int turn = 1; turn <= 10; ++turn) {
         QVERIFY(m_x.key(QStringLiteral("Right")));
         waitForPage(turn + 1, QStringLiteral("page-%1").arg(turn + 1));
@@ -328,7 +325,6 @@ void tst_MainRoad::step6_downloadAndReadOffline()
         return;
     QVERIFY(m_x.key(QStringLiteral("Home")));
     waitForPage(1, QStringLiteral("offline-1"));
-    QVERIFY(waitForStill(kScreen, 10000));
     for (int p = 2; p <= m_pages.size() && !QTest::currentTestFailed(); ++p) {
         QVERIFY(m_x.key(QStringLiteral("Right")));
         waitForPage(p, QStringLiteral("offline-%1").arg(p));
