@@ -1,10 +1,12 @@
 #include "app/VEXOAppDelegate.h"
 #include "platform/SingleInstance.h"
+#include "platform/UrlSchemeRegistration.h"
 #include "platform/TabletWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QJsonObject>
+#include <QThreadPool>
 
 int main(int argc, char* argv[])
 {
@@ -51,18 +53,15 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // The browser's way back from the payment page: the "inkfox" scheme runs
+    // this program with --open-url, which hands the URL to this instance.
+    // Written off the main thread; it only touches the user's own folders.
+    QThreadPool::globalInstance()->start([executable = QCoreApplication::applicationFilePath()] {
+        platform::UrlSchemeRegistration::installForUser(QStringLiteral("inkfox"), executable);
+    });
+
     VEXOAppDelegate delegate;
-    QObject::connect(&instance, &platform::SingleInstance::messageReceived, &delegate,
-        [&delegate](const QJsonObject& received) {
-            if (platform::TabletWindow* window = delegate.window()) {
-                window->showNormal();
-                window->raise();
-                window->activateWindow();
-            }
-            const QString handed = received.value(QStringLiteral("url")).toString();
-            if (!handed.isEmpty())
-                delegate.openURL(handed, received.value(QStringLiteral("source")).toString());
-        });
+    QObject::connect(&instance, &platform::SingleInstance::messageReceived, &delegate, &VEXOAppDelegate::handOver);
     delegate.didFinishLaunching();
     if (!url.isEmpty())
         delegate.openURL(url, sourceApplication);

@@ -442,6 +442,28 @@ void buildCatalogue()
     addPair("yuepiaobtn.png", "yuepiaobtn_pressed.png", 80, 30, [](QPainter& p, const QRectF& r, bool pressed) {
         panel(p, r, pressed ? colors::orange : colors::white, colors::orange, 6);
     });
+    // The sharing client's platform icons: a coloured disc with the platform's short name.
+    const struct {
+        const char* name;
+        QColor color;
+        QString word;
+    } sharePlatforms[] = { { "share_wxtimeline", QColor(80, 170, 60), QStringLiteral("朋友圈") },
+        { "share_wxsession", QColor(60, 180, 80), QStringLiteral("微信") },
+        { "share_qzone", QColor(240, 180, 30), QStringLiteral("空间") },
+        { "share_qq", QColor(40, 140, 220), QStringLiteral("QQ") },
+        { "share_sina", QColor(220, 60, 50), QStringLiteral("微博") },
+        { "share_renren", QColor(30, 90, 170), QStringLiteral("人人") } };
+    for (const auto& s : sharePlatforms) {
+        const QColor color = s.color;
+        const QString word = s.word;
+        add(QString::fromLatin1(s.name), 41, 41, [color, word](QPainter& p, const QRectF& r) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawEllipse(r.adjusted(1, 1, -1, -1));
+            fittedText(p, r.adjusted(4, 4, -4, -4), word, 13, colors::white);
+        });
+    }
     add("btn_pay_sel.png", 130, 30, [](QPainter& p, const QRectF& r) { button(p, r, colors::orange, false, 6); });
     add("userbackground.png", 539, 622, band(QColor(250, 250, 250), QColor(236, 240, 230)));
     add("userinputbackground.png", 300, 40, [](QPainter& p, const QRectF& r) { panel(p, r, colors::white, QColor(200, 200, 200), 6); });

@@ -367,6 +367,26 @@ bool DevSite::hasBought(const QString& userId, const QString& chapterId) const
     return d->site && d->site->content->boughtBy(userId.toLongLong(), chapterId.toLongLong());
 }
 
+QStringList DevSite::ticketMessages(const QString& userId) const
+{
+    QStringList out;
+    if (!d->site)
+        return out;
+    QSqlQuery q = d->site->ctx.store.run(
+        QStringLiteral("SELECT message FROM ticket_log WHERE user_id = ? AND kind = 1 ORDER BY id"), {userId.toLongLong()});
+    while (q.isActive() && q.next())
+        out.append(q.value(0).toString());
+    return out;
+}
+
+int DevSite::comicTickets(const QString& comicId) const
+{
+    if (!d->site)
+        return 0;
+    const auto comic = d->site->content->comic(comicId.toLongLong());
+    return comic ? comic->tickets : 0;
+}
+
 QStringList DevSite::webShelf(const QString& userId) const
 {
     QStringList out;

@@ -40,6 +40,9 @@ void PageImages::fetch(const QString& key, Render render, Done done)
 void PageImages::draw(const QString& key, Render render)
 {
     // The destructor waits for the pool, so `this` outlives every job.
+    // `render` is made whole on the server's thread before the pool takes
+    // it (the pool's queue lock, inside Qt, orders the two; ThreadSanitizer
+    // cannot see it and reports the drawing as racing the making).
     m_pool.start([key, render = std::move(render), this] {
         const QByteArray bytes = render();
         {
@@ -47,6 +50,9 @@ void PageImages::draw(const QString& key, Render render)
             if (!bytes.isEmpty())
                 m_cache.insert(key, new QByteArray(bytes), qMax<qsizetype>(1, bytes.size() / 1024));
         }
+        // Handed to the main thread through Qt's event queue (its lock is
+        // invisible to ThreadSanitizer, which reports finished() as racing
+        // this call's making); this job keeps nothing of it.
         QMetaObject::invokeMethod(this, [this, key, bytes] { finished(key, bytes); }, Qt::QueuedConnection);
     });
 }

@@ -1,6 +1,7 @@
 // The site's web pages that the app opens or shows in a web view: the front
 // page, terms, password recovery, the client download page, comic share
-// links, banner link pages, the partner service's login and logout, the
+// links (also on the mobile site under "m/"), banner link pages, the partner
+// service's login and logout, the
 // outside sign-in services' authorisation and the feedback sink.
 
 #include "Api.h"
@@ -67,10 +68,10 @@ SiteReply downloadPage(const Api&, const SiteRequest&)
                                     QStringLiteral("<p>在 iPad 上看漫画，离线下载、吐槽互动。</p>")));
 }
 
-SiteReply comicPage(const Api& api, const SiteRequest& r)
+SiteReply comicPageOf(const Api& api, const QString& idText)
 {
     bool ok = false;
-    const qint64 id = r.path.mid(2).toLongLong(&ok);
+    const qint64 id = idText.toLongLong(&ok);
     const auto comic = ok ? api.content.comic(id) : std::nullopt;
     if (!comic)
         return SiteReply::notFound();
@@ -78,6 +79,23 @@ SiteReply comicPage(const Api& api, const SiteRequest& r)
                                                      .arg(comic->author.toHtmlEscaped(),
                                                           comic->description.toHtmlEscaped(),
                                                           api.content.coverUrl(comic->id))));
+}
+
+SiteReply comicPage(const Api& api, const SiteRequest& r)
+{
+    return comicPageOf(api, r.path.mid(2));
+}
+
+// The mobile site under "m/": a comic as "m/c/<id>" (the links shares
+// carry) and as "m/<id>.html" (the page the sharing partners are given).
+SiteReply mobilePage(const Api& api, const SiteRequest& r)
+{
+    const QString rest = r.path.mid(2);
+    if (rest.startsWith(QLatin1String("c/")))
+        return comicPageOf(api, rest.mid(2));
+    if (rest.endsWith(QLatin1String(".html")))
+        return comicPageOf(api, rest.chopped(5));
+    return SiteReply::notFound();
 }
 
 SiteReply eventPage(const Api&, const SiteRequest& r)
@@ -198,6 +216,8 @@ void registerWebPages(Router& router, const Api& api)
                [api](const SiteRequest& r) { return downloadPage(api, r); });
     router.addPrefix(QStringLiteral("c/"), Get, Envelope::Page,
                      [api](const SiteRequest& r, ReplyFn done) { done(comicPage(api, r)); });
+    router.addPrefix(QStringLiteral("m/"), Get, Envelope::Page,
+                     [api](const SiteRequest& r, ReplyFn done) { done(mobilePage(api, r)); });
     router.addPrefix(QStringLiteral("z/event/"), Get, Envelope::Page,
                      [api](const SiteRequest& r, ReplyFn done) { done(eventPage(api, r)); });
     router.add(QStringLiteral("partner/wap/"), Get, Envelope::Page,

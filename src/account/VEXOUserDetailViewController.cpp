@@ -1,6 +1,7 @@
 #include "account/VEXOUserDetailViewController.h"
 
-#include "account/VEXOPendingScreen.h"
+#include "account/VEXONewPayViewController.h"
+#include "account/VEXOThrowOrGetTicketViewController.h"
 #include "account/VEXOUserRootView.h"
 #include "account/VEXOUserViewController.h"
 #include "common/VEXOGetLabel.h"
@@ -238,22 +239,19 @@ void VEXOUserDetailViewController::pushNewPayVC(int kind)
     platform::NavigationController* nav = navigationController();
     if (!nav || (kind != 1 && kind != 2))
         return;
-    nav->pushViewController(new VEXOPendingScreen(kind == 1 ? VEXOPendingScreen::Kind::VipPurchase
-                                                            : VEXOPendingScreen::Kind::CoinPurchase,
-                                m_userRootView),
-        false);
+    nav->pushViewController(new VEXONewPayViewController(kind, m_userRootView), false);
 }
 
 void VEXOUserDetailViewController::vipBtnClick()
 {
     if (platform::NavigationController* nav = navigationController())
-        nav->pushViewController(new VEXOPendingScreen(VEXOPendingScreen::Kind::VipPurchase), true);
+        nav->pushViewController(new VEXONewPayViewController(1), true);
 }
 
 void VEXOUserDetailViewController::mohubiPayBtnClick()
 {
     if (platform::NavigationController* nav = navigationController())
-        nav->pushViewController(new VEXOPendingScreen(VEXOPendingScreen::Kind::CoinPurchase), true);
+        nav->pushViewController(new VEXONewPayViewController(2), true);
 }
 
 void VEXOUserDetailViewController::backLastpage()
@@ -339,5 +337,5 @@ void VEXOUserDetailViewController::didSelectRowAtIndexPath(platform::TableView* 
     if (!purchasesOn() || indexPath.row != 0)
         return;
     if (platform::NavigationController* nav = navigationController())
-        nav->pushViewController(new VEXOPendingScreen(VEXOPendingScreen::Kind::TicketRecords), true);
+        nav->pushViewController(new VEXOThrowOrGetTicketViewController, true);
 }

@@ -1,7 +1,9 @@
 #include "account/VEXOUserRootView.h"
 
-#include "account/VEXOPendingScreen.h"
+#include "account/VEXOFoxMenoyTopUpViewController.h"
+#include "account/VEXONewPayViewController.h"
 #include "account/VEXOSignUpViewController.h"
+#include "account/VEXOThrowOrGetTicketViewController.h"
 #include "account/VEXOTlLoginViewController.h"
 #include "account/VEXOUserDetailViewController.h"
 #include "account/VEXOUserTermsWebViewController.h"
@@ -21,9 +23,13 @@ VEXOUserRootView::VEXOUserRootView(const QRect& frame, QWidget* parent)
     setGeometry(frame);
     const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
     platform::ViewController* first = nullptr;
-    if (user.userViewJumpIsTopupType() == 0) {
+    if (user.userViewJumpIsTopupType() == 0 && user.isLogin()) {
         // The older coin top-up screen, whose back button closes the panel.
-        first = new VEXOPendingScreen(VEXOPendingScreen::Kind::CoinTopUp, this);
+        // (A guest, whose order would have no owner, gets the login screen.)
+        auto* topUp = new VEXOFoxMenoyTopUpViewController;
+        topUp->setViewSourceType(2);
+        topUp->setUserRootView(this);
+        first = topUp;
     } else if (user.isLogin()) {
         auto* centre = new VEXOUserDetailViewController;
         centre->setSignInControllerState(0);
@@ -54,21 +60,29 @@ VEXOUserRootView::Screen VEXOUserRootView::topScreen() const
         return Screen::PartnerLogin;
     if (qobject_cast<VEXOUserTermsWebViewController*>(top))
         return Screen::Terms;
-    if (auto* pending = qobject_cast<VEXOPendingScreen*>(top)) {
-        switch (pending->kind()) {
-        case VEXOPendingScreen::Kind::CoinTopUp: return Screen::CoinTopUp;
-        case VEXOPendingScreen::Kind::VipPurchase: return Screen::VipPurchase;
-        case VEXOPendingScreen::Kind::CoinPurchase: return Screen::CoinPurchase;
-        case VEXOPendingScreen::Kind::TicketRecords: return Screen::TicketRecords;
-        }
-    }
+    if (qobject_cast<VEXOThrowOrGetTicketViewController*>(top))
+        return Screen::TicketRecords;
+    if (qobject_cast<VEXOFoxMenoyTopUpViewController*>(top))
+        return Screen::CoinTopUp;
+    if (auto* purchase = qobject_cast<VEXONewPayViewController*>(top))
+        return purchase->buyType() == 1 ? Screen::VipPurchase : Screen::CoinPurchase;
     return Screen::Other;
 }
 
 void VEXOUserRootView::pushPayVC(int type)
 {
-    if (auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_nav->rootViewController()))
+    if (type != 1 && type != 2)
+        return;
+    // A guest has the login screen first: an order needs a signed-in user.
+    if (!VEXOAppGlobalData::shareAppGlobalData().user().isLogin())
+        return;
+    if (auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_nav->rootViewController())) {
         centre->pushNewPayVC(type);
+        return;
+    }
+    // Whatever else the first screen is (the older top-up for a stored
+    // top-up type 0), the purchase screen goes on top of it.
+    m_nav->pushViewController(new VEXONewPayViewController(type, this), false);
 }
 
 void VEXOUserRootView::backRootView()

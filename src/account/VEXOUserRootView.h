@@ -15,7 +15,8 @@ class ViewController;
 // The user panel (539 by 622, white, rounded): one navigation stack of
 // account screens. Its first screen is chosen once, at creation, from the
 // current user: the user centre for a signed-in user, the login screen
-// otherwise, or the coin top-up screen for a stored top-up type 0. Its
+// otherwise, or the coin top-up screen for a signed-in user whose stored
+// top-up type is 0. Its
 // owner places it, slides it in and out and removes it when the panel asks
 // to be closed (backRootView); the panel never closes itself.
 class VEXOUserRootView : public QWidget, public VEXOUserRootViewControl {
@@ -33,8 +34,10 @@ public:
     // Not owned; a QObject delegate is tracked.
     void setDelegate(vexouserRootViewDelegate* delegate) override { m_delegate.reset(delegate); }
 
-    // 1 VIP membership, 2 coins: the user centre that is the first screen
-    // pushes the purchase screen of that kind; other first screens ignore it.
+    // 1 VIP membership, 2 coins: the purchase screen of that kind, handed
+    // the panel so that its back button closes it (through the user centre
+    // when that is the first screen, else straight onto the stack). Nothing
+    // for a guest, who sees the login screen.
     void pushPayVC(int type) override;
     // Asks the owner to close the panel.
     void backRootView();

@@ -7,6 +7,7 @@
 #include "platform/WeiboClient.h"
 #include "service/VEXOHttpBaseWebServiceDelegate.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -67,6 +68,9 @@ public:
     bool openURL(const QString& urlText, const QString& sourceApplication);
     // The older form without a source: offered to the sharing client only.
     bool handleOpenURL(const QString& urlText);
+    // A message a later start of the app handed over ({"activate", "url",
+    // "source"}): the window comes to the front and the URL is opened.
+    void handOver(const QJsonObject& message);
 
     // ---- Offered to every screen ----
     // The window-wide busy indicator (tag 19870319) until closeOrvoProgressHUD;

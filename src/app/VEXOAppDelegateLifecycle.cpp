@@ -128,6 +128,18 @@ bool VEXOAppDelegate::openURL(const QString& urlText, const QString& sourceAppli
     return platform::WeiboClient::shared().handleOpenURL(url, this);
 }
 
+void VEXOAppDelegate::handOver(const QJsonObject& message)
+{
+    if (m_window) {
+        m_window->showNormal();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    const QString handed = message.value(QStringLiteral("url")).toString();
+    if (!handed.isEmpty())
+        openURL(handed, message.value(QStringLiteral("source")).toString());
+}
+
 bool VEXOAppDelegate::handleOpenURL(const QString& urlText)
 {
     return platform::ShareClient::shared().handleOpenURL(QUrl(urlText));

@@ -14,6 +14,7 @@
 #include "catalogue/VEXORecommentView.h"
 #include "catalogue/VEXOSearchView.h"
 #include "catalogue/VEXOSortView.h"
+#include "common/VEXOScreenMakers.h"
 #include "common/VEXOUtility.h"
 #include "library/VEXOBookshelfView.h"
 #include "library/VEXODownloadView.h"
@@ -275,6 +276,17 @@ void VEXORootViewController::animationRotationToOrientation(int orientation, dou
     m_contentBackground->setGeometry(0, 0, panelFrame.width(), panelFrame.height());
     m_dockView->rotateToOrientation(orientation);
     layoutMainScreen(m_buttonCount - 1, orientation);
+    // An open comic page turns too, whichever screen opened it (not every
+    // main screen passes the turn on, and the update strip opens pages of
+    // its own).
+    if (QWidget* page = platform::viewWithTag(this, kComicPageTag)) {
+        if (auto* control = dynamic_cast<VEXOComicHomePageControl*>(page)) {
+            QRect frame = VEXOScreenMakers::comicHomePageFrame(orientation);
+            frame.moveTop(page->y());
+            page->setGeometry(frame);
+            control->comicHomePageToOrientation(orientation);
+        }
+    }
     if (WelcomeViewController* welcome = welcomeView()) {
         welcome->setGeometry(full);
         welcome->welcomeToOrientation(orientation);

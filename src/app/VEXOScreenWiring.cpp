@@ -1,11 +1,14 @@
 #include "app/VEXOScreenWiring.h"
 
+#include "account/VEXONewPayViewController.h"
 #include "account/VEXOUserRootView.h"
 #include "comic/VEXOComicHomePageView.h"
 #include "common/VEXODownloadEngine.h"
+#include "common/VEXORootScreen.h"
 #include "common/VEXOScreenMakers.h"
 #include "library/VEXODownloadManager.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "reader/VEXOReaderPanels.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -49,8 +52,13 @@ void wireScreens()
     });
     VEXOScreenMakers::setReadHomePageMaker(
         [](const QString& comicId, const QString& chapterId, const QString& pageId) -> QWidget* {
-            return new VEXOReadHomePageViewController(comicId, chapterId, pageId);
+            auto* reader = new VEXOReadHomePageViewController(comicId, chapterId, pageId);
+            VEXOReaderPanels::installPanelOpeners(reader);
+            return reader;
         });
+
+    // A return from the payment page counts only while an order waits.
+    VEXOApplicationShell::setPaymentOrderPending(&VEXONewPayViewController::isAnyOrderPending);
 
     static DownloadEngineLink downloadEngine;
     VEXODownloadEngine::setShared(&downloadEngine);

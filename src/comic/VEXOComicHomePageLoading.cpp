@@ -181,6 +181,11 @@ void VEXOComicHomePageView::readCachedRecord()
     const quint64 generation = ++m_recordGeneration;
     const QString comicId = m_comicId;
     QPointer<VEXOComicHomePageView> self(this);
+    // The captures are made whole before the file thread takes the job, and
+    // the result comes back by a queued call: both hand-offs go through
+    // Qt's own queue locks, unseen by ThreadSanitizer, which reports the
+    // job's reads of `comicId` as racing their making. The comic cache is
+    // used on the file thread only.
     VEXOComicPageFiles::post([self, comicId, generation]() {
         std::optional<VEXOComicInfoDTO> cached = VEXOComicCache::shareComicCacheObj().getComicWithComicId(comicId);
         if (!cached)

@@ -89,6 +89,8 @@ VEXOComicHomePageView::VEXOComicHomePageView(const QRect& frame, QWidget* parent
 VEXOComicHomePageView::~VEXOComicHomePageView()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // The share, rating and ticket panels leave with the page.
+    closeOwnPanels();
     m_getComicBasicInfoService->cancelRequest();
     m_comicBuy_ChapterService->cancelRequest();
     if (m_wartView)
@@ -365,11 +367,6 @@ void VEXOComicHomePageView::removeView()
 
 // Action buttons ----------------------------------------------------------
 
-void VEXOComicHomePageView::shareComicBtnClick()
-{
-    // The share panel opens here once it exists.
-}
-
 void VEXOComicHomePageView::pinglunBtnClick()
 {
     QWidget* root = rootView();
@@ -428,20 +425,4 @@ void VEXOComicHomePageView::removeCommentaryView(VEXOCommentaryView*)
         });
 }
 
-void VEXOComicHomePageView::gradeBtnClick()
-{
-    if (!VEXOAppGlobalData::shareAppGlobalData().user().isLogin()) {
-        signInJump();
-        return;
-    }
-    // The rating panel opens here once it exists.
-}
 
-void VEXOComicHomePageView::yuePiaoBtnClick()
-{
-    if (!VEXOAppGlobalData::shareAppGlobalData().user().isLogin()) {
-        signInJump();
-        return;
-    }
-    // The ticket panel opens here once it exists.
-}

@@ -2,6 +2,8 @@
 
 #include "comic/VEXOComicHomePageFrames.h"
 #include "comic/VEXOCommentaryView.h"
+#include "comic/VEXORootCommentOrShareView.h"
+#include "comic/VEXOYuePiaoOrGradeView.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOWartView.h"
 #include "model/VEXOBookShelf.h"
@@ -49,6 +51,8 @@ class VEXOComicHomePageView : public QWidget,
                               public VEXOWartViewDelegate,
                               public VEXOHttpBaseWebServiceDelegate,
                               public VEXOCommentaryViewDelegate,
+                              public RootCommentOrShareViewDelegate,
+                              public VEXOYuePiaoOrGradeViewDelegate,
                               public platform::AlertViewDelegate {
     Q_OBJECT
 public:
@@ -137,10 +141,17 @@ public:
     void detailBtnClick();
     void orientationView();
 
-    // ---- The action buttons' panels ----
+    // ---- The action buttons' panels (VEXOComicHomePagePanels.cpp) ----
     // Sharing, comments, rating and tickets. Rating and tickets first ask a
     // guest to sign in.
     void shareComicBtnClick();
+    // The share panel (type 0) rises over the root mask.
+    void createRootCommentOrShare(int viewType);
+    // The share panel slides down and the mask fades.
+    void removeRootCommentOrShareView() override;
+    // The rating (1) or ticket (0) panel rises over the root mask.
+    void createYuePiaoOrGradeView(int yuePiaoOrGrade);
+    void removeYuePiaoOrGradeView(VEXOYuePiaoOrGradeView* view) override;
     // Opens the comment list over the root view, with its mask.
     void pinglunBtnClick();
     // A tap on the comment mask slides the list out.
@@ -233,6 +244,8 @@ private:
     // Actions
     bool prepareComicDownload(const VEXOComicInfoDTO& comic);
     void showPageNotice(const QString& text, double seconds);
+    // Panels
+    void closeOwnPanels();
     // Description
     void layoutPreviewTiles(qreal descriptionHeight, bool createMissing);
     qreal openDescriptionHeight(qreal width);

@@ -3,6 +3,7 @@
 #include "comic/VEXOCommentText.h"
 #include "common/VEXOGetLabel.h"
 #include "common/VEXOUtility.h"
+#include "common/VEXOViewTags.h"
 #include "model/VEXOReplyValue.h"
 #include "platform/Animation.h"
 #include "platform/Fonts.h"
@@ -15,6 +16,7 @@
 #include "platform/ViewTag.h"
 #include "service/VEXOComicRepleListService.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QShowEvent>
 #include <QtMath>
@@ -24,6 +26,7 @@ namespace {
 constexpr int kBarHeight = 70;
 const QColor kGreen(102, 140, 1);
 const QColor kGrey(148, 148, 148);
+constexpr int kComposeTag = 955564;
 
 QSize textSize(const QString& text, int width)
 {
@@ -129,6 +132,7 @@ VEXOCommentaryReplyDetailView::VEXOCommentaryReplyDetailView(const QRect& frame,
     m_closeButton = button(QStringLiteral("关闭"), 4733002);
     connect(m_closeButton, &QAbstractButton::clicked, this, &VEXOCommentaryReplyDetailView::animateCloseView);
     m_replyButton = button(QStringLiteral("回复"), 4733003);
+    connect(m_replyButton, &QAbstractButton::clicked, this, &VEXOCommentaryReplyDetailView::inputReplyBtnClick);
 }
 
 VEXOCommentaryReplyDetailView::~VEXOCommentaryReplyDetailView()
@@ -146,6 +150,8 @@ void VEXOCommentaryReplyDetailView::commentrayReplyDetailToOrientation(int orien
     const int y = (t + m_topBar->height() - image.height()) / 2 - 5;
     m_closeButton->setGeometry(20, y, image.width(), image.height());
     m_replyButton->setGeometry(m_topBar->width() - 20 - image.width(), y, image.width(), image.height());
+    if (QWidget* panel = parentWidget() ? platform::viewWithTag(parentWidget(), kComposeTag) : nullptr)
+        panel->setGeometry(isPortrait() ? QRect(84, 362, 600, 300) : QRect(212, 54, 600, 300));
     m_table->reloadData();
 }
 
@@ -299,7 +305,61 @@ void VEXOCommentaryReplyDetailView::removeSelfView()
     if (VEXOCommentaryReplyDetailViewDelegate* delegate = m_delegate.get())
         delegate->removeCommmentaryReplyDetailView(this);
     if (self) {
+        removeRootCommentOrShareView();
         hide();
         deleteLater();
     }
+}
+
+// Compose panel ---------------------------------------------------------------
+
+void VEXOCommentaryReplyDetailView::inputReplyBtnClick()
+{
+    createRootComment(VEXORootCommentOrShareView::Reply);
+}
+
+void VEXOCommentaryReplyDetailView::createRootComment(int viewType)
+{
+    QWidget* root = parentWidget();
+    if (!root || m_closing || !m_commentInfo || platform::viewWithTag(root, kComposeTag))
+        return;
+    const QSize screen = isPortrait() ? QSize(768, 1024) : QSize(1024, 768);
+    QWidget* mask = platform::viewWithTag(root, VEXOViewTag::kMask);
+    if (mask) {
+        mask->show();
+        mask->raise();
+    }
+    auto* panel = new VEXORootCommentOrShareView(QRect((screen.width() - 600) / 2, screen.height(), 600, 300),
+        viewType, root);
+    platform::setTag(panel, kComposeTag);
+    panel->setDelegate(this);
+    panel->setCommentInfoDTO(m_commentInfo);
+    panel->setCommentDetailInfoDTO(m_commentDetail);
+    panel->show();
+    panel->raise();
+    const QRect shown = isPortrait() ? QRect(84, 362, 600, 300) : QRect(212, 54, 600, 300);
+    QPointer<QWidget> fade(mask);
+    platform::animate(panel, 0.2, platform::Curve::Linear, [panel, shown, fade](platform::Animator& a) {
+        if (fade)
+            a.alpha(fade, 0.7);
+        a.geometry(panel, shown);
+    });
+}
+
+void VEXOCommentaryReplyDetailView::removeRootCommentOrShareView()
+{
+    QWidget* root = parentWidget();
+    auto* panel = root ? qobject_cast<VEXORootCommentOrShareView*>(platform::viewWithTag(root, kComposeTag)) : nullptr;
+    if (!panel)
+        return;
+    const QSize screen = isPortrait() ? QSize(768, 1024) : QSize(1024, 768);
+    panel->slideAway(QRect((screen.width() - 600) / 2, screen.height(), 600, 300), 0.35,
+        platform::viewWithTag(root, VEXOViewTag::kMask));
+}
+
+void VEXOCommentaryReplyDetailView::refreshUpView(int type)
+{
+    qInfo().noquote() << QStringLiteral("refreshUpView type = %1 ").arg(type);
+    if (type == 2)
+        begainRequestData();
 }

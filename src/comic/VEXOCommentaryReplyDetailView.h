@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comic/VEXORootCommentOrShareView.h"
 #include "model/VEXOCommentInfoDTO.h"
 #include "platform/DelegatePointer.h"
 #include "platform/TableView.h"
@@ -32,6 +33,7 @@ public:
 class VEXOCommentaryReplyDetailView : public QWidget,
                                       public platform::TableViewDataSource,
                                       public platform::TableViewDelegate,
+                                      public RootCommentOrShareViewDelegate,
                                       public VEXOHttpBaseWebServiceDelegate {
     Q_OBJECT
 public:
@@ -66,6 +68,13 @@ public:
     platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
         const platform::IndexPath& indexPath) override;
     qreal heightForRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath) override;
+
+    // The reply button opens the compose panel (tag 955564) for a reply to
+    // the shown comment; a posted reply asks for the replies again.
+    void inputReplyBtnClick();
+    void createRootComment(int viewType);
+    void removeRootCommentOrShareView() override;
+    void refreshUpView(int type) override;
 
     void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
 

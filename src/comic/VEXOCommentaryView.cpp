@@ -2,6 +2,7 @@
 
 #include "comic/VEXOCommentaryCell.h"
 #include "common/VEXOUtility.h"
+#include "common/VEXOViewTags.h"
 #include "platform/Animation.h"
 #include "platform/Gestures.h"
 #include "platform/ImageButton.h"
@@ -26,6 +27,7 @@ const QColor kGrey245(245, 245, 245);
 constexpr int kThreadTag = 40000000;
 constexpr int kThreadMaskTag = 50000008;
 constexpr int kThreadMaskButtonTag = 50000009;
+constexpr int kComposeTag = 1000008;
 
 void fillBackground(QWidget* view, const QColor& colour)
 {
@@ -73,6 +75,8 @@ void VEXOCommentaryView::loadView()
     m_writeButton->setTitle(QStringLiteral("写评论"));
     m_writeButton->setTitleColor(Qt::white);
     platform::setTag(m_writeButton, 4050304);
+    connect(m_writeButton, &QAbstractButton::pressed, this, &VEXOCommentaryView::inputBtnClick);
+    refreshWriteButton();
 
     m_closeTab = new platform::ImageButton(this);
     m_closeTab->setBackgroundImageNamed(QStringLiteral("btncommenton"));
@@ -109,6 +113,24 @@ void VEXOCommentaryView::commentaryViewOrientation(int orientation)
     m_closeTab->setGeometry(0, 30, 65, 44);
     m_table->setGeometry(kLeftMargin, kBarHeight, w - kLeftMargin, h - kBarHeight);
     m_closeTab->raise();
+    // What the list opened on the root view follows the turn.
+    if (QWidget* root = parentWidget()) {
+        const QSize screen = isPortrait() ? QSize(768, 1024) : QSize(1024, 768);
+        if (QWidget* panel = platform::viewWithTag(root, kComposeTag)) {
+            panel->setGeometry(isPortrait() ? QRect(84, 362, 600, 300) : QRect(212, 54, 600, 300));
+            if (QWidget* mask = platform::viewWithTag(root, VEXOViewTag::kMask))
+                mask->setGeometry(QRect(QPoint(0, 0), screen));
+        }
+        if (auto* thread = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(root, kThreadTag))) {
+            thread->setGeometry(isPortrait() ? QRect(107, 0, 661, screen.height()) : QRect(363, 0, 661, screen.height()));
+            thread->commentrayReplyDetailToOrientation(m_commentOrientation);
+        }
+        if (QWidget* mask = platform::viewWithTag(root, kThreadMaskTag)) {
+            mask->setGeometry(QRect(QPoint(0, 0), screen));
+            if (QWidget* button = platform::viewWithTag(mask, kThreadMaskButtonTag))
+                button->setGeometry(mask->rect());
+        }
+    }
 }
 
 void VEXOCommentaryView::showEvent(QShowEvent* event)
@@ -206,6 +228,7 @@ void VEXOCommentaryView::requestDidFinishWithService(VEXOHttpBaseWebService* ser
     // The counter moves only with a page that arrived.
     m_requestDataInt = qMax(1, page);
     m_commentInfo = parsed;
+    refreshWriteButton();
     const QList<VEXOCommentDetailInfoDTO> comments = parsed->commentData();
     m_commentList.append(comments);
     if (!comments.isEmpty() && !m_pullUp) {
@@ -283,8 +306,13 @@ platform::TableViewCell* VEXOCommentaryView::cellForRowAtIndexPath(platform::Tab
     const platform::IndexPath& indexPath)
 {
     auto* cell = qobject_cast<VEXOCommentaryCell*>(tableView->dequeueReusableCell(VEXOCommentaryCell::reuseIdentifier()));
-    if (!cell)
+    if (!cell) {
         cell = new VEXOCommentaryCell;
+        connect(cell, &VEXOCommentaryCell::replyTapped, this, [this](VEXOCommentaryCell* tapped) {
+            inputReplyBtnClick(tapped->property("row").toInt());
+        });
+    }
+    cell->setProperty("row", indexPath.row);
     if (indexPath.row >= 0 && indexPath.row < m_commentList.size())
         cell->setComment(m_commentList.at(indexPath.row), width(), m_table->width());
     return cell;
@@ -392,7 +420,76 @@ void VEXOCommentaryView::removeCommentView()
     if (VEXOCommentaryViewDelegate* delegate = m_delegate.get())
         delegate->removeCommentaryView(this);
     if (self) {
+        removeRootCommentOrShareView();
         hide();
         deleteLater();
     }
+}
+
+// Compose panel ---------------------------------------------------------------
+
+void VEXOCommentaryView::refreshWriteButton()
+{
+    if (m_writeButton)
+        m_writeButton->setEnabled(m_commentInfo && !m_commentInfo->commentThread_id().isEmpty());
+}
+
+void VEXOCommentaryView::inputBtnClick()
+{
+    createRootComment(VEXORootCommentOrShareView::Comment);
+}
+
+void VEXOCommentaryView::inputReplyBtnClick(int row)
+{
+    if (row < 0 || row >= m_commentList.size())
+        return;
+    createRootComment(VEXORootCommentOrShareView::Reply);
+    if (auto* panel = qobject_cast<VEXORootCommentOrShareView*>(
+            parentWidget() ? platform::viewWithTag(parentWidget(), kComposeTag) : nullptr))
+        panel->setCommentDetailInfoDTO(m_commentList.at(row));
+}
+
+void VEXOCommentaryView::createRootComment(int viewType)
+{
+    QWidget* root = parentWidget();
+    if (!root || m_closing || !m_commentInfo || m_commentInfo->commentThread_id().isEmpty()
+        || platform::viewWithTag(root, kComposeTag))
+        return;
+    const QSize screen = isPortrait() ? QSize(768, 1024) : QSize(1024, 768);
+    QWidget* mask = platform::viewWithTag(root, VEXOViewTag::kMask);
+    if (mask) {
+        mask->show();
+        mask->raise();
+    }
+    auto* panel = new VEXORootCommentOrShareView(QRect((screen.width() - 600) / 2, screen.height(), 600, 300),
+        viewType, m_comicDTO, root);
+    platform::setTag(panel, kComposeTag);
+    panel->setDelegate(this);
+    panel->setCommentInfoDTO(m_commentInfo);
+    panel->show();
+    panel->raise();
+    const QRect shown = isPortrait() ? QRect(84, 362, 600, 300) : QRect(212, 54, 600, 300);
+    QPointer<QWidget> fade(mask);
+    platform::animate(panel, 0.2, platform::Curve::Linear, [panel, shown, fade](platform::Animator& a) {
+        if (fade)
+            a.alpha(fade, 0.7);
+        a.geometry(panel, shown);
+    });
+}
+
+void VEXOCommentaryView::removeRootCommentOrShareView()
+{
+    QWidget* root = parentWidget();
+    auto* panel = root ? qobject_cast<VEXORootCommentOrShareView*>(platform::viewWithTag(root, kComposeTag)) : nullptr;
+    if (!panel)
+        return;
+    const QSize screen = isPortrait() ? QSize(768, 1024) : QSize(1024, 768);
+    panel->slideAway(QRect((screen.width() - 600) / 2, screen.height(), 600, 300), 0.35,
+        platform::viewWithTag(root, VEXOViewTag::kMask));
+}
+
+void VEXOCommentaryView::refreshUpView(int type)
+{
+    if (type != 0)
+        beginRequestData();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comic/VEXOCommentaryReplyDetailView.h"
+#include "comic/VEXORootCommentOrShareView.h"
 #include "common/LumRefreshTableHeaderView.h"
 #include "model/VEXOComicDTO.h"
 #include "model/VEXOCommentInfoDTO.h"
@@ -41,6 +42,7 @@ class VEXOCommentaryView : public QWidget,
                            public platform::TableViewDelegate,
                            public LumRefreshTableHeaderDelegate,
                            public VEXOCommentaryReplyDetailViewDelegate,
+                           public RootCommentOrShareViewDelegate,
                            public VEXOHttpBaseWebServiceDelegate {
     Q_OBJECT
 public:
@@ -100,6 +102,16 @@ public:
     void mengbanBtnClick();
     void removeCommmentaryReplyDetailView(VEXOCommentaryReplyDetailView* view) override;
 
+    // Compose panel (tag 1000008): the write button opens it for a comment,
+    // a row's reply button for a reply to that row's comment. Writing waits
+    // for the first page, which gives the thread id.
+    void inputBtnClick();
+    void inputReplyBtnClick(int row);
+    void createRootComment(int viewType);
+    void removeRootCommentOrShareView() override;
+    // A comment or reply was posted: page 1 again.
+    void refreshUpView(int type) override;
+
     // Request.
     void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
 
@@ -116,6 +128,7 @@ private:
     void finishLoading();
     LumRefreshTableHeaderView* routedStrip() const;
     void removeCommentView();
+    void refreshWriteButton();
     bool isPortrait() const { return m_commentOrientation == 1 || m_commentOrientation == 2; }
 
     VEXOComicDTO m_comicDTO;

@@ -154,6 +154,11 @@ struct VEXODownloadOperationQueue::State {
     VEXODownloadTransferGate gate;
 };
 
+// Destroyed only after wait() has returned true (or, left running, by its
+// own finished signal): the thread no longer reads m_state then. The wait
+// orders the loop's last read before the destruction through QThread's own
+// lock, which ThreadSanitizer cannot see in Debian's Qt when the thread had
+// already ended, so it reports ~Worker as racing workerLoop.
 class VEXODownloadOperationQueue::Worker : public QThread {
 public:
     explicit Worker(std::shared_ptr<State> state)

@@ -63,6 +63,11 @@ public:
     // Queues `fn` to run on the engine's (main) thread without waiting;
     // dropped once the line is cut. Calls are handled in the order they
     // were sent.
+    //
+    // The call object is made here, on the worker, and run later on the
+    // engine's thread; ThreadSanitizer reports the run as racing its
+    // making, because the hand-off (Qt's event queue lock) is inside Qt
+    // and invisible to it. The worker keeps no reference to what it posts.
     template <typename Fn>
     void post(Fn&& fn)
     {

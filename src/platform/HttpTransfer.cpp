@@ -125,6 +125,12 @@ bool HttpTransfer::isHttpStatusError(QNetworkReply::NetworkError error)
 
 void HttpTransfer::start()
 {
+    // The request's texts are shared (by atomic count) with the copies
+    // QNetworkAccessManager hands to its own thread; whichever side drops
+    // the last count frees them. Qt's side of the count is not visible to
+    // ThreadSanitizer, so it reports that free as racing the release of
+    // `scheme` and other temporaries here. Nothing here is written after
+    // it is shared.
     const QString scheme = m_request.url.scheme();
     if (!m_request.url.isValid()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {

@@ -3,6 +3,7 @@
 #include "platform/Fonts.h"
 
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 
 namespace platform {
@@ -96,6 +97,19 @@ void Label::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (m_background.alpha() > 0)
         painter.fillRect(rect(), m_background);
+    // A label that shows a picture (a bar's backdrop, a help picture) draws
+    // it as the toolkit's label would: stretched over the label when its
+    // contents scale, else at its own size where the alignment puts it.
+    const QPixmap picture = pixmap();
+    if (!picture.isNull()) {
+        const QRect area = contentsRect();
+        if (hasScaledContents())
+            painter.drawPixmap(area, picture);
+        else
+            painter.drawPixmap(QStyle::alignedRect(layoutDirection(), alignment(),
+                                   picture.deviceIndependentSize().toSize(), area),
+                picture);
+    }
     const QStringList lines = visibleLines();
     if (lines.isEmpty())
         return;

@@ -150,6 +150,12 @@ void PointerRouter::endPress()
 
 bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
 {
+    // Runs on the main thread only (Qt calls application filters for
+    // main-thread objects only). The events it sees include queued calls
+    // that a worker made and posted; the post and the take-off go through
+    // the event queue's lock inside Qt, which ThreadSanitizer does not see
+    // in Debian's Qt, so it reports this read against the worker's
+    // allocation. The worker never touches an event after posting it.
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
         && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)

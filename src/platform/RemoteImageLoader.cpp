@@ -81,6 +81,11 @@ void RemoteImageLoader::runOffMainThread(std::function<QImage()> work, std::func
 {
     // The queued call's context is the loader: when it is gone, the call
     // is dropped. The pool is waited for before the loader goes.
+    // `work` and `done` are made whole here before the pool takes them, and
+    // the pool thread keeps nothing of the call it posts back: both
+    // hand-offs go through Qt's own queue locks, which ThreadSanitizer does
+    // not see in Debian's Qt, so it reports the pool's run of `work` and
+    // this thread's run of `done` as races with their making.
     m_workers.start([this, work = std::move(work), done = std::move(done)] {
         const QImage image = work();
         QMetaObject::invokeMethod(this, [done, image] { done(image); }, Qt::QueuedConnection);

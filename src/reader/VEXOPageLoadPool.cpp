@@ -31,6 +31,11 @@ std::shared_ptr<VEXOPageLoadJob> VEXOPageLoadPool::subscribe(const VEXOPageLoadI
     if (!job) {
         job = std::make_shared<VEXOPageLoadJob>(input);
         m_jobs.insert(key, job);
+        // The job is whole before the pool takes it; QThreadPool's queue
+        // lock (inside Qt, invisible to ThreadSanitizer) orders its making
+        // here before run() on the pool thread, which the sanitizer reports
+        // as a race. After this, the two sides share only the cancel flag
+        // (atomic) and what the pool posts back to this thread.
         m_pool.start([job] { job->run(); });
     }
     job->m_subscribers.append(loader);
@@ -95,6 +100,11 @@ void VEXOPageLoadPool::postTucao(const std::shared_ptr<VEXOPageLoadJob>& job,
         Qt::QueuedConnection);
 }
 
+// The post* calls run on a pool thread and hand their call to this (the
+// main) thread through Qt's event queue, whose lock ThreadSanitizer does not
+// see in Debian's Qt: it reports the main thread's run of the call as racing
+// its making. The pool thread keeps nothing of the call; the job's fields
+// written here are the main thread's only.
 void VEXOPageLoadPool::postFailed(const std::shared_ptr<VEXOPageLoadJob>& job)
 {
     QMetaObject::invokeMethod(

@@ -198,6 +198,10 @@ bool VEXOBookShelfManager::syncBookshelfFromServer(const VEXOHttpBaseWebService:
                 items = VEXOReplyValue::list(*service.data(), QStringLiteral("data"));
         }
         QMutexLocker locker(&link->mutex);
+        // The call object is counted by Qt (atomically, out of
+        // ThreadSanitizer's sight): this thread may drop the last count
+        // after the main thread ran it, which the sanitizer reports as a
+        // race with the run. Neither side writes the captures.
         if (VEXOBookShelfManager* manager = link->manager) {
             QMetaObject::invokeMethod(manager, [manager, replyArrived, items] {
                 manager->finishUpdateCheck(replyArrived, items);

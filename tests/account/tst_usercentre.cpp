@@ -4,7 +4,6 @@
 
 #include "account/AccountTestSupport.h"
 
-#include "account/VEXOPendingScreen.h"
 #include "account/VEXOUserDetailViewController.h"
 #include "account/VEXOUserViewController.h"
 #include "common/VEXOUserTopUser.h"
@@ -103,7 +102,9 @@ private slots:
         QTest::newRow("member, user page") << 2 << true << int(S::UserCentre);
         QTest::newRow("guest, never-written type 1") << 1 << false << int(S::Login);
         QTest::newRow("member, never-written type 1") << 1 << true << int(S::UserCentre);
-        QTest::newRow("guest, older top-up") << 0 << false << int(S::CoinTopUp);
+        // An order needs a signed-in owner: a guest signs in first.
+        QTest::newRow("guest, older top-up") << 0 << false << int(S::Login);
+        QTest::newRow("member, older top-up") << 0 << true << int(S::CoinTopUp);
     }
 
     void firstScreen()
@@ -315,7 +316,7 @@ private slots:
         m_owner->openPanel();
         platform::NavigationController* nav = m_owner->panel->nav();
         auto* login = nav->topViewController();
-        nav->pushViewController(new VEXOPendingScreen(VEXOPendingScreen::Kind::TicketRecords), false);
+        nav->pushViewController(new platform::ViewController, false);
         signIn("0", 1);
         auto* pushed = new VEXOUserDetailViewController;
         pushed->setSignInControllerState(2);

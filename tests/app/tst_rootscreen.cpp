@@ -6,6 +6,7 @@
 #include "app/VEXORootLayout.h"
 #include "app/VEXORootViewController.h"
 #include "state/VEXOUserConfig.h"
+#include "common/VEXOScreenMakers.h"
 #include "common/VEXOUtility.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
@@ -50,12 +51,13 @@ class FakeComicPage : public QWidget, public VEXOComicHomePageControl {
 public:
     int reloads = 0;
     int requests = 0;
+    QList<int> orientations;
     QString comicId;
     VEXOComicHomePageViewDelegate* delegate = nullptr;
     void setComicId(const QString& id) override { comicId = id; }
     void initBookshelfAndReadHistory() override { ++reloads; }
     void beginRequestData() override { ++requests; }
-    void comicHomePageToOrientation(int) override { }
+    void comicHomePageToOrientation(int orientation) override { orientations.append(orientation); }
     void setDelegate(VEXOComicHomePageViewDelegate* d) override { delegate = d; }
 };
 
@@ -523,6 +525,29 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
         QTRY_COMPARE(m_root->dockView()->geometry(), QRect(-58, 20, 193, 748));
         QCOMPARE(m_root->rootView()->geometry(), QRect(127, 30, 530, 717));
+    }
+
+    // Whichever screen is on show, an open comic page turns with the root:
+    // the downloads screen passes no turn on to it.
+    void openComicPageFollowsATurn()
+    {
+        makeRoot();
+        click(106);
+        QPointer<FakeComicPage> page = new FakeComicPage;
+        page->setParent(m_root);
+        platform::setTag(page, VEXORootViewController::kComicPageTag);
+        page->setGeometry(VEXOScreenMakers::comicHomePageFrame(kLandscape));
+        page->show();
+        m_root->fatherToucuInView();
+
+        QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(DeviceScreen::mainScreen().orientation(), kPortrait);
+        QCOMPARE(page->orientations, QList<int> { kPortrait });
+        QCOMPARE(page->geometry(), QRect(293, 0, 475, 1024));
+
+        QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(page->orientations, (QList<int> { kPortrait, kLandscape }));
+        QCOMPARE(page->geometry(), QRect(363, 0, 661, 768));
     }
 
     void openPanelsFollowATurn()

@@ -8,9 +8,14 @@
 #include "account/VEXOSettingViewController.h"
 #include "account/VEXOAdjustLuminanceViewController.h"
 #include "account/VEXOAboutSoftViewController.h"
+#include "account/VEXOFoxMenoyTopUpViewController.h"
+#include "account/VEXONewPayViewController.h"
 #include "account/VEXOThemeSkin.h"
 #include "account/VEXOForgetPasswordViewController.h"
 #include "account/VEXOSignUpViewController.h"
+#include "account/VEXOGetTicketLogView.h"
+#include "account/VEXOThrowOrGetTicketViewController.h"
+#include "account/VEXOThrowTicketLogView.h"
 #include "account/VEXOUserDetailViewController.h"
 #include "account/VEXOUserRootView.h"
 #include "account/VEXOUserViewController.h"
@@ -31,7 +36,10 @@
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
 #include "comic/VEXOCommentaryReplyDetailView.h"
+#include "comic/VEXOCommentaryCell.h"
 #include "comic/VEXOCommentaryView.h"
+#include "comic/VEXOYuePiaoOrGradeView.h"
+#include "common/VEXOUserTopUser.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOViewTags.h"
 #include "library/VEXOBookshelfView.h"
@@ -51,11 +59,14 @@
 #include "platform/TabletWindow.h"
 #include "platform/ViewTag.h"
 #include "reader/VEXOAdjustLuminanceView.h"
+#include "reader/VEXOBookmarkManager.h"
+#include "reader/VEXOChapterManager.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOHelpView.h"
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "service/VEXOAutoLoginService.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -76,6 +87,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -718,6 +730,116 @@ private slots:
         QTRY_VERIFY(!page);
     }
 
+    // ---- The compose, share, rating and ticket panels (600 by 300 over the
+    // root mask) ----
+
+private:
+    // The panel with the tag rises over the shown root mask; its close
+    // button takes it and the mask away.
+    void lookAtRisenPanel(int tag, const QString& name, bool closeByBack = true)
+    {
+        QPointer<QWidget> panel = platform::viewWithTag(root(), tag);
+        QVERIFY2(panel, qPrintable(name));
+        QWidget* mask = root()->mengbanView();
+        QVERIFY2(mask->isVisible(), qPrintable(name));
+        const bool portrait = platform::isPortrait(platform::DeviceScreen::mainScreen().orientation());
+        QCOMPARE(panel->geometry().topLeft().x(), portrait ? 84 : 212);
+        lookAtPanel(panel, name);
+        if (!closeByBack)
+            return;
+        auto* bar = panel->findChild<VEXOUserTopUser*>();
+        QVERIFY(bar);
+        click(bar->backButton());
+        QTRY_VERIFY(!panel);
+        QTRY_VERIFY(!mask->isVisible());
+    }
+
+private slots:
+    void composeAndRatingPanels_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("portrait") << true;
+        QTest::newRow("landscape") << false;
+    }
+
+    void composeAndRatingPanels()
+    {
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        const QString name = QStringLiteral("63-panels-%1").arg(portrait ? "portrait" : "landscape");
+        // The start-up sign-in answers first: it would sign the member out.
+        if (VEXOAutoLoginService* autoLogin = m_delegate->autoLoginService())
+            QTRY_VERIFY_WITH_TIMEOUT(!autoLogin->isRunning(), 10000);
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        user.setKey(m_site->loginKey(QStringLiteral("member")));
+        user.setUserId(m_site->account(QStringLiteral("member")).userId);
+        // The share button shows while purchases are on.
+        VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
+        const int fromAppStore = status.fromAppStore();
+        status.setFromAppStore(0);
+        QPointer<VEXOComicHomePageView> page = qobject_cast<VEXOComicHomePageView*>(
+            VEXOScreenMakers::openComicHomePage(m_site->comicIds().first(), root()));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->comicDTO().has_value(), 10000);
+        status.setFromAppStore(fromAppStore);
+
+        click(page->shareButton());
+        lookAtRisenPanel(999999, name + QStringLiteral("-share"));
+
+        click(page->gradeButton());
+        auto* grade = qobject_cast<VEXOYuePiaoOrGradeView*>(platform::viewWithTag(root(), 1000014));
+        QVERIFY(grade);
+        QTRY_VERIFY_WITH_TIMEOUT(!grade->scoreLabel()->text().isEmpty(), 10000);
+        click(grade->starRating()->starButton(3));
+        lookAtRisenPanel(1000014, name + QStringLiteral("-rating"));
+
+        click(page->yuepiaoButton());
+        auto* tickets = qobject_cast<VEXOYuePiaoOrGradeView*>(platform::viewWithTag(root(), 1000014));
+        QVERIFY(tickets);
+        QTRY_VERIFY_WITH_TIMEOUT(!tickets->balanceLabel()->text().isEmpty(), 10000);
+        lookAtRisenPanel(1000014, name + QStringLiteral("-tickets"));
+
+        // The comment list's compose panels: a comment, a reply to a row,
+        // a reply from the thread.
+        click(page->pinglunButton());
+        QPointer<VEXOCommentaryView> list = qobject_cast<VEXOCommentaryView*>(platform::viewWithTag(root(), 4000000));
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(list->writeButton()->isEnabled(), 10000);
+        QTest::mousePress(list->writeButton(), Qt::LeftButton);
+        QTest::mouseRelease(list->writeButton(), Qt::LeftButton);
+        lookAtRisenPanel(1000008, name + QStringLiteral("-comment"));
+        platform::TableView* table = list->tableView();
+        table->setContentOffset(QPointF(0, 0));
+        auto* cell = qobject_cast<VEXOCommentaryCell*>(table->cellForRowAtIndexPath(platform::IndexPath(0, 0)));
+        QVERIFY(cell);
+        click(cell->replyButton());
+        lookAtRisenPanel(1000008, name + QStringLiteral("-reply"));
+        int with = 0;
+        while (with < list->commentList().size() && list->commentList().at(with).commentTotal_reply() == 0)
+            ++with;
+        QVERIFY(with < list->commentList().size());
+        table->setContentOffset(QPointF(0, qMin(table->rectForRowAtIndexPath(platform::IndexPath(0, with)).top(),
+            qMax<qreal>(0, table->contentSize().height() - table->height()))));
+        platform::TableViewCell* row = table->cellForRowAtIndexPath(platform::IndexPath(0, with));
+        QVERIFY(row);
+        QTest::mouseClick(row->contentView(), Qt::LeftButton, {}, QPoint(300, 8));
+        QPointer<VEXOCommentaryReplyDetailView> thread
+            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(root(), 40000000));
+        QVERIFY(thread);
+        QTRY_VERIFY_WITH_TIMEOUT(!thread->showReplyList().isEmpty(), 10000);
+        click(thread->replyButton());
+        lookAtRisenPanel(955564, name + QStringLiteral("-thread-reply"));
+        thread->animateCloseView();
+        QTRY_VERIFY(!thread);
+        list->commentaryBtnClick();
+        QTRY_VERIFY(!list);
+
+        page->deleteViewBtnClick();
+        QTRY_VERIFY(!page);
+        user.setKey(std::nullopt);
+        user.setUserId(QString());
+    }
+
     // The comic page as the download panel's "view comic" button opens it,
     // over the panel's mask: the stored chapters show their download
     // states; a right swipe takes the page and the mask away and leaves the
@@ -1032,6 +1154,76 @@ private slots:
         VEXOAppGlobalData::shareAppGlobalData().saveUser();
     }
 
+    // ---- The purchase screens and the older coin top-up (user panel) ----
+
+    void paymentScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    // The VIP and coin purchase screens as the root screen's entries 111 and
+    // 112 open them for a signed-in reader, with an option chosen, and the
+    // older top-up that the panel shows first for a stored top-up type 0.
+    void paymentScreens()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        const QString side = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        // The start-up's automatic sign-in has answered before a reader signs in.
+        QTRY_VERIFY(!m_delegate->autoLoginService() || !m_delegate->autoLoginService()->isRunning());
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        global.appStatus().setFromAppStore(0);
+        const devsite::DemoAccount account = m_site->account(QStringLiteral("reader"));
+        VEXOUser& user = global.user();
+        user.setKey(m_site->loginKey(QStringLiteral("reader")));
+        user.setUserId(account.userId);
+        user.setUserName(account.username);
+        user.setNickName(account.nickname);
+        user.setVipUser(m_site->memberMark(account.userId));
+        user.setUserCoin(m_site->coins(account.userId));
+        QVERIFY(global.saveUser());
+
+        for (int tag : { 111, 112 }) {
+            root()->btnSwitchView(tag);
+            QPointer<VEXOUserRootView> panel = root()->userRootView();
+            QVERIFY(panel);
+            auto* pay = qobject_cast<VEXONewPayViewController*>(panel->nav()->topViewController());
+            QVERIFY(pay);
+            if (tag == 111)
+                QTRY_VERIFY(!pay->rules().isEmpty());
+            const auto busyShown = [this] {
+                QWidget* hud = platform::viewWithTag(window(), VEXOAppDelegate::kBusyIndicatorTag);
+                return hud && hud->isVisible();
+            };
+            QTRY_VERIFY(!busyShown());
+            click(pay->optionButton(3));
+            QVERIFY(!pay->labelPrice()->text().isEmpty());
+            look(QStringLiteral("66-%1-purchase-%2").arg(side, tag == 111 ? QStringLiteral("vip") : QStringLiteral("coins")));
+            click(panel->closeButton());
+            QTRY_VERIFY(!panel);
+        }
+
+        user.setUserViewJumpIsTopupType(0);
+        QVERIFY(global.saveUser());
+        root()->btnSwitchView(109);
+        QPointer<VEXOUserRootView> panel = root()->userRootView();
+        QVERIFY(panel);
+        QCOMPARE(panel->topScreen(), VEXOUserRootView::Screen::CoinTopUp);
+        auto* topUp = qobject_cast<VEXOFoxMenoyTopUpViewController*>(panel->nav()->topViewController());
+        topUp->jineTextField()->setText(QStringLiteral("518"));
+        topUp->textFieldShouldEndEditing();
+        look(QStringLiteral("67-%1-coin-top-up").arg(side));
+        click(panel->closeButton());
+        QTRY_VERIFY(!panel);
+        user.setUserViewJumpIsTopupType(2);
+        user.logonOut();
+        global.saveUser();
+#endif
+    }
+
 private slots:
     // The reading screen, opened as the comic page opens it, in both
     // orientations: its menus, the help overlay, the brightness panel and a
@@ -1111,6 +1303,106 @@ private slots:
 #endif
     }
 
+    // ---- The reader's chapter list and bookmark list ----
+
+    // Both lists over the reader, opened from its menu in both orientations,
+    // and the menu bars' dark backdrops under their texts and buttons.
+    void readerPanels_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void readerPanels()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(bool, portrait);
+        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
+        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+            window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window()));
+            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+        }
+        // A comic of paid chapters read online from its free first chapter:
+        // its list shows lock badges.
+        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+        std::optional<devsite::ComicRef> comic;
+        for (const QString& id : m_site->comicIdsOfKind(1)) {
+            const devsite::ComicRef c = *m_site->comic(id);
+            if (c.chapters.size() > 3 && c.chapters.first().type != 2
+                && !db.getDownloadChapterWithChapterId(c.chapters.first().chapterId)) {
+                comic = c;
+                break;
+            }
+        }
+        QVERIFY(comic);
+        const devsite::ChapterRef chapter = *m_site->chapter(comic->chapters.first().chapterId);
+        if (db.getBookmark().isEmpty()) {
+            auto* mark = db.managedObjectContext()->insertNewObject<Bookmark>();
+            mark->setComicId(comic->comicId);
+            mark->setComicName(comic->name);
+            mark->setChapterId(chapter.chapterId);
+            mark->setChapterName(chapter.name);
+            mark->setPageId(chapter.pages.first().pageId);
+            mark->setAddBookmarkTime(QDateTime::currentDateTime());
+            QVERIFY(db.save());
+        }
+        QPointer<VEXOReadHomePageViewController> reader = qobject_cast<VEXOReadHomePageViewController*>(
+            VEXOScreenMakers::openReadHomePage(comic->comicId, chapter.chapterId, QStringLiteral("kFirstPage")));
+        QVERIFY(reader);
+        QTRY_VERIFY(reader->readComicManager() && reader->comicViewManager()->pageView(0)
+            && reader->comicViewManager()->pageView(0)->hasImage());
+        QTRY_VERIFY(!reader->isOrientationPending());
+        const QString name = QStringLiteral("81-reader-lists-%1").arg(portrait ? "portrait" : "landscape");
+        const QRect panelFrame(reader->width() / 2, 0, reader->width() / 2, reader->height());
+
+        // The bars lie on their dark pictures, not straight on the page.
+        reader->showMenuView(false);
+        QTest::qWait(30);
+        const QImage shot = window()->grab().toImage();
+        const auto onBar = [&shot](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return qGray(c.rgb()) < 90 && qAbs(c.red() - c.green()) < 12 && qAbs(c.green() - c.blue()) < 12;
+        };
+        for (int x = 80; x < reader->width() - 80; x += 40)
+            QVERIFY2(onBar(x, 64), qPrintable(QStringLiteral("%1: top bar at x %2 shows the page").arg(name).arg(x)));
+        for (int x : { 20, 100, reader->width() - 120 }) {
+            QVERIFY2(onBar(x, reader->height() - 25),
+                qPrintable(QStringLiteral("%1: bottom bar at x %2 shows the page").arg(name).arg(x)));
+        }
+
+        click(reader->menuView()->chapterButton());
+        QPointer<VEXOChapterManager> chapters = reader->findChild<VEXOChapterManager*>();
+        QVERIFY(chapters);
+        QTRY_VERIFY(!platform::viewWithTag(window(), VEXOAppDelegate::kBusyIndicatorTag));
+        QTRY_COMPARE(chapters->chaperView()->geometry().topLeft(),
+            portrait ? QPoint(384, 0) : QPoint(562, 0));
+        QCOMPARE(chapters->chapterList().size(), comic->chapters.size());
+        look(name + QStringLiteral("-chapters"));
+        QTest::mouseClick(chapters->mengbanBtn(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_VERIFY(!chapters);
+
+        reader->showMenuView(false);
+        click(reader->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> bookmarks = reader->findChild<VEXOBookmarkManager*>();
+        QVERIFY(bookmarks);
+        QTRY_COMPARE(bookmarks->mybookmarkView()->geometry(), panelFrame);
+        QVERIFY(!bookmarks->mybookmarkList().isEmpty());
+        look(name + QStringLiteral("-bookmarks"));
+        const QImage listShot = window()->grab().toImage();
+        QVERIFY2(colourVariety(listShot, panelFrame) >= 3, qPrintable(name + QStringLiteral(" bookmarks are blank")));
+
+        // The reader leaves with the list open: the list goes with it.
+        reader->showMenuView(false);
+        reader->backPreviousPage();
+        QTRY_VERIFY(!reader);
+        QVERIFY(!bookmarks);
+#else
+        QSKIP("needs the stand-in site");
+#endif
+    }
+
     // ---- Settings, about, brightness and the theme strip with a wallpaper ----
 
     void settingsScreens_data()
@@ -1178,6 +1470,86 @@ private slots:
         QTest::mouseClick(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), Qt::LeftButton, {},
             QPoint(400, 100));
         QTRY_VERIFY(!strip->isVisible());
+    }
+    // ---- The monthly-ticket records, from the user centre of a member ----
+
+    void ticketRecordsScreens_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+
+    // Both tabs with their records, the received list scrolled to its end
+    // after its second page, and the empty-state row of a reader without
+    // records.
+    void ticketRecordsScreens()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        const QString side = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
+        // The start-up sign-in answers first, so that it cannot sign the
+        // user of this walk out.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_delegate->autoLoginService() || !m_delegate->autoLoginService()->isRunning(), 10000);
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        global.appStatus().setFromAppStore(0);
+        for (const QString role : { QStringLiteral("member"), QStringLiteral("reader") }) {
+            const devsite::DemoAccount account = m_site->account(role);
+            VEXOUser& user = global.user();
+            user.setKey(m_site->loginKey(role));
+            user.setNickName(account.nickname);
+            user.setUserName(account.username);
+            user.setUserId(account.userId);
+            user.setVipUser(role == QLatin1String("member") ? QStringLiteral("1") : QStringLiteral("0"));
+            user.setLevel(2);
+            user.setSiteName(account.site);
+            global.saveUser();
+            platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+
+            click(root()->dockView()->button(109));
+            QPointer<VEXOUserRootView> panel = root()->userRootView();
+            QVERIFY(panel);
+            QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+            auto* centre = qobject_cast<VEXOUserDetailViewController*>(panel->nav()->topViewController());
+            QTRY_VERIFY(centre->userDetailTableView()->cellForRowAtIndexPath({ 0, 0 }));
+            click(centre->userDetailTableView()->cellForRowAtIndexPath({ 0, 0 })->contentView());
+            QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::TicketRecords);
+            auto* records = qobject_cast<VEXOThrowOrGetTicketViewController*>(panel->nav()->topViewController());
+            VEXOGetTicketLogView* received = records->getTicketLogView();
+            QTRY_VERIFY_WITH_TIMEOUT(received->ticket_TableView() && !received->isLoading(), 10000);
+            const QString name = QStringLiteral("66-%1-tickets-%2").arg(side, role);
+            look(name + QStringLiteral("-received"));
+            if (role == QLatin1String("member")) {
+                QCOMPARE(received->ticket_Array().size(), 30);
+                received->beginNextRequestGetTicketData();
+                QTRY_VERIFY_WITH_TIMEOUT(received->ticket_Array().size() == 35 && !received->isLoading(), 10000);
+                platform::TableView* table = received->ticket_TableView();
+                table->setContentOffset(QPointF(0, table->contentSize().height() - table->height()));
+                look(name + QStringLiteral("-received-end"));
+            } else {
+                QCOMPARE(received->ticket_TableView()->numberOfRowsInSection(0), 1);
+            }
+            click(records->throwTicketBtn());
+            VEXOThrowTicketLogView* cast = records->throwTicketLogView();
+            QTRY_VERIFY_WITH_TIMEOUT(cast->ticket_TableView() && !cast->isLoading(), 10000);
+            QCOMPARE(cast->recordCount(), role == QLatin1String("member") ? 6 : 0);
+            look(name + QStringLiteral("-cast"));
+            const QImage shot = window()->grab().toImage();
+            QVERIFY2(colourVariety(shot, QRect(cast->mapTo(window(), QPoint(0, 0)), cast->size())) >= 3,
+                qPrintable(name + QStringLiteral(" cast list is blank")));
+
+            click(records->topUser()->backButton());
+            QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+            click(panel->closeButton());
+            QTRY_VERIFY(!panel);
+        }
+        global.user().logonOut();
+        global.saveUser();
+#else
+        QSKIP("needs the stand-in site");
+#endif
     }
 };
 

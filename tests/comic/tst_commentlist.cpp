@@ -99,7 +99,7 @@ VEXOCommentDetailInfoDTO comment(int group, const QList<VEXOCommentReplyInfoDTO>
     c.setCommentLevel(3);
     c.setCommentTotal_reply(int(replies.size()));
     c.setCommentReply(replies);
-    c.setCommentCreate_time(QDateTime::currentDateTimeUtc().addSecs(-30));
+    c.setCommentCreate_time(QDateTime::currentDateTimeUtc().addSecs(-5 * 60 - 30));
     return c;
 }
 
@@ -289,7 +289,9 @@ private slots:
             QCOMPARE(time->x(), nickname->geometry().right() + 1 + 10);
         else
             QCOMPARE(time->x(), mark->geometry().right() + 1 + (group == 1 ? 20 : 15));
-        QCOMPARE(time->text(), QStringLiteral("30秒前"));
+        // Made five and a half minutes ago: the text stays the same however
+        // slowly a loaded machine runs the test.
+        QCOMPARE(time->text(), QStringLiteral("5分钟前"));
         QCOMPARE(count->text(), QStringLiteral("回复（%1）").arg(replyCount));
         QCOMPARE(child<QWidget>(&cell, 3340)->geometry(), QRect(611, 20, 50, 25));
         // Every text fits its label: nothing is cut.

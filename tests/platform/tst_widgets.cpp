@@ -73,6 +73,32 @@ private slots:
         QCOMPARE(label.visibleLines(), (QStringList { "数据加载失败了", "轻击视图重新加载" }));
     }
 
+    // A label given a picture shows it (a bar's backdrop, a help picture):
+    // stretched over the label when its contents scale, else at its own
+    // size where the alignment puts it.
+    void labelDrawsItsPicture()
+    {
+        QWidget back;
+        back.resize(40, 20);
+        back.setAutoFillBackground(true);
+        QPalette pal = back.palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        back.setPalette(pal);
+        auto* label = new Label(&back);
+        label->setGeometry(0, 0, 40, 20);
+        label->setPixmap(filled(Qt::red));
+        label->setScaledContents(true);
+        QImage shot = back.grab().toImage();
+        QCOMPARE(shot.pixelColor(1, 1), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(38, 18), QColor(Qt::red));
+
+        label->setScaledContents(false);
+        label->setAlignment(Qt::AlignCenter);
+        shot = back.grab().toImage();
+        QCOMPARE(shot.pixelColor(20, 10), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(1, 1), QColor(Qt::white));
+    }
+
     void hudShowsTextAndClosesOnTime()
     {
         QWidget window;

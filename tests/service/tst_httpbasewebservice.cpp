@@ -118,6 +118,9 @@ QString valueOf(const Items& items, const QString& key)
 template <typename Fn>
 void onWorker(Fn fn)
 {
+    // wait() orders the body's writes before the caller reads them or
+    // destroys what the body used (through QThread's own lock, unseen by
+    // ThreadSanitizer when the thread has already ended: it reports races).
     std::unique_ptr<QThread> thread(QThread::create(std::move(fn)));
     thread->start();
     QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 20000);

@@ -35,6 +35,10 @@ using Recorder = testsupport::ServiceRecorder;
 QString run(VEXOHttpBaseWebService& service, bool blocking, VEXOHttpBaseWebService* before = nullptr)
 {
     if (blocking) {
+        // wait() orders the worker's use of `service` before the caller's
+        // (and before the next worker's); ThreadSanitizer does not see
+        // QThread's own lock when the thread has already ended and reports
+        // those uses as racing.
         std::unique_ptr<QThread> worker(QThread::create([&] {
             if (before)
                 before->synchronousRequest();
@@ -289,6 +293,8 @@ private:
         // The reachability rules write their flags.
         auto reachability = NetworkReachability::reachabilityForInternetConnection();
         QVERIFY(reachability);
+        // Destroyed after wait(): not a race, whatever ThreadSanitizer says
+        // (see run()).
         std::unique_ptr<QThread> worker(QThread::create([&] { (void)reachability->currentReachabilityStatus(); }));
         worker->start();
         QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 10000);

@@ -92,6 +92,9 @@ private slots:
         // the main thread.
         VEXOGetChapterInfoService blocking;
         blocking.setChapterId(chapterId);
+        // wait() orders the worker's writes before this thread reads and
+        // destroys `blocking` (ThreadSanitizer does not see QThread's own
+        // lock when the thread has already ended and reports a race).
         std::unique_ptr<QThread> worker(QThread::create([&] { blocking.synchronousRequest(); }));
         worker->start();
         QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 10000);

@@ -40,6 +40,9 @@ VEXODownloadChapterInfoDTO chapter(const QString& chapterId)
 template <typename Fn>
 void runOnWorker(Fn body)
 {
+    // wait() orders the body's writes before the caller reads them (through
+    // QThread's own lock, which ThreadSanitizer does not see when the thread
+    // has already ended, so it reports those reads as races).
     std::unique_ptr<QThread> thread(QThread::create(body));
     thread->start();
     QVERIFY(thread->wait(30000));

@@ -172,6 +172,10 @@ public:
     QString memberMark(const QString& userId) const; // "group_user"
     bool hasBought(const QString& userId, const QString& chapterId) const;
     QStringList webShelf(const QString& userId) const; // comic ids of the user's web shelf
+    // The messages that came with the user's monthly tickets, oldest first,
+    // as the site stored them (decoded).
+    QStringList ticketMessages(const QString& userId) const;
+    int comicTickets(const QString& comicId) const; // monthly tickets the comic has received
     QString lastSmsCode(const QString& mobile) const;
 
     // Payments.

@@ -1,0 +1,47 @@
+#include "account/VEXOPaymentBrowser.h"
+
+#include "state/VEXOSystemConfig.h"
+
+#include <QDesktopServices>
+
+namespace {
+
+VEXOPaymentBrowser::Opener& opener()
+{
+    static VEXOPaymentBrowser::Opener o;
+    return o;
+}
+
+} // namespace
+
+namespace VEXOPaymentBrowser {
+
+bool isPaymentPage(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty() || !url.userInfo().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    const QUrl payServer(VEXOSystemConfig::getPayWebServiceUrlBase());
+    return !payServer.host().isEmpty() && url.host().compare(payServer.host(), Qt::CaseInsensitive) == 0;
+}
+
+bool open(const QString& address)
+{
+    if (!isPaymentPage(address))
+        return false;
+    const QUrl url(address, QUrl::StrictMode);
+    if (opener())
+        opener()(url);
+    else
+        QDesktopServices::openUrl(url);
+    return true;
+}
+
+void setOpener(Opener o)
+{
+    opener() = std::move(o);
+}
+
+} // namespace VEXOPaymentBrowser
