@@ -3,6 +3,7 @@
 #include "platform/Animation.h"
 #include "platform/Fonts.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -96,7 +97,10 @@ void StatusBarNotice::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), QColor(20, 20, 20, 235));
     const QFontMetrics fm(font());
-    const int textW = qMin(width() - 40, fm.horizontalAdvance(m_text));
+    const QString shown = shownText(m_text, font(), width() - 40);
+    // One pixel more than the rounded width, so that a fractional last
+    // glyph is not clipped.
+    const int textW = qMin(width() - 40, fm.horizontalAdvance(shown) + 1);
     int x = (width() - textW) / 2;
     if (m_finished) {
         // A check mark in front of the text.
@@ -106,7 +110,18 @@ void StatusBarNotice::paintEvent(QPaintEvent*)
         p.drawPolyline(QPolygonF({ QPointF(cx - 5, cy), QPointF(cx - 1, cy + 4), QPointF(cx + 6, cy - 4) }));
     }
     p.setPen(Qt::white);
-    p.drawText(QRect(x, 0, textW, height()), Qt::AlignCenter, fm.elidedText(m_text, Qt::ElideRight, textW));
+    p.drawText(QRect(x, 0, textW, height()), Qt::AlignCenter, shown);
+}
+
+QString StatusBarNotice::shownText(const QString& text, const QFont& font, int available)
+{
+    const QFontMetrics fm(font);
+    // Eliding to the text's own rounded width cut texts that fit (a CJK
+    // fallback face measures in fractions of a pixel): only a text wider
+    // than the room is cut.
+    if (fm.horizontalAdvance(text) <= available)
+        return text;
+    return fm.elidedText(text, Qt::ElideRight, available);
 }
 
 } // namespace platform

@@ -24,6 +24,10 @@ public:
 
     static constexpr int kHeight = 20;
 
+    // The text as the notice draws it in available pixels: whole when it
+    // fits, else cut with an ellipsis.
+    static QString shownText(const QString& text, const QFont& font, int available);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -155,6 +155,33 @@ private slots:
         QVERIFY(!StatusBarNotice::current(&window));
     }
 
+    void statusBarNoticeElidesOnlyWhatDoesNotFit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<bool>("whole");
+        // Mixed Latin and CJK glyphs, whose widths are not whole pixels.
+        const QString done = QStringLiteral("'第5话 夜色'下载完成!");
+        const QFontMetrics fm(Fonts::helveticaBold(12));
+        QTest::newRow("wide window") << done << 984 << true;
+        QTest::newRow("just its width") << done << fm.horizontalAdvance(done) << true;
+        QTest::newRow("narrow") << done << 40 << false;
+    }
+
+    void statusBarNoticeElidesOnlyWhatDoesNotFit()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, available);
+        QFETCH(bool, whole);
+        const QString shown = StatusBarNotice::shownText(text, Fonts::helveticaBold(12), available);
+        if (whole) {
+            QCOMPARE(shown, text);
+        } else {
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QVERIFY(shown.size() < text.size());
+        }
+    }
+
     void popupIsModalAndClosesOnTheBackdrop()
     {
         QWidget window;

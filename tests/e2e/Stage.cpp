@@ -1,0 +1,291 @@
+#include "Stage.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs, int pollMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        if (cond())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(pollMs);
+    }
+}
+
+namespace {
+
+// Waits for a line on the process's standard output that matches pattern;
+// the first capture, or an empty text after timeoutMs.
+QString waitForLine(QProcess& process, const QRegularExpression& pattern, int timeoutMs, QByteArray* seen)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        seen->append(process.readAllStandardOutput());
+        const QRegularExpressionMatch m = pattern.match(QString::fromLocal8Bit(*seen));
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return {};
+}
+
+void endProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+// XServer ---------------------------------------------------------------------
+
+XServer::~XServer()
+{
+    stop();
+}
+
+bool XServer::start(const QString& logPath)
+{
+    // -displayfd 1: the server takes the first free display and writes its
+    // number on standard output once it accepts clients.
+    m_process.setStandardErrorFile(logPath);
+    m_process.start(QStringLiteral("Xvfb"),
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-noreset") });
+    if (!m_process.waitForStarted(10000)) {
+        m_error = QStringLiteral("Xvfb does not start: %1").arg(m_process.errorString());
+        return false;
+    }
+    QByteArray seen;
+    const QString number = waitForLine(m_process, QRegularExpression(QStringLiteral("^(\\d+)\\s*$"),
+        QRegularExpression::MultilineOption), 20000, &seen);
+    if (number.isEmpty()) {
+        m_error = QStringLiteral("Xvfb gave no display number");
+        stop();
+        return false;
+    }
+    m_display = QLatin1Char(':') + number;
+    return true;
+}
+
+void XServer::stop()
+{
+    endProcess(m_process);
+}
+
+// SiteProcess -------------------------------------------------------------------
+
+SiteProcess::~SiteProcess()
+{
+    stop();
+}
+
+bool SiteProcess::start(const QString& program, const QString& dataDir, const QString& logPath, quint16 port)
+{
+    m_program = program;
+    m_dataDir = dataDir;
+    m_logPath = logPath;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_process.setProcessEnvironment(env);
+    m_process.setStandardErrorFile(logPath, QIODevice::Append);
+    m_process.start(program,
+        { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), dataDir,
+            QStringLiteral("--test-controls") });
+    if (!m_process.waitForStarted(10000)) {
+        m_error = QStringLiteral("devsite does not start: %1").arg(m_process.errorString());
+        return false;
+    }
+    QByteArray seen;
+    const QString found = waitForLine(m_process,
+        QRegularExpression(QStringLiteral("application server http://127\\.0\\.0\\.1:(\\d+)/")), 30000, &seen);
+    QFile log(logPath);
+    if (log.open(QIODevice::Append))
+        log.write(seen);
+    if (found.isEmpty()) {
+        m_error = QStringLiteral("devsite did not say where it listens");
+        stop();
+        return false;
+    }
+    m_port = quint16(found.toUInt());
+    return true;
+}
+
+void SiteProcess::stop()
+{
+    endProcess(m_process);
+}
+
+bool SiteProcess::restart()
+{
+    stop();
+    return start(m_program, m_dataDir, m_logPath, m_port);
+}
+
+QUrl SiteProcess::appUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+}
+
+QUrl SiteProcess::payUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/pay/").arg(m_port));
+}
+
+QByteArray SiteProcess::get(const QString& pathAndQuery, int timeoutMs) const
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(appUrl().resolved(QUrl(pathAndQuery)));
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QByteArray body;
+    if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
+        body = reply->readAll();
+    else
+        reply->abort();
+    delete reply;
+    return body;
+}
+
+QJsonObject SiteProcess::getJson(const QString& pathAndQuery, int timeoutMs) const
+{
+    return QJsonDocument::fromJson(get(pathAndQuery, timeoutMs)).object();
+}
+
+QJsonArray SiteProcess::requestLog() const
+{
+    return getJson(QStringLiteral("__control/log")).value(QStringLiteral("requests")).toArray();
+}
+
+void SiteProcess::clearLog() const
+{
+    get(QStringLiteral("__control/log/clear"));
+}
+
+QList<QJsonObject> SiteProcess::requests(const QString& path, const QJsonObject& query) const
+{
+    QList<QJsonObject> found;
+    for (const QJsonValue& v : requestLog()) {
+        const QJsonObject r = v.toObject();
+        if (r.value(QStringLiteral("path")).toString() != path)
+            continue;
+        const QJsonObject asked = r.value(QStringLiteral("query")).toObject();
+        const QJsonObject form = r.value(QStringLiteral("form")).toObject();
+        bool all = true;
+        for (auto it = query.begin(); it != query.end() && all; ++it)
+            all = asked.value(it.key()) == it.value() || form.value(it.key()) == it.value();
+        if (all)
+            found.append(r);
+    }
+    return found;
+}
+
+QString SiteProcess::loginKey(const QString& role) const
+{
+    return getJson(QStringLiteral("__control/key?role=") + role).value(QStringLiteral("key")).toString();
+}
+
+// AppProcess --------------------------------------------------------------------
+
+AppProcess::~AppProcess()
+{
+    kill();
+}
+
+bool AppProcess::start(const QString& program, const QString& display, const QString& home,
+    const SiteProcess& site, const QString& desktopDir, const QString& logPath)
+{
+    QDir().mkpath(desktopDir);
+    m_openedFile = desktopDir + QStringLiteral("/opened.txt");
+    QFile opener(desktopDir + QStringLiteral("/xdg-open"));
+    if (!opener.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_error = QStringLiteral("cannot write the recording opener");
+        return false;
+    }
+    opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$INKFOX_E2E_OPENED\"\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), desktopDir + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("INKFOX_E2E_OPENED"), m_openedFile);
+    // The desktop's own folders inside the test's, so that nothing the app
+    // registers with the desktop lands in the real home.
+    for (const char* name : { "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" }) {
+        const QString dir = desktopDir + QStringLiteral("/") + QString::fromLatin1(name).toLower();
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QString::fromLatin1(name), dir);
+    }
+    // A desktop of none: the toolkit hands addresses to xdg-open.
+    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    env.remove(QStringLiteral("BROWSER"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("INKFOX_HOME"), home);
+    env.insert(QStringLiteral("INKFOX_APP_SERVER"), site.appUrl().toString());
+    env.insert(QStringLiteral("INKFOX_PAY_SERVER"), site.payUrl().toString());
+    env.insert(QStringLiteral("INKFOX_SECRET_BACKEND"), QStringLiteral("file"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // No session bus, no desktop settings: the app looks the same wherever
+    // the test runs.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    env.insert(QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR"), QStringLiteral("0"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(logPath, QIODevice::Append);
+    m_process.start(program, {});
+    if (!m_process.waitForStarted(10000)) {
+        m_error = QStringLiteral("the app does not start: %1").arg(m_process.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool AppProcess::waitForExit(int timeoutMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return true;
+    const bool ended = waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!ended)
+        kill();
+    return ended;
+}
+
+QStringList AppProcess::openedUrls() const
+{
+    QFile file(m_openedFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void AppProcess::kill()
+{
+    endProcess(m_process);
+}

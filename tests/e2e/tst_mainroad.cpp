@@ -1,0 +1,405 @@
+// The main road end to end: the app and the stand-in site each in their own
+// process, the app in a virtual X server at 1024x768, driven only through
+// its window with synthesised pointer and key input. What the test knows of
+// the app it reads from screenshots; what it knows of the site it reads
+// from the site's request log, its test controls and its public paths.
+//
+// Each step is one test function; they run in order and build on each
+// other, so a failed step stops the road there and the later ones are
+// skipped. Every step keeps its screenshots under
+// <build>/tests/e2e-shots/<step>/, the failing one included.
+
+#include "MainRoad.h"
+#include "ScreenPictures.h"
+#include "ScreenText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace road;
+
+// Steps ------------------------------------------------------------------------------------
+
+void tst_MainRoad::step1_welcomePager()
+{
+    startApp();
+    // A fresh data folder opens on the welcome pager's first picture.
+    const auto welcome = [](int page) {
+        return QImage(sourcePath(QStringLiteral("assets/images/welcome%1.png").arg(page)));
+    };
+    for (int page = 0; page < 5; ++page)
+        QVERIFY2(!welcome(page).isNull(), "a welcome picture is missing from the assets");
+    QVERIFY2(waitUntil([&] { return ScreenPictures::likeness(screen(), kScreen, welcome(0)) > 0.95; }, 60000),
+        "the welcome pager does not show its first picture");
+    shot(QStringLiteral("welcome-0"));
+    for (int page = 1; page < 5; ++page) {
+        m_x.drag(QPoint(800, 400), QPoint(200, 400), 250);
+        QVERIFY2(waitUntil([&] { return ScreenPictures::likeness(screen(), kScreen, welcome(page)) > 0.95; }, 10000),
+            qPrintable(QStringLiteral("a swipe does not bring welcome picture %1").arg(page)));
+        QVERIFY(waitForStill(kScreen, 5000));
+        shot(QStringLiteral("welcome-%1").arg(page));
+    }
+    // A swipe past the end stays on the last picture.
+    m_x.drag(QPoint(800, 400), QPoint(200, 400), 250);
+    QVERIFY(waitForStill(kScreen, 5000));
+    QVERIFY2(ScreenPictures::likeness(screen(), kScreen, welcome(4)) > 0.95, "the pager moved past its last picture");
+    m_x.tap(kWelcomeStart);
+    QVERIFY2(waitForText(kContentHead, QStringLiteral("新作"), 20000), "home does not follow the welcome pager");
+    QVERIFY(waitForText(QRect(0, 180, 190, 80), QStringLiteral("推荐"), 5000, 17, 20, kDockWordLikeness));
+    shot(QStringLiteral("home"));
+}
+
+void tst_MainRoad::step2_homeBannerAndTile()
+{
+    // The banner turns by itself.
+    QVERIFY2(waitForRequest(QStringLiteral("ios/pad/list.php"), {}, 15000), "home asked for no list");
+    QVERIFY(waitForStill(kBanner, 15000));
+    const QImage before = shot(QStringLiteral("banner-before"));
+    QVERIFY2(waitForChange(kBanner, before, 20000, 10), "the banner does not turn");
+    QVERIFY(waitForStill(kBanner, 10000));
+    shot(QStringLiteral("banner-after"));
+
+    // The tile to tap: the first comic of the list home asked for that has
+    // paid chapters, for the later steps buy one of them.
+    const QList<QJsonObject> lists = m_site.requests(QStringLiteral("ios/pad/list.php"));
+    QUrlQuery asked;
+    const QJsonObject query = lists.first().value(QStringLiteral("query")).toObject();
+    for (auto it = query.begin(); it != query.end(); ++it)
+        asked.addQueryItem(it.key(), it.value().toString());
+    const QJsonArray list
+        = m_site.getJson(QStringLiteral("ios/pad/list.php?") + asked.toString(QUrl::FullyEncoded)).value(QStringLiteral("data")).toArray();
+    QVERIFY(!list.isEmpty());
+    for (const QJsonValue& v : list) {
+        const QString id = v.toObject().value(QStringLiteral("comic_id")).toString();
+        const QJsonArray chapters = comicOnSite(id).value(QStringLiteral("chapter_list")).toArray();
+        for (const QJsonValue& c : chapters) {
+            const QJsonObject chapter = c.toObject();
+            // Paid, not a free preview, not owned, long enough to turn ten
+            // pages in.
+            if (chapter.value(QStringLiteral("price")).toInt() > 0 && chapter.value(QStringLiteral("is_view")).toInt() == 0
+                && chapter.value(QStringLiteral("buyed")).toInt() == 0
+                && chapter.value(QStringLiteral("image_total")).toInt() > 11) {
+                m_comicId = id;
+                m_comicName = v.toObject().value(QStringLiteral("name")).toString();
+                m_chapterId = chapter.value(QStringLiteral("chapter_id")).toString();
+                m_chapterName = chapter.value(QStringLiteral("name")).toString();
+                m_chapterPrice = chapter.value(QStringLiteral("price")).toInt();
+                break;
+            }
+        }
+        if (!m_comicId.isEmpty())
+            break;
+    }
+    QVERIFY2(!m_comicId.isEmpty(), "home lists no comic with a paid chapter");
+    qInfo("the road takes comic %s (%s), chapter %s (%s) at %d coins", qPrintable(m_comicId), qPrintable(m_comicName),
+        qPrintable(m_chapterId), qPrintable(m_chapterName), m_chapterPrice);
+
+    openComicFromHome();
+    if (QTest::currentTestFailed())
+        return;
+    // Every comic asked for since the tap is the tapped one.
+    for (const QJsonObject& r : m_site.requests(QStringLiteral("ios/pad/comic_127.php")))
+        QCOMPARE(r.value(QStringLiteral("query")).toObject().value(QStringLiteral("comic_id")).toString(), m_comicId);
+    shot(QStringLiteral("comic-page"));
+}
+
+void tst_MainRoad::step3_signIn()
+{
+    const QJsonObject user = userOnSite();
+    m_nickname = user.value(QStringLiteral("nickname")).toString();
+    m_coinsBefore = user.value(QStringLiteral("coin")).toInt();
+    QVERIFY(!m_nickname.isEmpty());
+
+    backToHome();
+    if (QTest::currentTestFailed())
+        return;
+    m_x.tap(kHeaderLoginButton);
+    QVERIFY2(waitForText(kUserPanel, QStringLiteral("QQ登录"), 15000, 16, 20), "the sign-in panel does not open");
+    QVERIFY(waitForStill(kScreen, 10000));
+    shot(QStringLiteral("sign-in"));
+
+    m_site.clearLog();
+    m_x.tap(kNameField);
+    QVERIFY(m_x.type(QStringLiteral("reader")));
+    m_x.tap(kPasswordField);
+    QVERIFY(m_x.type(QStringLiteral("reader123")));
+    shot(QStringLiteral("typed"));
+    m_x.tap(kLoginButton);
+    QVERIFY2(waitForRequest(QStringLiteral("ios/pad/login.php"), {}, 15000), "no sign-in request reached the site");
+    const QJsonObject login = m_site.requests(QStringLiteral("ios/pad/login.php")).first();
+    const QJsonObject form = login.value(QStringLiteral("form")).toObject();
+    QCOMPARE(form.value(QStringLiteral("username")).toString(), QStringLiteral("reader"));
+    QCOMPARE(login.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+
+    // The user centre follows, with the account's name and coins.
+    QVERIFY2(waitForText(kUserPanel.adjusted(0, 0, 0, -560), QStringLiteral("用户个人中心"), 15000, 16, 20),
+        "the user centre does not follow the sign-in");
+    QVERIFY2(waitForText(kUserPanel.adjusted(0, 50, 0, -450), QStringLiteral("账号: reader"), 10000, 15, 18),
+        "the user centre does not show the account");
+    QVERIFY2(waitForNumber(QRect(600, 300, 180, 45), QString(), m_coinsBefore, QString(), 10000, 13, 17),
+        "the user centre does not show the account's coins");
+    shot(QStringLiteral("user-centre"));
+    closeUserPanel();
+    QVERIFY2(waitForText(kHeaderName, m_nickname, 10000, 14, 18), "the header does not show the nickname");
+    m_signedIn = true;
+    shot(QStringLiteral("signed-in"));
+}
+
+void tst_MainRoad::step4_buyChapter()
+{
+    openComicFromHome();
+    if (QTest::currentTestFailed())
+        return;
+    // The chapter's row, by its name.
+    const std::optional<QRect> row = waitForText(kChapterRows, m_chapterName, 15000, 16, 20);
+    QVERIFY2(row, "the paid chapter's row does not show");
+    m_site.clearLog();
+    m_x.tap(row->center());
+    QVERIFY2(waitForNumber(QRect(362, 250, 300, 300), QStringLiteral("购买此章节需要"), m_chapterPrice,
+                 QStringLiteral("墨狐币"), 15000, 13, 16),
+        "the purchase question does not show the chapter's price");
+    shot(QStringLiteral("buy-question"));
+    tapText(QRect(362, 250, 300, 300), QStringLiteral("购买此章节"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(waitForRequest(QStringLiteral("v3/app/ios/pad/buyChapter/buy"), { { QStringLiteral("comicId"), m_comicId } }, 15000),
+        "no purchase reached the site");
+    const QJsonObject buy = m_site.requests(QStringLiteral("v3/app/ios/pad/buyChapter/buy")).first();
+    QCOMPARE(buy.value(QStringLiteral("query")).toObject().value(QStringLiteral("chapter")).toString(),
+        QStringLiteral("[\"%1\"]").arg(m_chapterId));
+    QVERIFY(!buy.value(QStringLiteral("user_id")).toString().isEmpty());
+    QVERIFY2(waitForText(QRect(362, 250, 300, 300), QStringLiteral("章节购买成功"), 15000, 13, 16),
+        "the purchase does not say it succeeded");
+    shot(QStringLiteral("bought"));
+    tapText(QRect(362, 250, 300, 300), QStringLiteral("暂时等等"));
+    if (QTest::currentTestFailed())
+        return;
+
+    const int coinsAfter = userOnSite().value(QStringLiteral("coin")).toInt();
+    QCOMPARE(coinsAfter, m_coinsBefore - m_chapterPrice);
+    openUserCentre();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(waitForNumber(QRect(600, 300, 180, 45), QString(), m_coinsBefore - m_chapterPrice, QString(), 10000, 13, 17),
+        "the user centre does not show the coins less the price");
+    shot(QStringLiteral("coins-after"));
+    closeUserPanel();
+}
+
+void tst_MainRoad::step5_readTenPages()
+{
+    // The bought chapter's pages, as the site gives them to the owner.
+    const QJsonObject chapter = m_site.getJson(QStringLiteral("ios/pad/chapter_127.php?chapter_id=%1&key=%2")
+                                                   .arg(m_chapterId, m_site.loginKey(QStringLiteral("reader"))));
+    m_pages = chapter.value(QStringLiteral("data")).toArray();
+    QVERIFY2(m_pages.size() > 11, qPrintable(QString::fromUtf8(QJsonDocument(chapter).toJson().left(400))));
+
+    openComicFromHome();
+    if (QTest::currentTestFailed())
+        return;
+    const std::optional<QRect> row = waitForText(kChapterRows, m_chapterName, 15000, 16, 20);
+    QVERIFY(row);
+    m_x.tap(row->center());
+    waitForPage(1, QStringLiteral("page-1"));
+    if (QTest::currentTestFailed())
+        return;
+    for (int turn = 1; turn <= 10; ++turn) {
+        QVERIFY(m_x.key(QStringLiteral("Right")));
+        waitForPage(turn + 1, QStringLiteral("page-%1").arg(turn + 1));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    m_turnedTo = 11;
+    // A bookmark on the page reached, through the reader's menu.
+    QVERIFY(waitForStill(kScreen, 10000));
+    const QImage reading = screen();
+    m_x.tap(QPoint(512, 384));
+    QVERIFY2(waitForChange(kReaderTopBar, reading, 10000, 3), "the reader's menu does not show");
+    QVERIFY(waitForStill(kScreen, 10000));
+    shot(QStringLiteral("menu"));
+    // The reader says so in a passing notice over the page centre, which
+    // takes every touch while it shows.
+    const QImage menu = screen();
+    m_x.tap(kReaderAddBookmark);
+    bool said = false;
+    QImage notice;
+    waitUntil([&] {
+        const QImage now = screen();
+        if (ScreenPictures::difference(menu, now, kHudText) > 2
+            && ScreenText::find(now, kHudText, QStringLiteral("书签添加成功"), 15, 17).score >= kTextLikeness) {
+            said = true;
+            notice = now;
+        }
+        return said;
+    }, 5000, 40);
+    if (!notice.isNull())
+        notice.save(QStringLiteral("%1/%2-bookmark-notice.png").arg(m_stepDir).arg(++m_shotCount, 2, 10, QLatin1Char('0')));
+    QVERIFY2(said, "adding a bookmark does not say it was added");
+    QVERIFY2(waitUntil([&] { return ScreenPictures::difference(menu, screen(), kHudText) < 1; }, 10000),
+        "the bookmark notice does not go away");
+    // Leave.
+    m_x.tap(kReaderBack);
+    QVERIFY2(waitForText(kComicName, m_comicName, 15000, 18, 24), "leaving the reader does not bring back the comic page");
+    QVERIFY(waitForStill(kScreen, 10000));
+    shot(QStringLiteral("comic-page"));
+
+    // The read history: the comic page, opened again, offers to continue...
+    openComicFromHome();
+    if (QTest::currentTestFailed())
+        return;
+    const QImage back = shot(QStringLiteral("comic-page-again"));
+    const QImage carryOn(sourcePath(QStringLiteral("assets/images/comichomecontinueread.png")));
+    const QImage start(sourcePath(QStringLiteral("assets/images/startread.png")));
+    QVERIFY2(ScreenPictures::likeness(back, kReadButton, carryOn) > ScreenPictures::likeness(back, kReadButton, start),
+        "the read button does not offer to continue");
+    // ...where the reading stopped: chapter and page.
+    m_x.tap(kReadButton.center());
+    waitForPage(m_turnedTo, QStringLiteral("continued"));
+    if (QTest::currentTestFailed())
+        return;
+    const QImage again = screen();
+    m_x.tap(QPoint(512, 384));
+    QVERIFY(waitForChange(kReaderTopBar, again, 10000, 3));
+    QVERIFY(waitForStill(kScreen, 10000));
+    m_x.tap(kReaderBack);
+    QVERIFY(waitForText(kComicName, m_comicName, 15000, 18, 24));
+
+    // The recent-read list: the comic with its chapter.
+    openShelfTab(QStringLiteral("最近阅读"));
+    if (QTest::currentTestFailed())
+        return;
+    const std::optional<QRect> name = waitForText(kContent, m_comicName, 10000, 16, 20);
+    QVERIFY2(name, "the recent-read list does not show the comic");
+    QVERIFY2(waitForText(QRect(name->left(), name->bottom(), 300, 90), m_chapterName, 10000, 13, 16),
+        "the recent-read row does not show the chapter");
+    shot(QStringLiteral("recent-read"));
+}
+
+void tst_MainRoad::step6_downloadAndReadOffline()
+{
+    // Every page of the chapter, known before the site goes away.
+    for (int p = 1; p <= m_pages.size(); ++p)
+        QVERIFY2(!pageImage(p).isNull(), qPrintable(QStringLiteral("page %1 cannot be had from the site").arg(p)));
+
+    openComicFromHome();
+    if (QTest::currentTestFailed())
+        return;
+    const std::optional<QRect> row = waitForText(kChapterRows, m_chapterName, 15000, 16, 20);
+    QVERIFY(row);
+    m_site.clearLog();
+    m_x.tap(QPoint(kChapterDownloadX, row->center().y()));
+    shot(QStringLiteral("download-tapped"));
+
+    tapDock(QStringLiteral("下载"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(waitForText(kContentHead, QStringLiteral("下载完成(1)"), 60000, 16, 20), "the download does not finish");
+    QVERIFY(waitForStill(kScreen, 10000));
+    shot(QStringLiteral("downloaded"));
+    // The site served every page of the chapter.
+    int served = 0;
+    for (const QJsonValue& v : m_site.requestLog()) {
+        const QString path = v.toObject().value(QStringLiteral("path")).toString();
+        if (path.startsWith(QStringLiteral("img/page/%1").arg(m_chapterId)))
+            ++served;
+    }
+    QVERIFY2(served >= m_pages.size(), qPrintable(QStringLiteral("%1 of %2 pages were fetched").arg(served).arg(m_pages.size())));
+
+    // No server from here on.
+    m_site.stop();
+    const std::optional<QRect> comic = waitForText(kContent, m_comicName, 10000, 14, 18);
+    QVERIFY(comic);
+    m_x.tap(comic->center());
+    const std::optional<QRect> detailRow = waitForText(kComicPage, m_chapterName, 15000, 16, 20);
+    QVERIFY2(detailRow, "the downloaded comic's chapter list does not show");
+    QVERIFY(waitForStill(kScreen, 10000));
+    shot(QStringLiteral("download-detail"));
+    m_x.tap(detailRow->center());
+    // The reader opens where the reading stopped; Home goes to the first
+    // page and every page follows.
+    waitForPage(m_turnedTo, QStringLiteral("offline-open"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_x.key(QStringLiteral("Home")));
+    waitForPage(1, QStringLiteral("offline-1"));
+    for (int p = 2; p <= m_pages.size() && !QTest::currentTestFailed(); ++p) {
+        QVERIFY(m_x.key(QStringLiteral("Right")));
+        waitForPage(p, QStringLiteral("offline-%1").arg(p));
+    }
+    if (QTest::currentTestFailed())
+        return;
+    const QImage last = screen();
+    m_x.tap(QPoint(512, 384));
+    QVERIFY(waitForChange(kReaderTopBar, last, 10000, 3));
+    QVERIFY(waitForStill(kScreen, 10000));
+    m_x.tap(kReaderBack);
+    QVERIFY(waitForStill(kScreen, 10000));
+    shot(QStringLiteral("left-reader"));
+    // The site comes back where it was, for the shelf and the restart.
+    QVERIFY2(m_site.restart(), qPrintable(m_site.errorString()));
+}
+
+void tst_MainRoad::step7_shelfSurvivesRestart()
+{
+    QVERIFY(m_site.isRunning());
+    openComicFromHome();
+    if (QTest::currentTestFailed())
+        return;
+    const QImage before = screen();
+    const QImage onShelf(sourcePath(QStringLiteral("assets/images/alreadyaddbookshelf.png")));
+    const QImage notOnShelf(sourcePath(QStringLiteral("assets/images/addbookshelf.png")));
+    QVERIFY2(ScreenPictures::likeness(before, kShelfButton, notOnShelf) > ScreenPictures::likeness(before, kShelfButton, onShelf),
+        "the comic is on the shelf already");
+    m_x.tap(kShelfButton.center());
+    QVERIFY2(waitUntil([&] {
+        const QImage now = screen();
+        return ScreenPictures::likeness(now, kShelfButton, onShelf) > ScreenPictures::likeness(now, kShelfButton, notOnShelf);
+    }, 10000), "the shelf button does not say the comic is on the shelf");
+    shot(QStringLiteral("added"));
+
+    closeApp();
+    if (QTest::currentTestFailed())
+        return;
+    startApp();
+    // No welcome this time: home, with the signed-in user in the header.
+    QVERIFY2(waitForText(kContentHead, QStringLiteral("新作"), 60000), "home does not show after the restart");
+    QVERIFY2(waitForText(kHeaderName, m_nickname, 15000, 14, 18), "the user is signed out after the restart");
+    shot(QStringLiteral("restarted"));
+
+    openShelfTab(QStringLiteral("我的书架"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(waitForText(kContent, m_comicName, 10000, 16, 20), "the shelf lost the comic");
+    shot(QStringLiteral("shelf"));
+
+    tapText(kContentHead, QStringLiteral("最近阅读"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(waitForStill(kScreen, 10000));
+    const std::optional<QRect> recent = waitForText(kContent, m_comicName, 10000, 16, 20);
+    QVERIFY2(recent, "the recent-read list lost the comic");
+    QVERIFY2(waitForText(QRect(recent->left(), recent->bottom(), 300, 90), m_chapterName, 10000, 13, 16),
+        "the recent-read row lost the chapter");
+    shot(QStringLiteral("recent-read"));
+
+    tapText(kContentHead, QStringLiteral("我的书签"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(waitForStill(kScreen, 10000));
+    const std::optional<QRect> marked = waitForText(kContent, m_comicName, 10000, 16, 20);
+    QVERIFY2(marked, "the bookmark list lost the comic");
+    // The row names the chapter and the page by its place in the chapter
+    // counted from 0, as the bookmark keeps it.
+    QVERIFY2(waitForText(QRect(marked->left(), marked->bottom(), 300, 90),
+                 QStringLiteral("%1 第%2页").arg(m_chapterName).arg(m_turnedTo - 1), 10000, 13, 16),
+        "the bookmark row does not show the chapter and page");
+    shot(QStringLiteral("bookmarks"));
+
+    // Nothing on this road sends the reader out of the app to a browser.
+    QCOMPARE(m_app.openedUrls(), QStringList());
+}
+
+QTEST_MAIN(tst_MainRoad)
