@@ -97,6 +97,7 @@ private slots:
     void step5_readTenPages();
     void step6_downloadAndReadOffline();
     void step7_shelfSurvivesRestart();
+    void step8_buyVip();
 
 private:
     // Screens ----------------------------------------------------------------

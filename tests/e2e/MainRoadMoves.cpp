@@ -127,8 +127,12 @@ void tst_MainRoad::tapText(const QRect& region, const QString& text, int timeout
 {
     const std::optional<QRect> at = waitForText(region, text, timeoutMs, 12, 20, likeness);
     if (!at) {
-        shot(QStringLiteral("no-text"));
-        QFAIL(qPrintable(QStringLiteral("\"%1\" does not show").arg(text)));
+        const ScreenText::Match best = ScreenText::find(shot(QStringLiteral("no-text")), region, text, 12, 20);
+        QFAIL(qPrintable(QStringLiteral("\"%1\" does not show (best likeness %2 at %3,%4)")
+                             .arg(text)
+                             .arg(best.score, 0, 'f', 2)
+                             .arg(best.at.x())
+                             .arg(best.at.y())));
     }
     m_x.tap(at->center());
 }

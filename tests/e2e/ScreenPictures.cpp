@@ -1,5 +1,7 @@
 #include "ScreenPictures.h"
 
+#include <QPainter>
+
 #include <cmath>
 #include <vector>
 
@@ -83,6 +85,31 @@ double likeness(const QImage& shot, const QRect& region, const QImage& picture)
     // The picture is stretched to the region's shape.
     const Thumb b { a.size, thumbnail(picture, a.size) };
     return likeness(a, b);
+}
+
+double colourDistance(const QImage& shot, const QRect& region, const QImage& picture, QColor background)
+{
+    const QRect area = region & shot.rect();
+    if (area.isEmpty() || picture.isNull())
+        return 255;
+    QImage laid(area.size(), QImage::Format_RGB32);
+    laid.fill(background);
+    {
+        QPainter painter(&laid);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(laid.rect(), picture);
+    }
+    const QImage region32 = shot.copy(area).convertToFormat(QImage::Format_RGB32);
+    double total = 0;
+    for (int y = 0; y < laid.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(laid.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(region32.constScanLine(y));
+        for (int x = 0; x < laid.width(); ++x)
+            total += (std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x]))
+                         + std::abs(qBlue(a[x]) - qBlue(b[x])))
+                / 3.0;
+    }
+    return total / (double(laid.width()) * laid.height());
 }
 
 QImage pageAsShown(const QImage& page, const QSize& screen)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 
@@ -17,6 +18,12 @@ double difference(const QImage& a, const QImage& b, const QRect& region);
 // scaled to the region, both reduced to a small grey thumbnail so that
 // scaling filters do not matter.
 double likeness(const QImage& shot, const QRect& region, const QImage& picture);
+
+// Mean absolute difference of colour (0-255 per channel) of region of shot
+// from picture scaled to the region and laid over background: how near the
+// region's colours are to the picture's where their shapes alike say little
+// (a coloured badge and its grey twin).
+double colourDistance(const QImage& shot, const QRect& region, const QImage& picture, QColor background);
 
 // A region reduced to the small grey thumbnail that likeness() compares, for
 // comparing one screenshot with many pictures without reducing it again.

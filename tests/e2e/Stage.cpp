@@ -171,6 +171,32 @@ QByteArray SiteProcess::get(const QString& pathAndQuery, int timeoutMs) const
     return body;
 }
 
+SiteProcess::Answer SiteProcess::post(const QString& path, const QList<QPair<QString, QString>>& form, int timeoutMs) const
+{
+    QUrlQuery fields;
+    for (const auto& [name, value] : form)
+        fields.addQueryItem(name, value);
+    QNetworkAccessManager manager;
+    QNetworkRequest request(appUrl().resolved(QUrl(path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = manager.post(request, fields.toString(QUrl::FullyEncoded).toUtf8());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    Answer answer;
+    if (reply->isFinished()) {
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.location = QString::fromUtf8(reply->rawHeader("Location"));
+        answer.body = reply->readAll();
+    } else {
+        reply->abort();
+    }
+    delete reply;
+    return answer;
+}
+
 QJsonObject SiteProcess::getJson(const QString& pathAndQuery, int timeoutMs) const
 {
     return QJsonDocument::fromJson(get(pathAndQuery, timeoutMs)).object();
@@ -259,6 +285,8 @@ bool AppProcess::start(const QString& program, const QString& display, const QSt
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(logPath, QIODevice::Append);
+    m_program = program;
+    m_logPath = logPath;
     m_process.start(program, {});
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("the app does not start: %1").arg(m_process.errorString());
@@ -283,6 +311,31 @@ QStringList AppProcess::openedUrls() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool AppProcess::handOver(const QString& url, int timeoutMs)
+{
+    QProcess opener;
+    opener.setProcessEnvironment(m_process.processEnvironment());
+    opener.setProcessChannelMode(QProcess::MergedChannels);
+    opener.setStandardOutputFile(m_logPath, QIODevice::Append);
+    opener.start(m_program, { QStringLiteral("--open-url"), url });
+    if (!opener.waitForStarted(10000)) {
+        m_error = QStringLiteral("the hand-over does not start: %1").arg(opener.errorString());
+        return false;
+    }
+    // It only passes the address to the running app; a wait here keeps
+    // nothing of the test's own from running that the app needs.
+    if (!waitUntil([&] { return opener.state() == QProcess::NotRunning; }, timeoutMs)) {
+        endProcess(opener);
+        m_error = QStringLiteral("the hand-over does not end");
+        return false;
+    }
+    if (opener.exitStatus() != QProcess::NormalExit || opener.exitCode() != 0) {
+        m_error = QStringLiteral("the hand-over ended with status %1").arg(opener.exitCode());
+        return false;
+    }
+    return true;
 }
 
 void AppProcess::kill()

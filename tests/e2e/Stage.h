@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -50,6 +52,14 @@ public:
     // none.
     QJsonObject getJson(const QString& pathAndQuery, int timeoutMs = 10000) const;
     QByteArray get(const QString& pathAndQuery, int timeoutMs = 10000) const;
+    // A form POST on the site as a browser's form sends it, without
+    // following a redirect: the status and, for a redirect, where it points.
+    struct Answer {
+        int status = 0;
+        QString location;
+        QByteArray body;
+    };
+    Answer post(const QString& path, const QList<QPair<QString, QString>>& form, int timeoutMs = 10000) const;
 
     // The request log since the last clearLog().
     QJsonArray requestLog() const;
@@ -81,6 +91,10 @@ public:
         const QString& desktopDir, const QString& logPath);
     // The addresses the app asked the desktop to open, oldest first.
     QStringList openedUrls() const;
+    // Runs "inkfox --open-url url" in the app's own environment, as the
+    // desktop does for an address in the app's scheme, and waits for it to
+    // end; true when it ended by itself with status 0.
+    bool handOver(const QString& url, int timeoutMs = 20000);
     // Waits for the app to end by itself (after its window was closed);
     // ends it the hard way after timeoutMs and answers false then.
     bool waitForExit(int timeoutMs);
@@ -90,6 +104,8 @@ public:
 
 private:
     QProcess m_process;
+    QString m_program;
+    QString m_logPath;
     QString m_openedFile;
     QString m_error;
 };

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -400,6 +401,146 @@ void tst_MainRoad::step7_shelfSurvivesRestart()
 
     // Nothing on this road sends the reader out of the app to a browser.
     QCOMPARE(m_app.openedUrls(), QStringList());
+}
+
+void tst_MainRoad::step8_buyVip()
+{
+    const QJsonObject before = userOnSite();
+    QCOMPARE(before.value(QStringLiteral("group_user")).toString(), QStringLiteral("0"));
+    const QRect nickRow(kUserPanel.left(), kUserPanel.top() + 60, 450, 45);
+    openUserCentre();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(waitForText(nickRow, QStringLiteral("[普通会员]"), 10000, 15, 19), "the user centre does not show a plain member");
+    shot(QStringLiteral("plain-member"));
+
+    // Button words are drawn small over a shaded picture and score lower
+    // than plain labels; each is looked for only in its own button's row.
+    constexpr double kButtonLikeness = 0.7;
+    tapText(QRect(kUserPanel.left(), kUserPanel.top() + 300, 270, 55), QStringLiteral("马上成为VIP"), 15000, kButtonLikeness);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(waitForText(kUserPanel.adjusted(0, 0, 0, -560), QStringLiteral("成为VIP"), 15000, 16, 20),
+        "the VIP purchase screen does not open");
+    const QRect options(kUserPanel.left(), kUserPanel.top() + 230, 539, 70);
+    QVERIFY(waitForText(options, QStringLiteral("一个月"), 15000, 14, 17, kButtonLikeness));
+    // The price rules come first, behind a busy overlay.
+    QVERIFY(waitForStill(kScreen, 10000));
+    shot(QStringLiteral("purchase-screen"));
+    m_site.clearLog();
+    tapText(options, QStringLiteral("一个月"), 15000, kButtonLikeness);
+    if (QTest::currentTestFailed())
+        return;
+    // One month is the site's monthly price, with no discount.
+    const int monthly = m_site.getJson(QStringLiteral("v3/app/ios/phone/vip/vipDiscount"))
+                            .value(QStringLiteral("data")).toObject().value(QStringLiteral("returnData")).toObject()
+                            .value(QStringLiteral("amount")).toInt();
+    QVERIFY(monthly > 0);
+    QVERIFY2(waitForText(QRect(kUserPanel.left() + 130, kUserPanel.top() + 300, 400, 45),
+                 QStringLiteral("%1元/月(无折扣)").arg(monthly), 10000, 15, 17),
+        "choosing one month does not show its price");
+    QVERIFY(waitForStill(kScreen, 10000));
+    tapText(kUserPanel.adjusted(0, 360, 0, -150), QStringLiteral("支付宝"), 15000, kButtonLikeness);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The order, and its checkout page handed to the desktop's opener.
+    QVERIFY2(waitForRequest(QStringLiteral("v3/app/ios/pad/pay/alipay"), { { QStringLiteral("product"), QStringLiteral("vip") } }, 15000),
+        "no VIP order reached the site");
+    QCOMPARE(m_site.requests(QStringLiteral("v3/app/ios/pad/pay/alipay")).first().value(QStringLiteral("query")).toObject().value(
+                 QStringLiteral("product_num")).toString(),
+        QStringLiteral("1"));
+    const QRegularExpression checkout(QStringLiteral("^%1pay/checkout\\?order_id=(\\w+)$")
+                                          .arg(QRegularExpression::escape(m_site.appUrl().toString())));
+    QString orderId;
+    QVERIFY2(waitUntil([&] {
+        for (const QString& url : m_app.openedUrls()) {
+            const QRegularExpressionMatch m = checkout.match(url);
+            if (m.hasMatch())
+                orderId = m.captured(1);
+        }
+        return !orderId.isEmpty();
+    }, 15000), qPrintable(QStringLiteral("no checkout page was opened: %1").arg(m_app.openedUrls().join(QLatin1Char(' ')))));
+    shot(QStringLiteral("ordered"));
+
+    // What the browser would do: show the page, confirm, follow the return.
+    const QString page = QString::fromUtf8(m_site.get(QStringLiteral("pay/checkout?order_id=") + orderId));
+    QVERIFY2(page.contains(QStringLiteral("VIP会员 1 个月")) && page.contains(QStringLiteral("name=\"order_id\" value=\"%1\"").arg(orderId))
+            && page.contains(QStringLiteral("<b id=\"price\">%1.00</b>").arg(monthly)),
+        qPrintable(page));
+    const SiteProcess::Answer confirmed = m_site.post(QStringLiteral("pay/checkout/confirm"),
+        { { QStringLiteral("order_id"), orderId }, { QStringLiteral("result"), QStringLiteral("paid") } });
+    QCOMPARE(confirmed.status, 302);
+    QVERIFY2(confirmed.location.startsWith(QStringLiteral("inkfox://")), qPrintable(confirmed.location));
+    QVERIFY2(m_app.handOver(confirmed.location), qPrintable(m_app.errorString()));
+
+    // The app asks the site before it believes the return.
+    const QRect alert(362, 230, 300, 320);
+    // The message wraps inside the alert; its first line is looked for.
+    const std::optional<QRect> returned = waitForText(alert, QStringLiteral("支付页面已返回，点击“完成”"), 15000, 13, 17);
+    QVERIFY2(returned, "the app does not take the payment page's return");
+    QVERIFY(waitForStill(kScreen, 10000));
+    shot(QStringLiteral("returned"));
+    QVERIFY(m_site.requests(QStringLiteral("v3/app/ios/pad/pay/alipayStatus")).isEmpty());
+    // The button lies below the message, which names it too.
+    tapText(QRect(alert.left(), returned->bottom() + 30, alert.width(), alert.bottom() - returned->bottom() - 30),
+        QStringLiteral("完成"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(waitForRequest(QStringLiteral("v3/app/ios/pad/pay/alipayStatus"), { { QStringLiteral("order_id"), orderId } }, 15000),
+        "the app does not ask the site for the order's state");
+    QVERIFY2(waitForText(alert, QStringLiteral("购买成功"), 15000, 13, 17), "the purchase does not say it succeeded");
+    QVERIFY(waitForStill(kScreen, 10000));
+    shot(QStringLiteral("bought"));
+    tapText(alert, QStringLiteral("确定"));
+    if (QTest::currentTestFailed())
+        return;
+
+    // The site has a member now, and so does the user centre.
+    const QJsonObject after = userOnSite();
+    QCOMPARE(after.value(QStringLiteral("group_user")).toString(), QStringLiteral("1"));
+    const int level = after.value(QStringLiteral("vip_level")).toInt();
+    QVERIFY(level >= 1);
+    closeUserPanel();
+    if (QTest::currentTestFailed())
+        return;
+    openUserCentre();
+    if (QTest::currentTestFailed())
+        return;
+    const std::optional<QRect> nick = waitForText(nickRow, QStringLiteral("昵称: ") + m_nickname, 10000, 15, 19);
+    QVERIFY2(nick, "the user centre does not show the nickname");
+    const QImage centre = shot(QStringLiteral("vip-member"));
+    QVERIFY2(ScreenText::find(centre, nickRow, QStringLiteral("[普通会员]"), 15, 19).score < kTextLikeness,
+        "the user centre still shows a plain member");
+    // The badge follows the nickname. Its shape is too small to tell the
+    // member's badge from the grey one, so its colours do: the place near
+    // the nickname most like the member's badge, then how near that is to
+    // each. With no badge the panel's bare colours are far from both.
+    const QString shown = QString::number(level <= 5 ? level : 6);
+    const QImage vip(sourcePath(QStringLiteral("assets/images/vip%1.png").arg(shown)));
+    const QImage grey(sourcePath(QStringLiteral("assets/images/grayvip%1.png").arg(shown)));
+    QVERIFY(!vip.isNull() && !grey.isNull());
+    const QSize badgeSize(qRound(nick->height() / 15.0 * 36 * 0.65), qRound(nick->height() * 0.65));
+    const auto panelColour = [&](const QRect& at) { return centre.pixelColor(at.right() + 12, at.center().y()); };
+    QRect badge;
+    double nearVip = 255;
+    for (int dx = -4; dx <= 10; ++dx) {
+        for (int dy = -4; dy <= nick->height(); ++dy) {
+            const QRect at(QPoint(nick->right() + dx, nick->top() + dy), badgeSize);
+            const double distance = ScreenPictures::colourDistance(centre, at, vip, panelColour(at));
+            if (distance < nearVip) {
+                nearVip = distance;
+                badge = at;
+            }
+        }
+    }
+    const double nearGrey = ScreenPictures::colourDistance(centre, badge, grey, panelColour(badge));
+    const double shape = ScreenPictures::likeness(centre, badge, vip);
+    qInfo("badge at %d,%d %dx%d: colour distance %.1f to the member's badge, %.1f to the grey one; likeness %.2f",
+        badge.x(), badge.y(), badge.width(), badge.height(), nearVip, nearGrey, shape);
+    QVERIFY2(nearVip < 30, "no badge follows the nickname");
+    QVERIFY2(nearVip < nearGrey / 2, "the badge is the grey one");
+    QVERIFY2(shape > 0.4, "what follows the nickname is not shaped like the badge");
 }
 
 QTEST_MAIN(tst_MainRoad)
