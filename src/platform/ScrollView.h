@@ -129,6 +129,12 @@ public:
     bool isDragging() const { return m_dragging; }
     bool isDecelerating() const { return m_motion.kind != MotionKind::None && m_motion.decelerating; }
     bool isZooming() const { return m_zooming; }
+    // Where the content comes to rest: the end of a running slide, else
+    // where it is now.
+    QPointF restingContentOffset() const
+    {
+        return m_motion.kind == MotionKind::Tween && !m_motion.zoom ? m_motion.to : m_offset;
+    }
 
     // Edge views move with the content but are not clipped to it. `frame`
     // is in content coordinates; a view with a flexible width keeps the

@@ -147,6 +147,8 @@ void VEXOComicViewManager::animateLayoutWithCurrentScreenState(int state)
 {
     const bool landscape = state == 1;
     const QSize size = landscape ? QSize(1024, 768) : QSize(768, 1024);
+    // A relayout during a slide places the page the slide was going to.
+    const int page = restingPageIndex();
     setGeometry(QRect(QPoint(0, 0), size));
     m_scrollView->setGeometry(0, 0, size.width() + kPageGap, size.height());
     m_tucaoMenuView->layoutSubviewsWithScreenState(state);
@@ -155,7 +157,7 @@ void VEXOComicViewManager::animateLayoutWithCurrentScreenState(int state)
             view->rotateToOrientation(state);
     }
     if (!m_slots.isEmpty())
-        locationWithCurrentIndex(m_pageIndex);
+        locationWithCurrentIndex(page);
     if (QWidget* fail = failView())
         fail->setGeometry(rect());
     layoutScrollViewSubviews();
@@ -260,9 +262,20 @@ void VEXOComicViewManager::updateTucaoMenuWithBasicMes(const QString& title, con
     m_tucaoMenuView->tucaoNumLabel()->setText(QString::number(tucaoNum));
 }
 
+int VEXOComicViewManager::restingPageIndex() const
+{
+    // A slide that is still running (a key turn or a page snap) counts from
+    // the page it ends on; the index is only set when a snap ends.
+    const qreal w = m_scrollView->width();
+    const qreal x = m_scrollView->restingContentOffset().x();
+    if (m_slots.isEmpty() || w <= 0 || x == m_scrollView->contentOffset().x())
+        return m_pageIndex;
+    return std::clamp(int(std::lround(x / w)), 0, int(m_slots.size()) - 1);
+}
+
 void VEXOComicViewManager::turnPage(int delta)
 {
-    const int target = m_pageIndex + delta;
+    const int target = restingPageIndex() + delta;
     if (target < 0 || target >= m_slots.size()) {
         m_readHomePageViewController->requestPageWithIndex(target);
         return;

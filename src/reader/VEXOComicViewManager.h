@@ -98,6 +98,7 @@ protected:
 private:
     void scrollViewWillBeginDecelerating(platform::ScrollView* scrollView) override;
     void scrollViewDidEndDecelerating(platform::ScrollView* scrollView) override;
+    int restingPageIndex() const;
     void layoutScrollViewSubviews();
     void createImageViewdWithpageIndex(int index);
     QRect pageFrame(int index) const;

@@ -30,6 +30,8 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QSlider>
 #include <QTest>
@@ -488,6 +490,66 @@ private slots:
         QVERIFY(row);
         QCOMPARE(row->pageId(), pageId);
         QTRY_COMPARE(int(m_site->readLogBatches().size()), batchesBefore + 1);
+    }
+
+    // A turn or a relayout that comes while the last turn still slides ends
+    // exactly on the page asked for, whenever in the slide it comes. Keys
+    // reach the reader itself, or the pager when the focus sits on the pages;
+    // the slide runs at real speed here.
+    void turnDuringASlideEndsOnAPage_data()
+    {
+        QTest::addColumn<QString>("first");  // "screen" or "pager": where the first key goes
+        QTest::addColumn<QString>("second"); // the same, or "relayout"
+        QTest::addColumn<double>("share");   // of the slide done when the second comes
+        QTest::addColumn<int>("expected");
+        QTest::newRow("two keys, first frames") << "screen" << "screen" << 0.05 << 2;
+        QTest::newRow("two keys, mid-slide") << "screen" << "screen" << 0.5 << 2;
+        QTest::newRow("two keys, last frames") << "screen" << "screen" << 0.97 << 2;
+        QTest::newRow("pager key, then key") << "pager" << "screen" << 0.5 << 2;
+        QTest::newRow("key, then pager key") << "screen" << "pager" << 0.97 << 2;
+        QTest::newRow("two pager keys") << "pager" << "pager" << 0.5 << 2;
+        QTest::newRow("relayout during a key's slide") << "screen" << "relayout" << 0.5 << 1;
+        QTest::newRow("relayout during a pager slide") << "pager" << "relayout" << 0.5 << 1;
+    }
+    void turnDuringASlideEndsOnAPage()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(double, share);
+        QFETCH(int, expected);
+        const devsite::ComicRef comic = comicOfKind(0);
+        open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
+        QTRY_VERIFY(pageShown());
+        QVERIFY(m_screen->readComicManager()->pageList().size() >= 3);
+        platform::setAnimationTimeScale(1);
+        const auto instant = qScopeGuard([] { platform::setAnimationTimeScale(0); });
+        VEXOComicViewManager* pager = m_screen->comicViewManager();
+        platform::ScrollView* scroll = pager->scrollView();
+        const qreal w = scroll->width();
+        const auto keyTo = [&](const QString& where) {
+            QTest::keyClick(where == QLatin1String("pager") ? static_cast<QWidget*>(scroll) : m_screen, Qt::Key_Right);
+        };
+
+        keyTo(first);
+        // Frame by frame until the slide has come as far as the row asks.
+        QElapsedTimer clock;
+        clock.start();
+        while (scroll->contentOffset().x() < w * share && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QVERIFY2(scroll->contentOffset().x() > 0 && scroll->contentOffset().x() < w,
+            "the first slide was not under way when the second came");
+        if (second == QLatin1String("relayout"))
+            pager->animateLayoutWithCurrentScreenState(m_screen->getCurrentScreenState());
+        else
+            keyTo(second);
+
+        QTRY_COMPARE(scroll->contentOffset(), QPointF(expected * w, 0));
+        QTRY_COMPARE(pager->pageIndex(), expected);
+        QCOMPARE(m_screen->currentPageIndex(), expected);
+        VEXOPictureImageView* page = pager->pageView(expected);
+        QVERIFY(page && page->isVisible());
+        QCOMPARE(page->geometry().topLeft(), QPoint(int(expected * w), 0));
+        QTRY_VERIFY(page->hasImage());
     }
 
     // A downloaded chapter reads with the site stopped: its pages as stored
