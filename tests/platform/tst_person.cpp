@@ -1,0 +1,126 @@
+// The shared person-like helper: it reaches only what a finger could reach
+// and sends its events through the window.
+#include "Person.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+class tst_Person : public QObject {
+    Q_OBJECT
+private slots:
+    void refusesWhatAFingerCannotReach_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("expected"); // part of the reason
+        QTest::newRow("reachable") << QStringLiteral("none") << QString();
+        QTest::newRow("hidden") << QStringLiteral("hide") << QStringLiteral("hidden");
+        QTest::newRow("parent hidden") << QStringLiteral("hideParent") << QStringLiteral("hidden");
+        QTest::newRow("zero size") << QStringLiteral("shrink") << QStringLiteral("no size");
+        QTest::newRow("outside the window") << QStringLiteral("away") << QStringLiteral("outside the window");
+        QTest::newRow("covered by a sibling") << QStringLiteral("cover") << QStringLiteral("covered");
+        QTest::newRow("clipped by its parent") << QStringLiteral("clip") << QStringLiteral("covered");
+    }
+    void refusesWhatAFingerCannotReach()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, expected);
+        QWidget window;
+        window.resize(400, 300);
+        auto* holder = new QWidget(&window);
+        holder->setGeometry(0, 0, 400, 300);
+        auto* button = new QPushButton(QStringLiteral("go"), holder);
+        button->setGeometry(100, 100, 80, 40);
+        auto* cover = new QWidget(&window);
+        cover->setObjectName(QStringLiteral("mask"));
+        cover->setGeometry(0, 0, 400, 300);
+        cover->setVisible(setup == QLatin1String("cover"));
+        if (setup == QLatin1String("hide"))
+            button->hide();
+        if (setup == QLatin1String("hideParent"))
+            holder->hide();
+        if (setup == QLatin1String("shrink"))
+            button->resize(0, 0);
+        if (setup == QLatin1String("away"))
+            holder->setGeometry(500, 0, 400, 300);
+        if (setup == QLatin1String("clip"))
+            holder->setGeometry(0, 0, 120, 300); // the button's centre lies beyond
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicked(button, &QPushButton::clicked);
+
+        const QString why = person::whyNotReachable(button);
+        if (expected.isEmpty()) {
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            QVERIFY(person::tap(button));
+            QCOMPARE(clicked.count(), 1);
+        } else {
+            QVERIFY2(why.contains(expected), qPrintable(why));
+            if (setup == QLatin1String("cover"))
+                QVERIFY2(why.contains(QStringLiteral("mask")), qPrintable(why)); // names what was hit
+        }
+    }
+
+    void tapFailsTheTestWhenCovered()
+    {
+        QWidget window;
+        window.resize(200, 200);
+        auto* button = new QPushButton(QStringLiteral("go"), &window);
+        button->setGeometry(10, 10, 80, 40);
+        auto* cover = new QWidget(&window);
+        cover->setGeometry(0, 0, 200, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QEXPECT_FAIL("", "the button lies under another widget", Continue);
+        const bool reached = person::tap(button);
+        QVERIFY(!reached);
+        QCOMPARE(clicked.count(), 0);
+    }
+
+    void keysGoToTheFocus()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        auto* first = new QLineEdit(&window);
+        first->setGeometry(0, 0, 200, 40);
+        auto* second = new QLineEdit(&window);
+        second->setGeometry(0, 50, 200, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(person::tap(second));
+        QTRY_VERIFY(second->hasFocus());
+        person::type(second, QStringLiteral("ab漫画"));
+        person::key(first, Qt::Key_Backspace); // any widget of the window: the key goes to the focus
+        QCOMPARE(second->text(), QStringLiteral("ab漫"));
+        QVERIFY(first->text().isEmpty());
+    }
+
+    void dragMovesThroughTheWindow()
+    {
+        QWidget window;
+        window.resize(300, 100);
+        auto* area = new QWidget(&window);
+        area->setGeometry(0, 0, 300, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        struct Watcher : QObject {
+            QList<QPoint> moves;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::MouseMove)
+                    moves.append(static_cast<QMouseEvent*>(e)->position().toPoint());
+                return false;
+            }
+        } watcher;
+        area->installEventFilter(&watcher);
+        QVERIFY(person::drag(area, QPoint(20, 50), QPoint(220, 50), 4, 1));
+        QCOMPARE(watcher.moves.size(), 4);
+        QCOMPARE(watcher.moves.last(), QPoint(220, 50));
+    }
+};
+
+QTEST_MAIN(tst_Person)
+#include "tst_person.moc"
