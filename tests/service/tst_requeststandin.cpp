@@ -48,7 +48,7 @@ void sendAndWait(VEXOHttpBaseWebService& service)
 {
     Recorder recorder;
     service.asynchronousRequestWithDelegate(&recorder);
-    QTest::qWaitFor([&] { return recorder.calls > 0; }, 10000);
+    QVERIFY(QTest::qWaitFor([&] { return recorder.calls > 0; }, 10000));
 }
 
 } // namespace
