@@ -100,9 +100,12 @@ int main(int argc, char** argv)
         waiter.loop.exec();
         const qint64 peak = statusKb("VmHWM") - idle;
         peakAbove = qMax(peakAbove, peak);
+        const QString outcome = waiter.error.isEmpty()
+            ? QStringLiteral("a reply (HTTP %1, %2 bytes)").arg(request.statusCode()).arg(request.responseData().size())
+            : QStringLiteral("failed (%1)").arg(waiter.error);
         std::printf("  answer %2d: %lld ms, %s, %d comics; above idle now %+lld MB, peak %+lld MB\n", i,
-            clock.elapsed(), waiter.error.isEmpty() ? "a reply" : qPrintable(QStringLiteral("failed (") + waiter.error + ')'),
-            int(request.recommentArray().size()), (statusKb("VmRSS") - idle) / 1024, peak / 1024);
+            clock.elapsed(), qPrintable(outcome), int(request.recommentArray().size()),
+            (statusKb("VmRSS") - idle) / 1024, peak / 1024);
     }
     std::printf("peak above idle over all answers: %lld MB\n", peakAbove / 1024);
     return 0;

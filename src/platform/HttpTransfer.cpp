@@ -352,7 +352,11 @@ void HttpTransfer::onFinished()
         fail(QNetworkReply::OperationCanceledError, errorText(QNetworkReply::OperationCanceledError));
         m_result.cancelled = true;
     } else if (!m_fileError
-        && (error == QNetworkReply::NoError || (statusAttr.isValid() && isHttpStatusError(error)))) {
+        && (error == QNetworkReply::NoError
+            || (statusAttr.isValid() && statusAttr.toInt() >= 400 && isHttpStatusError(error)))) {
+        // A content error under a 2xx status is no status: the body could
+        // not be read whole (a compressed body the network stack refused
+        // to inflate), so the transfer failed.
         onReadyRead(); // whatever is still buffered
         if (m_tooLarge) {
             failTooLarge();

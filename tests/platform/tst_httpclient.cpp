@@ -641,6 +641,28 @@ private slots:
         QCOMPARE(file.effectiveMaxBodyBytes(), 0);
     }
 
+    // A compressed reply that cannot be inflated whole (the network stack
+    // gives up on a body that inflates far beyond its size) is a failed
+    // transfer, never a finished reply with part of its body.
+    void replyThatCannotBeInflatedFails()
+    {
+        const QByteArray inflated(48 * 1024 * 1024, '[');
+        const QByteArray deflated = qCompress(inflated, 9).mid(4);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: deflate\r\n"
+                                "Content-Length: "
+            + QByteArray::number(deflated.size()) + "\r\n";
+        RawReplyServer server(head, deflated);
+        HttpRequest request = HttpRequest::get(server.url());
+        request.maxBodyBytes = -1; // only the network stack's own limit
+        Outcome outcome;
+        HttpClient::shared().start(request, this, outcome.callback());
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
+        QVERIFY2(!outcome.result.hasReply() || outcome.result.body == inflated,
+            qPrintable(QStringLiteral("a reply of %1 bytes, error %2")
+                           .arg(outcome.result.body.size())
+                           .arg(int(outcome.result.networkError))));
+    }
+
     void redirectIsFollowed()
     {
         Outcome outcome;
