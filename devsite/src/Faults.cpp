@@ -88,6 +88,26 @@ QJsonValue unsafeIds(const QJsonValue& v, const QString& pattern)
     return v;
 }
 
+QJsonValue withoutField(const QJsonValue& v, const QString& name)
+{
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& item : v.toArray())
+            out.append(withoutField(item, name));
+        return out;
+    }
+    if (v.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (it.key() != name)
+                out.insert(it.key(), withoutField(it.value(), name));
+        }
+        return out;
+    }
+    return v;
+}
+
 void changePageList(SiteReply& reply, int delta)
 {
     if (!reply.isJson || !reply.json.isObject())
@@ -152,6 +172,10 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
     case Fault::LongPageList:
         changePageList(reply, qMax(1, fault.amount));
         return;
+    case Fault::DropField:
+        if (reply.isJson)
+            reply.json = withoutField(reply.json, fault.pattern);
+        return;
     case Fault::Truncated:
         reply.finalize();
         reply.body.truncate(reply.body.size() / 2);
@@ -185,6 +209,7 @@ const QList<QPair<Fault, QString>>& faultNames()
         {Fault::NotJson, QStringLiteral("not-json")},
         {Fault::ArrayRoot, QStringLiteral("array-root")},
         {Fault::Truncated, QStringLiteral("truncated")},
+        {Fault::DropField, QStringLiteral("drop-field")},
     };
     return names;
 }

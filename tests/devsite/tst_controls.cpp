@@ -128,6 +128,7 @@ void TestControls::faultModes_data()
     QTest::newRow("long-pages") << "long-pages" << 2 << "";
     QTest::newRow("not-json") << "not-json" << 0 << "";
     QTest::newRow("array-root") << "array-root" << 0 << "";
+    QTest::newRow("drop-field") << "drop-field" << 0 << "location";
 }
 
 void TestControls::faultModes()
@@ -184,6 +185,10 @@ void TestControls::faultModes()
     } else if (mode == QLatin1String("array-root")) {
         QVERIFY(!a.isJsonObject);
         QVERIFY(QJsonDocument::fromJson(a.body).isArray());
+    } else if (mode == QLatin1String("drop-field")) {
+        QCOMPARE(pages.size(), m_pageCount);
+        QVERIFY(!pages.first().toObject().contains(QStringLiteral("location")));
+        QVERIFY(pages.first().toObject().contains(QStringLiteral("image_id")));
     }
 }
 

@@ -74,6 +74,7 @@ enum class Fault {
     NotJson,         // HTTP 200 with an HTML body
     ArrayRoot,       // the JSON reply wrapped in a one-element array
     Truncated,       // the body cut to its first half (a whole-looking reply of a cut transfer)
+    DropField,       // every member named `pattern` leaves the JSON reply, at any depth
 };
 
 struct FaultRule {
@@ -81,7 +82,7 @@ struct FaultRule {
     int delayMs = 0;  // applies to every mode: wait this long first
     int count = -1;   // how many requests it hits; -1 = until cleared
     int amount = 1;   // for the page-list modes
-    QString pattern;  // for UnsafeId
+    QString pattern;  // for UnsafeId and DropField
 };
 
 struct PageRef {
