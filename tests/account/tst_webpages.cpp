@@ -190,12 +190,6 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(notice(), kPageTimeout);
         QVERIFY(!web->isLoading());
-        // What a finger meets over the page is the web view itself (blank)
-        // or the message, never the engine's page.
-        QVERIFY(!web->engineView()->isVisible());
-        QWidget* atCentre = partner->window()->childAt(web->mapTo(partner->window(), web->rect().center()));
-        QVERIFY(atCentre == web || web->isAncestorOf(atCentre));
-        QVERIFY(!web->engineView()->isAncestorOf(atCentre) && atCentre != web->engineView());
         // And the engine keeps no error page of its own behind it (a
         // server's own error page is the server's).
         if (fault == int(devsite::Fault::Reset)) {
@@ -206,6 +200,12 @@ private slots:
             QVERIFY2(text.trimmed().isEmpty(), qPrintable(text));
         }
 
+        // What a finger meets over the page is the web view itself (blank)
+        // or the message, never the engine's page.
+        QVERIFY(!web->engineView()->isVisible());
+        QWidget* atCentre = partner->window()->childAt(web->mapTo(partner->window(), web->rect().center()));
+        QVERIFY(atCentre == web || web->isAncestorOf(atCentre));
+        QVERIFY(!web->engineView()->isAncestorOf(atCentre) && atCentre != web->engineView());
         // The page loads once the partner answers again, and shows.
         m_site->clearFaults();
         QSignalSpy finished(web, &platform::WebView::loadFinished);
