@@ -30,6 +30,7 @@
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -587,13 +588,14 @@ private slots:
     // An order that is still waiting when the app stops is kept (in the user
     // defaults, not a secret) and asked for at the next start once the user
     // is signed in again: paid, the user hears "购买成功" with no return at
-    // all; unpaid and recent, it waits on without a word.
+    // all; unpaid and recent, it waits on without a word; unpaid and placed
+    // more than a day ago, it is given up.
     void orderWaitingAtTheNextStart()
     {
         signIn(QStringLiteral("member"));
         const int coins = m_site->coins(m_site->account(QStringLiteral("member")).userId);
         QStringList orderIds;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             VEXONewPayViewController* screen = openPurchase(2);
             QVERIFY(screen);
             PERSON_TAP(screen->optionButton(i));
@@ -602,9 +604,17 @@ private slots:
             orderIds << screen->orderId();
             closePanel();
         }
-        // What the next start finds on disk.
+        // What the next start finds on disk; the third order placed two
+        // days before.
         platform::UserDefaults stored;
-        QCOMPARE(stored.value(VEXOPaymentOrders::storageKey()).toList().size(), 2);
+        QVariantList kept = stored.value(VEXOPaymentOrders::storageKey()).toList();
+        QCOMPARE(kept.size(), 3);
+        QVariantMap old = kept.at(2).toMap();
+        QCOMPARE(old.value("order_id").toString(), orderIds.at(2));
+        old.insert("placed", QDateTime::currentSecsSinceEpoch() - 2 * 86400);
+        kept[2] = old;
+        stored.setValue(VEXOPaymentOrders::storageKey(), kept);
+        platform::UserDefaults::standard().synchronize();
         QVERIFY(m_site->payOrder(orderIds.at(0)));
         m_site->clearRequestLog();
 
@@ -618,11 +628,12 @@ private slots:
         int statusQuestions = 0;
         for (const devsite::RequestRecord& r : m_site->requestLog())
             statusQuestions += r.path == QStringLiteral("v3/app/ios/pad/pay/alipayStatus") ? 1 : 0;
-        QCOMPARE(statusQuestions, 2);
+        QCOMPARE(statusQuestions, 3);
         QCOMPARE(alertMessages(), QStringList { QStringLiteral("购买成功") });
         // The unpaid one waits on for its return; the paid one is done.
         QVERIFY(!VEXOPaymentOrders::shared().isWaiting(orderIds.at(0)));
         QVERIFY(VEXOPaymentOrders::shared().isWaiting(orderIds.at(1)));
+        QVERIFY(!VEXOPaymentOrders::shared().isWaiting(orderIds.at(2)));
         if (!tapAlertSaying(QStringLiteral("购买成功")))
             return;
     }
