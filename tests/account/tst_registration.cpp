@@ -273,6 +273,9 @@ private slots:
         QTRY_VERIFY(!m_screen->isCountingDown());
         QVERIFY(m_screen->getVerifyCodeButton()->isEnabled());
 
+        // The site's refusal passes as a timed message over the window; the
+        // reader waits for it to go.
+        QTRY_VERIFY_WITH_TIMEOUT(person::whyNotReachable(m_screen->getVerifyCodeButton()).isEmpty(), 5000);
         m_site->clearRequestLog();
         m_screen->userNameTextField()->setText(QStringLiteral("1361234567 "));
         PERSON_TAP(m_screen->getVerifyCodeButton());
