@@ -390,20 +390,22 @@ private slots:
         m_site->clearRequestLog();
         VEXONewPayViewController* screen = openPurchase(1);
         QVERIFY(screen);
-        QTRY_COMPARE(requestsTo(*m_site, QStringLiteral("v3/app/ios/phone/vip/vipDiscount")), 1);
+        QTRY_VERIFY(requestsTo(*m_site, QStringLiteral("v3/app/ios/phone/vip/vipDiscount")) >= 1);
         if (fault == int(devsite::Fault::Reset)) {
             // The failure alert; the buyer goes back to the screen.
             QTRY_COMPARE(alertMessages(), QStringList { QStringLiteral("请求失败,请到优质的网络环境下使用手机") });
             PERSON_TAP(platform::AlertView::visibleAlerts().first()->button(0));
         }
         QTRY_VERIFY(!platform::viewWithTag(screen->window(), VEXOViewTag::kBusyIndicator));
+        // (The network layer may send a reset request once more itself.)
+        const int asked = requestsTo(*m_site, QStringLiteral("v3/app/ios/phone/vip/vipDiscount"));
 
         PERSON_TAP(screen->optionButton(1));
         QCOMPARE(screen->labelPrice()->text(), VEXOPurchasePrice::unpricedLabel());
         m_site->clearFaults();
         PERSON_TAP(screen->payButton());
         // The rules again, no order.
-        QTRY_COMPARE(requestsTo(*m_site, QStringLiteral("v3/app/ios/phone/vip/vipDiscount")), 2);
+        QTRY_COMPARE(requestsTo(*m_site, QStringLiteral("v3/app/ios/phone/vip/vipDiscount")), asked + 1);
         QTRY_COMPARE(screen->labelPrice()->text(), QStringLiteral(" 40.50元(90%折扣)   "));
         QTest::qWait(50);
         QCOMPARE(requestsTo(*m_site, QStringLiteral("v3/app/ios/pad/pay/alipay")), 0);
