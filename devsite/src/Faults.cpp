@@ -89,6 +89,26 @@ QJsonValue unsafeIds(const QJsonValue& v, const QString& pattern)
     return v;
 }
 
+QJsonValue withoutField(const QJsonValue& v, const QString& name)
+{
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& item : v.toArray())
+            out.append(withoutField(item, name));
+        return out;
+    }
+    if (v.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (it.key() != name)
+                out.insert(it.key(), withoutField(it.value(), name));
+        }
+        return out;
+    }
+    return v;
+}
+
 QJsonValue listsAsObjects(const QJsonValue& v)
 {
     if (v.isArray()) {
@@ -226,6 +246,10 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
         return;
     case Fault::Drip:
         return; // the server sends the body slowly
+    case Fault::DropField:
+        if (reply.isJson)
+            reply.json = withoutField(reply.json, fault.pattern);
+        return;
     case Fault::Truncated:
         reply.finalize();
         reply.body.truncate(reply.body.size() / 2);
@@ -262,6 +286,7 @@ const QList<QPair<Fault, QString>>& faultNames()
         {Fault::WrongShape, QStringLiteral("wrong-shape")},
         {Fault::LargeBody, QStringLiteral("large")},
         {Fault::Drip, QStringLiteral("drip")},
+        {Fault::DropField, QStringLiteral("drop-field")},
     };
     return names;
 }

@@ -132,6 +132,7 @@ void TestControls::faultModes_data()
     QTest::newRow("wrong-shape") << "wrong-shape" << 0 << "";
     QTest::newRow("large") << "large" << 2 << "";
     QTest::newRow("drip") << "drip" << 2 << "";
+    QTest::newRow("drop-field") << "drop-field" << 0 << "location";
 }
 
 void TestControls::faultModes()
@@ -210,6 +211,10 @@ void TestControls::faultModes()
         QCOMPARE(a.status, 200);
         QCOMPARE(pages.size(), m_pageCount);
         QVERIFY2(elapsed >= 200, qPrintable(QString::number(elapsed)));
+    } else if (mode == QLatin1String("drop-field")) {
+        QCOMPARE(pages.size(), m_pageCount);
+        QVERIFY(!pages.first().toObject().contains(QStringLiteral("location")));
+        QVERIFY(pages.first().toObject().contains(QStringLiteral("image_id")));
     }
 }
 

@@ -77,6 +77,7 @@ enum class Fault {
     WrongShape,      // every JSON list in the reply becomes an object keyed by position
     LargeBody,       // the JSON reply grown to `amount` MB (list entries repeated, else a padding text)
     Drip,            // the whole reply's headers, then its body one byte every `amount` ms
+    DropField,       // every member named `pattern` leaves the JSON reply, at any depth
 };
 
 struct FaultRule {
@@ -84,7 +85,7 @@ struct FaultRule {
     int delayMs = 0;  // applies to every mode: wait this long first
     int count = -1;   // how many requests it hits; -1 = until cleared
     int amount = 1;   // for the page-list modes, LargeBody (MB) and Drip (ms a byte)
-    QString pattern;  // for UnsafeId
+    QString pattern;  // for UnsafeId and DropField
 };
 
 struct PageRef {
