@@ -74,6 +74,7 @@ enum class Fault {
     NotJson,         // HTTP 200 with an HTML body
     ArrayRoot,       // the JSON reply wrapped in a one-element array
     Truncated,       // the body cut to its first half (a whole-looking reply of a cut transfer)
+    SetNumbers,      // every member named in `pattern` (names split by ","), at any depth, becomes the number `amount`
 };
 
 struct FaultRule {
@@ -81,7 +82,7 @@ struct FaultRule {
     int delayMs = 0;  // applies to every mode: wait this long first
     int count = -1;   // how many requests it hits; -1 = until cleared
     int amount = 1;   // for the page-list modes
-    QString pattern;  // for UnsafeId
+    QString pattern;  // for UnsafeId; the member names for SetNumbers
 };
 
 struct PageRef {
@@ -160,6 +161,13 @@ public:
     // fresh ids, copying its pages, type, price and view flag. Returns the
     // number of chapters the comic then has.
     int extendComic(const QString& comicId, int chapterCount);
+    // Posts a comment on a comic (or, with `parentCommentId`, a reply to one)
+    // as the account of `userId`, without the length check and word filter
+    // of "ios/pad/comment_add.php": what another client or an old import
+    // may have left on the site. It is the newest of its list. Returns its
+    // id, or an empty text for an unknown comic, comment or user.
+    QString postComment(const QString& comicId, const QString& userId, const QString& content,
+                        const QString& parentCommentId = QString());
 
     // Accounts.
     QList<DemoAccount> demoAccounts() const;
