@@ -88,6 +88,24 @@ QJsonValue unsafeIds(const QJsonValue& v, const QString& pattern)
     return v;
 }
 
+QJsonValue setNumbers(const QJsonValue& v, const QStringList& names, int number)
+{
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& item : v.toArray())
+            out.append(setNumbers(item, names, number));
+        return out;
+    }
+    if (v.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            out.insert(it.key(), names.contains(it.key()) ? QJsonValue(number) : setNumbers(it.value(), names, number));
+        return out;
+    }
+    return v;
+}
+
 void changePageList(SiteReply& reply, int delta)
 {
     if (!reply.isJson || !reply.json.isObject())
@@ -152,6 +170,10 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
     case Fault::LongPageList:
         changePageList(reply, qMax(1, fault.amount));
         return;
+    case Fault::SetNumbers:
+        if (reply.isJson)
+            reply.json = setNumbers(reply.json, fault.pattern.split(QLatin1Char(','), Qt::SkipEmptyParts), fault.amount);
+        return;
     case Fault::Truncated:
         reply.finalize();
         reply.body.truncate(reply.body.size() / 2);
@@ -185,6 +207,7 @@ const QList<QPair<Fault, QString>>& faultNames()
         {Fault::NotJson, QStringLiteral("not-json")},
         {Fault::ArrayRoot, QStringLiteral("array-root")},
         {Fault::Truncated, QStringLiteral("truncated")},
+        {Fault::SetNumbers, QStringLiteral("set-numbers")},
     };
     return names;
 }

@@ -611,6 +611,36 @@ private slots:
         }
     }
 
+    // Reply counts of the stand-in that are huge or negative: 0 for a
+    // negative count, the largest its one 100-point line holds for a huge
+    // one, shown whole.
+    void serverReplyCounts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("huge") << std::numeric_limits<int>::max() << QStringLiteral("回复（99999）");
+        QTest::newRow("negative") << -7 << QStringLiteral("回复（0）");
+    }
+    void serverReplyCounts()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        devsite::FaultRule rule;
+        rule.mode = devsite::Fault::SetNumbers;
+        rule.pattern = QStringLiteral("total_reply");
+        rule.amount = count;
+        m_f.site->setFault(kListPath, rule);
+        VEXOCommentaryView* view = openList();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        auto* cell = qobject_cast<VEXOCommentaryCell*>(view->tableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0)));
+        QVERIFY(cell);
+        auto* label = child<platform::Label>(cell, 3339);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->visibleLines(), QStringList { text });
+        QVERIFY(label->geometry().right() < cell->width());
+    }
+
     void headerTime_data()
     {
         QTest::addColumn<qint64>("age");
