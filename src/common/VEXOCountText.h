@@ -12,10 +12,11 @@ public:
     VEXOCountText() = delete;
 
     // A chapter row of the comic page, "%ldP/%.2fM": pages, and the size in
-    // megabytes from kilobytes. The row's 100-point text wraps to at most
-    // two lines within its 45-point height.
-    static constexpr qint64 kMostChapterPages = 9999;
-    static constexpr double kMostChapterMegabytes = 9999.99;
+    // megabytes from kilobytes. The largest text takes one line of the
+    // landscape row's 150 points and two of the portrait row's 100, which
+    // its 45-point height holds. No real chapter comes near either number.
+    static constexpr qint64 kMostChapterPages = 999;
+    static constexpr double kMostChapterMegabytes = 999.99;
     static QString chapterPagesAndSize(qint64 pages, qint64 kilobytes);
 
     // The counters of the comic page's header, plain decimals on one line:

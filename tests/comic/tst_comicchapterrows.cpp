@@ -189,7 +189,7 @@ private slots:
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("headerEdge");
-        QTest::newRow("huge") << std::numeric_limits<int>::max() << "9999P/9999.99M" << "999999999" << "9999999";
+        QTest::newRow("huge") << std::numeric_limits<int>::max() << "999P/999.99M" << "999999999" << "9999999";
         QTest::newRow("negative") << -7 << "0P/0.00M" << "0" << "0";
     }
     void serverCounts()

@@ -50,8 +50,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("chapter row") << int(ChapterRow) << qint64(24) << qint64(3604) << "24P/3.52M";
         QTest::newRow("chapter row, negative") << int(ChapterRow) << qint64(-7) << qint64(-7) << "0P/0.00M";
-        QTest::newRow("chapter row, huge") << int(ChapterRow) << kIntMax << kIntMax << "9999P/9999.99M";
-        QTest::newRow("chapter row, at the caps") << int(ChapterRow) << qint64(9999) << qint64(10239989) << "9999P/9999.99M";
+        QTest::newRow("chapter row, huge") << int(ChapterRow) << kIntMax << kIntMax << "999P/999.99M";
+        QTest::newRow("chapter row, at the caps") << int(ChapterRow) << qint64(999) << qint64(1023989) << "999P/999.99M";
+        QTest::newRow("chapter row, just over") << int(ChapterRow) << qint64(1000) << qint64(1023990) << "999P/999.99M";
         QTest::newRow("chapter row, empty") << int(ChapterRow) << qint64(0) << qint64(0) << "0P/0.00M";
         QTest::newRow("header") << int(HeaderCount) << qint64(521454) << qint64(0) << "521454";
         QTest::newRow("header, negative") << int(HeaderCount) << qint64(-1) << qint64(0) << "0";
@@ -80,15 +81,16 @@ private slots:
     }
 
     // The largest text of each place fits its frame: the chapter row's in
-    // the two lines its 45-point row holds at 100 points (the narrower,
-    // portrait width), the others on their one line.
+    // the two lines its 45-point row holds at 100 points in portrait and on
+    // one line of 150 in landscape, the others on their one line.
     void largestFits_data()
     {
         QTest::addColumn<int>("place");
         QTest::addColumn<int>("fontSize");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::newRow("chapter row") << int(ChapterRow) << 16 << 100 << 45;
+        QTest::newRow("chapter row, portrait") << int(ChapterRow) << 16 << 100 << 45;
+        QTest::newRow("chapter row, landscape") << int(ChapterRow) << 16 << 150 << 45;
         QTest::newRow("header") << int(HeaderCount) << 14 << 90 << 20;
         QTest::newRow("header edge") << int(HeaderEdgeCount) << 14 << 74 << 20;
         QTest::newRow("reply count") << int(ReplyCount) << 12 << 100 << 0;
@@ -105,7 +107,7 @@ private slots:
         const QFont font = platform::Fonts::helveticaBold(fontSize);
         const QSizeF wrapped = VEXOUtility::heightForText(largest, font, platform::LineBreakMode::WordWrap, width);
         const qreal oneLine = VEXOUtility::heightForText(largest, font, platform::LineBreakMode::WordWrap, 10000).height();
-        if (place == ChapterRow) {
+        if (place == ChapterRow && width < 150) {
             QVERIFY2(wrapped.height() <= height, qPrintable(largest));
         } else {
             QVERIFY2(QFontMetricsF(font).horizontalAdvance(largest) <= width, qPrintable(largest));
