@@ -36,6 +36,7 @@ void Label::setBackgroundColor(const QColor& color)
 void Label::setNumberOfLines(int lines)
 {
     m_lines = qMax(0, lines);
+    m_laidOutValid = false;
     setWordWrap(m_lines != 1);
     update();
 }

@@ -90,16 +90,38 @@ class TestComicPurchase : public QObject {
         m_f.engine.begun.clear();
     }
 
-    // Answers the alert on screen with a button; false when there is none
-    // with that tag.
+    // Answers the alert on screen with a tap on a button; false when there
+    // is none with that tag.
     bool answer(int tag, int button)
     {
         platform::AlertView* alert = topAlert();
         if (!alert || alert->tag() != tag)
             return false;
-        alert->clickButton(button);
-        return true;
+        return person::tap(alert->button(button));
     }
+
+    // A tap on a chapter row's read button (the row's way into the rule)
+    // or on its download button.
+    [[nodiscard]] bool tapRead(const QString& chapterId)
+    {
+        VEXOChapterCell* cell = Fixture::chapterCell(m_page, chapterId);
+        return person::tap(cell ? cell->readButton() : nullptr);
+    }
+    [[nodiscard]] bool tapDownload(const QString& chapterId)
+    {
+        VEXOChapterCell* cell = Fixture::chapterCell(m_page, chapterId);
+        return person::tap(cell ? cell->downButton() : nullptr);
+    }
+#define TAP_READ(id) \
+    do {             \
+        if (!tapRead(id)) \
+            return;  \
+    } while (false)
+#define TAP_DOWNLOAD(id) \
+    do {                 \
+        if (!tapDownload(id)) \
+            return;      \
+    } while (false)
 
     // An alert of the page's with a tag, answered with a button.
     void answerSynthetic(int tag, int button)
@@ -194,11 +216,17 @@ private slots:
         QVERIFY(row);
         const VEXODownloadChapterDTO target = *row;
 
+        Q_UNUSED(target);
         switch (place) {
-        case Row: m_page->readCurrentChapter(target); break;
-        case StartButton: m_page->readComicBtnClick(); break;
-        case OneDownload: m_page->downloadChapter(target); break;
-        case DownloadAll: m_page->allComicBeginDownload(); break;
+        case Row: TAP_READ(chapter.chapterId); break;
+        case StartButton: PERSON_TAP(m_page->readButton()); break;
+        case OneDownload: TAP_DOWNLOAD(chapter.chapterId); break;
+        case DownloadAll:
+            // The size question first; its "确定" starts the downloads.
+            PERSON_TAP(m_page->chapterView()->allDownOrAllCancelButton());
+            QVERIFY(topAlert());
+            PERSON_TAP(topAlert()->button(0));
+            break;
         }
 
         bool queued = false;
@@ -283,7 +311,7 @@ private slots:
         const int before = m_f.site->coins(userId);
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QVERIFY(answer(10002, 1));
         QCOMPARE(m_page->buyType(), int(VEXOComicHomePageView::BuyChapter));
         QVERIFY(waitForPurchaseAndReload());
@@ -391,7 +419,7 @@ private slots:
         for (const VEXODownloadChapterDTO& r : VEXOChapterAccessRule::wholeBookChapters(m_page->chapterListDTOArray()))
             total += r.price();
         m_f.user().setUserCoin(total - 1);
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QVERIFY(answer(10002, 2));
         QCOMPARE(topAlert()->tag(), 10004);
         QCOMPARE(topAlert()->message(), VEXOChapterAlerts::wholeBookShortMessage(total, total - 1));
@@ -405,7 +433,7 @@ private slots:
         const auto [comicId, chapter] = arrange(PaidOffer);
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
-        m_page->downloadChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_DOWNLOAD(chapter.chapterId);
         QVERIFY(answer(10006, 1));
         QCOMPARE(m_page->buyType(), int(VEXOComicHomePageView::BuyBeforeDownload));
         QVERIFY(waitForPurchaseAndReload());
@@ -433,7 +461,7 @@ private slots:
         m_f.user().setUserCoin(1000); // the local balance lets the offer through
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
-        m_page->downloadChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_DOWNLOAD(chapter.chapterId);
         if (how == QLatin1String("cancel")) {
             QVERIFY(answer(10006, 0));
         } else {
@@ -476,13 +504,13 @@ private slots:
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
         QCOMPARE(Fixture::row(m_page, chapter.chapterId)->buyed(), -1);
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QVERIFY(!m_f.user().isLogin());
         QVERIFY(!VEXOAppGlobalData::loadUser()->isLogin());
         QCOMPARE(m_f.user().userCoin(), 100);
         QCOMPARE(userPosts, 1);
         QCOMPARE(m_f.root.switched, QList<int> { 109 });
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QCOMPARE(m_f.root.switched, QList<int>({ 109, 109 }));
         QCOMPARE(userPosts, 1);
     }
@@ -495,7 +523,7 @@ private slots:
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
         m_page->initBookshelfAndReadHistory();
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QVERIFY(m_f.readers.isEmpty());
         QCOMPARE(m_f.root.switched, QList<int> { 109 });
         QVERIFY(m_page->comicInfoDTO());
@@ -522,7 +550,7 @@ private slots:
         const auto [comicId, chapter] = arrange(PaidOffer);
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QCOMPARE(m_page->comicChapter_Array(), QStringList { chapter.chapterId });
         QVERIFY(answer(10002, 0));
         QSignalSpy shown(m_page.data(), &VEXOComicHomePageView::chapterRowsShown);
