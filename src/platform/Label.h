@@ -12,6 +12,9 @@ namespace platform {
 // "...", 0 wraps to any number of lines, n wraps and cuts the n-th line.
 // Wrapped lines never run past the label's height: a text taller than the
 // label shows its first lines, the last one cut with "...".
+// Like the toolkit's label it takes no touches unless asked to: a press on
+// it goes to whatever lies under it (a header text laid over a button must
+// not swallow the button's taps).
 class Label : public QLabel {
     Q_OBJECT
 public:
@@ -28,6 +31,9 @@ public:
     QColor shadowColor() const { return m_shadowColor; }
     void setShadowOffset(const QPointF& offset);
     QPointF shadowOffset() const { return m_shadowOffset; }
+
+    bool isUserInteractionEnabled() const { return !testAttribute(Qt::WA_TransparentForMouseEvents); }
+    void setUserInteractionEnabled(bool on) { setAttribute(Qt::WA_TransparentForMouseEvents, !on); }
 
     // The lines the label shows for its width (after wrapping and cutting).
     QStringList visibleLines() const;
