@@ -377,6 +377,11 @@ private slots:
         QTest::newRow("next page, connection reset") << int(devsite::Fault::Reset) << true << false;
         QTest::newRow("next page, not a JSON reply") << int(devsite::Fault::NotJson) << true << true;
         QTest::newRow("pull-down, connection reset") << int(devsite::Fault::Reset) << false << false;
+        // An answer that is no record list is the server's failure, said as
+        // such: never an empty record list.
+        QTest::newRow("pull-down, not a JSON reply") << int(devsite::Fault::NotJson) << false << true;
+        QTest::newRow("pull-down, error status") << int(devsite::Fault::Http500) << false << true;
+        QTest::newRow("pull-down, wrong shape") << int(devsite::Fault::WrongShape) << false << true;
     }
     void failureThenRetry()
     {
@@ -407,11 +412,13 @@ private slots:
         if (alert) {
             QTRY_COMPARE(platform::AlertView::visibleAlerts().size(), 1);
             QCOMPARE(platform::AlertView::visibleAlerts().first()->title(), QStringLiteral("温馨提醒"));
+            QCOMPARE(platform::AlertView::visibleAlerts().first()->message(),
+                QStringLiteral("请求服务器失败，网络信号不是太好哟~"));
             dismissAlerts();
         } else {
             QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
-            QCOMPARE(list->ticket_Array().size(), 30);
         }
+        QCOMPARE(list->ticket_Array().size(), 30);
 
         // The retry asks for the same page.
         m_site->clearFaults();
