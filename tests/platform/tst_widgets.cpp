@@ -71,6 +71,15 @@ private slots:
         label.resize(300, 200);
         label.setText(QStringLiteral("数据加载失败了\n轻击视图重新加载"));
         QCOMPARE(label.visibleLines(), (QStringList { "数据加载失败了", "轻击视图重新加载" }));
+
+        // A text taller than the label: its first lines, as many as the
+        // height holds, the last cut with "...".
+        label.resize(120, 3 * QFontMetrics(label.font()).height() + 2);
+        label.setText(QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+        const QStringList first = label.visibleLines();
+        QCOMPARE(first.size(), 3);
+        QCOMPARE(first.at(0), QStringLiteral("one"));
+        QVERIFY(first.last().endsWith(QChar(0x2026)));
     }
 
     // A label given a picture shows it (a bar's backdrop, a help picture):
