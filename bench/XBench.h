@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <sys/wait.h>
 #include <thread>
@@ -147,6 +148,12 @@ public:
         envp.push_back(nullptr);
         m_pid = fork();
         if (m_pid == 0) {
+            // The programs' own logging is not part of the figures.
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }

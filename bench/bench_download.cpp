@@ -247,6 +247,8 @@ EngineRun runEngine(const Workload& w, const QUrl& base)
 
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     qputenv("INKFOX_SECRET_BACKEND", "file");

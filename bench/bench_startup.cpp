@@ -11,7 +11,13 @@
 // Goals: first frame at most 1.5 times the bare window's, peak memory at
 // most 3 times.
 //
+// With --idle it measures instead the CPU time (user and system) each
+// program spends over 60 s of rest once 5 s have passed since its first
+// frame: the app on its home screen, whose banner turns every 5 s (goal:
+// at most 0.1 s).
+//
 //   build/bench/bench_startup [rounds]     (default 7)
+//   build/bench/bench_startup --idle [rounds]     (default 1)
 
 #include "SiteProcess.h"
 
@@ -27,14 +33,27 @@
 
 namespace {
 
+// User and system CPU seconds of a process so far.
+double cpuSeconds(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // Fields 14 and 15 of the line; the list starts at field 3.
+    return (fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
 struct Start {
+    double idleCpu = -1;
     double firstFrameMs = -1;
     double hwmMb = 0;
     int libraries = 0;
     QStringList heavy; // the web engine and its companions, when mapped
 };
 
-Start measure(const QString& program, const QStringList& env)
+Start measure(const QString& program, const QStringList& env, bool idle = false)
 {
     Start s;
     xbench::Xvfb x;
@@ -56,6 +75,14 @@ Start measure(const QString& program, const QStringList& env)
     if (!child.start(program, {}, fullEnv))
         return s;
     s.firstFrameMs = watch.waitForChange(before, t, 30000);
+    if (idle) {
+        QThread::msleep(5000);
+        const double cpu = cpuSeconds(child.pid());
+        QThread::sleep(60);
+        s.idleCpu = cpuSeconds(child.pid()) - cpu;
+        child.stop();
+        return s;
+    }
     QThread::msleep(1000);
     s.hwmMb = xbench::statusKb(child.pid(), "VmHWM") / 1024.0;
     const QStringList libs = xbench::sharedLibraries(child.pid());
@@ -75,8 +102,14 @@ Start measure(const QString& program, const QStringList& env)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
-    const QString appBinary = QStringLiteral(INKFOX_APP_BINARY);
+    const bool idle = argc > 1 && QByteArray(argv[1]) == "--idle";
+    const int argAt = idle ? 2 : 1;
+    const int rounds = argc > argAt ? std::max(1, atoi(argv[argAt])) : (idle ? 1 : 7);
+    // Another build of the app (and its libraries) may be measured the same
+    // way: INKFOX_BENCH_APP, and INKFOX_BENCH_APP_LIBS for its library path.
+    const QString appBinary = qEnvironmentVariableIsEmpty("INKFOX_BENCH_APP")
+        ? QStringLiteral(INKFOX_APP_BINARY)
+        : qEnvironmentVariable("INKFOX_BENCH_APP");
     const QString bareBinary = QStringLiteral(INKFOX_BARE_WINDOW);
 
     QTemporaryDir scratch;
@@ -87,15 +120,34 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "bench_startup: the stand-in site did not start\n");
         return 1;
     }
-    const QStringList appEnv { QStringLiteral("INKFOX_HOME=") + home,
+    QStringList appEnv { QStringLiteral("INKFOX_HOME=") + home,
         QStringLiteral("INKFOX_APP_SERVER=") + site.base.toString(),
         QStringLiteral("INKFOX_PAY_SERVER=") + site.base.toString() + QStringLiteral("pay/"),
         QStringLiteral("INKFOX_SECRET_BACKEND=file"), QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),
         QStringLiteral("QT_LOGGING_RULES=*.debug=false") };
+    if (!qEnvironmentVariableIsEmpty("INKFOX_BENCH_APP_LIBS"))
+        appEnv << QStringLiteral("LD_LIBRARY_PATH=") + qEnvironmentVariable("INKFOX_BENCH_APP_LIBS");
 
     // The first start of a home shows the welcome pager and makes the
     // store: done once, not measured.
     measure(appBinary, appEnv);
+
+    if (idle) {
+        std::vector<double> appCpu, bareCpu;
+        for (int r = 0; r < rounds; ++r) {
+            const Start a = measure(appBinary, appEnv, true);
+            const Start b = measure(bareBinary, {}, true);
+            std::printf("round %d: CPU over 60 s of rest: app %.3f s, bare window %.3f s\n", r + 1, a.idleCpu,
+                b.idleCpu);
+            std::fflush(stdout);
+            appCpu.push_back(a.idleCpu);
+            bareCpu.push_back(b.idleCpu);
+        }
+        std::printf("idle CPU over 60 s on the home screen: app %.3f s, bare window %.3f s (medians of %d; goal: "
+                    "at most 0.1 s)\n",
+            xbench::median(appCpu), xbench::median(bareCpu), rounds);
+        return 0;
+    }
 
     std::vector<double> appMs, bareMs, appMb, bareMb, ratios;
     Start lastApp, lastBare;
