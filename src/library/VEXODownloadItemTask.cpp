@@ -2,6 +2,7 @@
 
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadManager.h"
+#include "model/VEXORecordArchive.h"
 #include "platform/HttpClient.h"
 #include "service/VEXOTucaoFetch.h"
 #include "store/VEXODatabaseManager.h"
@@ -11,6 +12,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QThread>
 
@@ -264,7 +267,12 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
     const QString file = chapterFolder().isEmpty()
         ? QString()
         : VEXOPersistenceManager::tucaoFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
-    if (!VEXOPersistenceManager::saveTucao(fetched.list, file)) {
+    // The archive saveTucao writes ({ "Tucao": list }), written like the
+    // page: whole or not at all, synced with the chapter.
+    const QByteArray archive
+        = QJsonDocument(QJsonObject { { QStringLiteral("Tucao"), VEXORecordArchive::fromList(fetched.list) } })
+              .toJson(QJsonDocument::Compact);
+    if (file.isEmpty() || !VEXODownloadPageTask::writeWhole(file, archive)) {
         report(false, false);
         return;
     }

@@ -3,6 +3,7 @@
 #include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
+#include "platform/KeyedArchive.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
 #include "store/VEXODatabaseManager.h"
@@ -215,6 +216,11 @@ class TestDownloadManager : public QObject {
             QCOMPARE(VEXOUtility::decryptWithData(f.readAll(), status.encryptHighId(), status.encryptLowId()),
                 m_site->pageImage(p.pageId, QFileInfo(QUrl(p.url).path()).suffix()));
             QVERIFY(QFile::exists(VEXOPersistenceManager::tucaoFileWithComicId(c.comicId, c.chapterId, p.pageId)));
+            // The comment file is the archive the reader reads: a list under
+            // "Tucao".
+            const std::optional<QJsonValue> comments = platform::KeyedArchive::unarchiveRootObject(
+                QStringLiteral("Tucao"), VEXOPersistenceManager::tucaoFileWithComicId(c.comicId, c.chapterId, p.pageId));
+            QVERIFY2(comments && comments->isArray(), qPrintable(p.pageId));
         }
         // Pages are written beside their name and renamed: nothing is left
         // half-way.
