@@ -276,6 +276,7 @@ int main(int argc, char* argv[])
     }
     std::printf("bench_download: %d chapters, %d pages, page image %.0f KB, %d rounds\n", int(w.chapters.size()),
         w.pages, sample.size() / 1024.0, rounds);
+    std::fflush(stdout);
     VEXOAppGlobalData::shareAppGlobalData();
     runCurl(w, scratch.path()); // warms the site's image cache
 
