@@ -4,6 +4,7 @@
 // and a download engine that record what the page asks of them, the
 // reading screen's opener, and the stand-in site with a signed-in user.
 
+#include "comic/VEXOChapterCell.h"
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
 #include "common/VEXODownloadEngine.h"
@@ -226,6 +227,17 @@ public:
             }
         }
         return std::nullopt;
+    }
+
+    // The chapter list's shown cell of a chapter, or null.
+    static VEXOChapterCell* cell(const VEXOComicHomePageView* page, const QString& chapterId)
+    {
+        for (platform::TableViewCell* c : page->chapterView()->chapterViewTable()->visibleCells()) {
+            auto* chapterCell = qobject_cast<VEXOChapterCell*>(c);
+            if (chapterCell && chapterCell->downloadChapterDTO().chapterId() == chapterId)
+                return chapterCell;
+        }
+        return nullptr;
     }
 
     static const VEXODownloadChapterDTO* row(const VEXOComicHomePageView* page, const QString& chapterId)
