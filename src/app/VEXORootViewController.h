@@ -130,6 +130,10 @@ public:
     // Lays everything out for the orientation in one animation.
     void animationRotationToOrientation(int orientation, double seconds);
     void rootViewControllerToOrientation();
+    // The purchases-off flag changed after the dock was laid out (the
+    // version answer at start): the dock shows or hides its boys' love and
+    // search entries at once, not only at the next turn.
+    void purchasesFlagChanged();
 
     // Parts, for the screens that work with the root and for tests.
     VEXODockView* dockView() const { return m_dockView; }
