@@ -187,6 +187,11 @@ private:
     QPointer<VEXOUserRootView> m_userRootView;
     QPointer<VEXOThemeSkin> m_themeSkin;
     int m_switchViewType = 0;
+    // A panel that lay on the mask when the user panel was opened over it
+    // (the compose or ticket panel's sign-in jump), and the mask's alpha
+    // then: closing the user panel gives that panel its mask back.
+    QPointer<QWidget> m_panelUnderUserPanel;
+    qreal m_maskAlphaUnderUserPanel = 0;
     QWidget* m_mengbanView = nullptr;
     QAbstractButton* m_mengbanButton = nullptr;
     platform::BrightnessVeil* m_adjustLuminanceView = nullptr;
