@@ -2,6 +2,7 @@
 
 #include "platform/ProgressHUD.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -25,8 +26,43 @@ int inkIn(const QImage& image, const QRect& area)
     return ink;
 }
 
-// The white ink of `text` in `font` drawn whole on one line.
-int referenceInk(const QString& text, const QFont& font)
+// The columns holding ink, summed over the bands of rows that hold ink
+// (the lines of a text): a text on one line and the same text wrapped onto
+// several give about the same sum; a cut or elided text gives less.
+int inkColumns(const QImage& image, const QRect& area)
+{
+    const QRect r = area & image.rect();
+    auto rowHasInk = [&](int y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (isInk(image.pixel(x, y)))
+                return true;
+        }
+        return false;
+    };
+    int columns = 0;
+    int y = r.top();
+    while (y <= r.bottom()) {
+        if (!rowHasInk(y)) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end + 1 <= r.bottom() && rowHasInk(end + 1))
+            ++end;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            for (int row = y; row <= end; ++row) {
+                if (isInk(image.pixel(x, row))) {
+                    ++columns;
+                    break;
+                }
+            }
+        }
+        y = end + 1;
+    }
+    return columns;
+}
+
+QImage referenceImage(const QString& text, const QFont& font)
 {
     const QFontMetrics fm(font);
     QImage image(fm.horizontalAdvance(text) + 40, fm.height() + 20, QImage::Format_RGB32);
@@ -37,7 +73,7 @@ int referenceInk(const QString& text, const QFont& font)
     p.setPen(Qt::white);
     p.drawText(QPoint(20, 10 + fm.ascent()), text);
     p.end();
-    return inkIn(image, image.rect());
+    return image;
 }
 
 QString describe(const QWidget* widget)
@@ -69,18 +105,46 @@ QString noticeProblem(platform::ProgressHUD* notice)
     if (notice->labelText().isEmpty())
         return {};
     const QImage shot = window->grab().toImage();
-    // The box's white ink is its text's, but for what the notice shows above
-    // it (a spinner or a picture).
     // Inside the rounded corners, where only the box and its text are.
     const QRect inner = box.adjusted(8, 8, -8, -8);
+    // Nothing of the page shows through the box: no pixel is darker than
+    // the box itself (its words are lighter, their edges in between).
+    QHash<QRgb, int> counts;
+    for (int y = inner.top(); y <= inner.bottom(); y += 2) {
+        for (int x = inner.left(); x <= inner.right(); x += 2)
+            ++counts[shot.pixel(x, y)];
+    }
+    QRgb boxColour = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(boxColour))
+            boxColour = it.key();
+    }
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            if (qGray(shot.pixel(x, y)) + 8 < qGray(boxColour))
+                return QStringLiteral("%1: the page shows through its box at %2,%3").arg(name).arg(x).arg(y);
+        }
+    }
+    // The box's white ink is its text's, but for what the notice shows above
+    // it (a spinner or a picture).
+    QRect text = inner;
     int shown = inkIn(shot, inner);
     for (QWidget* child : notice->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isVisibleTo(notice))
-            shown -= inkIn(shot, QRect(child->mapTo(window, QPoint(0, 0)), child->size()) & inner);
+        if (!child->isVisibleTo(notice))
+            continue;
+        const QRect childArea = QRect(child->mapTo(window, QPoint(0, 0)), child->size()) & inner;
+        shown -= inkIn(shot, childArea);
+        if (!childArea.isEmpty())
+            text.setTop(qMax(text.top(), childArea.bottom() + 1));
     }
-    const int whole = referenceInk(notice->labelText(), notice->labelFont());
+    const QImage reference = referenceImage(notice->labelText(), notice->labelFont());
+    const int whole = inkIn(reference, reference.rect());
     if (shown < whole * 9 / 10 || shown > whole * 11 / 10)
         return QStringLiteral("%1 shows %2 of the %3 ink pixels of its whole text").arg(name).arg(shown).arg(whole);
+    const int shownColumns = inkColumns(shot, text);
+    const int wholeColumns = inkColumns(reference, reference.rect());
+    if (qAbs(shownColumns - wholeColumns) > qMax(4, wholeColumns * 4 / 100))
+        return QStringLiteral("%1 shows %2 of the %3 inked columns of its whole text").arg(name).arg(shownColumns).arg(wholeColumns);
     return {};
 }
 
