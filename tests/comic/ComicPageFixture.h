@@ -190,6 +190,8 @@ public:
     VEXOComicHomePageView* openPage(const QString& comicId, int orientation = 1)
     {
         const QRect frame = VEXOScreenMakers::comicHomePageFrame(orientation);
+        // The window is the screen of the orientation, as a finger finds it.
+        root.window.resize(orientation == 1 || orientation == 2 ? QSize(768, 1024) : QSize(1024, 768));
         auto* page = new VEXOComicHomePageView(frame);
         platform::setTag(page, VEXOViewTag::kComicPage);
         page->setComicId(comicId);

@@ -5,6 +5,7 @@
 // and heights; the reply reading.
 
 #include "ComicPageFixture.h"
+#include "support/Person.h"
 
 #include "comic/VEXOCommentText.h"
 #include "comic/VEXOCommentaryCell.h"
@@ -40,12 +41,11 @@ QStringList pagesAsked(const devsite::DevSite& site)
 
 void drag(platform::TableView* table, int fromY, const QList<int>& throughY)
 {
-    QTest::mousePress(table->contentView(), Qt::LeftButton, {},
-        table->contentView()->mapFrom(table, QPoint(200, fromY)));
+    QVERIFY(person::press(table, QPoint(200, fromY)));
     for (int y : throughY)
-        QTest::mouseMove(table, QPoint(200, y));
+        person::moveTo(table, QPoint(200, y));
     QTest::qWait(130); // let go without speed
-    QTest::mouseRelease(table, Qt::LeftButton, {}, QPoint(200, throughY.last()));
+    person::release(table, QPoint(200, throughY.last()));
 }
 
 void pullDown(platform::TableView* table)
@@ -127,7 +127,8 @@ class TestCommentList : public QObject {
         if (!m_page)
             return nullptr;
         m_f.site->clearRequestLog();
-        QTest::mouseClick(m_page->pinglunButton(), Qt::LeftButton);
+        if (!person::tap(m_page->pinglunButton()))
+            return nullptr;
         VEXOCommentaryView* view = list();
         if (!view)
             return nullptr;
@@ -474,7 +475,7 @@ private slots:
             table->setContentOffset(QPointF(0, qMin(r.top(), qMax<qreal>(0, table->contentSize().height() - table->height()))));
             platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, row));
             QVERIFY(cell);
-            QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(300, 8));
+            QVERIFY(person::tapAt(cell->contentView(), QPoint(300, 8)));
         };
         int with = -1;
         int without = -1;
@@ -513,7 +514,7 @@ private slots:
         QPointer<QWidget> mask = platform::viewWithTag(rootView(), 50000008);
         QVERIFY(mask);
         thread->animateCloseView();
-        QTest::mousePress(child<QPushButton>(mask, 50000009), Qt::LeftButton);
+        QVERIFY(person::tap(child<QPushButton>(mask, 50000009)));
         QTRY_VERIFY(!thread);
         QTRY_VERIFY(!mask);
         QCOMPARE(list(), view);
@@ -556,17 +557,17 @@ private slots:
         QPointer<QWidget> mask = platform::viewWithTag(rootView(), kMaskTag);
         QVERIFY(mask);
         if (how == QStringLiteral("tab")) {
-            QTest::mouseClick(view->closeTab(), Qt::LeftButton);
+            QVERIFY(person::tap(view->closeTab()));
         } else {
             if (how == QStringLiteral("both"))
                 view->handleSwipeForm();
-            QTest::mouseClick(child<QPushButton>(mask, kMaskButtonTag), Qt::LeftButton);
+            QVERIFY(person::tapAt(child<QPushButton>(mask, kMaskButtonTag), QPoint(20, 500)));
         }
         QTRY_VERIFY(!view);
         QTRY_VERIFY(!mask);
         QVERIFY(!list());
         // The page opens a new list afterwards.
-        QTest::mouseClick(m_page->pinglunButton(), Qt::LeftButton);
+        QVERIFY(person::tap(m_page->pinglunButton()));
         QVERIFY(list());
         QVERIFY(waitPage(list()));
     }
