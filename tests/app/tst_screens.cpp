@@ -621,6 +621,47 @@ private slots:
         person::key(window(), Qt::Key_Backspace);
     }
 
+    // A comic tapped on the home screen while the comic page still slides
+    // out (at real speed) opens on a new page; the leaving one goes.
+    void comicTappedWhileThePageSlidesOut()
+    {
+        turnTo(false);
+        click(root()->dockView()->button(100));
+        VEXORecommentView* home = root()->recommentView();
+        QTRY_VERIFY(home && home->list().size() >= 4);
+        auto tileOf = [&](int row) {
+            platform::TableViewCell* cell = home->tableView()->cellForRowAtIndexPath(platform::IndexPath(0, row));
+            return cell ? static_cast<VEXORecommentCell*>(platform::viewWithTag(cell->contentView(), 260)) : nullptr;
+        };
+        VEXORecommentCell* first = tileOf(0);
+        QVERIFY(first && first->record());
+        click(first->coverButton());
+        QPointer<VEXOComicHomePageView> leaving
+            = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+        QVERIFY(leaving);
+        QTRY_VERIFY_WITH_TIMEOUT(!leaving->chapterListDTOArray().isEmpty(), 10000);
+        VEXORecommentCell* second = tileOf(1);
+        QVERIFY(second && second->record() && second->record()->comicId() != first->record()->comicId());
+        const QString secondId = second->record()->comicId();
+
+        platform::setAnimationTimeScale(1);
+        swipeRight(leaving);
+        QVERIFY(leaving); // still sliding
+        click(second->coverButton());
+        platform::setAnimationTimeScale(0);
+        QTRY_VERIFY(!leaving);
+        auto* opened = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+        QVERIFY(opened);
+        QCOMPARE(opened->comicId(), secondId);
+        QVERIFY(opened->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!opened->chapterListDTOArray().isEmpty(), 10000);
+        // It slid in at real speed.
+        QTRY_COMPARE(opened->geometry(), VEXOScreenMakers::comicHomePageFrame(platform::Orientation::LandscapeRight));
+        QPointer<VEXOComicHomePageView> page = opened;
+        swipeRight(page);
+        QTRY_VERIFY(!page);
+    }
+
     // ---- The comic page (tag 300000), opened as the catalogue opens it ----
 
 private:
