@@ -127,7 +127,7 @@ private slots:
         const qsizetype before = outbox().size();
         QSignalSpy answered(share.data(), &VEXORootCommentOrShareView::shareAnswered);
         QVERIFY(person::tap(share->platformButton(tag)));
-        QVERIFY(answered.wait(5000));
+        QVERIFY(!answered.isEmpty() || answered.wait(5000));
         QCOMPARE(answered.first().first().toInt(), 200);
         QTRY_VERIFY(!share);
 
@@ -162,7 +162,7 @@ private slots:
         share->textView()->clear();
         QSignalSpy answered(share.data(), &VEXORootCommentOrShareView::shareAnswered);
         QVERIFY(person::tap(share->platformButton(889)));
-        QVERIFY(answered.wait(5000));
+        QVERIFY(!answered.isEmpty() || answered.wait(5000));
         const QString address = m_f.site->baseUrl().toString().mid(QStringLiteral("http://").size())
             + QStringLiteral("z/app/mobile/ipad.html");
         QCOMPARE(outbox().last().value(QStringLiteral("text")).toString(),
@@ -202,7 +202,10 @@ private slots:
         QPointer<VEXORootCommentOrShareView> share = openShare();
         QVERIFY(share);
         QSignalSpy answered(share.data(), &VEXORootCommentOrShareView::shareAnswered);
-        QVERIFY(person::tap(share->platformButton(891)));
+        // The state between the tap and the client's answer is what this
+        // looks at: the tap goes straight to the button, so that no answer
+        // can come in between.
+        QTest::mouseClick(share->platformButton(891), Qt::LeftButton);
         QVERIFY(share);
         QVERIFY(share->isSharing());
         QVERIFY(!share->isClosing());
