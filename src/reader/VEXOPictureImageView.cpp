@@ -52,6 +52,10 @@ VEXOPictureImageView::VEXOPictureImageView(const QRect& frame, QWidget* parent)
     setShowsVerticalScrollIndicator(false);
     setAlwaysBounceVertical(false);
     setBounces(true);
+    // The reading screen keeps the keys: a touched page must not take them
+    // (nor lose them when it goes with its chapter). Up and Down reach the
+    // page through the screen.
+    setFocusPolicy(Qt::NoFocus);
     // Two fingers zoom the page on a touch screen; one finger still drags
     // (its touches come as mouse presses).
     setAttribute(Qt::WA_AcceptTouchEvents);
