@@ -1,6 +1,6 @@
 // The shared person-like helper: it reaches only what a finger could reach
 // and sends its events through the window.
-#include "Person.h"
+#include "support/Person.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -31,10 +31,13 @@
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -90,13 +93,17 @@ bool showsPicture(const QPixmap& shown, const QString& name)
     return !shown.isNull() && shown.cacheKey() == platform::ImageLibrary::pixmap(name).cacheKey();
 }
 
-void slowDrag(QWidget* frame, QWidget* target, QPoint from, QPoint to)
+// A finger that moves slowly, then rests before it lifts (a swipe, not a
+// flick).
+bool slowDrag(QWidget* frame, QWidget* target, QPoint from, QPoint to)
 {
-    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(frame, from));
+    if (!person::press(target, target->mapFrom(frame, from)))
+        return false;
     for (int i = 1; i <= 6; ++i)
-        QTest::mouseMove(frame, from + (to - from) * i / 6);
+        person::moveTo(frame, from + (to - from) * i / 6);
     QTest::qWait(160);
-    QTest::mouseRelease(frame, Qt::LeftButton, {}, to);
+    person::release(frame, to);
+    return true;
 }
 
 } // namespace
@@ -108,6 +115,7 @@ class TestReaderPanels : public QObject {
     std::unique_ptr<testsupport::StandInSite> m_site;
     RecordingShell m_shell;
     QPointer<VEXOReadHomePageViewController> m_screen;
+    QElapsedTimer m_lastPageTap;
 
     VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
     VEXODatabaseManager& db() { return VEXOPersistenceManager::getPersistenceManager().databaseManager(); }
@@ -179,21 +187,33 @@ class TestReaderPanels : public QObject {
         m_screen->show();
         if (!QTest::qWaitFor([this] { return pageShown() && !m_screen->isOrientationPending(); }, 10000))
             return false;
-        m_screen->showMenuView(false);
-        return true;
+        return showMenu();
     }
 
-    void click(QWidget* target)
+    // A tap in the middle of the page shows the menu bars.
+    bool showMenu()
     {
-        QVERIFY(target);
-        QVERIFY(target->isVisible());
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        if (!m_screen->isMenuHidden())
+            return true;
+        VEXOPictureImageView* page = m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
+        // Two taps on the page within the double-tap interval zoom it: a
+        // person's next tap comes later.
+        if (m_lastPageTap.isValid()) {
+            const qint64 left = QApplication::doubleClickInterval() + 50 - m_lastPageTap.elapsed();
+            if (left > 0)
+                QTest::qWait(int(left));
+        }
+        if (!person::tap(page))
+            return false;
+        m_lastPageTap.start();
+        return QTest::qWaitFor([this] { return !m_screen->isMenuHidden(); }, 5000);
     }
 
     // Opens the chapter list from the menu; it has its own comic answer.
     VEXOChapterManager* openChapterList()
     {
-        click(m_screen->menuView()->chapterButton());
+        if (!person::tap(m_screen->menuView()->chapterButton()))
+            return nullptr;
         auto* panel = m_screen->findChild<VEXOChapterManager*>();
         if (!panel || !QTest::qWaitFor([this] { return !m_shell.busy; }, 10000))
             return nullptr;
@@ -221,7 +241,7 @@ class TestReaderPanels : public QObject {
     {
         const int row = rowOf(panel, chapterId);
         QVERIFY(row >= 0);
-        click(chapterCell(panel, row)->contentView());
+        PERSON_TAP(chapterCell(panel, row)->contentView());
     }
 
     int requestsFor(const QString& path) const
@@ -351,7 +371,7 @@ private slots:
         QVERIFY(paid->badge()->isVisible());
         QVERIFY(showsPicture(paid->badge()->image(), QStringLiteral("buyread.png")));
 
-        QTest::mouseClick(panel->mengbanBtn(), Qt::LeftButton, {}, QPoint(20, 20));
+        PERSON_TAP_AT(panel->mengbanBtn(), QPoint(20, 20));
         QTRY_VERIFY(!panel);
         QVERIFY(!platform::viewWithTag(m_screen, VEXOChapterManager::kPanelTag));
         QVERIFY(pageShown());
@@ -378,7 +398,7 @@ private slots:
         QVERIFY(showsPicture(panel->sortBtn()->backgroundImage(platform::ImageButton::State::Normal),
             QStringLiteral("comichomepagesort_up.png")));
 
-        click(panel->sortBtn());
+        PERSON_TAP(panel->sortBtn());
         QVERIFY(panel->ascending());
         QCOMPARE(indexes(), backward);
         QVERIFY(showsPicture(panel->sortBtn()->backgroundImage(platform::ImageButton::State::Normal),
@@ -389,7 +409,7 @@ private slots:
         QTRY_VERIFY(!m_shell.busy);
         QCOMPARE(indexes(), backward);
 
-        click(panel->sortBtn());
+        PERSON_TAP(panel->sortBtn());
         QVERIFY(!panel->ascending());
         QCOMPARE(indexes(), forward);
         QVERIFY(showsPicture(panel->sortBtn()->backgroundImage(platform::ImageButton::State::Normal),
@@ -527,7 +547,7 @@ private slots:
         // The whole book with the coins of one chapter only.
         const devsite::ChapterRef next = lockedChapter(comic, userId);
         QVERIFY(!next.chapterId.isEmpty());
-        m_screen->showMenuView(false);
+        QVERIFY(showMenu());
         panel = openChapterList();
         QVERIFY(panel);
         user().setUserCoin(next.price);
@@ -544,7 +564,7 @@ private slots:
         QCOMPARE(own->m_delegate, static_cast<vexouserRootViewDelegate*>(panel.data()));
         QVERIFY(m_screen->rect().contains(own->geometry()));
         // Its taps stay with it: the dim layer under it does not close the list.
-        QTest::mouseClick(own, Qt::LeftButton, {}, QPoint(30, 30));
+        PERSON_TAP_AT(own, QPoint(30, 30));
         QVERIFY(!panel->isClosing());
         own->m_delegate->cancleButton();
         QTRY_VERIFY(!panel);
@@ -602,7 +622,7 @@ private slots:
         addBookmark(b, chapterB, 2, 100);
         addBookmark(a, chapterA, 1, 200);
         QVERIFY(open(a.comicId, chapterA.chapterId));
-        click(m_screen->menuView()->myBookmarkButton());
+        PERSON_TAP(m_screen->menuView()->myBookmarkButton());
         QPointer<VEXOBookmarkManager> panel = m_screen->findChild<VEXOBookmarkManager*>();
         QVERIFY(panel);
         QCOMPARE(panel->mybookmarkView()->parentWidget(), m_screen.data());
@@ -625,12 +645,12 @@ private slots:
         QCOMPARE(first->placeLabel()->text(), QStringLiteral("%1_%2_第3页").arg(b.comicId, chapterB.name));
         QCOMPARE(first->dateLabel()->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
-        click(panel->sortBtn());
+        PERSON_TAP(panel->sortBtn());
         QCOMPARE(panel->bookmarkType(), 0);
         QCOMPARE(listedPages(panel), oldest);
         QVERIFY(showsPicture(panel->sortBtn()->backgroundImage(platform::ImageButton::State::Normal),
             QStringLiteral("comichomepagesort.png")));
-        click(panel->sortBtn());
+        PERSON_TAP(panel->sortBtn());
         QCOMPARE(listedPages(panel), newest);
         QVERIFY(showsPicture(panel->sortBtn()->backgroundImage(platform::ImageButton::State::Normal),
             QStringLiteral("comichomepagesort_up.png")));
@@ -648,7 +668,7 @@ private slots:
         addBookmark(a, chapterA, 1, 200);
         addBookmark(a, chapterA, 2, 100);
         QVERIFY(open(a.comicId, chapterA.chapterId));
-        click(m_screen->menuView()->myBookmarkButton());
+        PERSON_TAP(m_screen->menuView()->myBookmarkButton());
         QPointer<VEXOBookmarkManager> panel = m_screen->findChild<VEXOBookmarkManager*>();
         QVERIFY(panel);
         platform::TableView* table = panel->bookmarkTableView();
@@ -658,20 +678,19 @@ private slots:
             platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, row));
             QVERIFY(cell);
             const int y = row * VEXOBookmarkManager::kRowHeight + 60;
-            slowDrag(table, cell->contentView(), QPoint(300, y), QPoint(150, y + 4));
+            QVERIFY(slowDrag(table, cell->contentView(), QPoint(300, y), QPoint(150, y + 4)));
         };
         swipe(1);
         platform::TableViewCell* swiped = table->cellForRowAtIndexPath(platform::IndexPath(0, 1));
         QVERIFY(swiped->isShowingDeleteButton());
         QCOMPARE(swiped->deleteButton()->text(), QStringLiteral("删除"));
-        QTest::mouseClick(swiped->deleteButton(), Qt::LeftButton);
+        PERSON_TAP(swiped->deleteButton());
         QCOMPARE(storedBookmarkPages(), (QStringList { chapterA.pages[2].pageId, chapterA.pages[0].pageId }));
         QCOMPARE(listedPages(panel), storedBookmarkPages());
 
         for (int left = 2; left > 0; --left) {
             swipe(0);
-            QTest::mouseClick(table->cellForRowAtIndexPath(platform::IndexPath(0, 0))->deleteButton(),
-                Qt::LeftButton);
+            PERSON_TAP(table->cellForRowAtIndexPath(platform::IndexPath(0, 0))->deleteButton());
         }
         QVERIFY(storedBookmarkPages().isEmpty());
         QCOMPARE(table->numberOfRowsInSection(0), 1);
@@ -679,10 +698,10 @@ private slots:
         QCOMPARE(placeholder->textLabel()->text(), QStringLiteral("您目前还没有添加任何标签！"));
         swipe(0);
         QVERIFY(!placeholder->isShowingDeleteButton());
-        click(placeholder->contentView());
+        PERSON_TAP(placeholder->contentView());
         QVERIFY(panel && !panel->isClosing());
         // An empty list only changes the button's picture.
-        click(panel->sortBtn());
+        PERSON_TAP(panel->sortBtn());
         QVERIFY(showsPicture(panel->sortBtn()->backgroundImage(platform::ImageButton::State::Normal),
             QStringLiteral("comichomepagesort.png")));
         QCOMPARE(table->numberOfRowsInSection(0), 1);
@@ -699,10 +718,10 @@ private slots:
         const devsite::ChapterRef chapterB = *m_site->chapter(b.chapters[1].chapterId);
         addBookmark(b, chapterB, 3, 100);
         QVERIFY(open(a.comicId, a.chapters[0].chapterId));
-        click(m_screen->menuView()->myBookmarkButton());
+        PERSON_TAP(m_screen->menuView()->myBookmarkButton());
         QPointer<VEXOBookmarkManager> panel = m_screen->findChild<VEXOBookmarkManager*>();
         QVERIFY(panel);
-        click(panel->bookmarkTableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0))->contentView());
+        PERSON_TAP(panel->bookmarkTableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0))->contentView());
         QTRY_VERIFY(!panel);
         QTRY_COMPARE(m_screen->comicId(), b.comicId);
         QTRY_COMPARE(m_screen->chapterId(), chapterB.chapterId);
@@ -728,11 +747,11 @@ private slots:
         QCOMPARE(chapters->chaperView()->geometry(), QRect(562, 0, 462, 768));
         QCOMPARE(chapters->chapterListTableView()->geometry(), QRect(0, 50, 512, 718));
         QCOMPARE(chapters->sortBtn()->geometry(), QRect(412, 8, 25, 22));
-        QTest::mouseClick(chapters->mengbanBtn(), Qt::LeftButton, {}, QPoint(20, 20));
+        PERSON_TAP_AT(chapters->mengbanBtn(), QPoint(20, 20));
         QTRY_VERIFY(!chapters);
 
-        m_screen->showMenuView(false);
-        click(m_screen->menuView()->myBookmarkButton());
+        QVERIFY(showMenu());
+        PERSON_TAP(m_screen->menuView()->myBookmarkButton());
         QPointer<VEXOBookmarkManager> bookmarks = m_screen->findChild<VEXOBookmarkManager*>();
         QVERIFY(bookmarks);
         QTRY_COMPARE(bookmarks->mybookmarkView()->geometry(), QRect(512, 0, 512, 768));
@@ -766,7 +785,7 @@ private slots:
         QList<QPointer<QWidget>> views;
         QPointer<platform::AlertView> alert;
         if (list == QLatin1String("bookmarks")) {
-            click(m_screen->menuView()->myBookmarkButton());
+            PERSON_TAP(m_screen->menuView()->myBookmarkButton());
             auto* bookmarks = m_screen->findChild<VEXOBookmarkManager*>();
             QVERIFY(bookmarks);
             panel = bookmarks;
@@ -777,7 +796,7 @@ private slots:
                 slow.mode = devsite::Fault::Delay;
                 slow.delayMs = 3000;
                 m_site->setFault(QStringLiteral("ios/pad/comic_127.php"), slow);
-                click(m_screen->menuView()->chapterButton());
+                PERSON_TAP(m_screen->menuView()->chapterButton());
                 QVERIFY(m_shell.busy);
             }
             auto* chapters = list == QLatin1String("chapters-waiting") ? m_screen->findChild<VEXOChapterManager*>()
