@@ -12,7 +12,10 @@
 #include <QPinchGesture>
 
 // The page image, drawn to the widget's size. The bubbles are its children,
-// so they zoom with it.
+// so they zoom with it. It fades in by its own opacity: a graphics effect
+// on a page that slides in while it fades (a turn over many pages) failed
+// to paint some frames, and the page then showed a few points off its place
+// once it lay still.
 class VEXOPageImageWidget : public QWidget {
 public:
     explicit VEXOPageImageWidget(QWidget* parent)
@@ -25,20 +28,28 @@ public:
         m_pixmap = QPixmap::fromImage(image);
         update();
     }
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity)
+    {
+        m_opacity = qBound<qreal>(0, opacity, 1);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         Q_UNUSED(event);
-        if (m_pixmap.isNull())
+        if (m_pixmap.isNull() || m_opacity <= 0)
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(m_opacity);
         painter.drawPixmap(rect(), m_pixmap);
     }
 
 private:
     QPixmap m_pixmap;
+    qreal m_opacity = 1;
 };
 
 VEXOPictureImageView::VEXOPictureImageView(const QRect& frame, QWidget* parent)
@@ -95,9 +106,15 @@ bool VEXOPictureImageView::setImage(const QImage& image)
     if (QWidget* loading = platform::viewWithTag(this, kLoadingTag))
         loading->deleteLater();
     layoutImage();
-    platform::setAlpha(m_imageWidget, 0);
-    platform::animate(m_imageWidget, 0.3, platform::Curve::EaseOut,
-        [this](platform::Animator& a) { a.alpha(m_imageWidget, 1.0); });
+    auto* page = static_cast<VEXOPageImageWidget*>(m_imageWidget);
+    page->setOpacity(0);
+    const QPointer<VEXOPageImageWidget> guard(page);
+    platform::animate(page, 0.3, platform::Curve::EaseOut, [guard](platform::Animator& a) {
+        a.step([guard](qreal p) {
+            if (guard)
+                guard->setOpacity(p);
+        });
+    });
     return true;
 }
 
