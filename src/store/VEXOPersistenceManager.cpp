@@ -15,6 +15,9 @@ namespace {
 
 const QString kComicInfoName = QStringLiteral("comicInfo.txt");
 const QString kChapterInfoName = QStringLiteral("chapterInfo.txt");
+// The check of the scrambler numbers, in the comic-book folder
+// (VEXOInstallNumbers::checkFile()).
+const QString kScramblerCheckName = QStringLiteral("ScramblerCheck.txt");
 
 // Joins a folder path (ending in "/") with a checked id and a suffix; empty
 // when the folder is unknown or the id fails the check.
@@ -49,7 +52,8 @@ bool VEXOPersistenceManager::isValidPathId(const QString& id)
     // The file store's own files share their folders with files and folders
     // named by ids: a page id "chapterInfo" would make its comment file the
     // chapter's page list, a chapter id "comicInfo.txt" the comic record's
-    // path a folder. Case does not matter, for folders on file systems that
+    // path a folder, a comic id "ScramblerCheck.txt" the check of the
+    // scrambler numbers a comic folder. Case does not matter, for folders on file systems that
     // ignore it.
     for (const QString& reserved : reservedFileNames()) {
         if (id.compare(reserved, Qt::CaseInsensitive) == 0)
@@ -68,7 +72,7 @@ bool VEXOPersistenceManager::isValidPathId(const QString& id)
 
 const QStringList& VEXOPersistenceManager::reservedFileNames()
 {
-    static const QStringList names { kComicInfoName, kChapterInfoName };
+    static const QStringList names { kComicInfoName, kChapterInfoName, kScramblerCheckName };
     return names;
 }
 

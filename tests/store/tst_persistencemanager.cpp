@@ -132,6 +132,10 @@ private slots:
         QTest::newRow("comic record without extension") << QString("comicInfo");
         QTest::newRow("page list name in another case") << QString("CHAPTERINFO");
         QTest::newRow("comic record name in another case") << QString("ComicInfo.TXT");
+        // A comic "ScramblerCheck.txt" would make the check of the scrambler
+        // numbers, beside the comic folders, a folder of pages.
+        QTest::newRow("comic id naming the scrambler check") << QString("ScramblerCheck.txt");
+        QTest::newRow("scrambler check without extension") << QString("scramblercheck");
     }
 
     void badIdsGiveNoPath()
