@@ -288,6 +288,12 @@ void VEXOAppDelegate::autoLoginAnswered(const QString& error)
             user.setLevel(VEXOReplyValue::integer(
                 info, user.vipUser() == QLatin1String("0") ? QStringLiteral("level") : QStringLiteral("vip_level")));
             user.setTicket(VEXOReplyValue::integer(info, QStringLiteral("ticket")));
+            // The site's balance, where the answer carries one: a user
+            // record lost to damage would otherwise show no coins until the
+            // next purchase.
+            const QJsonValue coin = info.value(QStringLiteral("coin"));
+            if (coin.isDouble() || (coin.isString() && !coin.toString().trimmed().isEmpty()))
+                user.setUserCoin(VEXOReplyValue::integer(coin));
         }
         global.saveUser();
         qCInfo(lcAppDelegate) << "auto-login answered:" << (user.isLogin() ? "signed in" : "signed out");
