@@ -1,10 +1,12 @@
 #include "app/VEXOAppDelegate.h"
 
 #include "state/VEXOAppGlobalData.h"
+#include "app/VEXOLocalDataNotice.h"
 #include "app/VEXORootViewController.h"
 #include "state/VEXOSystemConfig.h"
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadDeletion.h"
+#include "library/VEXODownloadRebuild.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/AlertView.h"
 #include "platform/FeedbackClient.h"
@@ -144,6 +146,9 @@ bool VEXOAppDelegate::didFinishLaunching()
     // chapters go back to be downloaded again first.
     {
         VEXODatabaseManager db;
+        // Chapters on disk whose rows were lost with the store are listed
+        // again (or removed when they cannot be).
+        VEXODownloadRebuild::rebuildRowsFromDisk(db);
         VEXODownloadDeletion::forgetPagesOfLostScrambler(db, global);
     }
     m_dlm = VEXODownloadManager::shareDownloadManagerObj();
@@ -159,6 +164,8 @@ bool VEXOAppDelegate::didFinishLaunching()
     m_window->raise();
     m_window->activateWindow();
     m_launchSteps << QStringLiteral("root screen");
+    // Records lost or set aside so far (and later) are told once.
+    new VEXOLocalDataNotice(this);
 
     // 9. The rating prompt on exactly the twentieth start, once the window
     // is there to carry it.
