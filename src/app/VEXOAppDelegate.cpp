@@ -154,6 +154,10 @@ bool VEXOAppDelegate::didFinishLaunching()
     m_dlm = VEXODownloadManager::shareDownloadManagerObj();
     connect(m_dlm, &VEXODownloadManager::statusBarNotice, this,
         [](const QString& text) { VEXOUtility::noticeWithStatusBarWithString(text); });
+    // A full disk pauses every download: said in an alert, which stays
+    // until read (status-bar notices are off while purchases are).
+    connect(m_dlm, &VEXODownloadManager::diskFull, this,
+        [](const QString& text) { VEXOUtility::requestAtlerMessage(text, QStringLiteral("温馨提醒"), nullptr); });
     m_launchSteps << QStringLiteral("download manager");
 
     // 10. The root screen in the window, shown.

@@ -2,6 +2,7 @@
 
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadManager.h"
+#include "platform/DiskSpace.h"
 #include "platform/HttpClient.h"
 #include "service/VEXOTucaoFetch.h"
 #include "store/VEXODatabaseManager.h"
@@ -37,6 +38,11 @@ QString VEXODownloadItemTask::chapterFolder() const
     return folder;
 }
 
+bool VEXODownloadItemTask::isDiskFullAt(const QString& path)
+{
+    return !platform::DiskSpace::hasRoomFor(path, 0);
+}
+
 void VEXODownloadItemTask::recordAndReport(VEXODatabaseManager& db, Progress::ItemKind kind)
 {
     const auto link = m_link;
@@ -47,7 +53,7 @@ void VEXODownloadItemTask::recordAndReport(VEXODatabaseManager& db, Progress::It
     case Progress::Outcome::Stale:
         return;
     case Progress::Outcome::Failed:
-        report(false, false);
+        report(false, false, isDiskFullAt(m_snapshot.databasePath));
         return;
     case Progress::Outcome::NoRow:
     case Progress::Outcome::Recorded:
@@ -61,9 +67,10 @@ void VEXODownloadItemTask::recordAndReport(VEXODatabaseManager& db, Progress::It
     }
 }
 
-void VEXODownloadItemTask::report(bool success, bool completesChapter)
+void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outOfSpace)
 {
     VEXODownloadTaskReport r;
+    r.outOfSpace = outOfSpace;
     r.generation = m_generation;
     r.chapter = m_chapter;
     r.page = m_page;
@@ -141,11 +148,19 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
     const QString file = chapterFolder().isEmpty()
         ? QString()
         : VEXOPersistenceManager::pageFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
+    // A page that would eat into the room kept for the records is not
+    // started: the queue pauses until the reader frees space.
+    if (!file.isEmpty() && !platform::DiskSpace::hasRoomFor(file, scrambled.size())) {
+        qWarning() << "download: no space left for a page image";
+        report(false, false, true);
+        return;
+    }
     QSaveFile out(file);
     if (file.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(scrambled) != scrambled.size()
         || !out.commit()) {
-        qWarning() << "download: a page image could not be written";
-        report(false, false);
+        const bool full = !file.isEmpty() && (out.error() == QFileDevice::ResourceError || isDiskFullAt(file));
+        qWarning() << "download: a page image could not be written" << (full ? "(no space left)" : "");
+        report(false, false, full);
         return;
     }
     recordAndReport(worker.database(m_snapshot.databasePath), Progress::ItemKind::Page);
@@ -193,7 +208,7 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
         ? QString()
         : VEXOPersistenceManager::tucaoFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
     if (!VEXOPersistenceManager::saveTucao(fetched.list, file)) {
-        report(false, false);
+        report(false, false, !file.isEmpty() && isDiskFullAt(file));
         return;
     }
     recordAndReport(worker.database(m_snapshot.databasePath), Progress::ItemKind::Tucao);

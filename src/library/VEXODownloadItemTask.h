@@ -27,6 +27,10 @@ public:
 
     void mainFailed() override { report(false, false); }
 
+    // Whether a write that failed at `path` failed for lack of space: what
+    // is left there is under the reserve (platform::DiskSpace).
+    static bool isDiskFullAt(const QString& path);
+
 protected:
     VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
         const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot,
@@ -43,7 +47,7 @@ protected:
     // finish (and the chapter's completion) or the failure. Nothing is
     // reported when the chapter was stopped meanwhile.
     void recordAndReport(VEXODatabaseManager& db, VEXODownloadProgressStore::ItemKind kind);
-    void report(bool success, bool completesChapter);
+    void report(bool success, bool completesChapter, bool outOfSpace = false);
 
     VEXODownloadChapterInfoDTO m_chapter;
     VEXOPageInfoDTO m_page;
