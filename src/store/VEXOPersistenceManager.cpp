@@ -3,6 +3,7 @@
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOFolderLayout.h"
 #include "model/VEXORecordArchive.h"
+#include "platform/DamagedFile.h"
 #include "platform/KeyedArchive.h"
 #include "platform/MainThread.h"
 #include "store/VEXODatabaseManager.h"
@@ -167,8 +168,22 @@ std::optional<QJsonValue> VEXOPersistenceManager::loadObject(const QString& key,
 
 VEXOHistory& VEXOPersistenceManager::loadSearchHistory()
 {
-    const std::optional<QJsonValue> root = loadObject(QStringLiteral("History"), searchHistoryFile());
-    m_history = (root && root->isObject()) ? VEXOHistory::fromArchive(root->toObject()) : VEXOHistory();
+    // A damaged history, or one of another shape, is kept aside (and the
+    // reader told) rather than dropped at the next save; what still reads
+    // of it is kept.
+    const QString what = QStringLiteral("search history file");
+    const QString path = searchHistoryFile();
+    const platform::KeyedArchive::Reading reading = path.isEmpty()
+        ? platform::KeyedArchive::Reading()
+        : platform::KeyedArchive::readRootObject(QStringLiteral("History"), path, what);
+    const QJsonValue list = reading.root.toObject().value(QStringLiteral("historyListArray"));
+    const bool misfits = (!reading.root.isUndefined() && !reading.root.isObject())
+        || (!list.isUndefined() && !list.isNull() && !list.isArray());
+    if (reading.state == platform::KeyedArchive::Reading::State::Whole && misfits) {
+        qWarning() << "search history of the wrong shape";
+        platform::keepDamagedFileAside(path, what);
+    }
+    m_history = reading.root.isObject() ? VEXOHistory::fromArchive(reading.root.toObject()) : VEXOHistory();
     return m_history;
 }
 

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -58,6 +59,24 @@ QStringList asideCopies(const QString& path)
 {
     const QFileInfo info(path);
     return info.absoluteDir().entryList({ info.fileName() + ".broken-*" }, QDir::Files | QDir::Dirs);
+}
+
+// The object with every number turned into a text and every text into a
+// number, nested objects alike.
+QJsonObject wrongKinds(const QJsonObject& object)
+{
+    QJsonObject turned;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (it->isObject())
+            turned.insert(it.key(), wrongKinds(it->toObject()));
+        else if (it->isString())
+            turned.insert(it.key(), 7);
+        else if (it->isDouble() || it->isBool())
+            turned.insert(it.key(), QStringLiteral("seven"));
+        else
+            turned.insert(it.key(), *it);
+    }
+    return turned;
 }
 
 // Runs the app on `home` until its auto-login has answered; its log.
@@ -161,6 +180,9 @@ private slots:
             for (const char* damage : { "cut", "random", "empty" })
                 QTest::newRow(qPrintable(QString("%1 %2").arg(file, damage))) << QString(file) << QString(damage);
         }
+        // Valid JSON, every value of the wrong kind.
+        for (const char* file : { "user", "status", "secrets" })
+            QTest::newRow(qPrintable(QString("%1 wrong types").arg(file))) << QString(file) << QString("wrong types");
     }
 
     void appStartsOnADamagedFile()
@@ -210,6 +232,8 @@ private slots:
         QByteArray damaged;
         if (damage == "cut") {
             damaged = whole.left(whole.size() / 2);
+        } else if (damage == "wrong types") {
+            damaged = QJsonDocument(wrongKinds(QJsonDocument::fromJson(whole).object())).toJson();
         } else if (damage == "random") {
             damaged.resize(whole.size());
             for (char& c : damaged)
