@@ -4,6 +4,8 @@
 #include "platform/DamagedFile.h"
 
 #include <QDebug>
+
+#include <algorithm>
 #include <QTimer>
 
 namespace {
@@ -49,8 +51,12 @@ QString VEXOLocalDataNotice::messageFor(const QStringList& kinds)
     QStringList names;
     for (const QString& kind : kinds) {
         const QString name = readerNameOf(kind);
-        if (!names.contains(name))
-            names << name;
+        // "下载记录" says nothing more after "书架、书签与下载记录".
+        const bool said = std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.contains(name); });
+        if (said)
+            continue;
+        names.removeIf([&](const QString& n) { return name.contains(n); });
+        names << name;
     }
     return QStringLiteral("部分本地记录损坏或丢失（%1）。能读出的内容都已保留，损坏的文件已另存，"
                           "其余记录已重新建立。")
