@@ -1,10 +1,15 @@
 #include "platform/DiskSpace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
 #include <atomic>
+
+#if defined(Q_OS_UNIX)
+#include <sys/statvfs.h>
+#endif
 
 namespace platform {
 
@@ -30,10 +35,19 @@ qint64 DiskSpace::bytesAvailable(const QString& path)
             break;
         folder = parent;
     }
+#if defined(Q_OS_UNIX)
+    // One system call: QStorageInfo also reads the mount table, and this
+    // runs before every archive write.
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0)
+        return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    return -1;
+#else
     const QStorageInfo storage(folder);
     if (!storage.isValid())
         return -1;
     return storage.bytesAvailable();
+#endif
 }
 
 bool DiskSpace::hasRoomFor(const QString& path, qint64 bytes)
