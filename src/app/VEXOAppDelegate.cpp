@@ -3,10 +3,12 @@
 #include "account/VEXOPaymentOrders.h"
 
 #include "state/VEXOAppGlobalData.h"
+#include "app/VEXOLocalDataNotice.h"
 #include "app/VEXORootViewController.h"
 #include "state/VEXOSystemConfig.h"
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadDeletion.h"
+#include "library/VEXODownloadRebuild.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/AlertView.h"
 #include "platform/FeedbackClient.h"
@@ -149,11 +151,18 @@ bool VEXOAppDelegate::didFinishLaunching()
     // chapters go back to be downloaded again first.
     {
         VEXODatabaseManager db;
+        // Chapters on disk whose rows were lost with the store are listed
+        // again (or removed when they cannot be).
+        VEXODownloadRebuild::rebuildRowsFromDisk(db);
         VEXODownloadDeletion::forgetPagesOfLostScrambler(db, global);
     }
     m_dlm = VEXODownloadManager::shareDownloadManagerObj();
     connect(m_dlm, &VEXODownloadManager::statusBarNotice, this,
         [](const QString& text) { VEXOUtility::noticeWithStatusBarWithString(text); });
+    // A full disk pauses every download: said in an alert, which stays
+    // until read (status-bar notices are off while purchases are).
+    connect(m_dlm, &VEXODownloadManager::diskFull, this,
+        [](const QString& text) { VEXOUtility::requestAtlerMessage(text, QStringLiteral("温馨提醒"), nullptr); });
     m_launchSteps << QStringLiteral("download manager");
 
     // 10. The root screen in the window, shown.
@@ -164,6 +173,8 @@ bool VEXOAppDelegate::didFinishLaunching()
     m_window->raise();
     m_window->activateWindow();
     m_launchSteps << QStringLiteral("root screen");
+    // Records lost or set aside so far (and later) are told once.
+    new VEXOLocalDataNotice(this);
 
     // 9. The rating prompt on exactly the twentieth start, once the window
     // is there to carry it.
@@ -307,6 +318,12 @@ void VEXOAppDelegate::autoLoginAnswered(const QString& error)
             user.setLevel(VEXOReplyValue::integer(
                 info, user.vipUser() == QLatin1String("0") ? QStringLiteral("level") : QStringLiteral("vip_level")));
             user.setTicket(VEXOReplyValue::integer(info, QStringLiteral("ticket")));
+            // The site's balance, where the answer carries one: a user
+            // record lost to damage would otherwise show no coins until the
+            // next purchase.
+            const QJsonValue coin = info.value(QStringLiteral("coin"));
+            if (coin.isDouble() || (coin.isString() && !coin.toString().trimmed().isEmpty()))
+                user.setUserCoin(VEXOReplyValue::integer(coin));
         }
         global.saveUser();
         qCInfo(lcAppDelegate) << "auto-login answered:" << (user.isLogin() ? "signed in" : "signed out");

@@ -4,10 +4,13 @@
 #include "comic/VEXOComicHomePageView.h"
 #include "common/VEXOGetLabel.h"
 #include "common/VEXOUtility.h"
+#include "platform/DiskSpace.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/ViewTag.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -118,6 +121,19 @@ qint64 VEXOChapterView::getAllDownloadImageSize() const
     return kilobytes;
 }
 
+QString VEXOChapterView::spaceShortage(qint64 kilobytes, qint64 freeBytes)
+{
+    return QStringLiteral("存储空间不足：您选择的漫画%1，剩余空间只有%2，放不下。请清理出空间后再下载。")
+        .arg(sizeText(double(kilobytes) / 1024.0), sizeText(double(std::max<qint64>(freeBytes, 0)) / 1048576.0));
+}
+
+QString VEXOChapterView::sizeText(double megabytes)
+{
+    if (megabytes > 1024)
+        return QStringLiteral("%1GB").arg(megabytes / 1024.0, 0, 'f', 2);
+    return QStringLiteral("%1MB").arg(megabytes, 0, 'f', 2);
+}
+
 QString VEXOChapterView::sizeQuestion(qint64 kilobytes)
 {
     const double megabytes = double(kilobytes) / 1024.0;
@@ -134,7 +150,15 @@ void VEXOChapterView::downLoadAllBook()
     if (!m_page)
         return;
     if (m_allButtonImage == QLatin1String("comicinfo")) {
-        VEXOUtility::requestAlertMessage(sizeQuestion(getAllDownloadImageSize()), QString(), 0,
+        const qint64 kilobytes = getAllDownloadImageSize();
+        // What is announced must fit, with the room the app keeps for its
+        // records; otherwise the reader is told so instead of asked.
+        const qint64 freeBytes = platform::DiskSpace::bytesAvailable(VEXOUtility::comicBookDirectory());
+        if (freeBytes >= 0 && kilobytes * 1024 + platform::DiskSpace::reserveBytes > freeBytes) {
+            VEXOUtility::requestAtlerMessage(spaceShortage(kilobytes, freeBytes), QStringLiteral("温馨提醒"), nullptr);
+            return;
+        }
+        VEXOUtility::requestAlertMessage(sizeQuestion(kilobytes), QString(), 0,
             QStringLiteral("确定"), QStringLiteral("取消"), this);
         return;
     }

@@ -66,6 +66,10 @@ public:
     QString allButtonImageName() const { return m_allButtonImage; }
     // The size question's text for a number of kilobytes.
     static QString sizeQuestion(qint64 kilobytes);
+    // The answer instead of the question when the chapters do not fit in
+    // the free space (less the room kept for the app's records).
+    static QString spaceShortage(qint64 kilobytes, qint64 freeBytes);
+    static QString sizeText(double megabytes);
 
     // Table
     int numberOfRowsInSection(platform::TableView* tableView, int section) override;

@@ -1,30 +1,74 @@
 #include "library/VEXOBookshelfPendingDeletes.h"
 
+#include "platform/DamagedFile.h"
 #include "platform/KeyedArchive.h"
 #include "state/VEXOFolderLayout.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
 
+bool store(const QJsonArray& items);
+
 const QString kKey = QStringLiteral("Deletes");
 const QString kUserId = QStringLiteral("userId");
 const QString kRecord = QStringLiteral("record");
 
-QJsonArray load()
+const QString kWhat = QStringLiteral("pending shelf deletes");
+
+// The records of one copy, as far as they read. A copy that does not read,
+// or reads in another shape, is kept aside (and the loss told).
+QJsonArray readCopy(const QString& path)
 {
-    const QString path = VEXOBookshelfPendingDeletes::file();
     if (path.isEmpty())
         return {};
-    const std::optional<QJsonValue> root = platform::KeyedArchive::unarchiveRootObject(kKey, path);
-    return root && root->isArray() ? root->toArray() : QJsonArray();
+    const platform::KeyedArchive::Reading reading = platform::KeyedArchive::readRootObject(kKey, path, kWhat);
+    if (reading.state == platform::KeyedArchive::Reading::State::Whole && !reading.root.isUndefined()
+        && !reading.root.isArray()) {
+        qWarning() << "pending shelf deletes of the wrong shape:" << path;
+        platform::keepDamagedFileAside(path, kWhat);
+        return {};
+    }
+    QJsonArray items;
+    for (const QJsonValue& value : reading.root.toArray()) {
+        const QJsonObject item = value.toObject();
+        if (item.value(kUserId).isString() && item.value(kRecord).isString())
+            items.append(item);
+    }
+    return items;
+}
+
+// Both copies, each record once, in the order kept.
+QJsonArray load()
+{
+    QJsonArray items = readCopy(VEXOBookshelfPendingDeletes::file());
+    const QJsonArray first = items;
+    const QJsonArray second = readCopy(VEXOBookshelfPendingDeletes::copyFile());
+    for (const QJsonValue& value : second) {
+        if (!items.contains(value))
+            items.append(value);
+    }
+    // A copy that lost records gets them back.
+    if (items != first || items != second)
+        store(items);
+    return items;
 }
 
 bool store(const QJsonArray& items)
 {
     const QString path = VEXOBookshelfPendingDeletes::file();
-    return !path.isEmpty() && platform::KeyedArchive::archiveRootObject(items, kKey, path);
+    const bool stored = !path.isEmpty() && platform::KeyedArchive::archiveRootObject(items, kKey, path);
+    const QString copy = VEXOBookshelfPendingDeletes::copyFile();
+    if (!copy.isEmpty()) {
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        if (!platform::KeyedArchive::archiveRootObject(items, kKey, copy))
+            qWarning() << "the second copy of the pending shelf deletes could not be written";
+    }
+    return stored;
 }
 
 } // namespace
@@ -32,6 +76,15 @@ bool store(const QJsonArray& items)
 QString VEXOBookshelfPendingDeletes::file()
 {
     return VEXOFolderLayout::userDataFile(QStringLiteral("BookshelfPendingDeletes.txt"));
+}
+
+// The second copy: a damaged file loses its records (a list cut short does
+// not read at all), and a delete the site never heard of would bring the
+// comic back at the next sync.
+QString VEXOBookshelfPendingDeletes::copyFile()
+{
+    const QString folder = VEXOFolderLayout::getSupportDataDirectory();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("BookshelfPendingDeletes.txt");
 }
 
 bool VEXOBookshelfPendingDeletes::remember(const QString& userId, const QString& record)

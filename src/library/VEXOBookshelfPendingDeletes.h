@@ -9,14 +9,19 @@
 // added back by the next sync, whose answer lists the web shelf.
 //
 // Each record is kept with the user id it belongs to, so one account's
-// deletes never go out with another's login key. Class operations; main
-// thread only.
+// deletes never go out with another's login key. The records are kept twice
+// (the second copy in the support-data folder), so that one damaged file
+// (kept aside, the reader told) loses none. Class operations; main thread
+// only.
 class VEXOBookshelfPendingDeletes {
 public:
     VEXOBookshelfPendingDeletes() = delete;
 
     // "BookshelfPendingDeletes.txt" in the user-data folder (key "Deletes").
     static QString file();
+    // The second copy, in the support-data folder; empty when the folder is
+    // unknown.
+    static QString copyFile();
 
     // Keeps a delete record of the user; a record kept already is not
     // repeated. False when the file could not be written.

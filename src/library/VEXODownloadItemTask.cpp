@@ -3,6 +3,7 @@
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadManager.h"
 #include "model/VEXORecordArchive.h"
+#include "platform/DiskSpace.h"
 #include "platform/HttpClient.h"
 #include "service/VEXOTucaoFetch.h"
 #include "store/VEXODatabaseManager.h"
@@ -88,6 +89,11 @@ bool VEXODownloadItemTask::syncChapterFolder() const
     return ok;
 }
 
+bool VEXODownloadItemTask::isDiskFullAt(const QString& path)
+{
+    return !platform::DiskSpace::hasRoomFor(path, 0);
+}
+
 void VEXODownloadItemTask::recordAndReport(VEXODatabaseManager& db, Progress::ItemKind kind)
 {
     // Pages are written without a sync each; the chapter's files reach the
@@ -105,7 +111,7 @@ void VEXODownloadItemTask::recordAndReport(VEXODatabaseManager& db, Progress::It
     case Progress::Outcome::Stale:
         return;
     case Progress::Outcome::Failed:
-        report(false, false);
+        report(false, false, isDiskFullAt(m_snapshot.databasePath));
         return;
     case Progress::Outcome::NoRow:
     case Progress::Outcome::Recorded:
@@ -119,9 +125,10 @@ void VEXODownloadItemTask::recordAndReport(VEXODatabaseManager& db, Progress::It
     }
 }
 
-void VEXODownloadItemTask::report(bool success, bool completesChapter)
+void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outOfSpace)
 {
     VEXODownloadTaskReport r;
+    r.outOfSpace = outOfSpace;
     r.generation = m_generation;
     r.chapter = m_chapter;
     r.page = m_page;
@@ -202,9 +209,17 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
     const QString file = chapterFolder().isEmpty()
         ? QString()
         : VEXOPersistenceManager::pageFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
+    // A page that would eat into the room kept for the records is not
+    // started: the queue pauses until the reader frees space.
+    if (!file.isEmpty() && !platform::DiskSpace::hasRoomFor(file, scrambled.size())) {
+        qWarning() << "download: no space left for a page image";
+        report(false, false, true);
+        return;
+    }
     if (file.isEmpty() || !writeWhole(file, scrambled)) {
-        qWarning() << "download: a page image could not be written";
-        report(false, false);
+        const bool full = !file.isEmpty() && isDiskFullAt(file);
+        qWarning() << "download: a page image could not be written" << (full ? "(no space left)" : "");
+        report(false, false, full);
         return;
     }
     recordAndReport(worker.database(m_snapshot.databasePath), Progress::ItemKind::Page);
@@ -276,7 +291,7 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
         = QJsonDocument(QJsonObject { { QStringLiteral("Tucao"), VEXORecordArchive::fromList(fetched.list) } })
               .toJson(QJsonDocument::Compact);
     if (file.isEmpty() || !VEXODownloadPageTask::writeWhole(file, archive)) {
-        report(false, false);
+        report(false, false, !file.isEmpty() && isDiskFullAt(file));
         return;
     }
     recordAndReport(worker.database(m_snapshot.databasePath), Progress::ItemKind::Tucao);

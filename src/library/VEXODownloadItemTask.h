@@ -27,6 +27,10 @@ public:
 
     void mainFailed() override { report(false, false); }
 
+    // Whether a write that failed at `path` failed for lack of space: what
+    // is left there is under the reserve (platform::DiskSpace).
+    static bool isDiskFullAt(const QString& path);
+
 protected:
     VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
         const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot,
@@ -51,7 +55,7 @@ protected:
     // finish the chapter first syncs the chapter's files, so a chapter is
     // never marked finished over pages that a crash could still cut.
     void recordAndReport(VEXODatabaseManager& db, VEXODownloadProgressStore::ItemKind kind);
-    void report(bool success, bool completesChapter);
+    void report(bool success, bool completesChapter, bool outOfSpace = false);
 
     VEXODownloadChapterInfoDTO m_chapter;
     VEXOPageInfoDTO m_page;

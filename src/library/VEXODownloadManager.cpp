@@ -281,8 +281,29 @@ void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& re
 
 void VEXODownloadManager::getDownloadTaskFail(const VEXODownloadTaskReport& report)
 {
-    if (isHeadReport(report))
+    if (isHeadReport(report) && report.outOfSpace)
+        pauseForFullDisk(report);
+    else if (isHeadReport(report))
         removeHead(HeadEnd::PageListFailed);
+}
+
+void VEXODownloadManager::pauseForFullDisk(const VEXODownloadTaskReport& report)
+{
+    const VEXODownloadChapterInfoDTO head = m_queue.first();
+    m_queue.clear();
+    stopWorkingHead();
+    m_headGeneration = 0;
+    const QString text = QStringLiteral("存储空间不足，下载已暂停。请清理出空间后重新开始下载。");
+    qWarning() << "download: the disk is full; every queued chapter is paused";
+    emit statusBarNotice(QStringLiteral("'%1'下载暂停，存储空间不足!").arg(head.chapterName()));
+    emit diskFull(text);
+    const QString type = report.page.pageId().isEmpty() ? QString() : kTypePage;
+    postProgress(kDownloadFail, head, type);
+    if (isDownloadDetailOpenUnfinished())
+        postProgress(kDetailFail, head, type);
+    if (isComicHomePageOpen())
+        postProgress(kComicPageFail, head, type);
+    postDownloadCountChangeNotification();
 }
 
 void VEXODownloadManager::downloadChapterTaskFinish(const VEXODownloadTaskReport& report)
@@ -311,13 +332,17 @@ void VEXODownloadManager::downloadTucaoTaskFinish(const VEXODownloadTaskReport& 
 
 void VEXODownloadManager::downloadPageTaskFail(const VEXODownloadTaskReport& report)
 {
-    if (isHeadReport(report))
+    if (isHeadReport(report) && report.outOfSpace)
+        pauseForFullDisk(report);
+    else if (isHeadReport(report))
         removeHead(HeadEnd::PageFailed);
 }
 
 void VEXODownloadManager::downloadTucaoTaskFail(const VEXODownloadTaskReport& report)
 {
-    if (isHeadReport(report))
+    if (isHeadReport(report) && report.outOfSpace)
+        pauseForFullDisk(report);
+    else if (isHeadReport(report))
         removeHead(HeadEnd::TucaoFailed);
 }
 

@@ -99,9 +99,18 @@ signals:
     // A status-bar notice ("'name'下载完成!" ...); the start-up shows it
     // through the app's notice.
     void statusBarNotice(const QString& text);
+    // The queue was paused because the disk is full (after the notice
+    // above); the start-up shows it as an alert, which stays until read.
+    void diskFull(const QString& text);
 
 private:
     enum class HeadEnd { PageListFailed, Finished, PageFailed, TucaoFailed };
+
+    // A task of the head could not write for lack of space: every queued
+    // chapter is paused where it stopped (nothing is lost; starting them
+    // again after freeing space goes on from there) and the reader is told
+    // "存储空间不足" rather than of a failed download.
+    void pauseForFullDisk(const VEXODownloadTaskReport& report);
 
     bool isHeadReport(const VEXODownloadTaskReport& report) const;
     void startHead();

@@ -42,6 +42,9 @@ struct VEXODownloadTaskReport {
     QStringList pageIds;
     // The task's item completed the chapter (or found it finished).
     bool completesChapter = false;
+    // A failure because the disk is full: the engine pauses the whole queue
+    // rather than going on to the next chapter.
+    bool outOfSpace = false;
 };
 
 // The shared line between the engine (main thread) and its tasks (workers):

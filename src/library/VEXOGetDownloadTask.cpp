@@ -1,5 +1,6 @@
 #include "library/VEXOGetDownloadTask.h"
 
+#include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
 #include "service/VEXOGetChapterInfoService.h"
 #include "store/VEXODatabaseManager.h"
@@ -56,8 +57,10 @@ std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::getPageInfo(VEXODownl
     if (!m_link->isLive(m_generation))
         return std::nullopt;
     const QString folder = VEXOPersistenceManager::chapterDirWithComicId(comicId, chapterId);
-    if (!QDir().mkpath(folder) || !VEXOPersistenceManager::saveChapterInfo(*pages, file))
+    if (!QDir().mkpath(folder) || !VEXOPersistenceManager::saveChapterInfo(*pages, file)) {
+        m_outOfSpace = VEXODownloadItemTask::isDiskFullAt(file);
         return std::nullopt;
+    }
     return pages;
 }
 
@@ -94,6 +97,8 @@ void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
     case Progress::Outcome::NoRow:
     case Progress::Outcome::Failed:
         // Without its row nothing of the chapter can be recorded.
+        if (progress.outcome == Progress::Outcome::Failed)
+            m_outOfSpace = VEXODownloadItemTask::isDiskFullAt(m_snapshot.databasePath);
         reportFail();
         return;
     case Progress::Outcome::Completed:
@@ -120,6 +125,7 @@ void VEXOGetDownloadTask::reportFail()
     VEXODownloadTaskReport report;
     report.generation = m_generation;
     report.chapter = m_chapter;
+    report.outOfSpace = m_outOfSpace;
     VEXODownloadManager* target = m_target;
     m_link->post([target, report] { target->getDownloadTaskFail(report); });
 }

@@ -50,6 +50,8 @@ private:
     VEXODownloadTaskSnapshot m_snapshot;
     std::shared_ptr<VEXODownloadTaskLink> m_link;
     quint64 m_generation;
+    // The page list could not be stored for lack of space.
+    bool m_outOfSpace = false;
     VEXODownloadManager* m_target = nullptr;
     QList<VEXOPageInfoDTO> m_pageTaskList;
     QList<VEXOPageInfoDTO> m_tucaoTaskList;

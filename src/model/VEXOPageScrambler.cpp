@@ -137,13 +137,31 @@ Keys pageScramblerSetup(int side, int highId, int lowId)
     return keys;
 }
 
+int pageScramblerKeystreamPeriod(const std::vector<std::uint8_t>& stream, int bound)
+{
+    const std::size_t n = stream.size();
+    const std::size_t from = n / 2;
+    for (int p = 1; p < bound && std::size_t(p) < n - from; ++p) {
+        bool repeats = true;
+        for (std::size_t i = from; i + std::size_t(p) < n; ++i) {
+            if (stream[i] != stream[i + std::size_t(p)]) {
+                repeats = false;
+                break;
+            }
+        }
+        if (repeats)
+            return p;
+    }
+    return 0;
+}
+
 bool pageScramblerIdsAreUsable(int highId, int lowId)
 {
     const Keys keys = pageScramblerSetup(blockSide, highId, lowId);
-    const auto varies = [](const std::vector<std::uint8_t>& stream) {
-        return !stream.empty() && std::any_of(stream.begin(), stream.end(), [&](std::uint8_t b) { return b != stream.front(); });
+    const auto longCycle = [](const std::vector<std::uint8_t>& stream) {
+        return !stream.empty() && pageScramblerKeystreamPeriod(stream, shortestUsablePeriod) == 0;
     };
-    return varies(keys.k1) && varies(keys.k2);
+    return longCycle(keys.k1) && longCycle(keys.k2);
 }
 
 void pageScramblerEncrypt(const std::uint8_t* source, std::uint8_t* destination, int side, int highId, int lowId)

@@ -51,10 +51,22 @@ void pageScramblerPermute(std::uint8_t* block, const std::uint16_t* table, int c
 // whole numbers from 0 to 99999; other values are first taken modulo 100000.
 Keys pageScramblerSetup(int side, int highId, int lowId);
 
-// Whether the two ids scramble a page: both keystreams of a full block vary.
+// Keystreams that repeat within this many bytes are refused (see below).
+inline constexpr int shortestUsablePeriod = 257;
+
+// The shortest period p below `bound` with which the second half of the
+// stream repeats itself (stream[i] == stream[i + p] there); 0 when there is
+// none. A constant stream has period 1.
+int pageScramblerKeystreamPeriod(const std::vector<std::uint8_t>& stream, int bound);
+
+// Whether the two ids scramble a page: neither keystream of a full block
+// repeats with a period under shortestUsablePeriod bytes (256 or less).
 // Some pairs reach a fixed point of the map (a start value of 0.75 at rate
-// 4), whose stream is constant and leaves the bytes as they were; an install
-// never draws such a pair.
+// 4), whose stream is constant and leaves the bytes as they were; rates in
+// the map's periodic windows (near 3.83, a cycle of 3) settle on a short
+// cycle, whose stream lays the same few bytes over every row of the page.
+// An install never draws such a pair; pages stored under a pair drawn
+// before this rule still read back.
 bool pageScramblerIdsAreUsable(int highId, int lowId);
 
 // Scramble or unscramble one side by side block from source into

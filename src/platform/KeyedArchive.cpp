@@ -1,6 +1,7 @@
 #include "platform/KeyedArchive.h"
 
 #include "platform/DamagedFile.h"
+#include "platform/DiskSpace.h"
 #include "platform/JsonSalvage.h"
 
 #include <QDebug>
@@ -24,6 +25,11 @@ bool KeyedArchive::archiveRootObject(const QJsonValue& root, const QString& key,
     QJsonObject top;
     top.insert(key, root);
     const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Compact);
+    const qint64 available = DiskSpace::bytesAvailable(filePath);
+    if (available >= 0 && available < bytes.size()) {
+        qWarning().noquote() << "KeyedArchive: cannot write" << filePath << "- no space left";
+        return false;
+    }
 
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -16,7 +16,8 @@ public:
     // Writes the whole file through QSaveFile: the old file stays in place
     // until the new one is complete. The folder must exist. On failure the
     // old file is kept, one line naming the file is logged and false is
-    // returned. An undefined root is refused.
+    // returned; so also when the disk has less room than the new file
+    // (DiskSpace). An undefined root is refused.
     static bool archiveRootObject(const QJsonValue& root, const QString& key,
         const QString& filePath);
 

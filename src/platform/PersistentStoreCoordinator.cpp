@@ -1,5 +1,7 @@
 #include "platform/PersistentStoreCoordinator.h"
 
+#include "platform/DamagedFile.h"
+#include "platform/StoreJournal.h"
 #include "platform/StoreSalvage.h"
 
 #include <QDateTime>
@@ -75,6 +77,7 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
         return true;
 
     QDir().mkpath(QFileInfo(key).absolutePath());
+    setAsideWhatCannotOpen(key);
     Outcome outcome = prepareFile(model, key);
     if (outcome == Outcome::Damaged) {
         const QString aside = moveAside(key);
@@ -83,12 +86,14 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
             // Most of a damaged file usually still reads: the library's rows
             // are carried over instead of starting empty.
             const SalvageResult salvage = salvageStoreRows(model, aside, key);
+            LocalDataLosses::shared().note(QStringLiteral("object store"));
             qWarning().noquote() << QStringLiteral("object store: the store at %1 was damaged; moved it to %2, made a "
                                                    "fresh store and copied into it %3 rows that still read (%4 did not)")
                                         .arg(key, aside)
                                         .arg(salvage.saved)
                                         .arg(salvage.skipped);
         } else if (!aside.isEmpty()) {
+            LocalDataLosses::shared().note(QStringLiteral("object store"));
             qWarning() << "object store: the store at" << key << "was damaged; moved it to" << aside;
         }
     }
@@ -98,6 +103,62 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
     }
     m_prepared.insert(key);
     return true;
+}
+
+void PersistentStoreCoordinator::setAsideWhatCannotOpen(const QString& path)
+{
+    // A folder (or anything but a plain file) where the store is kept cannot
+    // be opened at all, and would hide the whole library behind an error at
+    // every start: it goes aside, with the store's log and index, and a new
+    // store is made.
+    const QFileInfo store(path);
+    if (store.exists() && !store.isFile()) {
+        const QString aside = moveAside(path);
+        LocalDataLosses::shared().note(QStringLiteral("object store"));
+        qWarning() << "object store: what stands at" << path << "is not a store file; moved it to" << aside;
+        return;
+    }
+    if (!store.exists()) {
+        // The log and index of a store that is gone must not be applied to
+        // the new one made in its place.
+        for (const char* suffix : { "-wal", "-shm" }) {
+            const QString companion = path + QLatin1String(suffix);
+            if (QFileInfo::exists(companion))
+                keepDamagedFileAside(companion, QStringLiteral("store journal"));
+        }
+        return;
+    }
+    if (store.size() == 0 && !QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        // SQLite takes an empty file for a new store: every row it held is
+        // gone, and nothing is left to set aside.
+        LocalDataLosses::shared().note(QStringLiteral("object store"));
+        qWarning() << "object store: the store at" << path << "is empty; a new one is made in its place";
+    }
+    for (const char* suffix : { "-wal", "-shm" }) {
+        const QString companion = path + QLatin1String(suffix);
+        const QFileInfo info(companion);
+        if (!info.exists() || info.isFile())
+            continue;
+        const QString aside = keepDamagedFileAside(companion, QStringLiteral("store journal"));
+        if (aside.isEmpty())
+            qWarning() << "object store: what stands at" << companion << "is not a file and could not be moved";
+    }
+    // SQLite drops a log whose header does not check out, and replays one
+    // only up to its first damaged frame: the rows after it are lost. A copy
+    // is kept aside first (the log itself stays for SQLite to read what it
+    // can).
+    const QString log = path + QStringLiteral("-wal");
+    if (checkStoreJournal(log) == StoreJournalState::Damaged) {
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        QString copy = log + QStringLiteral(".broken-") + stamp;
+        for (int n = 2; QFile::exists(copy); ++n)
+            copy = log + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
+        if (QFile::copy(log, copy))
+            qWarning() << "object store: the store's log" << log << "is damaged; kept a copy as" << copy;
+        else
+            qWarning() << "object store: the store's log" << log << "is damaged and could not be copied";
+        LocalDataLosses::shared().note(QStringLiteral("store journal"));
+    }
 }
 
 PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(

@@ -31,7 +31,9 @@ public:
     // "-shm" companions) and a fresh store is made in its place, into which
     // every row that still reads from the damaged file is copied
     // (salvageStoreRows); the event and the number of rows saved are
-    // logged. Returns false when the store cannot be used.
+    // logged. A folder in place of the store, its log or its index goes
+    // aside first, and a damaged log is copied aside
+    // (setAsideWhatCannotOpen). Returns false when the store cannot be used.
     bool addPersistentStore(const ManagedObjectModel& model, const QString& path);
 
     // Opens a new connection to the prepared store on the calling thread,
@@ -48,6 +50,11 @@ private:
 
     enum class Outcome { Ok, Damaged, Failed };
     Outcome prepareFile(const ManagedObjectModel& model, const QString& path);
+    // Before the store is opened: a folder in place of the store file goes
+    // aside (with the store's log and index), a folder in place of the log
+    // or index goes aside, a damaged log is copied aside; each is noted as a
+    // loss for the user (LocalDataLosses).
+    void setAsideWhatCannotOpen(const QString& path);
     // The path the damaged file went to; empty when it could not be moved.
     static QString moveAside(const QString& path);
 

@@ -180,7 +180,8 @@ QJsonObject SecretStore::loadFileLocked(const QString& path, bool* ok)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     QJsonObject secrets;
-    if (error.error == QJsonParseError::NoError && document.isObject()) {
+    const bool wellFormed = error.error == QJsonParseError::NoError && document.isObject();
+    if (wellFormed && textEntries(document.object()).size() == document.object().size()) {
         secrets = textEntries(document.object());
     } else {
         // Kept aside with whatever of it still reads, never overwritten.
@@ -189,7 +190,9 @@ QJsonObject SecretStore::loadFileLocked(const QString& path, bool* ok)
             *ok = false;
             return {};
         }
-        secrets = textEntries(salvageJsonObject(bytes));
+        // A file of the wrong shape (entries that are not texts) keeps its
+        // text entries.
+        secrets = textEntries(wellFormed ? document.object() : salvageJsonObject(bytes));
         qWarning().noquote() << "SecretStore:" << secrets.size() << "entries of the damaged secret file still read";
         if (!secrets.isEmpty() && !saveFileLocked(path, secrets)) {
             *ok = false;

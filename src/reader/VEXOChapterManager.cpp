@@ -141,7 +141,11 @@ VEXOChapterManager::VEXOChapterManager(const QRect& frame, VEXOReadHomePageViewC
 
 bool VEXOChapterManager::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_readHomeController && event->type() == QEvent::Resize)
+    // The reading screen (this object's parent) is compared as the QObject
+    // it is: the guarded pointer's cast to the screen's class would be
+    // undefined while the screen is being destroyed, when events still
+    // reach this filter.
+    if (event->type() == QEvent::Resize && watched == parent() && !m_readHomeController.isNull())
         screenTurned();
     return QObject::eventFilter(watched, event);
 }

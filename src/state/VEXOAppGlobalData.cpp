@@ -1,6 +1,7 @@
 #include "state/VEXOAppGlobalData.h"
 
 #include "model/VEXORecordArchive.h"
+#include "platform/DamagedFile.h"
 #include "platform/KeyedArchive.h"
 #include "platform/SecretStore.h"
 #include "state/VEXOFolderLayout.h"
@@ -30,21 +31,61 @@ bool saveArchive(const QJsonValue& object, const QString& key, const QString& fi
     return platform::KeyedArchive::archiveRootObject(object, key, filePath);
 }
 
+// The fields of `record` whose kind is not what `reference` (a record as
+// this program writes it) has under the same key: a number where a number
+// belongs (or null), a text or null where a text belongs. Keys the
+// reference does not have are not looked at.
+QStringList wrongKindFields(const QJsonObject& record, const QJsonObject& reference)
+{
+    QStringList wrong;
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+        const auto known = reference.constFind(it.key());
+        if (known == reference.constEnd() || it->isNull())
+            continue;
+        const bool fits = known->isDouble() ? it->isDouble() : it->isString();
+        if (!fits)
+            wrong << it.key();
+    }
+    return wrong;
+}
+
 // The record stored under `key`, or what still reads of a damaged file
-// (kept aside); empty when nothing does.
-QJsonObject readRecord(const QString& key, const QString& filePath, const QString& what, bool* damaged = nullptr)
+// (kept aside); empty when nothing does. A file that reads as JSON but not
+// in the shape of `reference` (its root not an object, fields of the wrong
+// kind) is damaged as well: kept aside, with the fields of the right kind
+// taken.
+QJsonObject readRecord(const QString& key, const QString& filePath, const QString& what,
+    const QJsonObject& reference, bool* damaged = nullptr)
 {
     if (damaged)
         *damaged = false;
     if (filePath.isEmpty())
         return {};
     const platform::KeyedArchive::Reading reading = platform::KeyedArchive::readRootObject(key, filePath, what);
+    QJsonObject record = reading.root.toObject();
+    if (reading.state == platform::KeyedArchive::Reading::State::Whole) {
+        const bool rootMisfits = !reading.root.isUndefined() && !reading.root.isObject();
+        const QStringList wrong = wrongKindFields(record, reference);
+        if (rootMisfits || !wrong.isEmpty()) {
+            qWarning().noquote() << what << "of the wrong shape:"
+                                 << (rootMisfits ? QStringLiteral("not a record") : wrong.join(QStringLiteral(", ")));
+            if (platform::keepDamagedFileAside(filePath, what).isEmpty())
+                return {};
+            for (const QString& field : wrong)
+                record.remove(field);
+            if (damaged)
+                *damaged = true;
+            return record;
+        }
+    }
     if (reading.state == platform::KeyedArchive::Reading::State::Damaged) {
         if (damaged)
             *damaged = true;
-        qWarning().noquote() << what << "damaged:" << reading.root.toObject().size() << "of its fields still read";
+        qWarning().noquote() << what << "damaged:" << record.size() << "of its fields still read";
+        for (const QString& field : wrongKindFields(record, reference))
+            record.remove(field);
     }
-    return reading.root.toObject();
+    return record;
 }
 
 bool isScramblerNumber(const QJsonValue& value)
@@ -173,7 +214,8 @@ VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser()
 {
     StoredUser stored;
     bool damaged = false;
-    QJsonObject archive = readRecord(kUserArchiveKey, userFile(), QStringLiteral("user file"), &damaged);
+    QJsonObject archive = readRecord(kUserArchiveKey, userFile(), QStringLiteral("user file"),
+        VEXOUser().toArchive(), &damaged);
     const bool hasRecord = !archive.isEmpty();
     // A record of which the user type did not survive is a guest's.
     if (hasRecord && damaged && !archive.contains(QStringLiteral("userType")))
@@ -282,7 +324,8 @@ void VEXOAppGlobalData::checkDownloadsScrambler(bool numbersDrawnNow)
 
 std::optional<VEXOAppStatus> VEXOAppGlobalData::loadAppStatus()
 {
-    const QJsonObject archive = readRecord(kAppStatusArchiveKey, appStatusFile(), QStringLiteral("app status file"));
+    const QJsonObject archive = readRecord(kAppStatusArchiveKey, appStatusFile(), QStringLiteral("app status file"),
+        VEXOAppStatus::archiveShape());
     if (archive.isEmpty())
         return std::nullopt;
     return VEXOAppStatus::fromArchive(archive);
@@ -295,7 +338,8 @@ std::optional<VEXOAppStatus> VEXOAppGlobalData::loadAppStatus()
 VEXOAppStatus VEXOAppGlobalData::storedOrNewAppStatus(bool* numbersDrawnNow)
 {
     *numbersDrawnNow = false;
-    const QJsonObject archive = readRecord(kAppStatusArchiveKey, appStatusFile(), QStringLiteral("app status file"));
+    const QJsonObject archive = readRecord(kAppStatusArchiveKey, appStatusFile(), QStringLiteral("app status file"),
+        VEXOAppStatus::archiveShape());
     const bool numbersInFile = isScramblerNumber(archive.value(QStringLiteral("encryptHighId")))
         && isScramblerNumber(archive.value(QStringLiteral("encryptLowId")));
     const bool deviceInFile = !VEXORecordArchive::text(archive, QStringLiteral("deviceId")).isEmpty();

@@ -33,6 +33,13 @@ QJsonObject VEXOAppStatus::toArchive() const
     };
 }
 
+QJsonObject VEXOAppStatus::archiveShape()
+{
+    VEXOAppStatus shape { Blank {} };
+    shape.m_bookshelfUpdateTime = QDateTime::fromSecsSinceEpoch(0);
+    return shape.toArchive();
+}
+
 VEXOAppStatus VEXOAppStatus::fromArchive(const QJsonObject& a)
 {
     VEXOAppStatus s { Blank {} };

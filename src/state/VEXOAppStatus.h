@@ -40,6 +40,9 @@ public:
     QJsonObject toArchive() const;
     // Missing fields read as 0 or none; autoUpdate always reads as 0.
     static VEXOAppStatus fromArchive(const QJsonObject& archive);
+    // An archive with every field of the kind this class writes it in (a
+    // number, or a text), for telling a file of the wrong shape.
+    static QJsonObject archiveShape();
 
 private:
     struct Blank {};

@@ -3,6 +3,7 @@
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOFolderLayout.h"
 #include "model/VEXORecordArchive.h"
+#include "platform/DamagedFile.h"
 #include "platform/KeyedArchive.h"
 #include "platform/MainThread.h"
 #include "store/VEXODatabaseManager.h"
@@ -15,6 +16,9 @@ namespace {
 
 const QString kComicInfoName = QStringLiteral("comicInfo.txt");
 const QString kChapterInfoName = QStringLiteral("chapterInfo.txt");
+// The check of the scrambler numbers, in the comic-book folder
+// (VEXOInstallNumbers::checkFile()).
+const QString kScramblerCheckName = QStringLiteral("ScramblerCheck.txt");
 
 // Joins a folder path (ending in "/") with a checked id and a suffix; empty
 // when the folder is unknown or the id fails the check.
@@ -49,7 +53,8 @@ bool VEXOPersistenceManager::isValidPathId(const QString& id)
     // The file store's own files share their folders with files and folders
     // named by ids: a page id "chapterInfo" would make its comment file the
     // chapter's page list, a chapter id "comicInfo.txt" the comic record's
-    // path a folder. Case does not matter, for folders on file systems that
+    // path a folder, a comic id "ScramblerCheck.txt" the check of the
+    // scrambler numbers a comic folder. Case does not matter, for folders on file systems that
     // ignore it.
     for (const QString& reserved : reservedFileNames()) {
         if (id.compare(reserved, Qt::CaseInsensitive) == 0)
@@ -68,7 +73,7 @@ bool VEXOPersistenceManager::isValidPathId(const QString& id)
 
 const QStringList& VEXOPersistenceManager::reservedFileNames()
 {
-    static const QStringList names { kComicInfoName, kChapterInfoName };
+    static const QStringList names { kComicInfoName, kChapterInfoName, kScramblerCheckName };
     return names;
 }
 
@@ -163,8 +168,22 @@ std::optional<QJsonValue> VEXOPersistenceManager::loadObject(const QString& key,
 
 VEXOHistory& VEXOPersistenceManager::loadSearchHistory()
 {
-    const std::optional<QJsonValue> root = loadObject(QStringLiteral("History"), searchHistoryFile());
-    m_history = (root && root->isObject()) ? VEXOHistory::fromArchive(root->toObject()) : VEXOHistory();
+    // A damaged history, or one of another shape, is kept aside (and the
+    // reader told) rather than dropped at the next save; what still reads
+    // of it is kept.
+    const QString what = QStringLiteral("search history file");
+    const QString path = searchHistoryFile();
+    const platform::KeyedArchive::Reading reading = path.isEmpty()
+        ? platform::KeyedArchive::Reading()
+        : platform::KeyedArchive::readRootObject(QStringLiteral("History"), path, what);
+    const QJsonValue list = reading.root.toObject().value(QStringLiteral("historyListArray"));
+    const bool misfits = (!reading.root.isUndefined() && !reading.root.isObject())
+        || (!list.isUndefined() && !list.isNull() && !list.isArray());
+    if (reading.state == platform::KeyedArchive::Reading::State::Whole && misfits) {
+        qWarning() << "search history of the wrong shape";
+        platform::keepDamagedFileAside(path, what);
+    }
+    m_history = reading.root.isObject() ? VEXOHistory::fromArchive(reading.root.toObject()) : VEXOHistory();
     return m_history;
 }
 

@@ -49,8 +49,9 @@ public:
     // with or without its extension, in any case).
     static bool isValidPathId(const QString& id);
     // The store's own files that live beside files and folders named by ids:
-    // "comicInfo.txt" beside the chapter folders, "chapterInfo.txt" beside
-    // the "<page id>.png" and "<page id>.txt" files.
+    // "ScramblerCheck.txt" beside the comic folders, "comicInfo.txt" beside
+    // the chapter folders, "chapterInfo.txt" beside the "<page id>.png" and
+    // "<page id>.txt" files.
     static const QStringList& reservedFileNames();
 
     // User-data files; each creates the user-data folder when it is missing.

@@ -341,7 +341,12 @@ private slots:
             const QString levelField = user.vipUser() == "0" ? "level" : "vip_level";
             QCOMPARE(user.level(), record.value(levelField).toInt());
             QCOMPARE(user.ticket(), record.value("ticket").toInt());
-            QCOMPARE(user.userCoin(), 77); // not touched
+            // The balance comes from the site (a damaged user record loses
+            // the stored one).
+            QVERIFY(record.value("coin").isDouble());
+            QVERIFY(record.value("coin").toInt() != 77);
+            QCOMPARE(user.userCoin(), record.value("coin").toInt());
+            QCOMPARE(saved->userCoin(), user.userCoin());
             QCOMPARE(user.userType(), 2);
             QCOMPARE(saved->nickName(), user.nickName());
             QCOMPARE(saved->userId(), user.userId());

@@ -2,7 +2,10 @@
 // it starts, keeps aside what it cannot read, keeps every value that still
 // reads and logs what it did.
 
+#include "library/VEXODownloadDeletion.h"
+#include "library/VEXODownloadManager.h"
 #include "model/VEXOBookShelf.h"
+#include "model/VEXOComicInfoDTO.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "state/VEXOAppGlobalData.h"
@@ -14,6 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -51,7 +58,97 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 QStringList asideCopies(const QString& path)
 {
     const QFileInfo info(path);
-    return info.absoluteDir().entryList({ info.fileName() + ".broken-*" }, QDir::Files);
+    return info.absoluteDir().entryList({ info.fileName() + ".broken-*" }, QDir::Files | QDir::Dirs);
+}
+
+// The object with every number turned into a text and every text into a
+// number, nested objects alike.
+QJsonObject wrongKinds(const QJsonObject& object)
+{
+    QJsonObject turned;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (it->isObject())
+            turned.insert(it.key(), wrongKinds(it->toObject()));
+        else if (it->isString())
+            turned.insert(it.key(), 7);
+        else if (it->isDouble() || it->isBool())
+            turned.insert(it.key(), QStringLiteral("seven"));
+        else
+            turned.insert(it.key(), *it);
+    }
+    return turned;
+}
+
+// Runs the app on `home` until its auto-login has answered; its log.
+QByteArray runApp(const QString& home, bool* answered)
+{
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("INKFOX_HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray log;
+    QObject::connect(&app, &QProcess::readyRead, [&] { log += app.readAll(); });
+    app.start(QStringLiteral(INKFOX_APP_BINARY), {});
+    *answered = app.waitForStarted(10000)
+        && QTest::qWaitFor([&] { return log.contains("auto-login answered"); }, 30000);
+    app.kill();
+    app.waitForFinished(10000);
+    return log;
+}
+
+// A comic downloaded as the comic page and the download tasks leave it: its
+// record, and per chapter the page list, page images and comment lists (the
+// first `stored` pages of each).
+struct DownloadedChapter {
+    QString id;
+    int pages = 0;
+    int storedImages = 0;
+    int storedComments = 0;
+    bool inComicRecord = true;
+    bool hasPageList = true;
+};
+
+void writeDownloadedComic(const QString& comicId, const QList<DownloadedChapter>& chapters)
+{
+    using P = VEXOPersistenceManager;
+    QDir().mkpath(P::comicDirWithComicId(comicId));
+    VEXOComicInfoDTO comic;
+    comic.setComicId(comicId);
+    comic.setName("下载的漫画");
+    comic.setAuthorName("作者");
+    comic.setCoverUrl("http://127.0.0.1:1/cover.png");
+    QList<VEXOChapterInfoDTO> list;
+    for (int i = 0; i < chapters.size(); ++i) {
+        const DownloadedChapter& c = chapters.at(i);
+        if (c.inComicRecord) {
+            VEXOChapterInfoDTO info;
+            info.setComicId(comicId);
+            info.setChapterId(c.id);
+            info.setName("第" + QString::number(i + 1) + "话");
+            info.setIndex(i);
+            info.setImageCount(c.pages);
+            info.setImageSize(100 * c.pages);
+            list << info;
+        }
+        QDir().mkpath(P::chapterDirWithComicId(comicId, c.id));
+        QList<VEXOPageInfoDTO> pages;
+        for (int p = 0; p < c.pages; ++p) {
+            VEXOPageInfoDTO page;
+            page.setPageId(c.id + "p" + QString::number(p));
+            page.setIndex(p);
+            pages << page;
+            if (p < c.storedImages)
+                QVERIFY(writeBytes(P::pageFileWithComicId(comicId, c.id, page.pageId()), QByteArray(5000, 'i')));
+            if (p < c.storedComments)
+                QVERIFY(P::saveTucao({}, P::tucaoFileWithComicId(comicId, c.id, page.pageId())));
+        }
+        if (c.hasPageList)
+            QVERIFY(P::saveChapterInfo(pages, P::chapterInfoFileWithComicId(comicId, c.id)));
+    }
+    comic.setChapterList(list);
+    QVERIFY(P::saveComicInfo(comic, P::comicInfoFileWithComicId(comicId)));
 }
 
 } // namespace
@@ -83,6 +180,9 @@ private slots:
             for (const char* damage : { "cut", "random", "empty" })
                 QTest::newRow(qPrintable(QString("%1 %2").arg(file, damage))) << QString(file) << QString(damage);
         }
+        // Valid JSON, every value of the wrong kind.
+        for (const char* file : { "user", "status", "secrets" })
+            QTest::newRow(qPrintable(QString("%1 wrong types").arg(file))) << QString(file) << QString("wrong types");
     }
 
     void appStartsOnADamagedFile()
@@ -132,6 +232,8 @@ private slots:
         QByteArray damaged;
         if (damage == "cut") {
             damaged = whole.left(whole.size() / 2);
+        } else if (damage == "wrong types") {
+            damaged = QJsonDocument(wrongKinds(QJsonDocument::fromJson(whole).object())).toJson();
         } else if (damage == "random") {
             damaged.resize(whole.size());
             for (char& c : damaged)
@@ -157,14 +259,18 @@ private slots:
 
         // What could not be read is aside, as it was, and the log says so.
         const bool readsAsEmpty = damage == "empty" && (file == "settings" || file == "store");
-        const bool sqliteIgnores = file == "journal"; // an invalid journal is not applied
-        if (!readsAsEmpty && !sqliteIgnores) {
+        // An empty log holds nothing to lose.
+        const bool nothingToKeep = file == "journal" && damage == "empty";
+        if (!readsAsEmpty && !nothingToKeep) {
             const QStringList aside = asideCopies(path);
             QVERIFY2(aside.size() == 1, log.constData());
             if (file != "store")
                 QCOMPARE(fileBytes(QFileInfo(path).absoluteDir().filePath(aside.first())), damaged);
             QVERIFY2(log.contains(QFileInfo(path).fileName().toUtf8()), log.constData());
         }
+        // The reader is told, once, in an alert.
+        if (!nothingToKeep && !(file == "settings" && damage == "empty"))
+            QVERIFY2(log.contains("local records lost or set aside, told to the reader"), log.constData());
 
         // Every value that still reads is kept.
         HomeSwitch back(home.path());
@@ -180,12 +286,144 @@ private slots:
             QVERIFY2(log.contains("auto-login answered: signed in"), log.constData());
             QCOMPARE(platform::SecretStore::instance().read("loginKey"), std::optional<QString>(key));
         }
-        if (file != "user")
+        // The coins come from the site's answer where it carries them, also
+        // when the user record was lost; without the key (secrets lost) the
+        // stored ones stay.
+        if (file == "secrets")
             QCOMPARE(VEXOAppGlobalData::loadUser()->userCoin(), 250);
+        else
+            QCOMPARE(VEXOAppGlobalData::loadUser()->userCoin(), siteCoins(key));
         if (file == "journal") {
             VEXODatabaseManager db(VEXOPersistenceManager::dbFile());
             QCOMPARE(db.getAllBookshelf().size(), 1);
         }
+#endif
+    }
+
+    // The object store lost, emptied, damaged or blocked by a folder: the
+    // chapters downloaded before list again from their files, and what
+    // cannot be rebuilt goes.
+    void lostStoreListsDownloadedChaptersAgain_data()
+    {
+        QTest::addColumn<QString>("loss");
+        for (const char* loss : { "deleted", "emptied", "damaged", "a folder", "log a folder", "rows gone" })
+            QTest::newRow(loss) << QString(loss);
+    }
+
+    void lostStoreListsDownloadedChaptersAgain()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(QString, loss);
+        testsupport::TestHome home;
+        using P = VEXOPersistenceManager;
+        const QString comicId = "701";
+        {
+            VEXOAppGlobalData data;
+            QVERIFY(data.saveAppStatus()); // the scrambler check of the downloads
+            QVERIFY(VEXODatabaseManager::initializeDB(P::dbFile()));
+            VEXODatabaseManager db(P::dbFile());
+            VEXOBookShelf entry;
+            entry.setComicId("101");
+            QVERIFY(db.addBookshelfWithBookshelfList({ entry }));
+            if (loss == "rows gone") {
+                // Rows that were there once, then lost (a log not replayed).
+                VEXODownloadComicInfoDTO comic;
+                comic.setComicId(comicId);
+                QVERIFY(db.addDownlaodComicWithComic(comic));
+            }
+        }
+        writeDownloadedComic(comicId, {
+            { "71", 3, 3, 3 },          // finished
+            { "72", 4, 2, 1 },          // half done
+            { "73", 2, 2, 2, false },   // not named by the comic record
+            { "74", 2, 1, 0, true, false }, // no page list
+        });
+        const QString store = P::dbFile();
+        if (loss == "deleted") {
+            QVERIFY(QFile::remove(store));
+        } else if (loss == "emptied") {
+            QVERIFY(writeBytes(store, {}));
+        } else if (loss == "damaged") {
+            QByteArray junk(8192, '\0');
+            for (char& c : junk)
+                c = char(QRandomGenerator::global()->bounded(256));
+            QVERIFY(writeBytes(store, junk));
+        } else if (loss == "a folder") {
+            QVERIFY(QFile::remove(store));
+            QVERIFY(QDir().mkpath(store));
+        } else if (loss == "log a folder") {
+            QVERIFY(QDir().mkpath(store + "-wal/x"));
+        }
+
+        bool answered = false;
+        QByteArray log = runApp(home.path(), &answered);
+        QVERIFY2(answered, log.constData());
+        QVERIFY2(log.contains("start-up done"), log.constData());
+        QVERIFY2(log.contains("local records lost or set aside, told to the reader"), log.constData());
+        if (loss == "a folder" || loss == "log a folder") {
+            const QString blocked = loss == "a folder" ? store : store + "-wal";
+            QVERIFY(QFileInfo(store).isFile());
+            QCOMPARE(asideCopies(blocked).size(), 1);
+        }
+
+        // Listed again: the finished one finished, the half-done one where
+        // it stopped; the comic's counters follow its rows.
+        VEXODatabaseManager db(store);
+        const QList<VEXODownloadChapterInfoDTO> rows = db.getDownloadChapterWithComicId(comicId);
+        QCOMPARE(rows.size(), 2);
+        const auto row = [&](const QString& id) {
+            return *std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.chapterId() == id; });
+        };
+        QVERIFY(row("71").isFinishDownload());
+        QCOMPARE(row("71").chapterName(), QStringLiteral("第1话"));
+        QCOMPARE(row("71").pageCompleteCount(), 3);
+        QVERIFY(!row("72").isFinishDownload());
+        QCOMPARE(row("72").pageCompleteIds(), QStringLiteral("72p0,72p1"));
+        QCOMPARE(row("72").tucaoCompleteIds(), QStringLiteral("72p0"));
+        QCOMPARE(row("72").imageCount(), 4);
+        const std::optional<VEXODownloadComicInfoDTO> comic = db.getDownloadComicWithComic(comicId);
+        QVERIFY(comic);
+        QCOMPARE(comic->comicName(), loss == "rows gone" ? QString() : QStringLiteral("下载的漫画"));
+        QCOMPARE(comic->downloadChapterCount(), 1);
+        QCOMPARE(comic->downloadPageCount(), 3);
+        QCOMPARE(comic->downloadingChapterCount(), 1);
+        QCOMPARE(comic->downloadingPageCount(), 4);
+        QCOMPARE(comic->downloadingCompletePageCount(), 2);
+        QCOMPARE(comic->downloadingCompleteTucaoCount(), 1);
+        // What could not be rebuilt is gone, not left orphaned.
+        QVERIFY(!QFileInfo::exists(P::chapterDirWithComicId(comicId, "73")));
+        QVERIFY(!QFileInfo::exists(P::chapterDirWithComicId(comicId, "74")));
+
+        // Told once: the next start has nothing to tell.
+        log = runApp(home.path(), &answered);
+        QVERIFY2(answered, log.constData());
+        QVERIFY2(!log.contains("local records lost or set aside"), log.constData());
+        QCOMPARE(db.getDownloadChapterWithComicId(comicId).size(), 2);
+
+        // And they delete again, files and all.
+        VEXODownloadManager engine;
+        QCOMPARE(VEXODownloadDeletion::deleteChapters(db, engine, { "71", "72" }).size(), 2);
+        QVERIFY(!QFileInfo::exists(P::chapterDirWithComicId(comicId, "71")));
+        QVERIFY(!QFileInfo::exists(P::chapterDirWithComicId(comicId, "72")));
+#endif
+    }
+
+private:
+    // The coins the site holds for the user of `key`.
+    int siteCoins(const QString& key)
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QNetworkAccessManager manager;
+        QUrl url = m_site->appBaseUrl().resolved(QUrl("v3/app/ios/pad/member/autologin"));
+        url.setQuery("key=" + QUrl::toPercentEncoding(key));
+        QNetworkReply* reply = manager.get(QNetworkRequest(url));
+        QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+        const QJsonObject root = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return root.value("data").toObject().value("returnData").toObject().value("user").toObject().value("coin").toInt(-1);
+#else
+        Q_UNUSED(key);
+        return -1;
 #endif
     }
 };

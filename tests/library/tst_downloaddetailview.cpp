@@ -20,6 +20,7 @@
 #include "platform/ViewTag.h"
 #include "state/VEXOAppGlobalData.h"
 #include "support/StandInSite.h"
+#include "support/Person.h"
 #include "support/TestHome.h"
 
 #include <QElapsedTimer>
@@ -82,13 +83,13 @@ class TestDownloadDetailView : public QObject {
     {
         if (!screen())
             makeScreen();
-        QTest::mouseClick(screen()->tabLabel(finishedTab ? VEXODownloadView::kFinishedTabTag
-                                                         : VEXODownloadView::kDownloadingTabTag),
-            Qt::LeftButton);
+        if (!person::tap(screen()->tabLabel(finishedTab ? VEXODownloadView::kFinishedTabTag
+                                                        : VEXODownloadView::kDownloadingTabTag)))
+            return nullptr;
         for (platform::TableViewCell* cell : screen()->downloadTableView()->visibleCells()) {
             auto* row = qobject_cast<VEXOComicDownloadCell*>(cell);
-            if (row && row->downloadComicDTO().comicId() == comicId)
-                QTest::mouseClick(row->contentView(), Qt::LeftButton, {}, QPoint(300, 20));
+            if (row && row->downloadComicDTO().comicId() == comicId && !person::tapAt(row->contentView(), QPoint(300, 20)))
+                return nullptr;
         }
         return panel();
     }
@@ -146,7 +147,7 @@ class TestDownloadDetailView : public QObject {
     {
         VEXODownloadCell* row = rowOf(chapterId);
         QVERIFY2(row, qPrintable(chapterId));
-        QTest::mouseClick(row->optionBtn(), Qt::LeftButton);
+        PERSON_TAP(row->optionBtn());
     }
 
 private slots:
@@ -229,10 +230,8 @@ private slots:
         // A swipe to the right closes it; the screen reloads.
         const int reloads = screen()->reloadCount();
         QPointer<VEXODownloadDetailView> guard = detail;
-        QTest::mousePress(detail->chapterListTableView()->contentView(), Qt::LeftButton, {}, QPoint(30, 20));
-        for (int x = 50; x <= 250; x += 25)
-            QTest::mouseMove(detail, QPoint(x, 300));
-        QTest::mouseRelease(detail, Qt::LeftButton, {}, QPoint(250, 300));
+        QWidget* rows = detail->chapterListTableView()->contentView();
+        QVERIFY(person::drag(rows, QPoint(30, 20), rows->mapFrom(detail, QPoint(250, 300)), 9));
         QTRY_VERIFY(!guard);
         QVERIFY(!panel());
         QCOMPARE(m_root->touchOut, 1);
@@ -249,7 +248,7 @@ private slots:
         detail->hide();
         detail->setParent(nullptr);
         detail->deleteLater();
-        QTest::mouseClick(screen()->tabLabel(VEXODownloadView::kFinishedTabTag), Qt::LeftButton);
+        PERSON_TAP(screen()->tabLabel(VEXODownloadView::kFinishedTabTag));
         screen()->downloadToOrientation(1);
         QTRY_VERIFY(!detail);
         QCOMPARE(m_root->touchOut, 0);
@@ -314,7 +313,7 @@ private slots:
             QCOMPARE(cell.downloadState()->text(), stateText);
         QCOMPARE(cell.optionImageName(), picture);
         QCOMPARE(cell.optionBtn()->title(), edit ? QStringLiteral("删除") : QString());
-        QTest::mouseClick(cell.optionBtn(), Qt::LeftButton);
+        PERSON_TAP(cell.optionBtn());
         QCOMPARE(delegate.events, event < 0 ? QList<int>() : QList<int> { event });
     }
 
@@ -358,10 +357,10 @@ private slots:
 
         // Start all and pause all.
         QVERIFY(panel()->isAllStart());
-        QTest::mouseClick(panel()->allChapterBeginDownloadBtn(), Qt::LeftButton);
+        PERSON_TAP(panel()->allChapterBeginDownloadBtn());
         QCOMPARE(queuedIds(), QStringList { second });
         QVERIFY(!panel()->isAllStart());
-        QTest::mouseClick(panel()->allChapterBeginDownloadBtn(), Qt::LeftButton);
+        PERSON_TAP(panel()->allChapterBeginDownloadBtn());
         QVERIFY(queuedIds().isEmpty());
         QVERIFY(panel()->isAllStart());
         QCOMPARE(rowOf(second)->downloadState()->text(), QStringLiteral("暂停"));
@@ -413,7 +412,7 @@ private slots:
 
         VEXODownloadDetailView* detail = openPanel(QStringLiteral("9"), finished);
         QVERIFY(detail);
-        QTest::mouseClick(detail->editBtn(), Qt::LeftButton);
+        PERSON_TAP(detail->editBtn());
         QVERIFY(detail->isEditMode());
         tapRowButton(QStringLiteral("91"));
         platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(detail);
@@ -448,7 +447,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_db->getDownloadChapterWithChapterId(first)->pageCompleteCount() >= 2, 20000);
         VEXODownloadDetailView* detail = openPanel(chapters.first().comicId, false);
         QVERIFY(detail);
-        QTest::mouseClick(detail->editBtn(), Qt::LeftButton);
+        PERSON_TAP(detail->editBtn());
         tapRowButton(first);
         QTRY_VERIFY(!shownIds().contains(first));
         QCOMPARE(queuedIds(), QStringList { chapters.at(1).chapterId });
@@ -474,7 +473,7 @@ private slots:
         QVERIFY(detail);
         QVERIFY(m_db->deleteDownloadChapter(*m_db->getDownloadChapterWithChapterId(QStringLiteral("61"))));
         const QList<int> before = countersOf(*m_db->getDownloadComicWithComic(QStringLiteral("6")));
-        QTest::mouseClick(detail->editBtn(), Qt::LeftButton);
+        PERSON_TAP(detail->editBtn());
         tapRowButton(QStringLiteral("61"));
         QTRY_VERIFY(!platform::ProgressHUD::HUDForView(detail));
         QCOMPARE(shownIds(), QStringList { "61" });
@@ -492,13 +491,13 @@ private slots:
         VEXODownloadDetailView* detail = openPanel(QStringLiteral("4"), true);
         QVERIFY(detail);
         QCOMPARE(shownIds(), (QStringList { "41", "42", "43" }));
-        QTest::mouseClick(detail->sortBtn(), Qt::LeftButton);
+        PERSON_TAP(detail->sortBtn());
         QVERIFY(!detail->isSortASC());
         QCOMPARE(shownIds(), (QStringList { "43", "42", "41" }));
 
         // The read chapter opens at its page, another at its first page.
-        QTest::mouseClick(rowOf(QStringLiteral("42"))->contentView(), Qt::LeftButton, {}, QPoint(100, 20));
-        QTest::mouseClick(rowOf(QStringLiteral("43"))->optionBtn(), Qt::LeftButton);
+        PERSON_TAP_AT(rowOf(QStringLiteral("42"))->contentView(), QPoint(100, 20));
+        PERSON_TAP(rowOf(QStringLiteral("43"))->optionBtn());
         QCOMPARE(m_root->presented.size(), 2);
         auto* atHistory = static_cast<FakeReader*>(m_root->presented.at(0).data());
         QCOMPARE(atHistory->chapterId, QStringLiteral("42"));
@@ -508,7 +507,7 @@ private slots:
         QCOMPARE(atStart->pageId, QStringLiteral("kFirstPage"));
 
         // After a delete the rows are in ascending order again.
-        QTest::mouseClick(detail->editBtn(), Qt::LeftButton);
+        PERSON_TAP(detail->editBtn());
         tapRowButton(QStringLiteral("42"));
         QTRY_COMPARE(shownIds(), (QStringList { "41", "43" }));
     }
@@ -528,7 +527,7 @@ private slots:
         platform::NotificationCenter::defaultCenter().addObserver(&watcher,
             QStringLiteral("DownloadCountChangeNotification"), [&](const platform::Notification&) { ++posts; });
         detail.show();
-        QTest::mouseClick(detail.allChapterBeginDownloadBtn(), Qt::LeftButton);
+        PERSON_TAP(detail.allChapterBeginDownloadBtn());
         QCOMPARE(posts, 0);
         QVERIFY(queuedIds().isEmpty());
     }
@@ -542,7 +541,7 @@ private slots:
         VEXODownloadDetailView* detail = openPanel(QStringLiteral("2"), true);
         QVERIFY(detail);
         for (int round = 0; round < 2; ++round) {
-            QTest::mouseClick(detail->viewComicBtn(), Qt::LeftButton);
+            PERSON_TAP(detail->viewComicBtn());
             QWidget* mask = platform::viewWithTag(m_root->view(), VEXOViewTag::kDownloadDetailMask);
             auto* page = dynamic_cast<FakeComicPage*>(platform::viewWithTag(m_root->view(), VEXOViewTag::kComicPage));
             QVERIFY(mask && page);
@@ -562,7 +561,7 @@ private slots:
             QPointer<QWidget> maskGuard = mask;
             QPointer<QWidget> pageGuard = page;
             if (round == 0)
-                QTest::mouseClick(mask->findChild<QAbstractButton*>(), Qt::LeftButton, {}, QPoint(100, 100));
+                PERSON_TAP_AT(mask->findChild<QAbstractButton*>(), QPoint(100, 100));
             else
                 page->delegate->removeComicHomePage(page);
             QTRY_VERIFY(!maskGuard && !pageGuard);

@@ -4,6 +4,7 @@
 #include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/KeyedArchive.h"
+#include "platform/DiskSpace.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
 #include "store/VEXODatabaseManager.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -957,6 +959,88 @@ private slots:
         f.close();
         QVERIFY(QDir(page + QStringLiteral(".part")).removeRecursively());
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList { "1.png" });
+    }
+
+    // The disk fills while a chapter downloads: the queue pauses (the next
+    // chapter is not started), the reader is told "存储空间不足" rather than
+    // of a failed download, no record is left empty, and starting again
+    // after space was freed goes on where it stopped. "injected": every
+    // file system answers no space (platform::DiskSpace), so the page list
+    // cannot be stored; "small file system": a 1.5 MB tmpfs over the
+    // comic-book folder, which fills with pages (needs mount rights: skipped
+    // without them).
+    void fullDiskPausesTheQueue_data()
+    {
+        QTest::addColumn<bool>("smallFileSystem");
+        QTest::newRow("injected") << false;
+        QTest::newRow("small file system") << true;
+    }
+    void fullDiskPausesTheQueue()
+    {
+        QFETCH(bool, smallFileSystem);
+        const QList<devsite::ChapterRef> chapters = freeChapters(2, 12);
+        const QString book = VEXOUtility::comicBookDirectory();
+        QVERIFY(QDir().mkpath(book));
+        struct Unmount {
+            QString path;
+            ~Unmount()
+            {
+                if (!path.isEmpty())
+                    QProcess::execute("umount", { path });
+                platform::DiskSpace::setBytesAvailableForTesting(-1);
+            }
+        } unmount;
+        if (smallFileSystem) {
+            if (QProcess::execute("mount", { "-t", "tmpfs", "-o", "size=1536k", "tmpfs", book }) != 0)
+                QSKIP("cannot mount a small file system here");
+            unmount.path = book;
+        } else {
+            platform::DiskSpace::setBytesAvailableForTesting(0);
+        }
+        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        QString told;
+        connect(m_engine.get(), &VEXODownloadManager::diskFull, this, [&](const QString& text) { told = text; });
+
+        m_engine->beginDownloadChapterList(r);
+        waitIdle();
+        waitTasksEnded();
+        QVERIFY(told.contains(QStringLiteral("存储空间不足")));
+        QCOMPARE(m_notices, QStringList { QStringLiteral("'%1'下载暂停，存储空间不足!").arg(r[0].chapterName()) });
+        QCOMPARE(posted("DownloadFailNotification").size(), 1);
+        // Both paused, the second never started.
+        QCOMPARE(m_engine->getDownloadStatusWithDownloadChapter(row(r[0].chapterId())), VEXODownloadChapterStatusPaused);
+        QCOMPARE(m_engine->getDownloadStatusWithDownloadChapter(row(r[1].chapterId())), VEXODownloadChapterStatusPaused);
+        QVERIFY(requestsOf(chapters[1]).isEmpty());
+        QVERIFY(!row(r[0].chapterId()).isFinishDownload());
+        if (smallFileSystem)
+            QVERIFY(row(r[0].chapterId()).pageCompleteCount() > 0);
+        // No record or page is left empty or cut.
+        QDirIterator files(book, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QFileInfo file(files.next());
+            QVERIFY2(file.size() > 0, qPrintable(file.filePath()));
+        }
+        const QString pageList = VEXOPersistenceManager::chapterInfoFileWithComicId(r[0].comicId(), r[0].chapterId());
+        QCOMPARE(QFile::exists(pageList), smallFileSystem);
+
+        // Space freed, started again: both complete, nothing fetched twice.
+        if (smallFileSystem)
+            QCOMPARE(QProcess::execute("mount", { "-o", "remount,size=64m", book }), 0);
+        else
+            platform::DiskSpace::setBytesAvailableForTesting(-1);
+        const int donePages = row(r[0].chapterId()).pageCompleteCount();
+        m_site->clearRequestLog();
+        m_engine->beginDownloadChapterList(r);
+        waitIdle();
+        QVERIFY(row(r[0].chapterId()).isFinishDownload());
+        QVERIFY(row(r[1].chapterId()).isFinishDownload());
+        verifyChapterFiles(chapters[0], chapters[0].pages);
+        verifyChapterFiles(chapters[1], chapters[1].pages);
+        int imageRequests = 0;
+        for (const devsite::PageRef& p : chapters[0].pages)
+            imageRequests += int(requests(imagePath(p)).size());
+        QCOMPARE(imageRequests, int(chapters[0].pages.size()) - donePages);
+        waitTasksEnded();
     }
 };
 

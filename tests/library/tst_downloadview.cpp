@@ -21,6 +21,7 @@
 #include "state/VEXOInstallNumbers.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/StandInSite.h"
+#include "support/Person.h"
 #include "support/TestHome.h"
 
 #include <QElapsedTimer>
@@ -80,7 +81,7 @@ class TestDownloadView : public QObject {
 
     void clickTab(int tag)
     {
-        QTest::mouseClick(screen()->tabLabel(tag), Qt::LeftButton);
+        PERSON_TAP(screen()->tabLabel(tag));
         QCOMPARE(screen()->isFinshDownloadMode(), tag == VEXODownloadView::kFinishedTabTag);
     }
 
@@ -270,9 +271,9 @@ private slots:
         QVERIFY(platform::viewWithTag(cell, VEXODownloadView::kPlaceholderImageTag)->isVisible());
 
         // A tap on it opens nothing; the edit button does nothing.
-        QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(50, 50));
+        PERSON_TAP_AT(cell->contentView(), QPoint(50, 50));
         QVERIFY(!platform::viewWithTag(m_root->view(), 300001));
-        QTest::mouseClick(screen()->editButton(), Qt::LeftButton);
+        PERSON_TAP(screen()->editButton());
         QCOMPARE(screen()->editButton()->title(), QStringLiteral("编辑"));
         QVERIFY(!screen()->isEdit());
     }
@@ -333,7 +334,7 @@ private slots:
         if (barWidth >= 0)
             QCOMPARE(cell.sprogressView()->filledWidth(), barWidth);
         if (code >= 0) {
-            QTest::mouseClick(cell.optionBtn(), Qt::LeftButton);
+            PERSON_TAP(cell.optionBtn());
             QCOMPARE(delegate.options, QList<int> { code });
         }
         // The delete button does nothing outside edit mode, and tells the
@@ -342,7 +343,7 @@ private slots:
         cell.setIsEdit(true);
         cell.updateComicData();
         QVERIFY(cell.deleteBtn()->isVisible());
-        QTest::mouseClick(cell.deleteBtn(), Qt::LeftButton);
+        PERSON_TAP(cell.deleteBtn());
         QCOMPARE(delegate.deleted.size(), 1);
     }
 
@@ -359,12 +360,12 @@ private slots:
         VEXOComicDownloadCell* cell = cellOf(comicId);
         QVERIFY(cell);
         QCOMPARE(cell->optionCode(), int(VEXOComicDownloadOptionStart));
-        QTest::mouseClick(cell->optionBtn(), Qt::LeftButton);
+        PERSON_TAP(cell->optionBtn());
         QVERIFY(queuedIds().contains(chapters.first().chapterId));
         cell = cellOf(comicId);
         QCOMPARE(cell->optionCode(), int(VEXOComicDownloadOptionPause));
         QCOMPARE(cell->optionImageName(), QStringLiteral("downloadcoversuspend.png"));
-        QTest::mouseClick(cell->optionBtn(), Qt::LeftButton);
+        PERSON_TAP(cell->optionBtn());
         QVERIFY(queuedIds().isEmpty());
         QCOMPARE(cellOf(comicId)->optionCode(), int(VEXOComicDownloadOptionStart));
     }
@@ -379,14 +380,14 @@ private slots:
         clickTab(VEXODownloadView::kDownloadingTabTag);
         // One chapter downloads, the others are paused.
         QCOMPARE(screen()->allButton()->title(), QStringLiteral("全部开始"));
-        QTest::mouseClick(screen()->allButton(), Qt::LeftButton);
+        PERSON_TAP(screen()->allButton());
         QCOMPARE(queuedIds().size(), 3);
         QCOMPARE(queuedIds().first(), records.last().chapterId());
         QCOMPARE(screen()->allButton()->title(), QStringLiteral("全部暂停"));
         for (const VEXODownloadComicDTO& row : screen()->downloadingRows())
             QVERIFY(row.downloadStatus() == 1 || row.downloadStatus() == 2);
 
-        QTest::mouseClick(screen()->allButton(), Qt::LeftButton);
+        PERSON_TAP(screen()->allButton());
         QVERIFY(queuedIds().isEmpty());
         QCOMPARE(screen()->allButton()->title(), QStringLiteral("全部开始"));
         for (const VEXODownloadComicDTO& row : screen()->downloadingRows())
@@ -411,7 +412,7 @@ private slots:
         makeScreen();
         VEXOComicDownloadCell* cell = cellOf(id);
         QVERIFY(cell);
-        QTest::mouseClick(cell->optionBtn(), Qt::LeftButton);
+        PERSON_TAP(cell->optionBtn());
         QCOMPARE(m_root->presented.size(), 1);
         auto* reader = static_cast<FakeReader*>(m_root->presented.first().data());
         QCOMPARE(reader->comicId, id);
@@ -456,11 +457,11 @@ private slots:
 
         makeScreen();
         clickTab(VEXODownloadView::kDownloadingTabTag);
-        QTest::mouseClick(screen()->editButton(), Qt::LeftButton);
+        PERSON_TAP(screen()->editButton());
         QVERIFY(screen()->isEdit());
         VEXOComicDownloadCell* cell = cellOf(comicA);
         QVERIFY(cell && cell->deleteBtn()->isVisible());
-        QTest::mouseClick(cell->deleteBtn(), Qt::LeftButton);
+        PERSON_TAP(cell->deleteBtn());
 
         // The next comic downloads.
         QCOMPARE(queuedIds(), QStringList { ofB.first().chapterId });
@@ -527,7 +528,7 @@ private slots:
 
         // It goes on from there and finishes.
         m_site->clearFaults();
-        QTest::mouseClick(cellOf(chapter.comicId)->optionBtn(), Qt::LeftButton);
+        PERSON_TAP(cellOf(chapter.comicId)->optionBtn());
         QTRY_VERIFY_WITH_TIMEOUT(m_db->getDownloadChapterWithChapterId(chapter.chapterId)->isFinishDownload(), 30000);
         QTRY_VERIFY(rowOf(screen()->finishedRows(), chapter.comicId));
         QVERIFY(!rowOf(screen()->downloadingRows(), chapter.comicId));

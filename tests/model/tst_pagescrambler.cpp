@@ -122,6 +122,44 @@ private slots:
         }
     }
 
+    // Rates in the map's periodic windows settle on a short cycle: the
+    // stream then lays the same few bytes over the page again and again.
+    // Such pairs are refused by either stream, and never drawn.
+    void shortCycleKeystreamPairsAreRefused_data()
+    {
+        QTest::addColumn<int>("high");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<bool>("inFirstStream");
+        QTest::newRow("first stream in the cycle-3 window") << 59000 << 12345 << 3 << true;
+        QTest::newRow("first stream in a cycle-6 window") << 58000 << 12345 << 6 << true;
+        QTest::newRow("second stream in the cycle-3 window") << 31337 << 42000 << 3 << false;
+    }
+    void shortCycleKeystreamPairsAreRefused()
+    {
+        QFETCH(int, high);
+        QFETCH(int, low);
+        QFETCH(int, period);
+        QFETCH(bool, inFirstStream);
+        const Keys keys = pageScramblerSetup(blockSide, high, low);
+        const std::vector<std::uint8_t>& stream = inFirstStream ? keys.k1 : keys.k2;
+        QCOMPARE(pageScramblerKeystreamPeriod(stream, shortestUsablePeriod), period);
+        // The stream does repeat: the second half equals itself shifted.
+        QVERIFY(std::equal(stream.begin() + blockSize / 2 + period, stream.end(), stream.begin() + blockSize / 2));
+        QVERIFY(!pageScramblerIdsAreUsable(high, low));
+        // A chaotic stream has no period under the bound.
+        QCOMPARE(pageScramblerKeystreamPeriod(inFirstStream ? keys.k2 : keys.k1, shortestUsablePeriod), 0);
+    }
+    void newInstallsDrawLongCyclePairs()
+    {
+        for (int i = 0; i < 300; ++i) {
+            const VEXOAppStatus status;
+            const Keys keys = pageScramblerSetup(blockSide, status.encryptHighId(), status.encryptLowId());
+            QCOMPARE(pageScramblerKeystreamPeriod(keys.k1, shortestUsablePeriod), 0);
+            QCOMPARE(pageScramblerKeystreamPeriod(keys.k2, shortestUsablePeriod), 0);
+        }
+    }
+
     void shortDataIsLeftAsItIs_data()
     {
         QTest::addColumn<int>("size");

@@ -383,7 +383,9 @@ private slots:
         QFETCH(qreal, expected);
         VEXOPictureImageView* view = makePage(pageImage(QSize(768, 3000)), 0);
         QVERIFY(QTest::qWaitForWindowExposed(view));
-        QPointingDevice* screen = QTest::createTouchDevice();
+        // One touch screen for the whole run, as a tablet has: a device
+        // made per row would never be freed.
+        static QPointingDevice* const screen = QTest::createTouchDevice();
         const QPoint centre(384, 500);
         auto points = [&](int gap) {
             return std::pair { centre - QPoint(gap / 2, 0), centre + QPoint(gap / 2, 0) };

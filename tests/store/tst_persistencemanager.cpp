@@ -1,4 +1,5 @@
 #include "common/VEXOUtility.h"
+#include "platform/DamagedFile.h"
 #include "platform/KeyedArchive.h"
 #include "platform/StandardFolders.h"
 #include "store/VEXODatabaseManager.h"
@@ -132,6 +133,10 @@ private slots:
         QTest::newRow("comic record without extension") << QString("comicInfo");
         QTest::newRow("page list name in another case") << QString("CHAPTERINFO");
         QTest::newRow("comic record name in another case") << QString("ComicInfo.TXT");
+        // A comic "ScramblerCheck.txt" would make the check of the scrambler
+        // numbers, beside the comic folders, a folder of pages.
+        QTest::newRow("comic id naming the scrambler check") << QString("ScramblerCheck.txt");
+        QTest::newRow("scrambler check without extension") << QString("scramblercheck");
     }
 
     void badIdsGiveNoPath()
@@ -251,6 +256,36 @@ private slots:
         writeBytes(P::searchHistoryFile(), "not json");
         P store;
         QVERIFY(store.loadSearchHistory().historyListArray().isEmpty());
+    }
+
+    // A damaged history, or one of another shape, is kept aside as it was
+    // (the next save would replace it) and the reader told; what still
+    // reads of it is kept.
+    void damagedSearchHistoryIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("cut") << QByteArray("{\"History\":{\"historyListArray\":[\"a\",\"b\"]},\"x\":") << QStringList { "a", "b" };
+        QTest::newRow("not json") << QByteArray("not json") << QStringList();
+        QTest::newRow("root of another kind") << QByteArray("{\"History\":[\"a\"]}") << QStringList();
+        QTest::newRow("list of another kind") << QByteArray("{\"History\":{\"historyListArray\":\"a\"}}") << QStringList();
+    }
+    void damagedSearchHistoryIsKeptAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, kept);
+        using P = VEXOPersistenceManager;
+        platform::LocalDataLosses::shared().takeUnannounced();
+        writeBytes(P::searchHistoryFile(), bytes);
+        P store;
+        QCOMPARE(store.loadSearchHistory().historyListArray(), kept);
+        const QFileInfo file(P::searchHistoryFile());
+        const QStringList aside = file.absoluteDir().entryList({ file.fileName() + ".broken-*" }, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile copy(file.absoluteDir().filePath(aside.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), bytes);
+        QVERIFY(platform::LocalDataLosses::shared().takeUnannounced().contains("search history file"));
     }
 
     void searchHistoryIsHeldAndSavedWhole()

@@ -1,0 +1,74 @@
+#include "app/VEXOLocalDataNotice.h"
+
+#include "common/VEXOUtility.h"
+#include "platform/DamagedFile.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <QTimer>
+
+namespace {
+
+// The reader's names for the kinds of records the log names.
+QString readerNameOf(const QString& kind)
+{
+    static const QList<std::pair<QString, QString>> names {
+        { QStringLiteral("object store"), QStringLiteral("书架、书签与下载记录") },
+        { QStringLiteral("store journal"), QStringLiteral("书架、书签与下载记录") },
+        { QStringLiteral("download records"), QStringLiteral("下载记录") },
+        { QStringLiteral("user file"), QStringLiteral("用户信息") },
+        { QStringLiteral("secret file"), QStringLiteral("登录信息") },
+        { QStringLiteral("settings file"), QStringLiteral("阅读设置") },
+        { QStringLiteral("app status file"), QStringLiteral("应用状态") },
+        { QStringLiteral("search history file"), QStringLiteral("搜索历史") },
+        { QStringLiteral("pending shelf deletes"), QStringLiteral("待同步的书架删除") },
+    };
+    for (const auto& [known, name] : names) {
+        if (kind == known)
+            return name;
+    }
+    return QStringLiteral("其他本地记录");
+}
+
+} // namespace
+
+VEXOLocalDataNotice::VEXOLocalDataNotice(QObject* parent)
+    : QObject(parent)
+{
+    connect(&platform::LocalDataLosses::shared(), &platform::LocalDataLosses::noted, this, [this] {
+        // Losses noted together make one alert.
+        if (m_scheduled)
+            return;
+        m_scheduled = true;
+        QTimer::singleShot(0, this, &VEXOLocalDataNotice::announce);
+    });
+    announce();
+}
+
+QString VEXOLocalDataNotice::messageFor(const QStringList& kinds)
+{
+    QStringList names;
+    for (const QString& kind : kinds) {
+        const QString name = readerNameOf(kind);
+        // "下载记录" says nothing more after "书架、书签与下载记录".
+        const bool said = std::any_of(names.begin(), names.end(), [&](const QString& n) { return n.contains(name); });
+        if (said)
+            continue;
+        names.removeIf([&](const QString& n) { return name.contains(n); });
+        names << name;
+    }
+    return QStringLiteral("部分本地记录损坏或丢失（%1）。能读出的内容都已保留，损坏的文件已另存，"
+                          "其余记录已重新建立。")
+        .arg(names.join(QStringLiteral("、")));
+}
+
+void VEXOLocalDataNotice::announce()
+{
+    m_scheduled = false;
+    const QStringList kinds = platform::LocalDataLosses::shared().takeUnannounced();
+    if (kinds.isEmpty())
+        return;
+    qInfo().noquote() << "local records lost or set aside, told to the reader:" << kinds.join(QStringLiteral(", "));
+    VEXOUtility::requestAtlerMessage(messageFor(kinds), QStringLiteral("温馨提醒"), nullptr);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// Tells the reader, once, that local records were lost or set aside (a
+// damaged store, log, user record, settings, history ...): one alert
+// "温馨提醒" for what start-up found, and one for each later loss. Each loss
+// is told once: the damaged file has gone aside, so the next start finds
+// nothing to tell. Main thread; made by start-up once the window shows.
+class VEXOLocalDataNotice : public QObject {
+    Q_OBJECT
+public:
+    explicit VEXOLocalDataNotice(QObject* parent = nullptr);
+
+    // The alert's text for the kinds of records noted (the names the log
+    // uses; see platform::LocalDataLosses).
+    static QString messageFor(const QStringList& kinds);
+
+private:
+    void announce();
+
+    bool m_scheduled = false;
+};
