@@ -113,6 +113,7 @@ void VEXOReadHomePageViewController::layoutForScreenState()
         loading->raise();
     }
     m_menuView->raise();
+    m_comicViewManager->tucaoMenuView()->raise();
     m_luminanceView->setGeometry(rect());
     m_luminanceView->raise();
 }

@@ -177,8 +177,9 @@ void VEXOTuCaoMenuView::showOrHideTucaoMenu(bool animated)
         updateMask();
         return;
     }
-    // The fan takes touches over its whole path while it moves.
-    clearMask();
+    // While it moves the fan takes touches along its path, and nowhere else:
+    // the menu lies over the whole screen.
+    setMask(maskRegion() + QRect(w - 50, (h - 60) - 275, 50, 60 + 275 + 50));
     platform::animate(this, 0.5, platform::Curve::EaseInOut,
         [this, frames](platform::Animator& a) {
             for (int i = 0; i < m_fan.size(); ++i)
@@ -192,8 +193,10 @@ void VEXOTuCaoMenuView::showTucaoBtn()
     m_showTucaoflag = !m_showTucaoflag;
     VEXOUserConfig::shareUserConfigInstance().setIsDisplayTuCao(m_showTucaoflag);
     if (m_showTucaoflag) {
+        // Shown comments play, so the button offers the pause (the pager
+        // plays them too, see VEXOComicViewManager::showTucao).
         setImages(m_fan[0], QStringLiteral("tucaohide.png"), QStringLiteral("tucaohidepressed.png"));
-        setImages(m_fan[3], QStringLiteral("tucaostart.png"), QStringLiteral("tucaostartpressed.png"));
+        setImages(m_fan[3], QStringLiteral("tucaosuspend.png"), QStringLiteral("tucaosuspendpressed.png"));
         m_playTucaoflag = true;
     } else {
         // Kept as the product has it: the pressed image of "show" is the
@@ -224,7 +227,7 @@ void VEXOTuCaoMenuView::resizeEvent(QResizeEvent* event)
     updateMask();
 }
 
-void VEXOTuCaoMenuView::updateMask()
+QRegion VEXOTuCaoMenuView::maskRegion() const
 {
     // The strip is drawn too, so it lies in the mask; it is a thin line in
     // the corner.
@@ -232,5 +235,10 @@ void VEXOTuCaoMenuView::updateMask()
     region += m_strip->geometry();
     for (platform::ImageButton* b : std::as_const(m_fan))
         region += b->geometry();
-    setMask(region);
+    return region;
+}
+
+void VEXOTuCaoMenuView::updateMask()
+{
+    setMask(maskRegion());
 }

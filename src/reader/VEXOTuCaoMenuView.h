@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -57,6 +58,7 @@ protected:
 
 private:
     void showOrHideTucaoMenu(bool animated);
+    QRegion maskRegion() const;
     void updateMask();
 
     VEXOTuCaoMenuViewDelegate* m_mainController;
