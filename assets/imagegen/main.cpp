@@ -576,7 +576,7 @@ void buildCatalogue()
         scenes::hint(p, QRectF(r.left(), r.top(), 205, 125), Icon::Comment, QStringLiteral("点这里打开吐槽菜单"));
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(colors::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const QPointF tip(228, 152);
+        const QPointF tip(223, 154);
         p.drawLine(QPointF(175, 112), tip);
         p.drawLine(tip, tip + QPointF(-17, -1));
         p.drawLine(tip, tip + QPointF(-3, -17));
