@@ -172,6 +172,10 @@ void VEXOComicViewManager::animateLayoutWithCurrentScreenState(int state)
     }
     if (!m_slots.isEmpty())
         locationWithCurrentIndex(page);
+    // Placing the page again took its comments off; the page on screen plays
+    // them again (its own delivery may have come before this layout).
+    if (VEXOPictureImageView* view = pageView(m_pageIndex); view && view->tucaoList() && m_isShowTucao && m_isplayTucao)
+        view->setTucao();
     if (QWidget* fail = failView())
         fail->setGeometry(rect());
     layoutScrollViewSubviews();

@@ -464,6 +464,17 @@ private slots:
         QVERIFY(!pager->isPlayTucao());
     }
 
+    // With the comments switched on, the page the reader opens on plays its
+    // comments, also when the page came before the reader settled its
+    // orientation (which places the page again).
+    void commentsPlayOnTheFirstPage()
+    {
+        const QString first = addComments(1);
+        VEXOUserConfig::shareUserConfigInstance().setIsDisplayTuCao(true);
+        QVERIFY(openReader(false));
+        QTRY_VERIFY(bubbleShown(first));
+    }
+
     // 702 shows the first bubble page at once, then says it was the last;
     // 701 then says it is the first.
     void pageThroughBubbles()
