@@ -273,10 +273,7 @@ void VEXOComicViewManager::currentDisplayTucao(const std::optional<QList<VEXOTuc
 
 void VEXOComicViewManager::updateTucaoMenuWithBasicMes(const QString& title, const QString& pageText, int tucaoNum)
 {
-    // Cut at the tail to the line's width.
-    platform::Label* line = m_tucaoMenuView->tucaoMesLabel();
-    line->setText(QFontMetrics(line->font())
-                      .elidedText(title + QStringLiteral("  %1").arg(pageText), Qt::ElideRight, line->width()));
+    m_tucaoMenuView->setPageLine(title + QStringLiteral("  %1").arg(pageText));
     m_tucaoMenuView->tucaoNumLabel()->setText(QString::number(tucaoNum));
 }
 

@@ -478,6 +478,7 @@ void VEXOReadHomePageViewController::showMenuView(bool hidden)
 {
     m_currentMenuViewShowState = hidden;
     m_menuView->setVisible(!hidden);
+    m_comicViewManager->tucaoMenuView()->setBarsShown(!hidden);
 }
 
 void VEXOReadHomePageViewController::toolTucaoMenuNotication(bool hidden)

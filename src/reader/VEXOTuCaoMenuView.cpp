@@ -11,9 +11,11 @@
 #include "service/Reachability.h"
 #include "state/VEXOUserConfig.h"
 
+#include <QFontMetrics>
 #include <QRegion>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -84,7 +86,7 @@ VEXOTuCaoMenuView::VEXOTuCaoMenuView(const QRect& frame, VEXOTuCaoMenuViewDelega
     m_tucaoMesLabel->setParent(m_strip);
     m_tucaoMesLabel->setTextColor(Qt::white);
     m_tucaoMesLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_tucaoMesLabel->setText(QStringLiteral("加载中......"));
+    m_pageLine = QStringLiteral("加载中......");
     m_tucaoMesLabel->setGeometry(115, 0, 175, 21);
     m_systemMesLabel = VEXOGetLabel::getNomalLabel_10();
     m_systemMesLabel->setParent(m_strip);
@@ -93,6 +95,7 @@ VEXOTuCaoMenuView::VEXOTuCaoMenuView(const QRect& frame, VEXOTuCaoMenuViewDelega
     m_systemMesLabel->setText(QStringLiteral("加载中......"));
     m_systemMesLabel->setGeometry(0, 0, 110, 21);
     m_strip->setGeometry(0, 747, 289, 21);
+    layoutPageLine();
 
     // Starts in the stored state: the flag is set to the opposite and
     // flipped once.
@@ -124,7 +127,33 @@ void VEXOTuCaoMenuView::layoutSubviewsWithScreenState(int state)
     setGeometry(QRect(QPoint(0, 0), size));
     m_fanHolder->setGeometry(portrait ? QRect(712, 968, 56, 56) : QRect(968, 712, 56, 56));
     m_strip->setGeometry(portrait ? QRect(0, 1003, 240, 21) : QRect(0, 747, 240, 21));
+    m_portrait = portrait;
+    m_strip->setVisible(!(m_portrait && m_barsShown));
+    layoutPageLine();
     showOrHideTucaoMenu(false);
+}
+
+void VEXOTuCaoMenuView::setBarsShown(bool shown)
+{
+    m_barsShown = shown;
+    m_strip->setVisible(!(m_portrait && m_barsShown));
+    updateMask();
+}
+
+void VEXOTuCaoMenuView::setPageLine(const QString& text)
+{
+    m_pageLine = text;
+    layoutPageLine();
+}
+
+void VEXOTuCaoMenuView::layoutPageLine()
+{
+    // The line ends where the strip does (240 once laid out), so its tail is
+    // cut as text, not halfway through a glyph.
+    const int width = std::min(175, m_strip->width() - 115);
+    m_tucaoMesLabel->resize(width, 21);
+    m_tucaoMesLabel->setText(
+        QFontMetrics(m_tucaoMesLabel->font()).elidedText(m_pageLine, Qt::ElideRight, width));
 }
 
 QString VEXOTuCaoMenuView::systemMessage(double batteryLevel, const QTime& time, int networkStatus)
@@ -232,7 +261,8 @@ QRegion VEXOTuCaoMenuView::maskRegion() const
     // The strip is drawn too, so it lies in the mask; it is a thin line in
     // the corner.
     QRegion region(m_fanHolder->geometry());
-    region += m_strip->geometry();
+    if (m_strip->isVisibleTo(this))
+        region += m_strip->geometry();
     for (platform::ImageButton* b : std::as_const(m_fan))
         region += b->geometry();
     return region;

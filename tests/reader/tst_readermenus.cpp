@@ -334,9 +334,11 @@ private slots:
     // ---- The page-comment menu in the reader, reached as a person does ----
 
     // The menu is hidden after the first page's turn; a tap on the page
-    // shows it at once, over the bars that follow, with its holder and strip
-    // in the corner; a turn hides it again, and a second tap (the bars go)
-    // keeps it.
+    // shows it at once, its holder over the bars that follow; a turn hides
+    // it again, and a second tap (the bars go) keeps it. Its status strip
+    // lies on the bottom bar's empty left end in landscape; in portrait,
+    // where it would cross the bar's first button, it shows once the bars
+    // go.
     void pageTapShowsTheCommentMenu_data()
     {
         QTest::addColumn<bool>("portrait");
@@ -361,11 +363,14 @@ private slots:
         QVERIFY(m_screen->isMenuHidden());
         QCOMPARE(onScreen(holderOf(menu)), holder);
         QCOMPARE(onScreen(stripOf(menu)), strip);
-        QVERIFY(stripOf(menu)->isVisibleTo(m_screen));
         QTRY_VERIFY(!m_screen->isMenuHidden());
         // The bars do not cover it.
         QCOMPARE(person::whyNotReachable(menu->mainButton()), QString());
-        QCOMPARE(m_screen->childAt(strip.center()), static_cast<QWidget*>(menu));
+        QCOMPARE(stripOf(menu)->isVisibleTo(m_screen), !portrait);
+        if (!portrait)
+            QCOMPARE(m_screen->childAt(strip.center()), static_cast<QWidget*>(menu));
+        else
+            QCOMPARE(person::whyNotReachable(m_screen->menuView()->screenStateButton(), QPoint(10, 45)), QString());
 
         person::key(m_screen, Qt::Key_Right);
         QTRY_COMPARE(m_screen->currentPageIndex(), 1);
@@ -382,6 +387,8 @@ private slots:
         QTRY_VERIFY(m_screen->isMenuHidden());
         QVERIFY(menu->isVisibleTo(m_screen));
         QCOMPARE(person::whyNotReachable(menu->mainButton()), QString());
+        QVERIFY(stripOf(menu)->isVisibleTo(m_screen));
+        QCOMPARE(m_screen->childAt(strip.center()), static_cast<QWidget*>(menu));
     }
 
     // The holder opens the fan above itself and closes it below the screen's
