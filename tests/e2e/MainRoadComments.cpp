@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTest>
 
 using namespace road;
@@ -43,8 +44,27 @@ QImage asset(const QString& name)
     return QImage(sourcePath(QStringLiteral("assets/images/") + name));
 }
 
-// The share of a region's pixels in the holder's green (its labels and the
-// bar around its disc take the rest).
+// A picture of the app's laid over white, as its transparent corners show
+// on a page.
+QImage overWhite(const QImage& picture)
+{
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, picture);
+    return flat;
+}
+
+// Whether region of shot looks more like picture a than like b (two
+// versions of one button).
+bool likerThan(const QImage& shot, const QRect& region, const QString& a, const QString& b)
+{
+    return ScreenPictures::likeness(shot, region, overWhite(asset(a)))
+        > ScreenPictures::likeness(shot, region, overWhite(asset(b)));
+}
+
+// The share of a region's pixels in the app's green: the holder's disc (its
+// labels and the bar around it take the rest), or the ring and icon of a
+// fan button (about a tenth of its square).
 double holderGreen(const QImage& shot, const QRect& region)
 {
     int green = 0;
@@ -112,15 +132,19 @@ void tst_MainRoad::step5b_pageComments()
     m_x.tap(kHolder.center());
     QVERIFY(waitForStill(kScreen, 10000));
     const QImage fan = shot(QStringLiteral("fan-open"));
-    QVERIFY2(ScreenPictures::likeness(fan, fanButton(704), asset(QStringLiteral("tucaoedit.png"))) > 0.8,
-        "the holder does not open the fan");
-    QVERIFY2(ScreenPictures::likeness(fan, fanButton(700), asset(QStringLiteral("tucaoshow.png"))) > 0.8,
+    for (int tag = 700; tag <= 704; ++tag) {
+        QVERIFY2(holderGreen(tapped, fanButton(tag)) < 0.05 && holderGreen(fan, fanButton(tag)) > 0.06,
+            qPrintable(QStringLiteral("the holder does not open the fan's button %1").arg(tag)));
+    }
+    QVERIFY2(likerThan(fan, fanButton(704), QStringLiteral("tucaoedit.png"), QStringLiteral("tucaoshow.png")),
+        "the fan's last button is not the write button");
+    QVERIFY2(likerThan(fan, fanButton(700), QStringLiteral("tucaoshow.png"), QStringLiteral("tucaohide.png")),
         "the fan does not offer to show the comments");
 
     // Show the comments: the button now offers to hide them.
     m_x.tap(fanButton(700).center());
     QVERIFY2(waitUntil([&] {
-        return ScreenPictures::likeness(screen(), fanButton(700), asset(QStringLiteral("tucaohide.png"))) > 0.8;
+        return likerThan(screen(), fanButton(700), QStringLiteral("tucaohide.png"), QStringLiteral("tucaoshow.png"));
     }, 5000), "the show button does not turn into the hide button");
     shot(QStringLiteral("comments-shown"));
 
@@ -137,8 +161,9 @@ void tst_MainRoad::step5b_pageComments()
     m_x.tap(*spot);
     QVERIFY(waitForStill(kScreen, 10000));
     const QImage editing = shot(QStringLiteral("editing"));
-    QVERIFY2(ScreenPictures::likeness(editing, QRect(editItem(*spot, 0) - QPoint(25, 25), QSize(50, 50)),
-                 asset(QStringLiteral("tucaosucceed.png"))) > 0.7,
+    const QRect confirm(editItem(*spot, 0) - QPoint(25, 25), QSize(50, 50));
+    QVERIFY2(holderGreen(editing, confirm) > 0.06
+            && likerThan(editing, confirm, QStringLiteral("tucaosucceed.png"), QStringLiteral("tucaodelete.png")),
         "the edit fan does not open beside the new comment");
     m_x.tap(editItem(*spot, 0));
     QVERIFY2(waitForRequest(QStringLiteral("ios/pad/add_tucao.php"), {}, 15000), "no new comment reached the site");
@@ -148,7 +173,10 @@ void tst_MainRoad::step5b_pageComments()
     QCOMPARE(form.value(QStringLiteral("image_id")).toString(), imageId);
     // Its bubble, where it was placed.
     const QRect bubbleArea(spot->x() - 4, spot->y() - 6, 160, 30);
-    const std::optional<QRect> bubble = waitForText(bubbleArea, kText, 10000, 9, 13);
+    // Small text on a see-through bubble over the page scores lower than a
+    // label on a plain ground.
+    constexpr double kBubbleLikeness = 0.65;
+    const std::optional<QRect> bubble = waitForText(bubbleArea, kText, 10000, 9, 13, kBubbleLikeness);
     QVERIFY2(bubble, "the new comment's bubble does not show");
     // The notice goes; it takes every touch while it shows.
     QVERIFY(waitForStill(kScreen, 10000));
@@ -160,12 +188,13 @@ void tst_MainRoad::step5b_pageComments()
     m_x.drag(bubble->center(), bubble->center(), 50, 1, 1200);
     QVERIFY(waitForStill(kScreen, 10000));
     const QImage held = shot(QStringLiteral("held"));
-    QVERIFY2(ScreenPictures::likeness(held, QRect(editItem(*spot, 1) - QPoint(25, 25), QSize(50, 50)),
-                 asset(QStringLiteral("tucaodelete.png"))) > 0.7,
+    const QRect remove(editItem(*spot, 1) - QPoint(25, 25), QSize(50, 50));
+    QVERIFY2(holderGreen(held, remove) > 0.06
+            && likerThan(held, remove, QStringLiteral("tucaodelete.png"), QStringLiteral("tucaosucceed.png")),
         "holding the own comment does not open its edit fan");
     m_x.tap(editItem(*spot, 1));
     QVERIFY2(waitForRequest(QStringLiteral("ios/pad/delete_tucao.php"), {}, 15000), "no deletion reached the site");
-    QVERIFY2(waitUntil([&] { return ScreenText::find(screen(), bubbleArea, kText, 9, 13).score < 0.6; }, 10000),
+    QVERIFY2(waitUntil([&] { return ScreenText::find(screen(), bubbleArea, kText, 9, 13).score < kBubbleLikeness - 0.2; }, 10000),
         "the deleted comment's bubble stays");
     QVERIFY(waitForStill(kScreen, 10000));
     QTest::qWait(1200);
