@@ -1,6 +1,7 @@
 #include "Faults.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -88,6 +89,90 @@ QJsonValue unsafeIds(const QJsonValue& v, const QString& pattern)
     return v;
 }
 
+QJsonValue withoutField(const QJsonValue& v, const QString& name)
+{
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& item : v.toArray())
+            out.append(withoutField(item, name));
+        return out;
+    }
+    if (v.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (it.key() != name)
+                out.insert(it.key(), withoutField(it.value(), name));
+        }
+        return out;
+    }
+    return v;
+}
+
+QJsonValue listsAsObjects(const QJsonValue& v)
+{
+    if (v.isArray()) {
+        QJsonObject out;
+        const QJsonArray items = v.toArray();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            out.insert(QString::number(i), listsAsObjects(items.at(i)));
+        return out;
+    }
+    if (v.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            out.insert(it.key(), listsAsObjects(it.value()));
+        return out;
+    }
+    return v;
+}
+
+// The reply grown to at least `megabytes` MB of valid JSON: the entries of its
+// "data" list repeated when it has some (a very long list, as a runaway query
+// would give), else one long padding text. Written as bytes, not through
+// QJsonDocument, so that a large body costs the site little.
+void growBody(SiteReply& reply, int megabytes)
+{
+    const qsizetype target = qsizetype(qMax(1, megabytes)) * 1024 * 1024;
+    if (!reply.isJson)
+        return;
+    reply.finalize();
+    QJsonObject root = reply.json.isObject() ? reply.json.toObject() : QJsonObject{{QStringLiteral("data"), reply.json}};
+    const QJsonArray list = root.value(QStringLiteral("data")).toArray();
+    QByteArray grown;
+    grown.reserve(target + 4096);
+    if (!list.isEmpty()) {
+        root.remove(QStringLiteral("data"));
+        QByteArray entries;
+        for (const QJsonValue& item : list) {
+            if (!entries.isEmpty())
+                entries += ',';
+            entries += item.isObject() ? QJsonDocument(item.toObject()).toJson(QJsonDocument::Compact)
+                                       : QJsonDocument(QJsonArray{item}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        }
+        QByteArray head = QJsonDocument(root).toJson(QJsonDocument::Compact);
+        head.chop(1); // the closing brace
+        grown += head;
+        grown += root.isEmpty() ? "\"data\":[" : ",\"data\":[";
+        grown += entries;
+        while (grown.size() < target) {
+            grown += ',';
+            grown += entries;
+        }
+        grown += "]}";
+    } else {
+        QByteArray head = QJsonDocument(root).toJson(QJsonDocument::Compact);
+        head.chop(1);
+        grown += head;
+        grown += root.isEmpty() ? "\"padding\":\"" : ",\"padding\":\"";
+        grown += QByteArray(target, 'x');
+        grown += "\"}";
+    }
+    reply.body = grown;
+    reply.isJson = false; // the body is final
+}
+
 void changePageList(SiteReply& reply, int delta)
 {
     if (!reply.isJson || !reply.json.isObject())
@@ -152,6 +237,19 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
     case Fault::LongPageList:
         changePageList(reply, qMax(1, fault.amount));
         return;
+    case Fault::WrongShape:
+        if (reply.isJson)
+            reply.json = listsAsObjects(reply.json);
+        return;
+    case Fault::LargeBody:
+        growBody(reply, fault.amount);
+        return;
+    case Fault::Drip:
+        return; // the server sends the body slowly
+    case Fault::DropField:
+        if (reply.isJson)
+            reply.json = withoutField(reply.json, fault.pattern);
+        return;
     case Fault::Truncated:
         reply.finalize();
         reply.body.truncate(reply.body.size() / 2);
@@ -185,6 +283,10 @@ const QList<QPair<Fault, QString>>& faultNames()
         {Fault::NotJson, QStringLiteral("not-json")},
         {Fault::ArrayRoot, QStringLiteral("array-root")},
         {Fault::Truncated, QStringLiteral("truncated")},
+        {Fault::WrongShape, QStringLiteral("wrong-shape")},
+        {Fault::LargeBody, QStringLiteral("large")},
+        {Fault::Drip, QStringLiteral("drip")},
+        {Fault::DropField, QStringLiteral("drop-field")},
     };
     return names;
 }

@@ -9,6 +9,8 @@
 
 #include <sys/socket.h>
 
+#include <memory>
+
 namespace devsite {
 
 namespace {
@@ -145,7 +147,8 @@ bool SiteServer::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket
     auto finish = [this, guard, request, fault](SiteReply reply) {
         if (fault)
             applyFault(*fault, reply);
-        write(guard, std::move(reply), request);
+        write(guard, std::move(reply), request,
+              fault && fault->mode == Fault::Drip ? qMax(1, fault->amount) : 0);
     };
 
     auto run = [this, guard, request, fault, finish] {
@@ -187,7 +190,7 @@ void SiteServer::dispatch(const SiteRequest& request, ReplyFn done)
     route->handler(request, std::move(done));
 }
 
-void SiteServer::write(const QPointer<QTcpSocket>& socket, SiteReply reply, const SiteRequest& request)
+void SiteServer::write(const QPointer<QTcpSocket>& socket, SiteReply reply, const SiteRequest& request, int dripMs)
 {
     --m_inFlight;
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
@@ -211,6 +214,11 @@ void SiteServer::write(const QPointer<QTcpSocket>& socket, SiteReply reply, cons
             + "\r\n";
     head += request.closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     head += "\r\n";
+    if (dripMs > 0 && request.method != QLatin1String("HEAD")) {
+        socket->write(head);
+        drip(socket, body, dripMs, request.closeAfter);
+        return;
+    }
     // One write: a header and a body sent apart meet Nagle's algorithm and
     // the client's delayed ACK, which costs tens of milliseconds per answer.
     if (request.method != QLatin1String("HEAD"))
@@ -218,6 +226,32 @@ void SiteServer::write(const QPointer<QTcpSocket>& socket, SiteReply reply, cons
     socket->write(head);
     if (request.closeAfter)
         socket->disconnectFromHost();
+}
+
+void SiteServer::drip(const QPointer<QTcpSocket>& socket, QByteArray body, int dripMs, bool closeAfter)
+{
+    // One byte at a time, each well inside any idle time-out, so that only a
+    // limit on the whole transfer ends it. The timer belongs to the socket
+    // and ends with it when the client gives up.
+    auto* timer = new QTimer(socket.data());
+    timer->setInterval(dripMs);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket.data(), [socket, timer, body, sent, closeAfter] {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        if (*sent >= body.size()) {
+            timer->stop();
+            timer->deleteLater();
+            if (closeAfter)
+                socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid(*sent, 1));
+        ++*sent;
+    });
+    timer->start();
 }
 
 void SiteServer::reset(const QPointer<QTcpSocket>& socket)

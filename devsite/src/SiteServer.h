@@ -38,7 +38,9 @@ private:
     void track(QTcpSocket* socket);
     void record(const SiteRequest& request);
     void dispatch(const SiteRequest& request, ReplyFn done);
-    void write(const QPointer<QTcpSocket>& socket, SiteReply reply, const SiteRequest& request);
+    // `dripMs` > 0 sends the body one byte every dripMs after the headers.
+    void write(const QPointer<QTcpSocket>& socket, SiteReply reply, const SiteRequest& request, int dripMs = 0);
+    void drip(const QPointer<QTcpSocket>& socket, QByteArray body, int dripMs, bool closeAfter);
     static void reset(const QPointer<QTcpSocket>& socket);
 
     SiteContext& m_ctx;

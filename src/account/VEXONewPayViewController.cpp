@@ -1,6 +1,7 @@
 #include "account/VEXONewPayViewController.h"
 
 #include "account/VEXOPaymentBrowser.h"
+#include "account/VEXOPaymentOrders.h"
 #include "account/VEXOPurchasePrice.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOUtility.h"
@@ -14,13 +15,10 @@
 #include "platform/RemoteImageView.h"
 #include "platform/ViewTag.h"
 #include "service/VEXOBuyCoinVipService.h"
-#include "service/VEXOCheckBuyService.h"
 #include "service/VEXOSafariPayService.h"
 #include "state/VEXOAppGlobalData.h"
 
-#include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSet>
 
 Q_LOGGING_CATEGORY(lcPurchase, "inkfox.account.purchase")
 
@@ -30,14 +28,6 @@ const QColor kTextColour(33, 33, 33);
 const QColor kCaptionColour(102, 102, 102);
 const QColor kPriceColour(230, 90, 20);
 
-// Every purchase screen alive, for the question whether an order waits for
-// the browser (main thread only).
-QSet<VEXONewPayViewController*>& liveScreens()
-{
-    static QSet<VEXONewPayViewController*> screens;
-    return screens;
-}
-
 platform::Label* makeLabel(QWidget* parent, const QFont& font, const QColor& colour, const QRect& frame)
 {
     auto* label = new platform::Label(parent);
@@ -45,19 +35,6 @@ platform::Label* makeLabel(QWidget* parent, const QFont& font, const QColor& col
     label->setTextColor(colour);
     label->setGeometry(frame);
     return label;
-}
-
-// The returnData of a paid order with the level read as a sign-in reads it:
-// a member's level is the membership level.
-QJsonObject withSignInLevel(QJsonObject returnData)
-{
-    QJsonObject user = VEXOReplyValue::object(returnData, QStringLiteral("user"));
-    if (VEXOReplyValue::text(user, QStringLiteral("group_user")) != QLatin1String("0")
-        && user.contains(QStringLiteral("vip_level"))) {
-        user.insert(QStringLiteral("level"), user.value(QStringLiteral("vip_level")));
-        returnData.insert(QStringLiteral("user"), user);
-    }
-    return returnData;
 }
 
 int stateCode(const std::optional<QJsonObject>& reply)
@@ -79,29 +56,18 @@ VEXONewPayViewController::VEXONewPayViewController(int buyType, VEXOUserRootView
     : m_buyType(buyType)
     , m_rootView(rootView)
 {
-    liveScreens().insert(this);
 }
 
 VEXONewPayViewController::~VEXONewPayViewController()
 {
-    liveScreens().remove(this);
     // The requests go with their objects and answer no more; an overlay
     // they had raised must not outlive them.
     closeBusy();
 }
 
-bool VEXONewPayViewController::isAnyOrderPending()
-{
-    for (const VEXONewPayViewController* screen : liveScreens()) {
-        if (screen->isOrderPending())
-            return true;
-    }
-    return false;
-}
-
 bool VEXONewPayViewController::isOrderPending() const
 {
-    return !m_order_id.isEmpty() && !m_returnAlertOpen;
+    return !m_order_id.isEmpty() && VEXOPaymentOrders::shared().isWaiting(m_order_id);
 }
 
 platform::ImageButton* VEXONewPayViewController::optionButton(int index) const
@@ -117,13 +83,11 @@ void VEXONewPayViewController::viewDidLoad()
     m_userTopView->cancelButton()->hide();
     m_userTopView->setDelegate(this);
     m_buyService = std::make_unique<VEXOBuyCoinVipService>();
-    m_checkService = std::make_unique<VEXOCheckBuyService>();
     if (m_buyType == 1)
         sendRules(true);
-    platform::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("safariSuccess"),
-        [this](const platform::Notification& n) {
-            safariBuy(n.userInfo.value(QStringLiteral("object")).toString());
-        });
+    // A payment confirmed while the screen is open shows here too.
+    platform::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("UserViewPostInfo"),
+        [this](const platform::Notification&) { setUserInfo(); });
     setViewInfo();
 }
 
@@ -221,24 +185,38 @@ void VEXONewPayViewController::selectBtnMethod(platform::ImageButton* button)
     if (i < 0 || i >= m_buttons.size())
         return;
     m_selectTag = tag;
-    VEXOPurchaseQuote quote;
-    if (m_buyType != 1) {
+    if (m_buyType != 1)
         m_coin = m_coinArr.at(i);
-        quote = VEXOPurchasePrice::coinQuote(m_coin);
-    } else {
+    else
         m_month = m_monthArr.at(i);
-        quote = VEXOPurchasePrice::vipQuote(m_rultArr, m_basePrice, m_month);
-    }
-    m_labelPrice->setText(quote.label);
-    m_priceStr = quote.rmb;
+    showQuote();
     for (platform::ImageButton* b : std::as_const(m_buttons))
         b->setSelected(b == button);
 }
 
+void VEXONewPayViewController::showQuote()
+{
+    if (m_buyType != 1) {
+        if (m_coin == 0)
+            return;
+        const VEXOPurchaseQuote quote = VEXOPurchasePrice::coinQuote(m_coin);
+        m_labelPrice->setText(quote.label);
+        m_priceStr = quote.rmb;
+        return;
+    }
+    if (m_month == 0)
+        return;
+    const VEXOPurchaseQuote quote = VEXOPurchasePrice::vipQuote(m_rultArr, m_basePrice, m_month);
+    const bool asking = m_payService && m_payService->isRunning();
+    m_labelPrice->setText(!quote.priced && asking ? VEXOPurchasePrice::loadingLabel() : quote.label);
+    // One text for the line and the order: without a price there is none.
+    m_priceStr = quote.priced ? quote.rmb : QString();
+}
+
 void VEXONewPayViewController::payBtnMethod()
 {
-    // One order or status question at a time.
-    if (m_buyService->isRunning() || m_checkService->isRunning() || m_returnAlertOpen)
+    // One order or price question at a time.
+    if (m_buyService->isRunning() || (m_payService && m_payService->isRunning()))
         return;
     if (m_buyType == 1 && m_month == 0) {
         VEXOUtility::requestAtlerMessage(QStringLiteral("您没有选择开通时长"), QStringLiteral("提示"), nullptr);
@@ -246,6 +224,13 @@ void VEXONewPayViewController::payBtnMethod()
     }
     if (m_buyType != 1 && m_coin == 0) {
         VEXOUtility::requestAtlerMessage(QStringLiteral("您没有选择相应的墨狐币"), QStringLiteral("提示"), nullptr);
+        return;
+    }
+    if (m_buyType == 1 && m_priceStr.isEmpty()) {
+        // No price from the site's rules: ask again; the buyer orders once
+        // he has seen the price.
+        sendRules(true);
+        showQuote();
         return;
     }
     if (m_buyType == 1) {
@@ -260,42 +245,16 @@ void VEXONewPayViewController::payBtnMethod()
     showBusy();
 }
 
-// The payment page's return ------------------------------------------------------------
-
-void VEXONewPayViewController::safariBuy(const QString& answer)
-{
-    // Anything may call the app's address: only a return to an order of
-    // this screen counts, and it proves nothing until the site confirms.
-    if (!isOrderPending())
-        return;
-    const QJsonObject reply = QJsonDocument::fromJson(answer.toUtf8()).object();
-    const int code = VEXOReplyValue::integer(reply, QStringLiteral("code"));
-    if (code < 1) {
-        VEXOUtility::requestAlertMessage(QStringLiteral("支付宝购买失败!"), QStringLiteral("提示"), kPageFailedAlertTag,
-            QString(), QStringLiteral("完成"), this);
-        return;
-    }
-    m_returnAlertOpen = true;
-    VEXOUtility::requestAlertMessage(QStringLiteral("支付页面已返回，点击“完成”向服务器确认支付结果"),
-        QStringLiteral("提示"), kReturnedAlertTag, QString(), QStringLiteral("完成"), this);
-}
-
-void VEXONewPayViewController::sendStatus()
-{
-    m_checkService->setOrder_id(m_order_id);
-    m_checkService->asynchronousRequestWithDelegate(this);
-    showBusy();
-}
+// Alerts ---------------------------------------------------------------------------------
 
 void VEXONewPayViewController::alertView(platform::AlertView* alertView, int buttonIndex)
 {
     switch (alertView->tag()) {
     case kFailureAlertTag:
-        if (buttonIndex == 1 && m_buyType == 1)
+        if (buttonIndex == 1 && m_buyType == 1) {
             sendRules(false);
-        break;
-    case kReturnedAlertTag:
-        sendStatus();
+            showQuote();
+        }
         break;
     default:
         break;
@@ -311,8 +270,6 @@ void VEXONewPayViewController::requestDidFinishWithService(VEXOHttpBaseWebServic
         answerRules(error);
     else if (service == m_buyService.get())
         answerOrder(error);
-    else if (service == m_checkService.get())
-        answerStatus(error);
 }
 
 void VEXONewPayViewController::sendRules(bool withOverlay)
@@ -326,14 +283,16 @@ void VEXONewPayViewController::sendRules(bool withOverlay)
 void VEXONewPayViewController::answerRules(const QString& error)
 {
     if (!error.isEmpty()) {
+        // Rules of an earlier answer stay; without any the line says the
+        // price could not be had.
+        showQuote();
         showFailureAlert();
         return;
     }
-    // A new answer replaces the rules of an earlier one.
+    // A new answer replaces the rules of an earlier one, and a price on
+    // show follows them before anything is ordered at it.
     m_rultArr = VEXOPurchasePrice::rulesFromReply(returnDataOf(m_payService->data()), &m_basePrice);
-    // A price already on show follows the new rules.
-    if (m_month != 0)
-        selectBtnMethod(optionButton(m_monthArr.indexOf(m_month)));
+    showQuote();
 }
 
 void VEXONewPayViewController::answerOrder(const QString& error)
@@ -357,36 +316,15 @@ void VEXONewPayViewController::answerOrder(const QString& error)
         VEXOUtility::requestAtlerMessage(QStringLiteral("支付宝购买失败!"), QStringLiteral("提示"), nullptr);
         return;
     }
+    // The order waits for its payment whatever becomes of this screen, and
+    // even when no browser opens: the buyer may still reach the page.
     m_order_id = orderId;
-    VEXOPaymentBrowser::open(page);
-}
-
-void VEXONewPayViewController::answerStatus(const QString& error)
-{
-    m_returnAlertOpen = false;
-    if (!error.isEmpty()) {
-        showFailureAlert();
-        return;
+    VEXOPaymentOrders::shared().placed(orderId, m_buyType == 1 ? 1 : 2);
+    if (!VEXOPaymentBrowser::open(page)) {
+        qCWarning(lcPurchase) << "no browser could be opened for the payment page";
+        VEXOUtility::requestAtlerMessage(QStringLiteral("无法打开浏览器，支付页面没有打开。请检查系统的默认浏览器后重试"),
+            QStringLiteral("提示"), nullptr);
     }
-    const std::optional<QJsonObject>& reply = m_checkService->data();
-    if (stateCode(reply) != 2) {
-        // Not paid (or a return that no payment made): the order keeps
-        // waiting for a real return, and nothing else changes.
-        VEXOUtility::requestAtlerMessage(QStringLiteral("购买失败"), QStringLiteral("提示"), nullptr);
-        return;
-    }
-    m_order_id.clear();
-    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
-    VEXOUtility::saveUserWithReturnData(withSignInLevel(returnDataOf(reply)), QString(), global.user().userType(),
-        QString());
-    const QPointer<VEXONewPayViewController> self(this);
-    platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter();
-    centre.postNotification(QStringLiteral("UserViewPostInfo"));
-    centre.postNotification(QStringLiteral("BuyVIPorCoinSuccess"));
-    VEXOUtility::requestAtlerMessage(QStringLiteral("购买成功"), QStringLiteral("提示"), nullptr);
-    // A listener may have closed the panel that holds this screen.
-    if (self)
-        setUserInfo();
 }
 
 void VEXONewPayViewController::showFailureAlert()

@@ -14,7 +14,6 @@
 #include <memory>
 
 class VEXOBuyCoinVipService;
-class VEXOCheckBuyService;
 class VEXOSafariPayService;
 
 namespace platform {
@@ -28,11 +27,11 @@ struct Notification;
 // The purchase screen of the user panel: VIP membership by months (kind 1)
 // or coins by fixed amounts (kind 2). The user picks an option, sees its
 // price and orders; the site's payment page opens in the system browser.
-// When the browser hands the app's return address back ("safariSuccess"),
-// the screen asks the site whether the order is paid and only then refreshes
-// the user and tells every listener ("UserViewPostInfo", then
-// "BuyVIPorCoinSuccess"). A return is taken only while an order of this
-// screen waits for one.
+// The order then belongs to the app (VEXOPaymentOrders), which hears the
+// browser's return wherever the buyer is by then and asks the site whether
+// it is paid; this screen shows the refreshed user when it is. Nothing is
+// ordered without a price from the site's rules: the price shown is the
+// price ordered.
 class VEXONewPayViewController : public platform::ViewController,
                                  public platform::AlertViewDelegate,
                                  public VEXOHttpBaseWebServiceDelegate,
@@ -40,8 +39,6 @@ class VEXONewPayViewController : public platform::ViewController,
     Q_OBJECT
 public:
     static constexpr int kFailureAlertTag = 1000;
-    static constexpr int kReturnedAlertTag = 2000;
-    static constexpr int kPageFailedAlertTag = 3000;
     static constexpr int kFirstOptionTag = 100; // to 103
 
     // `rootView`: the panel, when the screen was opened for a purchase from
@@ -52,10 +49,7 @@ public:
     int buyType() const { return m_buyType; }
     VEXOUserRootView* rootView() const { return m_rootView; }
 
-    // Whether an order of some purchase screen waits for the payment page to
-    // hand the app back.
-    static bool isAnyOrderPending();
-    // Whether this screen's order does.
+    // Whether the last order of this screen still waits to be paid.
     bool isOrderPending() const;
     QString orderId() const { return m_order_id; }
     QString priceStr() const { return m_priceStr; }
@@ -76,10 +70,9 @@ public:
 
     // The option with the tag 100 to 103 was tapped.
     void selectBtnMethod(platform::ImageButton* button);
-    // The pay button: sends the order of the chosen option.
+    // The pay button: sends the order of the chosen option; without a price
+    // it asks for the price rules again instead.
     void payBtnMethod();
-    // The return from the payment page (object: its JSON text).
-    void safariBuy(const QString& answer);
 
     void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
     void alertView(platform::AlertView* alertView, int buttonIndex) override;
@@ -92,21 +85,21 @@ private:
     void setUserInfo();
     // The first load shows the busy overlay; a retry does not.
     void sendRules(bool withOverlay);
-    void sendStatus();
     void answerRules(const QString& error);
     void answerOrder(const QString& error);
-    void answerStatus(const QString& error);
+    // Shows the price of the chosen option (none chosen: nothing).
+    void showQuote();
     void showFailureAlert();
     void showBusy();
     void closeBusy();
 
     std::unique_ptr<VEXOSafariPayService> m_payService;
     std::unique_ptr<VEXOBuyCoinVipService> m_buyService;
-    std::unique_ptr<VEXOCheckBuyService> m_checkService;
     int m_buyType = 0;
     QPointer<VEXOUserRootView> m_rootView;
+    // The price of the chosen option as shown; empty while there is none.
     QString m_priceStr;
-    // The order sent to the payment page and not yet confirmed paid.
+    // The last order this screen sent to the payment page.
     QString m_order_id;
     int m_basePrice = 0;
     int m_month = 0;
@@ -115,9 +108,6 @@ private:
     QList<VEXOSafariInfoDTO> m_rultArr;
     const QList<int> m_monthArr { 1, 3, 6, 12 };
     const QList<int> m_coinArr { 12, 50, 98, 518 };
-    // The return alert is up, or the status request runs: later returns
-    // wait for its outcome.
-    bool m_returnAlertOpen = false;
     bool m_busy = false;
 
     VEXOUserTopUser* m_userTopView = nullptr;

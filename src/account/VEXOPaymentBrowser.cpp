@@ -32,11 +32,9 @@ bool open(const QString& address)
     if (!isPaymentPage(address))
         return false;
     const QUrl url(address, QUrl::StrictMode);
-    if (opener())
-        opener()(url);
-    else
-        QDesktopServices::openUrl(url);
-    return true;
+    // The desktop may have no browser to hand the page to: the caller tells
+    // the buyer.
+    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
 }
 
 void setOpener(Opener o)

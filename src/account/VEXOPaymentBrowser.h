@@ -14,12 +14,14 @@ namespace VEXOPaymentBrowser {
 // host of the configured payment server.
 bool isPaymentPage(const QString& address);
 
-// Opens the page; false (and nothing opened) for any other address.
+// Opens the page; false when it is no such page (nothing is opened) or
+// when no browser could be opened for it.
 bool open(const QString& address);
 
-// What opens a page (QDesktopServices::openUrl when none is set); tests
-// record the pages instead.
-using Opener = std::function<void(const QUrl&)>;
+// What opens a page and says whether a browser took it
+// (QDesktopServices::openUrl when none is set); tests record the pages
+// instead.
+using Opener = std::function<bool(const QUrl&)>;
 void setOpener(Opener opener);
 
 } // namespace VEXOPaymentBrowser

@@ -70,6 +70,11 @@ VEXOPurchaseQuote vipQuote(const QList<VEXOSafariInfoDTO>& rules, int basePrice,
     // full yuan x 100 cents x points / 10000, rounded half up.
     const qint64 cents = (full * points + 50) / 100;
     VEXOPurchaseQuote quote;
+    if (cents <= 0) {
+        quote.label = unpricedLabel();
+        return quote;
+    }
+    quote.priced = true;
     quote.cents = cents;
     quote.rmb = yuanText(cents);
     if (months == 1 && points == 10000) {
@@ -83,10 +88,21 @@ VEXOPurchaseQuote vipQuote(const QList<VEXOSafariInfoDTO>& rules, int basePrice,
 VEXOPurchaseQuote coinQuote(int yuan)
 {
     VEXOPurchaseQuote quote;
+    quote.priced = yuan > 0;
     quote.cents = qint64(yuan) * 100;
     quote.rmb = QString::number(yuan);
     quote.label = QStringLiteral(" 购买%1个墨狐币   ").arg(qint64(yuan) * 100);
     return quote;
+}
+
+QString loadingLabel()
+{
+    return QStringLiteral(" 价格加载中...   ");
+}
+
+QString unpricedLabel()
+{
+    return QStringLiteral(" 价格加载失败，点击支付重试   ");
 }
 
 QString yuanText(qint64 cents)

@@ -111,14 +111,20 @@ void VEXOTicketLogView::requestDidFinishWithService(VEXOHttpBaseWebService* serv
         makeTable();
     VEXOApplicationShell& shell = VEXOApplicationShell::shared();
 
-    if (!error.isEmpty()) {
-        // Nothing arrived: the rows and the page counter stay, the pull
-        // that asked ends, and a first page is asked for again next time.
+    if (!error.isEmpty() || !m_service->hasUsableReply()) {
+        // Nothing usable arrived: the rows and the page counter stay, the
+        // pull that asked ends, and a first page is asked for again next
+        // time. An answer that is no record list (an error page, a cut-off
+        // or wrongly shaped answer) is the server's fault: said as such,
+        // never shown as an empty record list.
         if (page == 1)
             m_curRequestDataInt = 0;
         reloadData();
         doneWithRequest();
         shell.closeOrvoProgressHUD();
+        if (error.isEmpty())
+            VEXOUtility::requestAtlerMessage(QStringLiteral("请求服务器失败，网络信号不是太好哟~"),
+                QStringLiteral("温馨提醒"), nullptr);
         emit loadFinished();
         return;
     }

@@ -82,6 +82,15 @@ QString VEXOUserDetailViewController::badgeImageName(const QString& vipUser, int
 
 void VEXOUserDetailViewController::viewDidLoad()
 {
+    // A purchase confirmed while the centre is on show (the buyer came back
+    // here before the browser handed the payment back) shows at once.
+    platform::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("UserViewPostInfo"),
+        [this](const platform::Notification&) {
+            if (m_table && VEXOAppGlobalData::shareAppGlobalData().user().isLogin()) {
+                viewWillAppear(false);
+                showUser();
+            }
+        });
     auto* background = new platform::ImageView(this);
     background->setImageNamed(QStringLiteral("userbackground.png"));
     background->setGeometry(0, 0, 539, 622);

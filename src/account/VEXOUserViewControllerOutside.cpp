@@ -83,7 +83,7 @@ void VEXOUserViewController::qqLoginButtonClick()
     if (!m_tencentOAuth->isSessionValid()) {
         // The answers come to the QQ client's delegate calls below.
         if (!m_tencentOAuth->authorize(qqPermissions()))
-            VEXOUtility::noticeWithStatusBarWithString(QStringLiteral("登陆失败"));
+            VEXOUtility::noticeFailureWithStatusBarWithString(QStringLiteral("登陆失败"));
         return;
     }
     sendQQSignIn();
@@ -112,7 +112,8 @@ void VEXOUserViewController::tencentDidLogin(platform::QQClient* client)
 void VEXOUserViewController::tencentDidNotLogin(platform::QQClient* client, bool cancelled)
 {
     Q_UNUSED(client);
-    VEXOUtility::noticeWithStatusBarWithString(cancelled ? QStringLiteral("取消登陆") : QStringLiteral("登陆失败"));
+    // Neither is a success: no check mark.
+    VEXOUtility::noticeFailureWithStatusBarWithString(cancelled ? QStringLiteral("取消登陆") : QStringLiteral("登陆失败"));
 }
 
 void VEXOUserViewController::tencentDidNotNetWork(platform::QQClient* client)

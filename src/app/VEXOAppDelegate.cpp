@@ -1,5 +1,7 @@
 #include "app/VEXOAppDelegate.h"
 
+#include "account/VEXOPaymentOrders.h"
+
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXORootViewController.h"
 #include "state/VEXOSystemConfig.h"
@@ -294,6 +296,9 @@ void VEXOAppDelegate::autoLoginAnswered(const QString& error)
     }
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
     initPush();
+    // An order paid after the last run ended (or while the app was away)
+    // is told now that the user is known.
+    VEXOPaymentOrders::shared().checkAtStart();
 }
 
 void VEXOAppDelegate::checkVersionAnswered(const QString& error)

@@ -1,6 +1,6 @@
 #include "app/VEXOScreenWiring.h"
 
-#include "account/VEXONewPayViewController.h"
+#include "account/VEXOPaymentOrders.h"
 #include "account/VEXOUserRootView.h"
 #include "comic/VEXOComicHomePageView.h"
 #include "common/VEXODownloadEngine.h"
@@ -57,8 +57,10 @@ void wireScreens()
             return reader;
         });
 
-    // A return from the payment page counts only while an order waits.
-    VEXOApplicationShell::setPaymentOrderPending(&VEXONewPayViewController::isAnyOrderPending);
+    // The orders waiting for the payment page's return hear it from the
+    // start on; a return counts only while one of them waits.
+    VEXOPaymentOrders::shared();
+    VEXOApplicationShell::setPaymentOrderPending([] { return VEXOPaymentOrders::shared().hasPending(); });
 
     static DownloadEngineLink downloadEngine;
     VEXODownloadEngine::setShared(&downloadEngine);

@@ -176,7 +176,9 @@ void VEXORecommentView::requestDidFinishWithService(VEXOHttpBaseWebService* serv
         endLoading();
         return;
     }
-    if (!error.isEmpty()) {
+    // An answer that is no comic list (an error page, a cut-off or wrongly
+    // shaped answer) fails like a lost connection, never as an empty home.
+    if (!error.isEmpty() || !m_request.hasUsableReply()) {
         showPlaceholder(QStringLiteral("请求服务器失败，网络信号不是太好哟~"), m_currentTab);
         endLoading();
         return;

@@ -165,6 +165,14 @@ void VEXOSearchView::comiclistOutView()
 
 void VEXOSearchView::requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error)
 {
+    // An answer that is no list (an error page, a cut-off or wrongly shaped
+    // answer) is the server's fault: said as such, never shown as "nothing
+    // found" or an empty cloud.
+    if (error.isEmpty() && !service->hasUsableReply()) {
+        VEXOUtility::requestAtlerMessage(QStringLiteral("请求服务器失败，网络信号不是太好哟~"),
+            QStringLiteral("温馨提醒"), nullptr);
+        return;
+    }
     if (!error.isEmpty()) {
         const bool online = VEXOCatalogueUtility::isExistenceNetwork();
         VEXOUtility::requestAtlerMessage(online ? QStringLiteral("请求服务器失败，网络信号不是太好哟~")

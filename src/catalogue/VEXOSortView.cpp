@@ -180,19 +180,23 @@ void VEXOSortView::requestDidFinishWithService(VEXOHttpBaseWebService* service, 
         return;
     // A reply for a filter the screen has left (a menu choice or a dock
     // switch still waiting for its restart) belongs to no list on screen.
+    // An answer that is no comic list (an error page, a cut-off or wrongly
+    // shaped answer) fails like a lost connection: it is the server's
+    // fault, never "no more comics".
+    const bool failed = !error.isEmpty() || !m_request.hasUsableReply();
     if (m_sentFilter != currentFilter()) {
-        if (!error.isEmpty() && m_sentPage > 0)
+        if (failed && m_sentPage > 0)
             m_request.setPage(m_sentPage - 1);
         endLoading();
         return;
     }
-    if (!error.isEmpty()) {
+    if (failed) {
         // The failed page is asked for again by the next pull-up.
         if (m_sentPage > 0)
             m_request.setPage(m_sentPage - 1);
-        showPlaceholder(VEXOCatalogueUtility::isExistenceNetwork()
-                ? QStringLiteral("请求服务器失败，网络信号不是太好哟~")
-                : QStringLiteral("请求服务器失败，点击屏幕重新请求哦~！"));
+        showPlaceholder(!error.isEmpty() && !VEXOCatalogueUtility::isExistenceNetwork()
+                ? QStringLiteral("请求服务器失败，点击屏幕重新请求哦~！")
+                : QStringLiteral("请求服务器失败，网络信号不是太好哟~"));
         endLoading();
         return;
     }

@@ -132,7 +132,9 @@ void VEXOComicHomePageView::comicAnswered(const QString& error)
     const std::optional<QJsonObject>& reply = m_getComicBasicInfoService->data();
     std::optional<VEXOComicInfoDTO> record
         = reply ? VEXOComicInfoDTO::fromComicReply(*reply, requested) : std::nullopt;
-    if (!record) {
+    // A record without its chapter list as a list (a wrongly shaped or
+    // error answer) is no record: never a comic without chapters.
+    if (!record || !m_getComicBasicInfoService->hasUsableReply()) {
         showErrorView();
         return;
     }

@@ -201,7 +201,9 @@ void VEXOCommentaryReplyDetailView::requestDidFinishWithService(VEXOHttpBaseWebS
 {
     if (service != m_comicRepleService.get())
         return;
-    if (!error.isEmpty()) {
+    // An answer that is no reply list (an error page, a cut-off or wrongly
+    // shaped answer) is a failure like a lost connection, not "no replies".
+    if (!error.isEmpty() || !m_comicRepleService->hasUsableReply()) {
         emit repliesFinished();
         return;
     }

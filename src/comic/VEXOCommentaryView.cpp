@@ -213,7 +213,9 @@ void VEXOCommentaryView::requestDidFinishWithService(VEXOHttpBaseWebService* ser
 {
     if (service != m_comicCommentListService.get())
         return;
-    if (!error.isEmpty()) {
+    // An answer that is no comment list (an error page, a cut-off or wrongly
+    // shaped answer) is a failure like a lost connection: the rows stay.
+    if (!error.isEmpty() || !m_comicCommentListService->hasUsableReply()) {
         finishLoading();
         return;
     }

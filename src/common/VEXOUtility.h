@@ -87,6 +87,8 @@ public:
     // seconds, animated; nothing while purchases are switched off (the app
     // status's fromAppStore is 1). Main thread.
     static void noticeWithStatusBarWithString(const QString& text);
+    // The same for something that failed: the text with a failure mark.
+    static void noticeFailureWithStatusBarWithString(const QString& text);
     // Whether the application server can be reached (Wi-Fi or mobile data),
     // from the reachability monitor's last known state, refreshed in the
     // background. It never blocks the main thread: before the first probe
@@ -110,8 +112,9 @@ public:
 
     // Fills the current user from a login-style payload ("key" and the
     // "user" object) and saves it; NO, with nothing changed, when the
-    // payload is not an object. The password and the site mark are neither
-    // used nor stored. Main thread.
+    // payload is not an object. A payload without a usable key keeps the
+    // current key (it refreshes a user, it does not sign one out). The
+    // password and the site mark are neither used nor stored. Main thread.
     static bool saveUserWithReturnData(const QJsonValue& returnData, const QString& psd,
         int userType, const QString& siteMark);
 };

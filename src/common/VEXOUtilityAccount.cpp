@@ -23,8 +23,11 @@ bool VEXOUtility::saveUserWithReturnData(const QJsonValue& returnData, const QSt
     VEXOUser& user = global.user();
 
     user.setSiteName(text(account, QStringLiteral("site")));
-    // Only a key the server actually sent signs the user in.
-    user.setKey(VEXOUser::loginKeyFromReply(payload.value(QStringLiteral("key"))));
+    // A payment status answer refills the user it was asked for: a key it
+    // sends replaces the current one, and an answer without one leaves the
+    // sign-in as it is. Only a sign-in answer decides who is signed in.
+    if (const std::optional<QString> key = VEXOUser::loginKeyFromReply(payload.value(QStringLiteral("key"))))
+        user.setKey(key);
     user.setUserType(userType);
     user.setNickName(text(account, QStringLiteral("nickname")));
     user.setFaceImage(text(account, QStringLiteral("face")));

@@ -122,18 +122,37 @@ QImage VEXOUtility::scaleToSize(const QSize& size, const QImage& image)
     return scaled;
 }
 
-void VEXOUtility::noticeWithStatusBarWithString(const QString& text)
+namespace {
+
+void statusBarNotice(const QString& text, bool failed)
 {
     if (!platform::isMainThread()) {
         if (auto* app = QCoreApplication::instance())
-            platform::runOnMainThread(app, [text] { noticeWithStatusBarWithString(text); });
+            platform::runOnMainThread(app, [text, failed] { statusBarNotice(text, failed); });
         return;
     }
     // Notices stay silent while purchases are switched off.
     if (VEXOAppGlobalData::shareAppGlobalData().appStatus().fromAppStore() == 1)
         return;
-    if (QWidget* window = noticeWindow())
+    QWidget* window = noticeWindow();
+    if (!window)
+        return;
+    if (failed)
+        platform::StatusBarNotice::postFailureMessage(window, text, kNoticeSeconds, true);
+    else
         platform::StatusBarNotice::postFinishMessage(window, text, kNoticeSeconds, true);
+}
+
+} // namespace
+
+void VEXOUtility::noticeWithStatusBarWithString(const QString& text)
+{
+    statusBarNotice(text, false);
+}
+
+void VEXOUtility::noticeFailureWithStatusBarWithString(const QString& text)
+{
+    statusBarNotice(text, true);
 }
 
 void VEXOUtility::showLoadingViewWithParentView(QWidget* view, const QString& content)

@@ -11,6 +11,7 @@ VEXOBookShelfButton::VEXOBookShelfButton(QWidget* parent)
     setFont(platform::Fonts::helveticaBold(18));
     setTextColor(Qt::white);
     setAlignment(Qt::AlignCenter);
+    setUserInteractionEnabled(true); // a label that acts as a button
 }
 
 void VEXOBookShelfButton::mousePressEvent(QMouseEvent* event)

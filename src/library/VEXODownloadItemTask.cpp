@@ -101,6 +101,9 @@ std::optional<QByteArray> VEXODownloadPageTask::fetchImage(VEXODownloadWorkerCon
     platform::HttpRequest request = platform::HttpRequest::get(QUrl(m_page.url()));
     // Held to the limit while it arrives: a larger reply is never buffered.
     request.maxBodyBytes = kMaxImageBytes;
+    // Downloads run behind the reader's back and may take the largest pages
+    // on a slow link; a dripping server still gives the page up.
+    request.deadlineMs = 180000;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         platform::HttpResult result;
         {

@@ -11,6 +11,7 @@ VEXODownloadLabelButton::VEXODownloadLabelButton(QWidget* parent)
     setFont(platform::Fonts::helveticaBold(18));
     setTextColor(Qt::white);
     setAlignment(Qt::AlignCenter);
+    setUserInteractionEnabled(true); // a label that acts as a button
 }
 
 void VEXODownloadLabelButton::mousePressEvent(QMouseEvent* event)

@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 
 std::atomic<int> g_transferTimeoutMs { HttpClient::kDefaultTransferTimeoutMs };
+std::atomic<int> g_transferDeadlineMs { HttpClient::kDefaultTransferDeadlineMs };
 
 QNetworkAccessManager* makeManager(QObject* parent)
 {
@@ -97,6 +98,16 @@ int HttpClient::transferTimeout()
     return g_transferTimeoutMs.load();
 }
 
+void HttpClient::setTransferDeadline(int ms)
+{
+    g_transferDeadlineMs.store(ms > 0 ? ms : kDefaultTransferDeadlineMs);
+}
+
+int HttpClient::transferDeadline()
+{
+    return g_transferDeadlineMs.load();
+}
+
 HttpClient::RequestId HttpClient::start(const HttpRequest& request, QObject* receiver,
     FinishedCallback finished, ProgressCallback downloadProgress)
 {
@@ -142,7 +153,8 @@ void HttpClient::pump()
 void HttpClient::launch(std::shared_ptr<Entry> entry)
 {
     const RequestId id = entry->id;
-    auto* transfer = new HttpTransfer(m_manager, entry->request, transferTimeout(), this);
+    auto* transfer = new HttpTransfer(m_manager, entry->request, transferTimeout(),
+        entry->request.effectiveDeadlineMs(transferDeadline()), this);
     entry->transfer = transfer;
     m_running.insert(id, entry);
 
@@ -274,7 +286,8 @@ HttpResult HttpClient::runBlocking(const HttpRequest& request, const BlockingLim
     if (!managers.hasLocalData())
         managers.setLocalData(makeManager(nullptr));
 
-    HttpTransfer transfer(managers.localData(), request, transferTimeout());
+    HttpTransfer transfer(managers.localData(), request, transferTimeout(),
+        request.effectiveDeadlineMs(transferDeadline()));
     QEventLoop loop;
     QObject::connect(&transfer, &HttpTransfer::done, &loop, &QEventLoop::quit);
     // A worker asked to end (QThread::requestInterruption), or whose caller

@@ -26,8 +26,14 @@ class ThreadSafeCookieJar;
 // event loop; the main thread is refused. Both kinds share one cookie jar.
 //
 // Every transfer: 15-second time-out counted from the last data moved
-// (setTransferTimeout changes it for the whole process, for tests),
-// redirects followed but never to a less safe scheme, compressed replies
+// (setTransferTimeout changes it for the whole process, for tests), and on
+// top of it a deadline for the whole transfer, so that a server sending a
+// byte now and then cannot hold it for good: 60 seconds for a reply kept in
+// memory unless the request names its own (HttpRequest::deadlineMs;
+// setTransferDeadline changes the default, for tests), none for a file
+// download. A reply kept in memory is capped while it arrives
+// (HttpRequest::maxBodyBytes, 32 MB unless the request names its own).
+// Redirects followed but never to a less safe scheme, compressed replies
 // decoded, cookies kept and sent, only http and https addresses. A transfer
 // that gets an HTTP reply is finished whatever its status; see HttpResult.
 // A POST reaches the server once at most: when its connection breaks after
@@ -73,6 +79,9 @@ public:
 
     static constexpr int kMaxConcurrentTransfers = 4;
     static constexpr int kDefaultTransferTimeoutMs = 15000;
+    // Four times the idle time-out: a JSON answer of a few hundred KB (the
+    // largest the site sends) arrives well inside it even at a few KB/s.
+    static constexpr int kDefaultTransferDeadlineMs = 60000;
 
     // The process-wide client, made on first use, living on the main thread
     // and destroyed with the application object.
@@ -115,6 +124,9 @@ public:
 
     static void setTransferTimeout(int ms);
     static int transferTimeout();
+    // The deadline of requests that name none (see HttpRequest::deadlineMs).
+    static void setTransferDeadline(int ms);
+    static int transferDeadline();
 
 private:
     explicit HttpClient(QObject* parent);

@@ -37,6 +37,24 @@ qint64 HttpRequest::partialDownloadSize() const
     return info.isFile() ? info.size() : 0;
 }
 
+qint64 HttpRequest::effectiveMaxBodyBytes() const
+{
+    if (maxBodyBytes > 0)
+        return maxBodyBytes;
+    if (maxBodyBytes < 0 || !downloadDestinationPath.isEmpty())
+        return 0;
+    return kDefaultMaxBodyBytes;
+}
+
+int HttpRequest::effectiveDeadlineMs(int clientDeadlineMs) const
+{
+    if (deadlineMs > 0)
+        return deadlineMs;
+    if (deadlineMs < 0 || !downloadDestinationPath.isEmpty())
+        return 0;
+    return qMax(0, clientDeadlineMs);
+}
+
 QByteArray HttpResult::header(const QByteArray& name) const
 {
     for (const auto& h : headers) {

@@ -19,6 +19,11 @@ using HttpFormFields = QList<QPair<QString, QString>>;
 struct HttpRequest {
     enum class Method { Get, Post };
 
+    // The cap of a reply kept in memory when the caller names none: the
+    // largest page image the app takes (a JSON answer is held much lower,
+    // by the request base).
+    static constexpr qint64 kDefaultMaxBodyBytes = 32 * 1024 * 1024;
+
     QUrl url;
     Method method = Method::Get;
     // POST only: the body as it goes out. postForm() fills it form-encoded.
@@ -49,13 +54,29 @@ struct HttpRequest {
     // keeps its partial file.
     bool allowResumeForFileDownloads = false;
 
-    // The largest reply body taken, in bytes; 0 for no limit. It holds
-    // while the reply arrives, so a large body is never held whole: a reply
-    // that declares a longer Content-Length is refused before its body, and
-    // one whose body grows past the limit is cut off. Both end without a
-    // reply (HttpResult::tooLarge); a file download's partial file is
-    // removed.
+    // The largest reply body taken, in bytes. It holds while the reply
+    // arrives, so a large body is never held whole: a reply that declares a
+    // longer Content-Length is refused before its body, and one whose body
+    // grows past the limit is cut off. Both end without a reply
+    // (HttpResult::tooLarge); a file download's partial file is removed.
+    // 0 takes kDefaultMaxBodyBytes for a reply kept in memory
+    // and no limit for a file download (it goes to disk, not to memory);
+    // a negative value takes no limit.
     qint64 maxBodyBytes = 0;
+
+    // The longest the whole transfer may take, in ms, from its start to its
+    // last byte, on top of the idle time-out (which a server that sends a
+    // byte now and then never reaches). A transfer past it ends without a
+    // reply (HttpResult::timedOut). 0 takes the client's deadline
+    // (HttpClient::transferDeadline()) for a reply kept in memory and none
+    // for a file download, which may rightly run long and resumes where it
+    // stopped; a negative value takes none.
+    int deadlineMs = 0;
+
+    // The limits a run of this request works with, after the defaults
+    // above; 0 for none.
+    qint64 effectiveMaxBodyBytes() const;
+    int effectiveDeadlineMs(int clientDeadlineMs) const;
 
     static HttpRequest get(const QUrl& url);
     // Form-encoded POST: every key and value percent-encoded (UTF-8, only
@@ -84,6 +105,9 @@ struct HttpResult {
     bool cancelled = false;
     // The reply was longer than HttpRequest::maxBodyBytes.
     bool tooLarge = false;
+    // With timedOut: the whole-transfer deadline ended it, not the idle
+    // time-out.
+    bool deadlinePassed = false;
 
     bool hasReply() const { return error.isEmpty(); }
     // Case-insensitive look-up of a reply header; empty when absent.

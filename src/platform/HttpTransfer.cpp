@@ -59,14 +59,18 @@ private:
 } // namespace
 
 HttpTransfer::HttpTransfer(QNetworkAccessManager* manager, HttpRequest request, int timeoutMs,
-    QObject* parent)
+    int deadlineMs, QObject* parent)
     : QObject(parent)
     , m_manager(manager)
     , m_request(std::move(request))
     , m_timeoutMs(timeoutMs)
+    , m_deadlineMs(deadlineMs)
+    , m_maxBodyBytes(m_request.effectiveMaxBodyBytes())
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpTransfer::onTimeout);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &HttpTransfer::onDeadline);
 }
 
 HttpTransfer::~HttpTransfer()
@@ -186,6 +190,8 @@ void HttpTransfer::start()
         emit uploadProgress(sent, total);
     });
     touch();
+    if (m_deadlineMs > 0)
+        m_deadline.start(m_deadlineMs);
 }
 
 void HttpTransfer::abort()
@@ -218,6 +224,18 @@ void HttpTransfer::onTimeout()
     m_reply->abort();
 }
 
+void HttpTransfer::onDeadline()
+{
+    // Whatever the server still sends, the transfer has taken too long: a
+    // reply dripping a byte at a time would otherwise hold it (and the
+    // screen waiting on it) for good.
+    if (m_done || !m_reply)
+        return;
+    m_timedOut = true;
+    m_deadlinePassed = true;
+    m_reply->abort();
+}
+
 void HttpTransfer::onMetaData()
 {
     touch();
@@ -244,7 +262,7 @@ void HttpTransfer::onMetaData()
 
 bool HttpTransfer::refuseWhenTooLarge(qint64 bodyBytes)
 {
-    if (m_request.maxBodyBytes <= 0 || bodyBytes <= m_request.maxBodyBytes)
+    if (m_maxBodyBytes <= 0 || bodyBytes <= m_maxBodyBytes)
         return false;
     if (!m_tooLarge && !m_done) {
         m_tooLarge = true;
@@ -326,13 +344,19 @@ void HttpTransfer::onFinished()
         // Checked first: the abort that cut the reply reads as a cancel.
         failTooLarge();
     } else if (m_timedOut) {
-        fail(QNetworkReply::TimeoutError, errorText(QNetworkReply::TimeoutError));
+        fail(QNetworkReply::TimeoutError,
+            m_deadlinePassed ? QStringLiteral("took longer than allowed") : errorText(QNetworkReply::TimeoutError));
         m_result.timedOut = true;
+        m_result.deadlinePassed = m_deadlinePassed;
     } else if (m_aborting) {
         fail(QNetworkReply::OperationCanceledError, errorText(QNetworkReply::OperationCanceledError));
         m_result.cancelled = true;
     } else if (!m_fileError
-        && (error == QNetworkReply::NoError || (statusAttr.isValid() && isHttpStatusError(error)))) {
+        && (error == QNetworkReply::NoError
+            || (statusAttr.isValid() && statusAttr.toInt() >= 400 && isHttpStatusError(error)))) {
+        // A content error under a 2xx status is no status: the body could
+        // not be read whole (a compressed body the network stack refused
+        // to inflate), so the transfer failed.
         onReadyRead(); // whatever is still buffered
         if (m_tooLarge) {
             failTooLarge();
@@ -387,6 +411,7 @@ void HttpTransfer::finish()
         return;
     m_done = true;
     m_timer.stop();
+    m_deadline.stop();
     if (m_file) {
         m_file->close(); // a partial download stays for a later resume
         m_file.reset();

@@ -20,7 +20,9 @@ namespace platform {
 class HttpTransfer : public QObject {
     Q_OBJECT
 public:
-    HttpTransfer(QNetworkAccessManager* manager, HttpRequest request, int timeoutMs,
+    // `timeoutMs`: the idle time-out; `deadlineMs`: the whole transfer's
+    // limit (0 for none), see HttpRequest::deadlineMs.
+    HttpTransfer(QNetworkAccessManager* manager, HttpRequest request, int timeoutMs, int deadlineMs,
         QObject* parent = nullptr);
     ~HttpTransfer() override;
 
@@ -58,6 +60,7 @@ private:
     void onMetaData();
     void onFinished();
     void onTimeout();
+    void onDeadline();
     void prepareSink();
     // True (and the reply aborted) when `bodyBytes` exceed the request's
     // limit.
@@ -70,11 +73,15 @@ private:
     QNetworkAccessManager* m_manager;
     HttpRequest m_request;
     int m_timeoutMs;
+    int m_deadlineMs;
+    qint64 m_maxBodyBytes;
     QPointer<QNetworkReply> m_reply;
     QTimer m_timer;
+    QTimer m_deadline;
     HttpResult m_result;
     bool m_done = false;
     bool m_timedOut = false;
+    bool m_deadlinePassed = false;
     bool m_aborting = false;
     bool m_headersSeen = false;
     bool m_redirectPending = false;

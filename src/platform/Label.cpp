@@ -17,6 +17,7 @@ Label::Label(const QString& text, QWidget* parent)
     : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
+    setUserInteractionEnabled(false);
     setFont(Fonts::labelFont());
     setText(text);
 }

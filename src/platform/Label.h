@@ -10,6 +10,9 @@ namespace platform {
 // read as markup), a clear background, vertically centred lines, an
 // optional shadow, and a line limit: 1 (the default) cuts a long text with
 // "...", 0 wraps to any number of lines, n wraps and cuts the n-th line.
+// Like the toolkit's label it takes no touches unless asked to: a press on
+// it goes to whatever lies under it (a header text laid over a button must
+// not swallow the button's taps).
 class Label : public QLabel {
     Q_OBJECT
 public:
@@ -26,6 +29,9 @@ public:
     QColor shadowColor() const { return m_shadowColor; }
     void setShadowOffset(const QPointF& offset);
     QPointF shadowOffset() const { return m_shadowOffset; }
+
+    bool isUserInteractionEnabled() const { return !testAttribute(Qt::WA_TransparentForMouseEvents); }
+    void setUserInteractionEnabled(bool on) { setAttribute(Qt::WA_TransparentForMouseEvents, !on); }
 
     // The lines the label shows for its width (after wrapping and cutting).
     QStringList visibleLines() const;

@@ -9,9 +9,14 @@
 
 namespace platform {
 
+QString QQClient::effectiveAppId(const QString& configured)
+{
+    return configured.isEmpty() ? QString::fromLatin1(kStandInAppId) : configured;
+}
+
 QQClient::QQClient(const QString& appId, QQClientDelegate* delegate, QObject* parent)
     : QObject(parent)
-    , m_appId(appId)
+    , m_appId(effectiveAppId(appId))
 {
     setDelegate(delegate);
 }
@@ -31,7 +36,7 @@ QQClientDelegate* QQClient::delegate() const
 bool QQClient::authorize(const QStringList& permissions)
 {
     Q_UNUSED(permissions);
-    if (m_request != 0 || m_appId.isEmpty())
+    if (m_request != 0)
         return false;
     const QUrl url = OutsideServiceSettings::serviceBaseUrl().resolved(QUrl(QStringLiteral("open/qq/authorize")));
     m_request = HttpClient::shared().start(HttpRequest::get(url), this, [this](const HttpResult& result) {
@@ -91,8 +96,8 @@ bool QQClient::getUserInfo()
 
 bool QQClient::handleOpenURL(const QUrl& url)
 {
-    const QString appId = OutsideServiceSettings::qqAppId();
-    return !appId.isEmpty() && url.scheme().compare(QStringLiteral("tencent") + appId, Qt::CaseInsensitive) == 0;
+    const QString appId = effectiveAppId(OutsideServiceSettings::qqAppId());
+    return url.scheme().compare(QStringLiteral("tencent") + appId, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace platform

@@ -41,12 +41,19 @@ public:
 class QQClient : public QObject {
     Q_OBJECT
 public:
+    // The id the stand-in service knows the app by when the settings name
+    // none, so that a fresh install signs in with QQ out of the box.
+    static constexpr char kStandInAppId[] = "inkfox";
+    // The app id of the settings, or the stand-in's when they have none.
+    static QString effectiveAppId(const QString& configured);
+
+    // An empty `appId` is the stand-in's.
     QQClient(const QString& appId, QQClientDelegate* delegate, QObject* parent = nullptr);
 
     QString appId() const { return m_appId; }
     void setDelegate(QQClientDelegate* delegate);
 
-    // Starts a sign-in; false when one is under way or there is no app id.
+    // Starts a sign-in; false when one is under way.
     bool authorize(const QStringList& permissions);
     QString accessToken() const { return m_accessToken; }
     QString openId() const { return m_openId; }
@@ -64,8 +71,8 @@ public:
     bool getUserInfo();
 
     static bool isQQInstalled() { return false; }
-    // Takes a URL of the client's own scheme ("tencent" + the app id set in
-    // the outside-service settings); declines any other URL.
+    // Takes a URL of the client's own scheme ("tencent" + the app id of the
+    // outside-service settings, or the stand-in's); declines any other URL.
     static bool handleOpenURL(const QUrl& url);
 
 private:

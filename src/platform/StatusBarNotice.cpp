@@ -37,29 +37,34 @@ StatusBarNotice* StatusBarNotice::current(QWidget* window)
 
 StatusBarNotice* StatusBarNotice::postMessage(QWidget* window, const QString& text, qreal seconds, bool animated)
 {
-    return post(window, text, seconds, animated, false);
+    return post(window, text, seconds, animated, Mark::None);
 }
 
 StatusBarNotice* StatusBarNotice::postFinishMessage(QWidget* window, const QString& text, qreal seconds, bool animated)
 {
-    return post(window, text, seconds, animated, true);
+    return post(window, text, seconds, animated, Mark::Finished);
 }
 
-StatusBarNotice* StatusBarNotice::post(QWidget* window, const QString& text, qreal seconds, bool animated, bool finished)
+StatusBarNotice* StatusBarNotice::postFailureMessage(QWidget* window, const QString& text, qreal seconds, bool animated)
+{
+    return post(window, text, seconds, animated, Mark::Failed);
+}
+
+StatusBarNotice* StatusBarNotice::post(QWidget* window, const QString& text, qreal seconds, bool animated, Mark mark)
 {
     if (!window)
         return nullptr;
     StatusBarNotice* notice = current(window);
     if (!notice)
         notice = new StatusBarNotice(window);
-    notice->present(text, seconds, animated, finished);
+    notice->present(text, seconds, animated, mark);
     return notice;
 }
 
-void StatusBarNotice::present(const QString& text, qreal seconds, bool animated, bool finished)
+void StatusBarNotice::present(const QString& text, qreal seconds, bool animated, Mark mark)
 {
     m_text = text;
-    m_finished = finished;
+    m_mark = mark;
     const QWidget* window = parentWidget();
     const QRect shown(0, 0, window->width(), kHeight);
     if (!isVisible()) {
@@ -102,12 +107,17 @@ void StatusBarNotice::paintEvent(QPaintEvent*)
     // glyph is not clipped.
     const int textW = qMin(width() - 40, fm.horizontalAdvance(shown) + 1);
     int x = (width() - textW) / 2;
-    if (m_finished) {
+    const qreal cx = x - 14;
+    const qreal cy = height() / 2.0;
+    if (m_mark == Mark::Finished) {
         // A check mark in front of the text.
-        const qreal cx = x - 14;
-        const qreal cy = height() / 2.0;
         p.setPen(QPen(QColor(120, 200, 40), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({ QPointF(cx - 5, cy), QPointF(cx - 1, cy + 4), QPointF(cx + 6, cy - 4) }));
+    } else if (m_mark == Mark::Failed) {
+        // A cross in front of the text.
+        p.setPen(QPen(QColor(230, 60, 50), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(cx - 4, cy - 4), QPointF(cx + 4, cy + 4));
+        p.drawLine(QPointF(cx - 4, cy + 4), QPointF(cx + 4, cy - 4));
     }
     p.setPen(Qt::white);
     p.drawText(QRect(x, 0, textW, height()), Qt::AlignCenter, shown);

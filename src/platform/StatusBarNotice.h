@@ -8,18 +8,21 @@ namespace platform {
 
 // A short message in a dark strip over the status bar area at the top of
 // the window: it slides in, stays for its time and slides out. A finished
-// message carries a check mark. One notice per window: a newer one takes
-// the strip over.
+// message carries a check mark, a failure message a cross. One notice per
+// window: a newer one takes the strip over.
 class StatusBarNotice : public QWidget {
     Q_OBJECT
 public:
     static StatusBarNotice* postMessage(QWidget* window, const QString& text, qreal seconds, bool animated);
     static StatusBarNotice* postFinishMessage(QWidget* window, const QString& text, qreal seconds, bool animated);
+    static StatusBarNotice* postFailureMessage(QWidget* window, const QString& text, qreal seconds, bool animated);
     // The notice shown on the window, if any.
     static StatusBarNotice* current(QWidget* window);
 
     QString text() const { return m_text; }
-    bool isFinishMessage() const { return m_finished; }
+    enum class Mark { None, Finished, Failed };
+    Mark mark() const { return m_mark; }
+    bool isFinishMessage() const { return m_mark == Mark::Finished; }
     void dismiss(bool animated);
 
     static constexpr int kHeight = 20;
@@ -33,11 +36,11 @@ protected:
 
 private:
     explicit StatusBarNotice(QWidget* window);
-    static StatusBarNotice* post(QWidget* window, const QString& text, qreal seconds, bool animated, bool finished);
-    void present(const QString& text, qreal seconds, bool animated, bool finished);
+    static StatusBarNotice* post(QWidget* window, const QString& text, qreal seconds, bool animated, Mark mark);
+    void present(const QString& text, qreal seconds, bool animated, Mark mark);
 
     QString m_text;
-    bool m_finished = false;
+    Mark m_mark = Mark::None;
     bool m_leaving = false;
     QTimer m_timer;
 };

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace platform {
@@ -60,6 +61,13 @@ WebView::WebView(QWidget* parent)
     m_view = new QWebEngineView(this);
     auto* page = new Page(this, m_view);
     m_view->setPage(page);
+    // A page that fails to load leaves the view blank for the screen's own
+    // message: the engine's error pages speak English and name addresses.
+    page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    setAutoFillBackground(true);
+    QPalette blank = palette();
+    blank.setColor(QPalette::Window, Qt::white);
+    setPalette(blank);
     layout->addWidget(m_view);
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         loadingChanged(int(info.status()), info.errorString());
@@ -88,6 +96,7 @@ void WebView::loadingChanged(int status, const QString& error)
     switch (QWebEngineLoadingInfo::LoadStatus(status)) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_loading = true;
+        m_view->show();
         if (WebViewDelegate* d = m_delegate.get())
             d->webViewDidStartLoad(this);
         emit loadStarted();
@@ -100,6 +109,8 @@ void WebView::loadingChanged(int status, const QString& error)
         emit loadFinished(true);
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
+        // Whatever the engine kept of the failed load is not shown.
+        m_view->hide();
         m_loading = false;
         if (WebViewDelegate* d = m_delegate.get())
             d->didFailLoadWithError(this, error);

@@ -1,6 +1,7 @@
 #include "reader/VEXOLoadingFailView.h"
 
 #include "common/VEXOGetLabel.h"
+#include "common/VEXOUtility.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/Label.h"
 #include "platform/ViewTag.h"
@@ -17,6 +18,9 @@ const char* const kButtonStyle = "QPushButton { color: white; background: rgba(2
 
 } // namespace
 
+const QString VEXOLoadingFailView::kNetworkFailureText = QStringLiteral("网络不可用，请检查网络设置");
+const QString VEXOLoadingFailView::kServerFailureText = QStringLiteral("请求服务器失败，网络信号不是太好哟~");
+
 VEXOLoadingFailView::VEXOLoadingFailView(const QRect& frame, QWidget* parent)
     : QWidget(parent)
 {
@@ -26,7 +30,6 @@ VEXOLoadingFailView::VEXOLoadingFailView(const QRect& frame, QWidget* parent)
     m_networkNotice->setParent(this);
     m_networkNotice->setTextColor(Qt::white);
     m_networkNotice->setAlignment(Qt::AlignCenter);
-    m_networkNotice->setText(QStringLiteral("网络不可用，请检查网络设置"));
     m_loadingIndicatorView = new platform::ActivityIndicator(platform::ActivityIndicator::Style::WhiteLarge, this);
     m_loadingIndicatorView->setHidesWhenStopped(true);
     m_reloadButton = new QPushButton(QStringLiteral("重新加载"), this);
@@ -41,6 +44,10 @@ VEXOLoadingFailView::VEXOLoadingFailView(const QRect& frame, QWidget* parent)
 
 void VEXOLoadingFailView::loadingFail()
 {
+    // The network's words only when the probe finds no network; a page or
+    // chapter that did not load while it is there is the server's fault (an
+    // error page, a damaged or oversized image, a bad page list).
+    m_networkNotice->setText(VEXOUtility::isExistenceNetwork() ? kServerFailureText : kNetworkFailureText);
     m_networkNotice->setVisible(true);
     m_loadingIndicatorView->stopAnimating();
     m_reloadButton->setEnabled(true);

@@ -116,6 +116,9 @@ std::optional<QImage> VEXOPageLoadJob::fetchImage()
         return std::nullopt;
     platform::HttpRequest request = platform::HttpRequest::get(url);
     request.maxBodyBytes = VEXOPageCache::kMaxPageBytes;
+    // Longer than a JSON answer's: a large page on a slow link may rightly
+    // take a minute or more, while one dripping forever still ends.
+    request.deadlineMs = 120000;
     platform::HttpClient::BlockingLimits limits;
     // A page dropped from the window keeps its transfer for a few polls, so
     // that turning back at once joins it instead of fetching again.

@@ -153,7 +153,16 @@ void VEXOReadComicManager::chapterInfoAnswered(const QString& error)
         return;
     }
     const std::optional<QJsonObject>& data = m_getChapterInfoService->chapterData();
-    m_pageList = data ? VEXOPageInfoDTO::listFromChapterReply(*data) : QList<VEXOPageInfoDTO>();
+    const QList<VEXOPageInfoDTO> pages = data ? VEXOPageInfoDTO::listFromChapterReply(*data) : QList<VEXOPageInfoDTO>();
+    // An answer with no page to show (an error page, a cut-off or wrongly
+    // shaped answer, a withheld list) is a chapter that did not load: the
+    // fail overlay offers reload and back instead of a black screen that
+    // waits for good.
+    if (!m_getChapterInfoService->hasUsableReply() || pages.isEmpty()) {
+        finish(kLoadFailed);
+        return;
+    }
+    m_pageList = pages;
     m_pageIndex = pageIndexFor(m_pageId, m_pageList);
     finish(QString());
 }

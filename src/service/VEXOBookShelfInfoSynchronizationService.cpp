@@ -13,4 +13,5 @@ QVariantMap VEXOBookShelfInfoSynchronizationService::parameter() const
 void VEXOBookShelfInfoSynchronizationService::parseResponseString(const QString& text)
 {
     m_data = jsonObjectFromText(text);
+    expectObjectReply(m_data);
 }

@@ -17,4 +17,5 @@ QVariantMap VEXOComicCommentListService::parameter() const
 void VEXOComicCommentListService::parseResponseString(const QString& text)
 {
     m_data = jsonObjectFromText(text);
+    expectObjectReply(m_data, QStringLiteral("data"));
 }

@@ -16,4 +16,5 @@ QVariantMap VEXOGetChapterInfoService::parameter() const
 void VEXOGetChapterInfoService::parseResponseString(const QString& text)
 {
     m_chapterData = jsonObjectFromText(text);
+    expectObjectReply(m_chapterData, QStringLiteral("data"));
 }

@@ -17,7 +17,9 @@ QVariantMap VEXOGetCloudTagService::parameter() const
 void VEXOGetCloudTagService::parseResponseString(const QString& text)
 {
     m_tagList.clear();
-    const QJsonObject reply = jsonObjectFromText(text).value_or(QJsonObject());
+    const std::optional<QJsonObject> parsed = jsonObjectFromText(text);
+    expectObjectReply(parsed, QStringLiteral("data"));
+    const QJsonObject reply = parsed.value_or(QJsonObject());
     for (const QJsonValue& value : VEXOReplyValue::list(reply, QStringLiteral("data"))) {
         const QJsonObject item = VEXOReplyValue::object(value);
         VEXOCloudTagDTO tag;

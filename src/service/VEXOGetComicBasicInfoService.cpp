@@ -13,4 +13,8 @@ QVariantMap VEXOGetComicBasicInfoService::parameter() const
 void VEXOGetComicBasicInfoService::parseResponseString(const QString& text)
 {
     m_data = jsonObjectFromText(text);
+    // A comic record is usable only with its comic and its chapter list.
+    expectObjectReply(m_data, QStringLiteral("chapter_list"));
+    if (m_data && !m_data->value(QStringLiteral("comic")).isObject())
+        markReplyUnusable();
 }

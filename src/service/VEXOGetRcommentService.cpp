@@ -35,6 +35,7 @@ void VEXOGetRcommentService::parseResponseString(const QString& text)
     m_recommentArray.clear();
     m_slideArray.clear();
     const std::optional<QJsonObject> reply = jsonObjectFromText(text);
+    expectObjectReply(reply, QStringLiteral("data"));
     if (!reply)
         return;
     for (const QJsonValue& item : VEXOReplyValue::list(*reply, QStringLiteral("data")))

@@ -24,7 +24,9 @@ QVariantMap VEXOGetSearchKeyword::parameter() const
 void VEXOGetSearchKeyword::parseResponseString(const QString& text)
 {
     m_searchArray.clear();
-    const QJsonObject reply = jsonObjectFromText(text).value_or(QJsonObject());
+    const std::optional<QJsonObject> parsed = jsonObjectFromText(text);
+    expectObjectReply(parsed, QStringLiteral("data"));
+    const QJsonObject reply = parsed.value_or(QJsonObject());
     m_countTotal = VEXOReplyValue::integer(reply, QStringLiteral("total"));
     for (const QJsonValue& value : VEXOReplyValue::list(reply, QStringLiteral("data"))) {
         const QJsonObject item = VEXOReplyValue::object(value);

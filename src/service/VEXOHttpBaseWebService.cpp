@@ -149,6 +149,8 @@ QString VEXOHttpBaseWebService::unformableUrlError()
 void VEXOHttpBaseWebService::reset()
 {
     m_responseData.clear();
+    m_statusCode = 0;
+    m_replyUsable = false;
     setError(QString());
 }
 
@@ -212,8 +214,11 @@ std::optional<platform::HttpRequest> VEXOHttpBaseWebService::getRequest() const
     if (!isSendableUrl(url) || url.hasQuery() || url.hasFragment())
         return std::nullopt;
     url.setQuery(queryText(), QUrl::TolerantMode);
-    if (inkfoxHttpMethod() != POST)
-        return platform::HttpRequest::get(url);
+    if (inkfoxHttpMethod() != POST) {
+        platform::HttpRequest request = platform::HttpRequest::get(url);
+        request.maxBodyBytes = kMaxReplyBytes;
+        return request;
+    }
 
     platform::HttpFormFields fields;
     const QVariantMap parameters = parameter();
@@ -221,7 +226,9 @@ std::optional<platform::HttpRequest> VEXOHttpBaseWebService::getRequest() const
         if (it.value().isValid())
             fields.append({ it.key(), parameterText(it.value()) });
     }
-    return platform::HttpRequest::postForm(url, fields);
+    platform::HttpRequest request = platform::HttpRequest::postForm(url, fields);
+    request.maxBodyBytes = kMaxReplyBytes;
+    return request;
 }
 
 qint64 VEXOHttpBaseWebService::timestamp()
@@ -248,6 +255,10 @@ void VEXOHttpBaseWebService::handleResult(const platform::HttpResult& result)
     }
     setError(QString());
     m_responseData = result.body;
+    m_statusCode = result.status;
+    // Parsed whatever the status (a server may explain its refusal in an
+    // envelope); the parser marks a shape it cannot read.
+    m_replyUsable = result.status >= 200 && result.status < 300;
     parseResponseString(decodeResponseData(m_responseData));
 }
 
@@ -275,6 +286,12 @@ std::optional<QJsonObject> VEXOHttpBaseWebService::jsonObjectFromText(const QStr
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();
+}
+
+void VEXOHttpBaseWebService::expectObjectReply(const std::optional<QJsonObject>& reply, const QString& listKey)
+{
+    if (!reply || (!listKey.isEmpty() && !reply->value(listKey).isArray()))
+        markReplyUnusable();
 }
 
 QJsonValue VEXOHttpBaseWebService::jsonValueFromText(const QString& text)

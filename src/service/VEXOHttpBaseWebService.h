@@ -103,6 +103,21 @@ public:
     void setDelegate(VEXOHttpBaseWebServiceDelegate* delegate);
     // The reply bytes of the last finished transfer.
     QByteArray responseData() const { return m_responseData; }
+    // The HTTP status of the last reply; 0 after a failed transfer.
+    int statusCode() const { return m_statusCode; }
+    // The last run brought an answer a screen can use: a reply with a 2xx
+    // status that the subclass's parser found to have the shape it reads
+    // (see markReplyUnusable). A list screen shows its failure for any
+    // other end, as it does for a failed transfer: an HTML error page, a
+    // cut-off or wrongly shaped JSON answer is the server's fault, not an
+    // empty list.
+    bool hasUsableReply() const { return error().isEmpty() && m_replyUsable; }
+
+    // The largest reply a request takes. The site's largest answers (a
+    // comic with all its chapters, a whole web shelf) stay well under a
+    // few hundred KB; a longer one is cut off while it arrives and counts
+    // as a failed transfer, so that it never sits whole in memory.
+    static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
     // An asynchronous transfer of this object is waiting or running.
     bool isRunning() const { return m_requestId != 0; }
 
@@ -135,6 +150,12 @@ protected:
     // Any JSON value (object, array, text, number, boolean or null); an
     // undefined value for text that is not JSON.
     static QJsonValue jsonValueFromText(const QString& text);
+    // Called by a parser that did not find what it reads (no JSON object,
+    // a list field that is not a list): hasUsableReply() then says no.
+    void markReplyUnusable() { m_replyUsable = false; }
+    // Marks the reply unusable unless it is a JSON object whose field
+    // `listKey` (when one is named) holds a JSON array.
+    void expectObjectReply(const std::optional<QJsonObject>& reply, const QString& listKey = QString());
 
 private:
     void reset();
@@ -147,6 +168,8 @@ private:
 
     CommonItems m_commonItems;
     QByteArray m_responseData;
+    int m_statusCode = 0;
+    bool m_replyUsable = false;
 
     mutable QMutex m_errorMutex;
     QString m_error;

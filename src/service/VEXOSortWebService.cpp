@@ -74,6 +74,7 @@ void VEXOSortWebService::parseResponseString(const QString& text)
 {
     m_comicList.clear();
     const std::optional<QJsonObject> reply = jsonObjectFromText(text);
+    expectObjectReply(reply, QStringLiteral("data"));
     if (!reply) {
         m_totalCount = 0;
         return;

@@ -1,5 +1,7 @@
 #include "service/VEXOTicket_logService.h"
 
+#include "model/VEXOReplyValue.h"
+
 QString VEXOTicket_logService::path() const
 {
     return QStringLiteral("android/phone/ticket_log.php");
@@ -16,4 +18,11 @@ QVariantMap VEXOTicket_logService::parameter() const
 void VEXOTicket_logService::parseResponseString(const QString& text)
 {
     m_data = jsonObjectFromText(text);
+    // A refusal (code not 1) carries its message; an accepted answer brings
+    // its records as a list.
+    const bool accepted = m_data && VEXOReplyValue::integer(*m_data, QStringLiteral("code")) == 1;
+    if (!m_data || !m_data->contains(QStringLiteral("code")))
+        markReplyUnusable();
+    else if (accepted)
+        expectObjectReply(m_data, QStringLiteral("data"));
 }

@@ -61,9 +61,10 @@ public:
     bool signOutPending() const { return m_signOutPending; }
     void clearSignOutPending() { m_signOutPending = false; }
 
-    // The one rule by which a sign-in, auto-login or payment status answer
-    // gives the login key: its "key" entry when that is a non-empty text;
-    // anything else (missing, null, a number, the empty text) signs out.
+    // The one rule by which a reply gives a login key: its "key" entry when
+    // that is a non-empty text; anything else (missing, null, a number, the
+    // empty text) gives none. A sign-in or auto-login answer without one
+    // signs out; a payment status answer without one keeps the key.
     static std::optional<QString> loginKeyFromReply(const QJsonValue& key);
 
     // Every field but the key under its own name; none texts as null.

@@ -14,10 +14,12 @@
 #include "platform/OutsideServiceSettings.h"
 #include "platform/QQClient.h"
 #include "platform/UserDefaults.h"
+#include "platform/StatusBarNotice.h"
 #include "platform/ViewTag.h"
 #include "platform/WeiboClient.h"
 #include "state/VEXOQQLoginRecord.h"
 #include "support/LocalHttpServer.h"
+#include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -64,9 +66,13 @@ class TestLoginScreen : public QObject {
     {
         VEXOUserViewController* login = loginScreen();
         QVERIFY(login);
-        login->nameField()->setText(name);
-        login->passwordField()->setText(password);
-        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        // Typed as a person types, once the screen is there (it empties its
+        // fields when it has appeared).
+        QVERIFY(person::tap(login->nameField()));
+        person::type(login, name);
+        QVERIFY(person::tap(login->passwordField()));
+        person::type(login, password);
+        QVERIFY(person::tap(login->loginButton()));
     }
 
 private slots:
@@ -78,7 +84,8 @@ private slots:
         m_site = std::make_unique<testsupport::StandInSite>();
         QVERIFY2(m_site->start(1, true), qPrintable(m_site->errorString()));
         platform::OutsideServiceSettings::setServiceBaseUrl(m_site->appBaseUrl());
-        platform::OutsideServiceSettings::setValue(QStringLiteral("QQAppId"), QStringLiteral("100200"));
+        // QQ works with the settings of a fresh install: no app id set.
+        platform::OutsideServiceSettings::setValue(QStringLiteral("QQAppId"), QString());
         platform::WeiboClient::shared().setResponseDelegate(&m_weiboAnswers);
         VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
         m_owner = std::make_unique<PanelOwner>();
@@ -197,13 +204,14 @@ private slots:
         m_owner->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
         VEXOUserViewController* login = loginScreen();
-        login->nameField()->setFocus();
-        QTest::keyClicks(login->nameField(), QStringLiteral("reader"));
-        QTest::keyClick(login->nameField(), Qt::Key_Return);
+        PERSON_TAP(login->nameField());
+        QTRY_VERIFY(login->nameField()->hasFocus());
+        person::type(m_owner.get(), QStringLiteral("reader"));
+        person::key(m_owner.get(), Qt::Key_Return);
         QTRY_VERIFY(login->passwordField()->hasFocus());
-        QTest::keyClicks(login->passwordField(), QStringLiteral("reader123"));
+        person::type(m_owner.get(), QStringLiteral("reader123"));
         QCOMPARE(requestsTo(*m_site, QStringLiteral("ios/pad/login.php")), 0);
-        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        person::key(m_owner.get(), Qt::Key_Return);
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QCOMPARE(user().userName(), QStringLiteral("reader"));
         QCOMPARE(requestsTo(*m_site, QStringLiteral("ios/pad/login.php")), 1);
@@ -289,7 +297,7 @@ private slots:
     {
         VEXOUserViewController* login = loginScreen();
         QVERIFY(login->qqButton());
-        QTest::mouseClick(login->qqButton(), Qt::LeftButton);
+        PERSON_TAP(login->qqButton());
         QCOMPARE(VEXOApplicationShell::shared().comicShareType(), 2);
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QCOMPARE(user().siteName(), QStringLiteral("qq"));
@@ -313,11 +321,29 @@ private slots:
         const devsite::OpenIdentity qq = m_site->openIdentities().constFirst();
         VEXOQQLoginRecord { qq.openId, qq.nickname, qq.accessToken, QDateTime::currentDateTimeUtc().addDays(1) }.save();
         m_owner->openPanel();
-        QTest::mouseClick(loginScreen()->qqButton(), Qt::LeftButton);
+        PERSON_TAP(loginScreen()->qqButton());
         QTRY_VERIFY(user().isLogin());
         QCOMPARE(requestsTo(*m_site, "open/qq/authorize"), 0);
         QCOMPARE(requestsTo(*m_site, "open/qq/user_info"), 0);
         QCOMPARE(requestsTo(*m_site, "v3/app/ios/pad/member/openLogin"), 1);
+    }
+
+    // A QQ sign-in that fails or is cancelled says so with the failure mark,
+    // never with the check mark of a success, and signs nobody in.
+    void qqFailureIsNoSuccess()
+    {
+        if (platform::StatusBarNotice* earlier = platform::StatusBarNotice::current(m_owner.get()))
+            earlier->dismiss(false);
+        m_site->setFault(QStringLiteral("open/qq/authorize"), { devsite::Fault::Http404 });
+        PERSON_TAP(loginScreen()->qqButton());
+        QTRY_VERIFY(platform::StatusBarNotice::current(m_owner.get()));
+        const platform::StatusBarNotice* notice = platform::StatusBarNotice::current(m_owner.get());
+        QCOMPARE(notice->text(), QStringLiteral("登陆失败"));
+        QVERIFY(!notice->isFinishMessage());
+        QCOMPARE(notice->mark(), platform::StatusBarNotice::Mark::Failed);
+        QVERIFY(!user().isLogin());
+        QCOMPARE(requestsTo(*m_site, "v3/app/ios/pad/member/openLogin"), 0);
+        QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
     }
 
     // Sina Weibo from the dock's panel: however often the button is tapped,
@@ -325,8 +351,8 @@ private slots:
     void weiboSignIn()
     {
         VEXOUserViewController* login = loginScreen();
-        QTest::mouseClick(login->weiboButton(), Qt::LeftButton);
-        QTest::mouseClick(login->weiboButton(), Qt::LeftButton);
+        PERSON_TAP(login->weiboButton());
+        PERSON_TAP(login->weiboButton());
         QTRY_VERIFY(user().isLogin());
         QTRY_COMPARE(m_owner->closes, 1);
         QCOMPARE(user().siteName(), QStringLiteral("sina"));
@@ -365,7 +391,7 @@ private slots:
             });
         QPointer<QWidget> gone = reader;
         auto* login = qobject_cast<VEXOUserViewController*>(reader->panel->nav()->topViewController());
-        QTest::mouseClick(login->weiboButton(), Qt::LeftButton);
+        PERSON_TAP(login->weiboButton());
         QCOMPARE(detours, 1);
         QTRY_VERIFY(!gone);
         QTRY_VERIFY(user().isLogin());

@@ -8,16 +8,22 @@
 #include "account/VEXOFoxMenoyTopUpViewController.h"
 #include "account/VEXONewPayViewController.h"
 #include "account/VEXOPaymentBrowser.h"
+#include "account/VEXOPaymentOrders.h"
 #include "account/VEXOPurchasePrice.h"
 #include "platform/Animation.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
+#include "common/VEXOViewTags.h"
+#include "platform/ViewTag.h"
+#include "platform/UserDefaults.h"
+#include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -50,6 +56,8 @@ class TestPurchase : public QObject {
 #endif
     std::unique_ptr<PanelOwner> m_owner;
     QList<QUrl> m_opened;
+    // Whether the desktop has a browser to open pages with.
+    bool m_browserOpens = true;
 
 #ifdef INKFOX_HAVE_DEVSITE
     void signIn(const QString& role)
@@ -90,7 +98,11 @@ private slots:
         m_owner = std::make_unique<PanelOwner>();
         m_owner->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_owner.get()));
-        VEXOPaymentBrowser::setOpener([this](const QUrl& url) { m_opened.append(url); });
+        VEXOPaymentBrowser::setOpener([this](const QUrl& url) {
+            if (m_browserOpens)
+                m_opened.append(url);
+            return m_browserOpens;
+        });
     }
 
     void cleanupTestCase()
@@ -99,7 +111,12 @@ private slots:
         m_owner.reset();
     }
 
-    void init() { m_opened.clear(); }
+    void init()
+    {
+        m_opened.clear();
+        m_browserOpens = true;
+        platform::UserDefaults::standard().remove(VEXOPaymentOrders::storageKey());
+    }
 
     void cleanup()
     {
@@ -148,10 +165,14 @@ private slots:
         QTest::newRow("three months") << kSiteRules << 3 << " 40.50元(90%折扣)   " << "40.50";
         QTest::newRow("six months") << kSiteRules << 6 << " 76.50元(85%折扣)   " << "76.50";
         QTest::newRow("twelve months") << kSiteRules << 12 << " 144.00元(80%折扣)   " << "144.00";
-        QTest::newRow("no rule") << QList<VEXOSafariInfoDTO> { rule(1, 3, 1.0f) } << 6 << " 0.00元(0%折扣)   "
-                                 << "0.00";
+        // Without a rule for the months there is no price to show or order.
+        QTest::newRow("no rule") << QList<VEXOSafariInfoDTO> { rule(1, 3, 1.0f) } << 6
+                                 << VEXOPurchasePrice::unpricedLabel() << "";
+        QTest::newRow("one month, no rule") << QList<VEXOSafariInfoDTO>() << 1 << VEXOPurchasePrice::unpricedLabel()
+                                            << "";
+        QTest::newRow("a rule without a discount") << QList<VEXOSafariInfoDTO> { rule(1, 13, 0.0f) } << 3
+                                                   << VEXOPurchasePrice::unpricedLabel() << "";
         // One month shows what it orders, whatever the rule says.
-        QTest::newRow("one month, no rule") << QList<VEXOSafariInfoDTO>() << 1 << " 0.00元(0%折扣)   " << "0.00";
         QTest::newRow("one month, discounted") << QList<VEXOSafariInfoDTO> { rule(1, 2, 0.9f) } << 1
                                                << " 13.50元(90%折扣)   " << "13.50";
         QTest::newRow("cents round half up") << QList<VEXOSafariInfoDTO> { rule(1, 13, 0.333f) } << 1
@@ -167,7 +188,11 @@ private slots:
         const VEXOPurchaseQuote quote = VEXOPurchasePrice::vipQuote(rules, 15, months);
         QCOMPARE(quote.label, label);
         QCOMPARE(quote.rmb, rmb);
-        QCOMPARE(VEXOPurchasePrice::yuanText(quote.cents), rmb);
+        QCOMPARE(quote.priced, !rmb.isEmpty());
+        if (quote.priced)
+            QCOMPARE(VEXOPurchasePrice::yuanText(quote.cents), rmb);
+        // No base price: no price either.
+        QVERIFY(!VEXOPurchasePrice::vipQuote(rules, 0, months).priced);
     }
 
     void rulesFromTheReply()
@@ -260,14 +285,14 @@ private slots:
             QCOMPARE(screen->basePrice(), 15);
         }
         platform::ImageButton* button = screen->optionButton(option);
-        QTest::mouseClick(button, Qt::LeftButton);
+        PERSON_TAP(button);
         QVERIFY(button->isSelected());
         for (int i = 0; i < 4; ++i)
             QCOMPARE(screen->optionButton(i)->isSelected(), i == option);
         QCOMPARE(screen->labelPrice()->text(), label);
 
         m_site->clearRequestLog();
-        QTest::mouseClick(screen->payButton(), Qt::LeftButton);
+        PERSON_TAP(screen->payButton());
         QTRY_COMPARE(m_opened.size(), 1);
         const devsite::RequestRecord order = lastRequestTo(*m_site, QStringLiteral("v3/app/ios/pad/pay/alipay"));
         QCOMPARE(order.query.value("product"), product);
@@ -289,8 +314,10 @@ private slots:
         for (int kind : { 1, 2 }) {
             VEXONewPayViewController* screen = openPurchase(kind);
             QVERIFY(screen);
+            // The busy overlay of the VIP price rules goes first.
+            QTRY_VERIFY(!platform::viewWithTag(screen->window(), VEXOViewTag::kBusyIndicator));
             m_site->clearRequestLog();
-            QTest::mouseClick(screen->payButton(), Qt::LeftButton);
+            PERSON_TAP(screen->payButton());
             QCOMPARE(alertMessages(),
                 QStringList { kind == 1 ? QStringLiteral("您没有选择开通时长") : QStringLiteral("您没有选择相应的墨狐币") });
             dismissAlerts();
@@ -299,8 +326,8 @@ private slots:
         }
         VEXOAppGlobalData::shareAppGlobalData().user().setKey(QStringLiteral("EXPIRED"));
         VEXONewPayViewController* screen = openPurchase(2);
-        QTest::mouseClick(screen->optionButton(1), Qt::LeftButton);
-        QTest::mouseClick(screen->payButton(), Qt::LeftButton);
+        PERSON_TAP(screen->optionButton(1));
+        PERSON_TAP(screen->payButton());
         QTRY_COMPARE(alertMessages(), QStringList { QStringLiteral("请先登录") });
         QVERIFY(m_opened.isEmpty());
         QVERIFY(!screen->isOrderPending());
@@ -319,41 +346,118 @@ private slots:
         QCOMPARE(alert->buttonTitles(), (QStringList { QStringLiteral("返回"), QStringLiteral("重试") }));
         QVERIFY(screen->rules().isEmpty());
         m_site->clearFaults();
-        alert->clickButton(1);
+        PERSON_TAP(alert->button(1));
         QTRY_COMPARE(screen->rules().size(), 4);
 
-        QTest::mouseClick(screen->optionButton(1), Qt::LeftButton);
+        PERSON_TAP(screen->optionButton(1));
         m_site->setFault(QStringLiteral("v3/app/ios/pad/pay/alipay"), { devsite::Fault::Reset });
-        QTest::mouseClick(screen->payButton(), Qt::LeftButton);
+        PERSON_TAP(screen->payButton());
         QTRY_VERIFY(!platform::AlertView::visibleAlerts().isEmpty());
         QCOMPARE(platform::AlertView::visibleAlerts().first()->tag(), VEXONewPayViewController::kFailureAlertTag);
         QVERIFY(m_opened.isEmpty());
         m_site->clearFaults();
         m_site->clearRequestLog();
-        platform::AlertView::visibleAlerts().first()->clickButton(1);
+        PERSON_TAP(platform::AlertView::visibleAlerts().first()->button(1));
         QTRY_COMPARE(requestsTo(*m_site, QStringLiteral("v3/app/ios/phone/vip/vipDiscount")), 1);
         QTest::qWait(100);
         QCOMPARE(screen->rules(), kSiteRules);
         QCOMPARE(screen->labelPrice()->text(), QStringLiteral(" 40.50元(90%折扣)   "));
     }
 
+    // Without a price from the site's rules (the rules request failed, or
+    // its answer holds none) the line says so and nothing is ordered: the
+    // pay button asks for the rules again, the price shows, and only the
+    // next tap orders, at the price shown.
+    void noPriceNoOrder_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("transfer fails") << int(devsite::Fault::Reset) << "";
+        QTest::newRow("server error page") << int(devsite::Fault::Http500) << "";
+        QTest::newRow("no amount") << int(devsite::Fault::DropField) << "amount";
+        QTest::newRow("no rules") << int(devsite::Fault::DropField) << "rule";
+    }
+
+    void noPriceNoOrder()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, pattern);
+        signIn(QStringLiteral("reader"));
+        devsite::FaultRule rule;
+        rule.mode = devsite::Fault(fault);
+        rule.pattern = pattern;
+        m_site->setFault(QStringLiteral("v3/app/ios/phone/vip/vipDiscount"), rule);
+        m_site->clearRequestLog();
+        VEXONewPayViewController* screen = openPurchase(1);
+        QVERIFY(screen);
+        QTRY_VERIFY(requestsTo(*m_site, QStringLiteral("v3/app/ios/phone/vip/vipDiscount")) >= 1);
+        if (fault == int(devsite::Fault::Reset)) {
+            // The failure alert; the buyer goes back to the screen.
+            QTRY_COMPARE(alertMessages(), QStringList { QStringLiteral("请求失败,请到优质的网络环境下使用手机") });
+            PERSON_TAP(platform::AlertView::visibleAlerts().first()->button(0));
+        }
+        QTRY_VERIFY(!platform::viewWithTag(screen->window(), VEXOViewTag::kBusyIndicator));
+        // (The network layer may send a reset request once more itself.)
+        const int asked = requestsTo(*m_site, QStringLiteral("v3/app/ios/phone/vip/vipDiscount"));
+
+        PERSON_TAP(screen->optionButton(1));
+        QCOMPARE(screen->labelPrice()->text(), VEXOPurchasePrice::unpricedLabel());
+        m_site->clearFaults();
+        PERSON_TAP(screen->payButton());
+        // The rules again, no order.
+        QTRY_COMPARE(requestsTo(*m_site, QStringLiteral("v3/app/ios/phone/vip/vipDiscount")), asked + 1);
+        QTRY_COMPARE(screen->labelPrice()->text(), QStringLiteral(" 40.50元(90%折扣)   "));
+        QTest::qWait(50);
+        QCOMPARE(requestsTo(*m_site, QStringLiteral("v3/app/ios/pad/pay/alipay")), 0);
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
+
+        PERSON_TAP(screen->payButton());
+        QTRY_COMPARE(m_opened.size(), 1);
+        const devsite::RequestRecord order = lastRequestTo(*m_site, QStringLiteral("v3/app/ios/pad/pay/alipay"));
+        QCOMPARE(order.query.value("rmb"), QStringLiteral("40.50"));
+        QCOMPARE(m_site->orderPriceCents(screen->orderId()), qint64(4050));
+    }
+
+    // No browser could be opened for the payment page: the buyer is told,
+    // and the order still waits, so a return that comes later counts.
+    void browserCannotOpen()
+    {
+        signIn(QStringLiteral("reader"));
+        m_browserOpens = false;
+        VEXONewPayViewController* screen = openPurchase(2);
+        QVERIFY(screen);
+        PERSON_TAP(screen->optionButton(0));
+        PERSON_TAP(screen->payButton());
+        QTRY_VERIFY(!alertMessages().isEmpty());
+        QVERIFY2(alertMessages().constFirst().contains(QStringLiteral("无法打开浏览器")), qPrintable(alertMessages().join('|')));
+        QVERIFY(!screen->orderId().isEmpty());
+        QCOMPARE(m_site->orderState(screen->orderId()), 0);
+        QVERIFY(screen->isOrderPending());
+        QVERIFY(VEXOPaymentOrders::shared().hasPending());
+        PERSON_TAP(platform::AlertView::visibleAlerts().first()->button(0));
+        QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
+    }
+
     // Closing the screen while its order runs: no answer, no alert, and no
-    // order waits for a return.
+    // order waits for a return. The busy overlay keeps a finger off the
+    // screen meanwhile; the panel goes with its owner (the reader closing).
     void closedWhileOrdering()
     {
         signIn(QStringLiteral("reader"));
         VEXONewPayViewController* screen = openPurchase(2);
-        QTest::mouseClick(screen->optionButton(0), Qt::LeftButton);
+        PERSON_TAP(screen->optionButton(0));
         m_site->setFault(QStringLiteral("v3/app/ios/pad/pay/alipay"), { devsite::Fault::Delay, 300, 1 });
-        QTest::mouseClick(screen->payButton(), Qt::LeftButton);
+        PERSON_TAP(screen->payButton());
         QPointer<VEXONewPayViewController> gone = screen;
-        QTest::mouseClick(screen->topUser()->backButton(), Qt::LeftButton);
+        QVERIFY(!person::whyNotReachable(screen->topUser()->backButton()).isEmpty());
+        m_owner->cancleButton();
         QTRY_COMPARE(m_owner->closes, 1);
         QTRY_VERIFY(!gone);
         QTest::qWait(400);
         QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
         QVERIFY(m_opened.isEmpty());
-        QVERIFY(!VEXONewPayViewController::isAnyOrderPending());
+        QVERIFY(VEXOPaymentOrders::shared().orders().isEmpty());
         m_owner->closes = 0;
     }
 
@@ -390,7 +494,7 @@ private slots:
             // Opened for a purchase from outside: back closes the panel.
             auto* screen = qobject_cast<VEXONewPayViewController*>(panel->nav()->topViewController());
             QCOMPARE(screen->rootView(), panel);
-            QTest::mouseClick(screen->topUser()->backButton(), Qt::LeftButton);
+            PERSON_TAP(screen->topUser()->backButton());
             QTRY_COMPARE(m_owner->closes, 1);
             m_owner->closes = 0;
         }
@@ -424,12 +528,13 @@ private slots:
         QCOMPARE(topUp->topUser()->backButton()->title(), QStringLiteral("关闭"));
         QCOMPARE(topUp->inkfoxMoneyLabel()->text(), QStringLiteral("(10元 = 1000墨狐币)"));
         QLineEdit* field = topUp->jineTextField();
-        field->setFocus();
-        QTest::keyClicks(field, typed);
+        PERSON_TAP(field);
+        QTRY_VERIFY(field->hasFocus());
+        person::type(field, typed);
         if (!pasted.isEmpty())
             field->insert(pasted);
         QCOMPARE(field->text(), text);
-        QTest::keyClick(field, Qt::Key_Return);
+        person::key(field, Qt::Key_Return);
         topUp->textFieldShouldEndEditing();
         QCOMPARE(topUp->inkfoxMoneyLabel()->text(), conversion);
         // The two lines sit side by side, centred as a pair, and fit.
@@ -464,7 +569,7 @@ private slots:
         auto* topUp = qobject_cast<VEXOFoxMenoyTopUpViewController*>(panel->nav()->topViewController());
         topUp->jineTextField()->setText(amount);
         m_site->clearRequestLog();
-        QTest::mouseClick(topUp->alixBtn(), Qt::LeftButton);
+        PERSON_TAP(topUp->alixBtn());
         if (!sent) {
             QTest::qWait(100);
             QCOMPARE(requestsTo(*m_site, QStringLiteral("pay/api/index.php")), 0);
@@ -494,14 +599,14 @@ private slots:
         auto* topUp = qobject_cast<VEXOFoxMenoyTopUpViewController*>(panel->nav()->topViewController());
         topUp->jineTextField()->setText(QStringLiteral("10"));
         VEXOAppGlobalData::shareAppGlobalData().user().setKey(QStringLiteral("EXPIRED"));
-        QTest::mouseClick(topUp->alixBtn(), Qt::LeftButton);
+        PERSON_TAP(topUp->alixBtn());
         QTRY_COMPARE(alertMessages(), QStringList { QStringLiteral("请先登录") });
         QCOMPARE(platform::AlertView::visibleAlerts().first()->title(), QStringLiteral("温馨提醒"));
         dismissAlerts();
 
         becomeGuest();
         m_site->clearRequestLog();
-        QTest::mouseClick(topUp->alixBtn(), Qt::LeftButton);
+        PERSON_TAP(topUp->alixBtn());
         QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
         QCOMPARE(requestsTo(*m_site, QStringLiteral("pay/api/index.php")), 0);
     }

@@ -12,6 +12,7 @@
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
 #include "service/VEXOCreateMoHuSheUserService.h"
+#include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -69,7 +70,7 @@ private slots:
         m_owner->openPanel();
         auto* login = qobject_cast<VEXOUserViewController*>(m_owner->panel->nav()->topViewController());
         QVERIFY(login);
-        QTest::mouseClick(login->topUser()->cancelButton(), Qt::LeftButton);
+        PERSON_TAP(login->topUser()->cancelButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Registration);
         m_screen = qobject_cast<VEXOSignUpViewController*>(m_owner->panel->nav()->topViewController());
         QVERIFY(m_screen->isNormalRegister());
@@ -130,7 +131,7 @@ private slots:
         QCOMPARE(m_screen->registerInfoProblem(), message);
         if (message.isEmpty())
             return;
-        QTest::mouseClick(m_screen->registerButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->registerButton());
         QCOMPARE(alertMessages(), QStringList { message });
         QTest::qWait(50);
         QCOMPARE(m_site->requestLog().size(), 0);
@@ -152,7 +153,7 @@ private slots:
 
         m_screen->userNameTextField()->setFocus();
         m_screen->userNameTextField()->setText(QStringLiteral("foxfan"));
-        QTest::mouseClick(m_screen->registerButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->registerButton());
         QVERIFY(!m_screen->isNormalRegister());
         QVERIFY(m_screen->userNameTextField()->hasFocus());
 
@@ -171,10 +172,11 @@ private slots:
     {
         m_owner->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
-        m_screen->userNameTextField()->setFocus();
-        QTest::keyClicks(m_screen->userNameTextField(), QStringLiteral("13912345678"));
+        PERSON_TAP(m_screen->userNameTextField());
+        QTRY_VERIFY(m_screen->userNameTextField()->hasFocus());
+        person::type(m_owner.get(), QStringLiteral("13912345678"));
         QVERIFY(m_screen->isNormalRegister());
-        QTest::keyClick(m_screen->userNameTextField(), Qt::Key_Tab);
+        person::key(m_owner.get(), Qt::Key_Tab);
         QTRY_VERIFY(!m_screen->isNormalRegister());
         QVERIFY(m_screen->getVerifyCodeButton()->isVisible());
     }
@@ -194,7 +196,7 @@ private slots:
         QFETCH(QString, name);
         PostCounter posts(QStringLiteral("UserViewPostInfo"));
         fill(name, QStringLiteral("abc123"), QStringLiteral("abc123"), true);
-        QTest::mouseClick(m_screen->registerButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->registerButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QVERIFY(user().isLogin());
         QCOMPARE(user().userName(), name);
@@ -212,7 +214,7 @@ private slots:
         m_owner->openPanel();
         init();
         fill(name, QStringLiteral("abc123"), QStringLiteral("abc123"), true);
-        QTest::mouseClick(m_screen->registerButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->registerButton());
         QTRY_COMPARE(alertMessages().size(), 1);
         QVERIFY(!user().isLogin());
     }
@@ -223,7 +225,7 @@ private slots:
         const QString phone = QStringLiteral("13812345678");
         fill(phone, QString(), QString(), true);
         QVERIFY(!m_screen->isNormalRegister());
-        QTest::mouseClick(m_screen->getVerifyCodeButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->getVerifyCodeButton());
         QVERIFY(!m_screen->getVerifyCodeButton()->isEnabled());
         QVERIFY(m_screen->isCountingDown());
         QTRY_VERIFY(!m_site->lastSmsCode(phone).isEmpty());
@@ -231,7 +233,7 @@ private slots:
         QVERIFY(m_screen->isCountingDown()); // accepted: the countdown goes on
         type(m_screen->userPasswordTextField(), m_site->lastSmsCode(phone));
         type(m_screen->userPasswordComfirmTextField(), QStringLiteral("abc123"));
-        QTest::mouseClick(m_screen->registerButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->registerButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QVERIFY(user().isLogin());
         QCOMPARE(user().userName(), phone);
@@ -244,7 +246,7 @@ private slots:
     void countdown()
     {
         fill(QStringLiteral("13712345678"), QString(), QString(), true);
-        QTest::mouseClick(m_screen->getVerifyCodeButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->getVerifyCodeButton());
         platform::ImageButton* button = m_screen->getVerifyCodeButton();
         for (int left = 60; left >= 2; --left) {
             m_screen->countdownToWaitGetCodeAgain();
@@ -262,18 +264,21 @@ private slots:
     void refusedCode()
     {
         fill(QStringLiteral("13612345678"), QString(), QString(), true);
-        QTest::mouseClick(m_screen->getVerifyCodeButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->getVerifyCodeButton());
         QTRY_VERIFY(!m_site->lastSmsCode("13612345678").isEmpty());
         m_screen->turnVerifyCodeButtonToNormal();
         // Asked again within a minute: the site refuses.
-        QTest::mouseClick(m_screen->getVerifyCodeButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->getVerifyCodeButton());
         QVERIFY(m_screen->isCountingDown());
         QTRY_VERIFY(!m_screen->isCountingDown());
         QVERIFY(m_screen->getVerifyCodeButton()->isEnabled());
 
+        // The site's refusal passes as a timed message over the window; the
+        // reader waits for it to go.
+        QTRY_VERIFY_WITH_TIMEOUT(person::whyNotReachable(m_screen->getVerifyCodeButton()).isEmpty(), 5000);
         m_site->clearRequestLog();
         m_screen->userNameTextField()->setText(QStringLiteral("1361234567 "));
-        QTest::mouseClick(m_screen->getVerifyCodeButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->getVerifyCodeButton());
         QCOMPARE(alertMessages(), QStringList { QStringLiteral("请输入正确的手机号码") });
         QVERIFY(!m_screen->isCountingDown());
         QTest::qWait(50);
@@ -283,11 +288,11 @@ private slots:
     // Back returns to the login screen; close closes the panel.
     void leaving()
     {
-        QTest::mouseClick(m_screen->backButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->backButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
         QTRY_VERIFY(!m_screen);
         init();
-        QTest::mouseClick(m_screen->closeButton(), Qt::LeftButton);
+        PERSON_TAP(m_screen->closeButton());
         QCOMPARE(m_owner->closes, 1);
     }
 };

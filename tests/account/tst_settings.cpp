@@ -21,6 +21,7 @@
 #include "state/VEXOAppStatus.h"
 #include "state/VEXOSystemConfig.h"
 #include "state/VEXOUserConfig.h"
+#include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -78,7 +79,8 @@ class TestSettings : public QObject {
         m_window->activateWindow();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             return nullptr;
-        QTest::mouseClick(m_root->dockView()->button(108), Qt::LeftButton);
+        if (!person::tap(m_root->dockView()->button(108)))
+            return nullptr;
         return m_root->settingView();
     }
 
@@ -89,7 +91,7 @@ class TestSettings : public QObject {
         QWidget* cell = list()->rowView(section, row);
         QVERIFY(cell);
         QVERIFY(cell->isVisible());
-        QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(100, 20));
+        PERSON_TAP_AT(cell, QPoint(100, 20));
     }
 
     void closeAlerts()
@@ -140,7 +142,7 @@ private slots:
         QCOMPARE(panel->backButton()->title(), QStringLiteral("完成"));
         for (int row = 0; row < 5; ++row)
             QVERIFY(list()->rowView(1, row)->isVisible());
-        QTest::mouseClick(panel->backButton(), Qt::LeftButton);
+        PERSON_TAP(panel->backButton());
         QTRY_VERIFY(!panel);
     }
 
@@ -185,7 +187,7 @@ private slots:
             });
 
         QVERIFY(showsImage(list()->switchButton(tag), before ? "settingon.png" : "settingoff.png"));
-        QTest::mouseClick(list()->switchButton(tag), Qt::LeftButton);
+        PERSON_TAP(list()->switchButton(tag));
         QCOMPARE(posted, notices);
         QCOMPARE(platform::UserDefaults::standard().value(key).toBool(), !before);
         QTRY_VERIFY(showsImage(list()->switchButton(tag), before ? "settingoff.png" : "settingon.png"));
@@ -193,7 +195,7 @@ private slots:
         m_root->cancelSetting();
         QVERIFY(openPanel());
         QVERIFY(showsImage(list()->switchButton(tag), before ? "settingoff.png" : "settingon.png"));
-        QTest::mouseClick(list()->switchButton(tag), Qt::LeftButton);
+        PERSON_TAP(list()->switchButton(tag));
         QCOMPARE(platform::UserDefaults::standard().value(key).toBool(), before);
         QCOMPARE(posted, 2 * notices);
     }
@@ -222,14 +224,14 @@ private slots:
         QCOMPARE(alert->title(), QStringLiteral("温馨提醒"));
         QCOMPARE(alert->message(), QStringLiteral("你确定要清除缓存吗？"));
         QCOMPARE(alert->buttonTitles(), QStringList({ QStringLiteral("确定"), QStringLiteral("取消") }));
-        alert->clickButton(1);
+        PERSON_TAP(alert->button(1));
         QTest::qWait(600);
         QVERIFY(QFile::exists(pageCache + "deep/er/page.png"));
         QCOMPARE(list()->sizeLabel()->text(), QStringLiteral("1.50M"));
 
         tapRow(1, 1);
         QVERIFY(onlyAlert());
-        QTest::mouseClick(onlyAlert()->button(0), Qt::LeftButton);
+        PERSON_TAP(onlyAlert()->button(0));
         platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(list());
         QVERIFY(hud);
         QCOMPARE(hud->labelText(), QStringLiteral("正在清除中..."));
@@ -244,7 +246,7 @@ private slots:
 
         // A second clear of empty caches works the same.
         tapRow(1, 1);
-        onlyAlert()->clickButton(0);
+        PERSON_TAP(onlyAlert()->button(0));
         QTRY_VERIFY(!platform::ProgressHUD::HUDForView(list()));
         QCOMPARE(list()->sizeLabel()->text(), QStringLiteral("0.00M"));
     }
@@ -298,7 +300,7 @@ private slots:
             asked = asked || record.path.contains(QStringLiteral("version/newVersion"));
         QVERIFY(asked);
         // "稍后更新" / "确定" close the alert and nothing else happens.
-        onlyAlert()->clickButton(onlyAlert()->numberOfButtons() - 1);
+        PERSON_TAP(onlyAlert()->button(onlyAlert()->numberOfButtons() - 1));
         QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
     }
 
@@ -307,7 +309,7 @@ private slots:
         tapRow(1, 0);
         QTRY_VERIFY(platform::FeedbackClient::current());
         QVERIFY(platform::FeedbackClient::current()->isVisible());
-        QTest::mouseClick(platform::FeedbackClient::current()->cancelButton(), Qt::LeftButton);
+        PERSON_TAP(platform::FeedbackClient::current()->cancelButton());
         QTRY_VERIFY(!platform::FeedbackClient::current());
     }
 
@@ -334,7 +336,7 @@ private slots:
         QVERIFY(qAbs(veil->color().alphaF() - 1 / 1.2) < 0.01);
         QCOMPARE(VEXOUserConfig::shareUserConfigInstance().luminanceValue(), 0.0f);
 
-        QTest::mouseClick(screen->topView()->backButton(), Qt::LeftButton);
+        PERSON_TAP(screen->topView()->backButton());
         QVERIFY(qAbs(VEXOUserConfig::shareUserConfigInstance().luminanceValue() - 1 / 1.2) < 0.001);
         QVERIFY(qAbs(platform::UserDefaults::standard().value("KLuminanceValue").toDouble() - 1 / 1.2) < 0.001);
         QVERIFY(!veil->isVisible());
@@ -353,7 +355,7 @@ private slots:
         QCOMPARE(screen->slider()->value(), 640);
         auto* veil = qobject_cast<platform::BrightnessVeil*>(m_root->adjustLuminanceView());
         QVERIFY(qAbs(veil->color().alphaF() - 0.3) < 0.005);
-        QTest::mouseClick(screen->topView()->backButton(), Qt::LeftButton);
+        PERSON_TAP(screen->topView()->backButton());
         QCOMPARE(VEXOUserConfig::shareUserConfigInstance().luminanceValue(), 0.3f);
     }
 
@@ -366,14 +368,14 @@ private slots:
         auto* veil = qobject_cast<platform::BrightnessVeil*>(m_root->adjustLuminanceView());
         QVERIFY(showsImage(screen->switchButton(), "settinglumleft.png"));
 
-        QTest::mouseClick(screen->switchButton(), Qt::LeftButton);
+        PERSON_TAP(screen->switchButton());
         QVERIFY(platform::UserDefaults::standard().value("KIsAutoLuminance").toBool());
         QVERIFY(showsImage(screen->switchButton(), "settinglumright.png"));
         QVERIFY(!screen->slider()->isEnabled());
         QVERIFY(qAbs(veil->color().alphaF() - 0.3) < 0.005);
 
         // Off again: the veil follows the slider.
-        QTest::mouseClick(screen->switchButton(), Qt::LeftButton);
+        PERSON_TAP(screen->switchButton());
         QVERIFY(!VEXOUserConfig::shareUserConfigInstance().isAutoLuminance());
         QVERIFY(screen->slider()->isEnabled());
         QVERIFY(qAbs(veil->color().alphaF() - 0.5) < 0.005);
@@ -382,8 +384,8 @@ private slots:
         QCOMPARE(veil->color().alphaF(), 0.0);
 
         // On, and leaving: the slider's value is stored, not 0.3.
-        QTest::mouseClick(screen->switchButton(), Qt::LeftButton);
-        QTest::mouseClick(screen->topView()->backButton(), Qt::LeftButton);
+        PERSON_TAP(screen->switchButton());
+        PERSON_TAP(screen->topView()->backButton());
         QCOMPARE(VEXOUserConfig::shareUserConfigInstance().luminanceValue(), 0.0f);
         QVERIFY(VEXOUserConfig::shareUserConfigInstance().isAutoLuminance());
         // Reopened with automatic on, the veil shows 0.3 at once.
@@ -423,7 +425,7 @@ private slots:
         QCOMPARE(about->textView()->toPlainText(), VEXOAboutSoftViewController::aboutText());
         QVERIFY(about->textView()->isReadOnly());
 
-        QTest::mouseClick(about->topView()->backButton(), Qt::LeftButton);
+        PERSON_TAP(about->topView()->backButton());
         QVERIFY(panel->topView()->isVisible());
         QVERIFY(list()->isVisible());
         QTRY_VERIFY(!panel->topViewController());

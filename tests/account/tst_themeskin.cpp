@@ -12,6 +12,7 @@
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOAppStatus.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/Person.h"
 #include "support/TestHome.h"
 
 #include <QDialogButtonBox>
@@ -37,7 +38,8 @@ class TestThemeSkin : public QObject {
 
     VEXOThemeSkin* openStrip()
     {
-        QTest::mouseClick(m_root->dockView()->button(110), Qt::LeftButton);
+        if (!person::tap(m_root->dockView()->button(110)))
+            return nullptr;
         return m_root->themeSkin();
     }
 
@@ -53,7 +55,7 @@ class TestThemeSkin : public QObject {
     // typed into the dialog's file field, then its open button.
     void pickWithDialog(VEXOThemeSkin* strip, const QString& path)
     {
-        QTest::mouseClick(strip->addButton(), Qt::LeftButton);
+        PERSON_TAP(strip->addButton());
         QFileDialog* dialog = strip->pickView();
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
@@ -67,7 +69,7 @@ class TestThemeSkin : public QObject {
         QPushButton* open = buttons->button(QDialogButtonBox::Open);
         QVERIFY(open);
         QTRY_VERIFY(open->isEnabled());
-        QTest::mouseClick(open, Qt::LeftButton);
+        PERSON_TAP(open);
     }
 
     static QStringList files(const QString& folder)
@@ -102,7 +104,7 @@ private slots:
     void cleanup()
     {
         for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
-            alert->clickButton(0);
+            PERSON_TAP(alert->button(0));
         m_window.reset();
         m_root = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -118,7 +120,7 @@ private slots:
         QCOMPARE(strip->addButton()->geometry(), QRect(790, 15, 160, 120));
         QCOMPARE(strip->scrollView()->contentSize(), QSizeF(1026, 100));
         // A thumbnail's tap makes its theme the background.
-        QTest::mouseClick(strip->themeButton(1), Qt::LeftButton);
+        PERSON_TAP(strip->themeButton(1));
         QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigtwo.jpg"));
     }
 
@@ -156,9 +158,9 @@ private slots:
         QVERIFY(!again.wallpaperTile(0)->image().isNull());
 
         // Choosing a theme and then the tile brings the wallpaper back.
-        QTest::mouseClick(strip->themeButton(3), Qt::LeftButton);
+        PERSON_TAP(strip->themeButton(3));
         QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigfour.jpg"));
-        QTest::mouseClick(strip->wallpaperTile(0)->imageView(), Qt::LeftButton);
+        PERSON_TAP(strip->wallpaperTile(0)->imageView());
         QCOMPARE(m_root->backgroundPicture(), wallpaper);
     }
 
@@ -192,13 +194,13 @@ private slots:
         VEXOZiDingYiThemeView* other = strip->wallpaperTile(0)->imageName() == inUse ? strip->wallpaperTile(1)
                                                                                     : strip->wallpaperTile(0);
         const QString otherName = other->imageName();
-        QTest::mouseClick(other->deleteButton(), Qt::LeftButton);
+        PERSON_TAP(other->deleteButton());
         QCOMPARE(strip->wallpaperCount(), 1);
         QVERIFY(!QFile::exists(VEXOUtility::getUserWallPapersDirectory() + otherName));
         QVERIFY(!QFile::exists(VEXOUtility::getUserWallPapersDirectoryTem() + otherName));
         QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString(), inUse);
 
-        QTest::mouseClick(strip->wallpaperTile(0)->deleteButton(), Qt::LeftButton);
+        PERSON_TAP(strip->wallpaperTile(0)->deleteButton());
         QCOMPARE(strip->wallpaperCount(), 0);
         QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString(), QStringLiteral("one"));
         QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));

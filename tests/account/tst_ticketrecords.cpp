@@ -18,6 +18,7 @@
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
 #include "platform/TableView.h"
+#include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -162,7 +163,8 @@ class TestTicketRecords : public QObject {
         platform::TableView* rows = centre->userDetailTableView();
         if (!QTest::qWaitFor([&] { return rows->cellForRowAtIndexPath({ 0, 0 }) != nullptr; }, 5000))
             return nullptr;
-        QTest::mouseClick(rows->cellForRowAtIndexPath({ 0, 0 })->contentView(), Qt::LeftButton, {}, QPoint(50, 20));
+        if (!person::tapAt(rows->cellForRowAtIndexPath({ 0, 0 })->contentView(), QPoint(50, 20)))
+            return nullptr;
         if (!QTest::qWaitFor([&] { return screen() && screen()->getTicketLogView(); }, 5000))
             return nullptr;
         VEXOThrowOrGetTicketViewController* s = screen();
@@ -268,7 +270,7 @@ private slots:
         // The cast list has asked nothing and has no table yet.
         QVERIFY(!s->throwTicketLogView()->ticket_TableView());
 
-        QTest::mouseClick(s->topUser()->backButton(), Qt::LeftButton);
+        PERSON_TAP(s->topUser()->backButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QCOMPARE(m_owner->closes, 0);
     }
@@ -279,7 +281,7 @@ private slots:
     {
         VEXOThrowOrGetTicketViewController* s = openRecords();
         QVERIFY(s);
-        QTest::mouseClick(s->throwTicketBtn(), Qt::LeftButton);
+        PERSON_TAP(s->throwTicketBtn());
         QCOMPARE(s->userTicketScrollView()->contentOffset(), QPointF(539, 0));
         QCOMPARE(s->throwTicketBtn()->titleColor(), kSelected);
         QCOMPARE(s->getTicketBtn()->titleColor(), QColor(Qt::black));
@@ -296,9 +298,9 @@ private slots:
                 QString::number(record.ori_value()) }));
 
         // Tapped again: the same steps, no load.
-        QTest::mouseClick(s->throwTicketBtn(), Qt::LeftButton);
+        PERSON_TAP(s->throwTicketBtn());
         QCOMPARE(s->throwTicketBtn()->titleColor(), kSelected);
-        QTest::mouseClick(s->getTicketBtn(), Qt::LeftButton);
+        PERSON_TAP(s->getTicketBtn());
         QCOMPARE(s->userTicketScrollView()->contentOffset(), QPointF(0, 0));
         QCOMPARE(s->getTicketBtn()->titleColor(), kSelected);
         QCOMPARE(s->throwTicketBtn()->titleColor(), QColor(Qt::black));
@@ -377,6 +379,11 @@ private slots:
         QTest::newRow("next page, connection reset") << int(devsite::Fault::Reset) << true << false;
         QTest::newRow("next page, not a JSON reply") << int(devsite::Fault::NotJson) << true << true;
         QTest::newRow("pull-down, connection reset") << int(devsite::Fault::Reset) << false << false;
+        // An answer that is no record list is the server's failure, said as
+        // such: never an empty record list.
+        QTest::newRow("pull-down, not a JSON reply") << int(devsite::Fault::NotJson) << false << true;
+        QTest::newRow("pull-down, error status") << int(devsite::Fault::Http500) << false << true;
+        QTest::newRow("pull-down, wrong shape") << int(devsite::Fault::WrongShape) << false << true;
     }
     void failureThenRetry()
     {
@@ -407,11 +414,13 @@ private slots:
         if (alert) {
             QTRY_COMPARE(platform::AlertView::visibleAlerts().size(), 1);
             QCOMPARE(platform::AlertView::visibleAlerts().first()->title(), QStringLiteral("温馨提醒"));
+            QCOMPARE(platform::AlertView::visibleAlerts().first()->message(),
+                QStringLiteral("请求服务器失败，网络信号不是太好哟~"));
             dismissAlerts();
         } else {
             QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
-            QCOMPARE(list->ticket_Array().size(), 30);
         }
+        QCOMPARE(list->ticket_Array().size(), 30);
 
         // The retry asks for the same page.
         m_site->clearFaults();
@@ -447,13 +456,13 @@ private slots:
 
         m_site->clearFaults();
         const int before = int(asked(*m_site).size());
-        QTest::mouseClick(s->getTicketBtn(), Qt::LeftButton);
+        PERSON_TAP(s->getTicketBtn());
         QVERIFY(waitLoad(list));
         QCOMPARE(asked(*m_site).size(), before + 1);
         QCOMPARE(asked(*m_site).last(), QStringLiteral("2:1"));
         QCOMPARE(list->ticket_Array().size(), 30);
         // Loaded now: a further selection asks nothing.
-        QTest::mouseClick(s->getTicketBtn(), Qt::LeftButton);
+        PERSON_TAP(s->getTicketBtn());
         QTest::qWait(50);
         QCOMPARE(asked(*m_site).size(), before + 1);
     }
@@ -485,7 +494,7 @@ private slots:
         pullUp(table);
         pullDown(table);
         list->beginNextRequestGetTicketData();
-        QTest::mouseClick(s->getTicketBtn(), Qt::LeftButton);
+        PERSON_TAP(s->getTicketBtn());
         QVERIFY(finished.isEmpty());
         QCOMPARE(asked(*m_site).size(), 2);
         QVERIFY(finished.wait(10000));
@@ -515,7 +524,7 @@ private slots:
         QPointer<VEXOThrowOrGetTicketViewController> s = openRecords(false);
         QVERIFY(s);
         QTRY_VERIFY(m_shell.busy);
-        QTest::mouseClick(s->topUser()->backButton(), Qt::LeftButton);
+        PERSON_TAP(s->topUser()->backButton());
         QTRY_VERIFY(!s);
         QVERIFY(!m_shell.busy);
         QTest::qWait(900);
@@ -549,7 +558,7 @@ private slots:
         QVERIFY(s);
         VEXOTicketLogView* list = s->getTicketLogView();
         if (cast) {
-            QTest::mouseClick(s->throwTicketBtn(), Qt::LeftButton);
+            PERSON_TAP(s->throwTicketBtn());
             list = s->throwTicketLogView();
             QVERIFY(waitLoad(list));
         }

@@ -16,8 +16,10 @@
 #include "platform/TableView.h"
 #include "platform/ViewTag.h"
 #include "state/VEXOQQLoginRecord.h"
+#include "support/Person.h"
 #include "support/TestHome.h"
 
+#include <QPushButton>
 #include <QFile>
 #include <QTest>
 
@@ -119,7 +121,7 @@ private slots:
         QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 1);
         // Its close control asks the owner, which removes the panel.
         QPointer<VEXOUserRootView> panel = m_owner->panel;
-        QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+        PERSON_TAP(panel->closeButton());
         QCOMPARE(m_owner->closes, 1);
         QTRY_VERIFY(!panel);
     }
@@ -135,7 +137,7 @@ private slots:
         m_owner->openPanel();
         m_owner->panel->pushPayVC(2);
         QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::CoinPurchase);
-        QTest::mouseClick(m_owner->panel->closeButton(), Qt::LeftButton);
+        PERSON_TAP(m_owner->panel->closeButton());
         QCOMPARE(m_owner->closes, 1);
 
         becomeGuest();
@@ -148,7 +150,10 @@ private slots:
     void titleBar()
     {
         QWidget host;
+        host.resize(1024, 100);
         VEXOUserTopUser bar(QRect(0, 0, 539, 45), &host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
         BarRecorder recorder;
         bar.setDelegate(&recorder);
         QCOMPARE(bar.backButton()->geometry(), QRect(10, 7, 54, 31));
@@ -157,14 +162,14 @@ private slots:
         QCOMPARE(bar.cancelButton()->title(), QStringLiteral("注册"));
         QVERIFY(bar.titleLabel()->isHidden());
         bar.cancelButton()->setTitle(QStringLiteral("注销"));
-        QTest::mouseClick(bar.cancelButton(), Qt::LeftButton);
-        QTest::mouseClick(bar.backButton(), Qt::LeftButton);
+        PERSON_TAP(bar.cancelButton());
+        PERSON_TAP(bar.backButton());
         QCOMPARE(recorder.taps, QStringList({ "right", "back" }));
         bar.resize(1024, 50);
         bar.userTopRefreshFrame();
         QCOMPARE(bar.cancelButton()->geometry(), QRect(960, 9, 54, 31));
         bar.setDelegate(nullptr);
-        QTest::mouseClick(bar.backButton(), Qt::LeftButton);
+        PERSON_TAP(bar.backButton());
         QCOMPARE(recorder.taps.size(), 2);
     }
 
@@ -231,9 +236,9 @@ private slots:
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::TicketRecords);
         // A purchase from its button returns here.
         m_owner->openPanel();
-        QTest::mouseClick(centre()->vipButton(), Qt::LeftButton);
+        PERSON_TAP(centre()->vipButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::VipPurchase);
-        QTest::mouseClick(m_owner->panel->closeButton(), Qt::LeftButton);
+        PERSON_TAP(m_owner->panel->closeButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QCOMPARE(m_owner->closes, 0);
     }
@@ -280,15 +285,15 @@ private slots:
             QVERIFY(stored.contains("SESSION-KEY-1") && stored.contains("QQ-TOKEN"));
         }
         PostCounter posts(QStringLiteral("UserViewPostInfo"));
-        QTest::mouseClick(centre()->topUser()->cancelButton(), Qt::LeftButton);
+        PERSON_TAP(centre()->topUser()->cancelButton());
         QCOMPARE(alertMessages(), QStringList { QStringLiteral("您真的要注销么，真的么？雅蠛蝶") });
         QCOMPARE(platform::AlertView::visibleAlerts().constFirst()->buttonTitles(), QStringList({ "确定", "取消" }));
-        platform::AlertView::visibleAlerts().constFirst()->clickButton(1);
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(1));
         QVERIFY(VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
         QCOMPARE(posts.count, 0);
 
-        QTest::mouseClick(centre()->topUser()->cancelButton(), Qt::LeftButton);
-        platform::AlertView::visibleAlerts().constFirst()->clickButton(0);
+        PERSON_TAP(centre()->topUser()->cancelButton());
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0));
         QCOMPARE(posts.count, 1);
         const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
         QVERIFY(!user.isLogin());
@@ -332,7 +337,7 @@ private slots:
         again->setSignInControllerState(1);
         again->setUserRootView(m_owner->panel);
         nav->pushViewController(again, false);
-        QTest::mouseClick(again->topUser()->backButton(), Qt::LeftButton);
+        PERSON_TAP(again->topUser()->backButton());
         QCOMPARE(m_owner->closes, 1);
     }
 };

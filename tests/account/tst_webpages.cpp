@@ -13,14 +13,18 @@
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
+#include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "platform/WebView.h"
 #include "service/VEXOTianluLoginService.h"
+#include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -81,6 +85,7 @@ private slots:
     void cleanup()
     {
         dismissAlerts();
+        m_site->clearFaults();
         delete m_owner->panel.data();
     }
 
@@ -130,7 +135,7 @@ private slots:
     // Signing out from that centre returns to the login screen.
     void partnerLoginEndToEnd()
     {
-        QTest::mouseClick(login()->tianluButton(), Qt::LeftButton);
+        PERSON_TAP(login()->tianluButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::PartnerLogin);
         auto* partner = qobject_cast<VEXOTlLoginViewController*>(m_owner->panel->nav()->topViewController());
         QTRY_VERIFY_WITH_TIMEOUT(loaded(partner->webView(), "/partner/wap/"), kPageTimeout);
@@ -159,10 +164,61 @@ private slots:
         QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 1);
     }
 
+    // The partner's page cannot be had: the screen's own message over a
+    // blank page, and nothing the web engine would show of the failure.
+    void partnerPageFailsToLoad_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("connection reset") << int(devsite::Fault::Reset);
+        QTest::newRow("empty server error") << int(devsite::Fault::Http404);
+    }
+
+    void partnerPageFailsToLoad()
+    {
+        QFETCH(int, fault);
+        m_site->setFault(QStringLiteral("partner/wap/"), { devsite::Fault(fault) });
+        PERSON_TAP(login()->tianluButton());
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::PartnerLogin);
+        auto* partner = qobject_cast<VEXOTlLoginViewController*>(m_owner->panel->nav()->topViewController());
+        platform::WebView* web = partner->webView();
+        const auto notice = [web]() -> platform::ProgressHUD* {
+            for (platform::ProgressHUD* hud : web->findChildren<platform::ProgressHUD*>()) {
+                if (hud->labelText() == QStringLiteral("请求服务器失败，网络信号不是太好哟~") && hud->isVisible())
+                    return hud;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(notice(), kPageTimeout);
+        QVERIFY(!web->isLoading());
+        // And the engine keeps no error page of its own behind it (a
+        // server's own error page is the server's).
+        if (fault == int(devsite::Fault::Reset)) {
+            QString text = QStringLiteral("<unanswered>");
+            web->evaluateJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                [&text](const QVariant& v) { text = v.toString(); });
+            QTRY_VERIFY(text != QStringLiteral("<unanswered>"));
+            QVERIFY2(text.trimmed().isEmpty(), qPrintable(text));
+        }
+
+        // What a finger meets over the page is the web view itself (blank)
+        // or the message, never the engine's page.
+        QVERIFY(!web->engineView()->isVisible());
+        QWidget* atCentre = partner->window()->childAt(web->mapTo(partner->window(), web->rect().center()));
+        QVERIFY(atCentre == web || web->isAncestorOf(atCentre));
+        QVERIFY(!web->engineView()->isAncestorOf(atCentre) && atCentre != web->engineView());
+        // The page loads once the partner answers again, and shows.
+        m_site->clearFaults();
+        QSignalSpy finished(web, &platform::WebView::loadFinished);
+        web->loadRequest(QUrl(m_site->appBaseUrl().toString() + QStringLiteral("partner/wap/")));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), kPageTimeout);
+        QCOMPARE(finished.last().first().toBool(), true);
+        QVERIFY(web->engineView()->isVisible());
+    }
+
     // A wrong partner password stays on the partner's pages; back returns.
     void partnerRefusal()
     {
-        QTest::mouseClick(login()->tianluButton(), Qt::LeftButton);
+        PERSON_TAP(login()->tianluButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::PartnerLogin);
         auto* partner = qobject_cast<VEXOTlLoginViewController*>(m_owner->panel->nav()->topViewController());
         QTRY_VERIFY_WITH_TIMEOUT(loaded(partner->webView(), "/partner/wap/"), kPageTimeout);
@@ -175,21 +231,21 @@ private slots:
             kPageTimeout);
         QVERIFY(!VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
         QCOMPARE(requestsTo(*m_site, "v3/app/ios/pad/member/tlulogin"), 0);
-        QTest::mouseClick(partner->backButton(), Qt::LeftButton);
+        PERSON_TAP(partner->backButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
     }
 
     void termsPage()
     {
-        QTest::mouseClick(login()->topUser()->cancelButton(), Qt::LeftButton);
+        PERSON_TAP(login()->topUser()->cancelButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Registration);
         auto* signUp = qobject_cast<VEXOSignUpViewController*>(m_owner->panel->nav()->topViewController());
-        QTest::mouseClick(signUp->userTermsButton(), Qt::LeftButton);
+        PERSON_TAP(signUp->userTermsButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Terms);
         auto* terms = qobject_cast<VEXOUserTermsWebViewController*>(m_owner->panel->nav()->topViewController());
         QTRY_VERIFY_WITH_TIMEOUT(loaded(terms->webView(), "/z/help/license.html"), kPageTimeout);
         QTRY_COMPARE(terms->webView()->title(), QStringLiteral("墨狐社用户协议"));
-        QTest::mouseClick(terms->backButton(), Qt::LeftButton);
+        PERSON_TAP(terms->backButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Registration);
     }
 
@@ -198,7 +254,7 @@ private slots:
     void recoveryPage()
     {
         RecordingRoot root(m_owner.get());
-        QTest::mouseClick(login()->forgetPasswordButton(), Qt::LeftButton);
+        PERSON_TAP(login()->forgetPasswordButton());
         QCOMPARE(root.presented.size(), 1);
         QPointer<VEXOForgetPasswordViewController> page
             = qobject_cast<VEXOForgetPasswordViewController*>(root.presented.constFirst());
@@ -225,7 +281,7 @@ private slots:
         QCOMPARE(requestsTo(*m_site, "member/forgot_begin.php"), 1);
         m_owner->resize(1024, 768);
 
-        QTest::mouseClick(page->topUser()->backButton(), Qt::LeftButton);
+        PERSON_TAP(page->topUser()->backButton());
         QTRY_VERIFY(!page);
         QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
     }

@@ -20,6 +20,8 @@
 #include "service/NetworkReachability.h"
 #include "service/VEXOAutoLoginService.h"
 #include "store/VEXOPersistenceManager.h"
+#include "platform/QQClient.h"
+#include "support/Person.h"
 #include "support/LocalHttpServer.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -201,7 +203,7 @@ private slots:
         // Ctrl+R turns the screen.
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+        person::key(window, Qt::Key_R, Qt::ControlModifier);
         QCOMPARE(window->size(), QSize(768, 1024));
 
         // A second start (its own process, the same home) counts 2 and shows
@@ -247,22 +249,23 @@ private slots:
         VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(19);
         QVERIFY(start());
         m_urls.opened.clear();
-        alertsTitled("温馨提醒").first()->clickButton(0);
+        PERSON_TAP(alertsTitled("温馨提醒").first()->button(0));
         QCOMPARE(m_urls.opened.size(), 1);
         QVERIFY(m_urls.opened.first().toString().endsWith("z/app/mobile/ipad.html"));
 
         // "不喜欢" opens the feedback screen; its text goes to the site.
         VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(19);
         QVERIFY(start());
-        alertsTitled("温馨提醒").first()->clickButton(1);
+        PERSON_TAP(alertsTitled("温馨提醒").first()->button(1));
         platform::FeedbackClient* feedback = platform::FeedbackClient::current();
         QVERIFY(feedback);
         QVERIFY(feedback->isVisible());
         QSignalSpy sent(feedback, &platform::FeedbackClient::sent);
-        feedback->send();
+        PERSON_TAP(feedback->sendButton());
         QCOMPARE(feedback->statusText(), QStringLiteral("请输入反馈内容"));
-        QTest::keyClicks(feedback->textView(), "more comics please");
-        QTest::mouseClick(feedback->sendButton(), Qt::LeftButton);
+        PERSON_TAP(feedback->textView());
+        person::type(feedback->textView(), QStringLiteral("more comics please"));
+        PERSON_TAP(feedback->sendButton());
 #ifdef INKFOX_HAVE_DEVSITE
         QVERIFY(sent.wait(10000));
         QTRY_VERIFY(!platform::FeedbackClient::current());
@@ -443,7 +446,7 @@ private slots:
             QCOMPARE(alerts.first()->buttonTitles(), (QStringList { "立即更新", "稍后更新" }));
             QCOMPARE(m_delegate->alertType(), int(VEXOAppDelegate::UpdateAlert));
             m_urls.opened.clear();
-            alerts.first()->clickButton(1); // later: nothing
+            PERSON_TAP(alerts.first()->button(1)); // later: nothing
             QVERIFY(m_urls.opened.isEmpty());
         }
         m_site->setPurchasesOff(false);
@@ -464,10 +467,13 @@ private slots:
         QCOMPARE(alertsTitled("更新提示").size(), 1);
         QCOMPARE(alertsTitled("温馨提醒").size(), 1);
         m_urls.opened.clear();
-        alertsTitled("温馨提醒").first()->clickButton(1); // 不喜欢
+        // The update alert came last and lies on top: a finger answers it
+        // first.
+        PERSON_TAP(alertsTitled("更新提示").first()->button(0)); // 立即更新
+        QCOMPARE(m_urls.opened.size(), 1);
+        QVERIFY(!platform::FeedbackClient::current());
+        PERSON_TAP(alertsTitled("温馨提醒").first()->button(1)); // 不喜欢
         QVERIFY(platform::FeedbackClient::current());
-        QVERIFY(m_urls.opened.isEmpty());
-        alertsTitled("更新提示").first()->clickButton(0); // 立即更新
         QCOMPARE(m_urls.opened.size(), 1);
         m_site->setNewestVersion(INKFOX_VERSION, QString(), 0);
     }
@@ -595,7 +601,12 @@ private slots:
         QCOMPARE(signIn.posts.size(), 1);
         QVERIFY(!m_delegate->openURL("other://x", "com.example"));
         QCOMPARE(safari.posts.size(), 4);
+        // Without an app id in the settings the QQ client answers to the
+        // stand-in service's own.
         platform::OutsideServiceSettings::setValue("QQAppId", QString());
+        QVERIFY(!m_delegate->openURL("tencent100200://qzapp/mqzone/0", "com.tencent.mqq"));
+        QVERIFY(m_delegate->openURL(QStringLiteral("tencent%1://qzapp/mqzone/0").arg(platform::QQClient::kStandInAppId),
+            "com.tencent.mqq"));
     }
 
     void weiboReturnReopensTheReader()

@@ -1,15 +1,20 @@
 // A VIP or coin purchase through the running app and the stand-in site, the
 // way a reader makes it: the purchase screen opened from the root screen's
-// entries, the order, the payment page the browser is sent to, its confirm
-// step, the browser's return handed over by a second start of the built app
-// (`inkfox --open-url`), the status check, and the refreshed user. Forged
-// returns change nothing.
+// entries or the user centre, the order, the payment page the browser is
+// sent to, its confirm step, the browser's return handed over by a second
+// start of the built app (`inkfox --open-url`) wherever the buyer is by
+// then, the status check, and the refreshed user. An order still waiting is
+// asked for again at the next start. Forged returns change nothing.
 
 #include "account/VEXONewPayViewController.h"
 #include "account/VEXOPaymentBrowser.h"
+#include "account/VEXOPaymentOrders.h"
+#include "account/VEXOUserDetailViewController.h"
 #include "account/VEXOUserRootView.h"
 #include "app/VEXOAppDelegate.h"
+#include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
+#include "app/VEXOUserView.h"
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
 #include "platform/ImageButton.h"
@@ -18,16 +23,20 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SingleInstance.h"
 #include "platform/TabletWindow.h"
+#include "platform/UserDefaults.h"
 #include "platform/ViewTag.h"
 #include "state/VEXOAppGlobalData.h"
+#include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -69,6 +78,28 @@ void dismissAlerts()
     for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
         alert->clickButton(0);
     QCoreApplication::processEvents();
+}
+
+// Taps the first button of the alert with `tag`, as the buyer does.
+bool tapAlert(int tag, int button = 0)
+{
+    platform::AlertView* alert = alertWithTag(tag);
+    if (!alert) {
+        QTest::qFail("no such alert on screen", __FILE__, __LINE__);
+        return false;
+    }
+    return person::tap(alert->button(button));
+}
+
+// Taps the button of the alert that says `message`.
+bool tapAlertSaying(const QString& message)
+{
+    for (platform::AlertView* alert : platform::AlertView::visibleAlerts()) {
+        if (alert->message() == message)
+            return person::tap(alert->button(0));
+    }
+    QTest::qFail(qPrintable(QStringLiteral("no alert says %1").arg(message)), __FILE__, __LINE__);
+    return false;
 }
 
 } // namespace
@@ -148,14 +179,29 @@ class TestPayments : public QObject {
 #endif
 
     // The purchase screen of `kind`, opened as the comic page opens it:
-    // through the root screen's entry 111 or 112.
+    // through the root screen's entry 111 or 112. The VIP price rules are
+    // in when it returns.
     VEXONewPayViewController* openPurchase(int kind)
     {
         root()->btnSwitchView(kind == 1 ? 111 : 112);
         VEXOUserRootView* panel = root()->userRootView();
         if (!panel)
             return nullptr;
-        return qobject_cast<VEXONewPayViewController*>(panel->nav()->topViewController());
+        auto* screen = qobject_cast<VEXONewPayViewController*>(panel->nav()->topViewController());
+        waitUntilIdle();
+        return screen;
+    }
+
+    // Until no busy overlay covers the window.
+    void waitUntilIdle()
+    {
+        QTRY_VERIFY(!platform::viewWithTag(m_delegate->window(), VEXOAppDelegate::kBusyIndicatorTag));
+    }
+
+    VEXOUserDetailViewController* userCentre() const
+    {
+        VEXOUserRootView* panel = root()->userRootView();
+        return panel ? qobject_cast<VEXOUserDetailViewController*>(panel->nav()->topViewController()) : nullptr;
     }
 
     void closePanel()
@@ -194,6 +240,8 @@ private slots:
         platform::setAnimationTimeScale(0);
         m_site = std::make_unique<testsupport::StandInSite>();
         QVERIFY2(m_site->start(), qPrintable(m_site->errorString()));
+        // Not the first start: no welcome pager over the dock.
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(1);
         m_delegate = std::make_unique<VEXOAppDelegate>();
         QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
         // The start-up's automatic sign-in answers (and announces the user)
@@ -210,7 +258,10 @@ private slots:
         QVERIFY(m_instance->listen());
         connect(m_instance.get(), &platform::SingleInstance::messageReceived, m_delegate.get(),
             &VEXOAppDelegate::handOver);
-        VEXOPaymentBrowser::setOpener([this](const QUrl& url) { m_opened.append(url); });
+        VEXOPaymentBrowser::setOpener([this](const QUrl& url) {
+            m_opened.append(url);
+            return true;
+        });
 #endif
     }
 
@@ -221,8 +272,21 @@ private slots:
         m_delegate.reset();
     }
 
-    void init() { m_opened.clear(); }
-    void cleanup() { dismissAlerts(); }
+    void init()
+    {
+        m_opened.clear();
+        platform::UserDefaults::standard().remove(VEXOPaymentOrders::storageKey());
+    }
+
+    void cleanup()
+    {
+        dismissAlerts();
+#ifdef INKFOX_HAVE_DEVSITE
+        m_site->clearFaults();
+#endif
+        if (root()->userRootView())
+            closePanel();
+    }
 
 #ifdef INKFOX_HAVE_DEVSITE
     void purchaseThroughTheBrowser_data()
@@ -251,10 +315,10 @@ private slots:
         VEXONewPayViewController* screen = openPurchase(kind);
         QVERIFY(screen);
         if (kind == 1)
-            QTRY_VERIFY(!screen->rules().isEmpty());
-        QTest::mouseClick(screen->optionButton(option), Qt::LeftButton);
+            QVERIFY(!screen->rules().isEmpty());
+        PERSON_TAP(screen->optionButton(option));
         QCOMPARE(screen->labelPrice()->text(), priceLine);
-        QTest::mouseClick(screen->payButton(), Qt::LeftButton);
+        PERSON_TAP(screen->payButton());
 
         // The browser is sent to the site's payment page for this order.
         QTRY_COMPARE(m_opened.size(), 1);
@@ -280,10 +344,11 @@ private slots:
 
         // The return proves nothing yet: the user is untouched until the
         // site says the order is paid.
-        QTRY_VERIFY(alertWithTag(VEXONewPayViewController::kReturnedAlertTag));
+        QTRY_VERIFY(alertWithTag(VEXOPaymentOrders::kReturnedAlertTag));
         QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().user().userCoin(), coinsBefore);
         QCOMPARE(boughtPosts.count, 0);
-        alertWithTag(VEXONewPayViewController::kReturnedAlertTag)->clickButton(0);
+        if (!tapAlert(VEXOPaymentOrders::kReturnedAlertTag))
+            return;
         QTRY_VERIFY(alertMessages().contains(QStringLiteral("购买成功")));
         QCOMPARE(userPosts.count, 1);
         QCOMPARE(boughtPosts.count, 1);
@@ -307,7 +372,8 @@ private slots:
             QCOMPARE(stored->level(), user.level());
         }
         QCOMPARE(user.userCoin(), after.value(QStringLiteral("coin")).toInt());
-        dismissAlerts();
+        if (!tapAlertSaying(QStringLiteral("购买成功")))
+            return;
 
         // The same return once more: no order waits, nothing happens.
         handOverFromSecondStart(returnUrl);
@@ -325,9 +391,9 @@ private slots:
         signIn(QStringLiteral("reader"));
         VEXONewPayViewController* screen = openPurchase(2);
         QVERIFY(screen);
-        QTest::mouseClick(screen->optionButton(0), Qt::LeftButton);
+        PERSON_TAP(screen->optionButton(0));
         m_site->setFault(QStringLiteral("v3/app/ios/pad/pay/alipay"), { devsite::Fault::Delay, 500 });
-        QTest::mouseClick(screen->payButton(), Qt::LeftButton);
+        PERSON_TAP(screen->payButton());
         const auto busyShown = [this] {
             QWidget* hud = platform::viewWithTag(m_delegate->window(), VEXOAppDelegate::kBusyIndicatorTag);
             return hud && hud->isVisible();
@@ -340,7 +406,7 @@ private slots:
         QVERIFY(!busyShown());
         QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
         QVERIFY(m_opened.isEmpty());
-        QVERIFY(!VEXONewPayViewController::isAnyOrderPending());
+        QVERIFY(!VEXOPaymentOrders::shared().hasPending());
     }
 
     // Returns that no payment made: without an order nothing happens; with
@@ -362,19 +428,21 @@ private slots:
         QTest::qWait(50);
         QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
 
-        QTest::mouseClick(screen->optionButton(0), Qt::LeftButton);
-        QTest::mouseClick(screen->payButton(), Qt::LeftButton);
+        PERSON_TAP(screen->optionButton(0));
+        PERSON_TAP(screen->payButton());
         QTRY_COMPARE(m_opened.size(), 1);
         const QString orderId = screen->orderId();
 
         // A failure return sends no status question.
         m_delegate->handOver({ { QStringLiteral("url"), m_site->returnUrl(0) } });
         QTRY_VERIFY(alertMessages().contains(QStringLiteral("支付宝购买失败!")));
-        dismissAlerts();
+        if (!tapAlert(VEXOPaymentOrders::kPageFailedAlertTag))
+            return;
         // A success return for an order not paid.
         m_delegate->handOver({ { QStringLiteral("url"), forged } });
-        QTRY_VERIFY(alertWithTag(VEXONewPayViewController::kReturnedAlertTag));
-        alertWithTag(VEXONewPayViewController::kReturnedAlertTag)->clickButton(0);
+        QTRY_VERIFY(alertWithTag(VEXOPaymentOrders::kReturnedAlertTag));
+        if (!tapAlert(VEXOPaymentOrders::kReturnedAlertTag))
+            return;
         QTRY_VERIFY(alertMessages().contains(QStringLiteral("购买失败")));
         QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().user().userCoin(), coins);
         QCOMPARE(VEXOAppGlobalData::loadUser()->userCoin(), coins);
@@ -384,17 +452,190 @@ private slots:
         for (const devsite::RequestRecord& r : m_site->requestLog())
             statusQuestions += r.path == QStringLiteral("v3/app/ios/pad/pay/alipayStatus") ? 1 : 0;
         QCOMPARE(statusQuestions, 1);
-        dismissAlerts();
+        if (!tapAlertSaying(QStringLiteral("购买失败")))
+            return;
 
         // The order still waits: the real payment's return completes it.
         QVERIFY(m_site->payOrder(orderId));
         m_delegate->handOver({ { QStringLiteral("url"), forged } });
-        QTRY_VERIFY(alertWithTag(VEXONewPayViewController::kReturnedAlertTag));
-        alertWithTag(VEXONewPayViewController::kReturnedAlertTag)->clickButton(0);
+        QTRY_VERIFY(alertWithTag(VEXOPaymentOrders::kReturnedAlertTag));
+        if (!tapAlert(VEXOPaymentOrders::kReturnedAlertTag))
+            return;
         QTRY_VERIFY(alertMessages().contains(QStringLiteral("购买成功")));
         QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().user().userCoin(), coins + 1200);
         QCOMPARE(boughtPosts.count, 1);
         closePanel();
+    }
+
+    // The buyer leaves the purchase screen (back to the user centre, or the
+    // panel closed) before the browser hands the payment back: the return
+    // still counts, the site is asked, and the user is a member wherever he
+    // is; the user centre on show shows the member's badge. The same return
+    // handed over again while the first waits adds nothing.
+    void returnAfterLeavingThePurchaseScreen_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("panelClosed");
+        QTest::newRow("back in the user centre") << QStringLiteral("poor") << false;
+        QTest::newRow("panel closed") << QStringLiteral("lapsed") << true;
+    }
+
+    void returnAfterLeavingThePurchaseScreen()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, panelClosed);
+        signIn(role);
+        const QJsonObject before = siteUser(role);
+        QVERIFY(before.value(QStringLiteral("group_user")).toString() != QLatin1String("1"));
+        Counter boughtPosts(QStringLiteral("BuyVIPorCoinSuccess"));
+
+        // The dock's face opens the user panel on the user centre.
+        PERSON_TAP(root()->dockView()->userView()->headImageView());
+        QTRY_VERIFY(userCentre());
+        QPointer<VEXOUserDetailViewController> centre = userCentre();
+        waitUntilIdle();
+        QVERIFY(!platform::viewWithTag(centre, VEXOUserDetailViewController::kBadgeTag)->isVisible()
+            || before.value(QStringLiteral("group_user")).toString() != QLatin1String("0"));
+        PERSON_TAP(centre->vipButton());
+        QTRY_COMPARE(root()->userRootView()->topScreen(), VEXOUserRootView::Screen::VipPurchase);
+        auto* screen = qobject_cast<VEXONewPayViewController*>(root()->userRootView()->nav()->topViewController());
+        waitUntilIdle();
+        PERSON_TAP(screen->optionButton(0));
+        PERSON_TAP(screen->payButton());
+        QTRY_COMPARE(m_opened.size(), 1);
+        const QString orderId = QUrlQuery(m_opened.first()).queryItemValue(QStringLiteral("order_id"));
+        QVERIFY(!orderId.isEmpty());
+
+        // Back to the user centre, and perhaps out of the panel.
+        PERSON_TAP(screen->topUser()->backButton());
+        QTRY_COMPARE(root()->userRootView()->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        if (panelClosed) {
+            PERSON_TAP(centre->topUser()->backButton());
+            QTRY_VERIFY(!root()->userRootView());
+        }
+
+        // Paid in the browser; its return comes to the running app.
+        const Page confirmed = fetch(m_opened.first().resolved(QUrl(QStringLiteral("checkout/confirm"))),
+            "order_id=" + orderId.toLatin1() + "&result=paid");
+        const QString returnUrl = QString::fromLatin1(confirmed.location);
+        QVERIFY(returnUrl.startsWith(QStringLiteral("inkfox://")));
+        handOverFromSecondStart(returnUrl);
+        QTRY_VERIFY(alertWithTag(VEXOPaymentOrders::kReturnedAlertTag));
+        m_delegate->handOver({ { QStringLiteral("url"), returnUrl } });
+        QTest::qWait(50);
+        int returnAlerts = 0;
+        for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
+            returnAlerts += alert->tag() == VEXOPaymentOrders::kReturnedAlertTag ? 1 : 0;
+        QCOMPARE(returnAlerts, 1);
+        if (!tapAlert(VEXOPaymentOrders::kReturnedAlertTag))
+            return;
+        QTRY_VERIFY(alertMessages().contains(QStringLiteral("购买成功")));
+        QCOMPARE(boughtPosts.count, 1);
+
+        const QJsonObject after = siteUser(role);
+        const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        QVERIFY(user.isLogin());
+        QCOMPARE(user.vipUser(), QStringLiteral("1"));
+        QCOMPARE(user.ticket(), after.value(QStringLiteral("ticket")).toInt());
+        QCOMPARE(VEXOAppGlobalData::loadUser()->vipUser(), QStringLiteral("1"));
+        QVERIFY(!VEXOPaymentOrders::shared().hasPending());
+        if (!panelClosed) {
+            // The centre on show is the member's now.
+            QVERIFY(centre);
+            QWidget* badge = platform::viewWithTag(centre, VEXOUserDetailViewController::kBadgeTag);
+            QVERIFY(badge->isVisible());
+            auto* nick = qobject_cast<platform::Label*>(platform::viewWithTag(centre, VEXOUserDetailViewController::kNickNameTag));
+            QVERIFY(nick && !nick->text().contains(QStringLiteral("[普通会员]")));
+            QCOMPARE(badge->geometry().left(), nick->geometry().right() + 1);
+            QCOMPARE(centre->cellDataArray().at(0), QString::number(after.value(QStringLiteral("ticket")).toInt()));
+        }
+        if (!tapAlertSaying(QStringLiteral("购买成功")))
+            return;
+    }
+
+    // A paid status answer without a key refreshes the user and leaves the
+    // sign-in as it was.
+    void paidStatusWithoutKey()
+    {
+        signIn(QStringLiteral("member"));
+        const std::optional<QString> key = VEXOAppGlobalData::shareAppGlobalData().user().key();
+        QVERIFY(key);
+        const int coins = m_site->coins(m_site->account(QStringLiteral("member")).userId);
+        devsite::FaultRule noKey;
+        noKey.mode = devsite::Fault::DropField;
+        noKey.pattern = QStringLiteral("key");
+        m_site->setFault(QStringLiteral("v3/app/ios/pad/pay/alipayStatus"), noKey);
+
+        VEXONewPayViewController* screen = openPurchase(2);
+        QVERIFY(screen);
+        PERSON_TAP(screen->optionButton(0));
+        PERSON_TAP(screen->payButton());
+        QTRY_COMPARE(m_opened.size(), 1);
+        QVERIFY(m_site->payOrder(screen->orderId()));
+        m_delegate->handOver({ { QStringLiteral("url"), m_site->returnUrl(1) } });
+        QTRY_VERIFY(alertWithTag(VEXOPaymentOrders::kReturnedAlertTag));
+        if (!tapAlert(VEXOPaymentOrders::kReturnedAlertTag))
+            return;
+        QTRY_VERIFY(alertMessages().contains(QStringLiteral("购买成功")));
+        const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        QVERIFY(user.isLogin());
+        QCOMPARE(user.key(), key);
+        QCOMPARE(user.userCoin(), coins + 1200);
+        QVERIFY(VEXOAppGlobalData::loadUser()->isLogin());
+        QCOMPARE(screen->accountNumberLabel()->text(), m_site->account(QStringLiteral("member")).username);
+    }
+
+    // An order that is still waiting when the app stops is kept (in the user
+    // defaults, not a secret) and asked for at the next start once the user
+    // is signed in again: paid, the user hears "购买成功" with no return at
+    // all; unpaid and recent, it waits on without a word; unpaid and placed
+    // more than a day ago, it is given up.
+    void orderWaitingAtTheNextStart()
+    {
+        signIn(QStringLiteral("member"));
+        const int coins = m_site->coins(m_site->account(QStringLiteral("member")).userId);
+        QStringList orderIds;
+        for (int i = 0; i < 3; ++i) {
+            VEXONewPayViewController* screen = openPurchase(2);
+            QVERIFY(screen);
+            PERSON_TAP(screen->optionButton(i));
+            PERSON_TAP(screen->payButton());
+            QTRY_COMPARE(m_opened.size(), i + 1);
+            orderIds << screen->orderId();
+            closePanel();
+        }
+        // What the next start finds on disk; the third order placed two
+        // days before.
+        platform::UserDefaults stored;
+        QVariantList kept = stored.value(VEXOPaymentOrders::storageKey()).toList();
+        QCOMPARE(kept.size(), 3);
+        QVariantMap old = kept.at(2).toMap();
+        QCOMPARE(old.value("order_id").toString(), orderIds.at(2));
+        old.insert("placed", QDateTime::currentSecsSinceEpoch() - 2 * 86400);
+        kept[2] = old;
+        stored.setValue(VEXOPaymentOrders::storageKey(), kept);
+        platform::UserDefaults::standard().synchronize();
+        QVERIFY(m_site->payOrder(orderIds.at(0)));
+        m_site->clearRequestLog();
+
+        Counter boughtPosts(QStringLiteral("BuyVIPorCoinSuccess"));
+        QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
+        m_delegate->autoLogin();
+        QTRY_VERIFY_WITH_TIMEOUT(alertMessages().contains(QStringLiteral("购买成功")), 15000);
+        QCOMPARE(boughtPosts.count, 1);
+        QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().user().userCoin(), coins + 1200);
+        QVERIFY(VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
+        int statusQuestions = 0;
+        for (const devsite::RequestRecord& r : m_site->requestLog())
+            statusQuestions += r.path == QStringLiteral("v3/app/ios/pad/pay/alipayStatus") ? 1 : 0;
+        QCOMPARE(statusQuestions, 3);
+        QCOMPARE(alertMessages(), QStringList { QStringLiteral("购买成功") });
+        // The unpaid one waits on for its return; the paid one is done.
+        QVERIFY(!VEXOPaymentOrders::shared().isWaiting(orderIds.at(0)));
+        QVERIFY(VEXOPaymentOrders::shared().isWaiting(orderIds.at(1)));
+        QVERIFY(!VEXOPaymentOrders::shared().isWaiting(orderIds.at(2)));
+        if (!tapAlertSaying(QStringLiteral("购买成功")))
+            return;
     }
 #endif
 };

@@ -14,6 +14,7 @@
 #include "platform/Animation.h"
 #include "platform/ScrollView.h"
 #include "platform/ViewTag.h"
+#include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -130,19 +131,19 @@ public:
 };
 
 // Drags the scroll view's content by `dy` points (negative pulls the
-// content up) in steps, holds still and lets go.
+// content up) in steps, as a finger on the window, holds still and lets go.
 inline void drag(platform::ScrollView* view, int dy, int x = 200)
 {
-    QWidget* content = view->contentView();
     const QPoint start(x, dy > 0 ? 60 : view->height() - 60);
-    QTest::mousePress(content, Qt::LeftButton, {}, content->mapFrom(view, start));
+    if (!person::press(view, start))
+        return; // the helper has failed the test
     const int steps = 12;
     for (int i = 1; i <= steps; ++i) {
         QTest::qWait(8);
-        QTest::mouseMove(view, start + QPoint(0, dy * i / steps));
+        person::moveTo(view, start + QPoint(0, dy * i / steps));
     }
     QTest::qWait(130); // let go without speed
-    QTest::mouseRelease(view, Qt::LeftButton, {}, start + QPoint(0, dy));
+    person::release(view, start + QPoint(0, dy));
 }
 
 } // namespace cataloguetest

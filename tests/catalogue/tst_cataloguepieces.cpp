@@ -8,6 +8,7 @@
 #include "catalogue/VEXOSortCell.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "support/Person.h"
 #include "support/TestHome.h"
 
 #include <QSet>
@@ -178,7 +179,9 @@ private slots:
         } recorder;
         recorder.out = &searched;
         cloud.setDelegate(&recorder);
-        cloud.tagButton(9)->click();
+        cloud.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cloud));
+        PERSON_TAP(cloud.tagButton(9));
         QCOMPARE(searched, QStringList { tenth });
         VEXOCloudTagView::setRandomSeed(std::nullopt);
     }

@@ -16,6 +16,7 @@
 #include "platform/Label.h"
 #include "platform/TableView.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/Person.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -45,11 +46,12 @@ class TestSearchView : public QObject {
     void searchFromTheBar(const QString& text)
     {
         QLineEdit* bar = m_view->searchBarView();
-        bar->setFocus();
-        bar->selectAll();
-        QTest::keyClick(bar, Qt::Key_Backspace);
+        if (!person::tap(bar))
+            return;
+        person::key(bar, Qt::Key_A, Qt::ControlModifier);
+        person::key(bar, Qt::Key_Backspace);
         bar->insert(text); // as an input method commits it
-        QTest::keyClick(bar, Qt::Key_Return);
+        person::key(bar, Qt::Key_Return);
         waitForSearch();
     }
 
@@ -108,7 +110,7 @@ private slots:
 
         // A keyword of the cloud searches it, into the bar, not the history.
         const QString keyword = cloud->tagButton(0)->title();
-        QTest::mouseClick(cloud->tagButton(0), Qt::LeftButton);
+        PERSON_TAP(cloud->tagButton(0));
         waitForSearch();
         QCOMPARE(m_fx->requests("ios/pad/search.php").last().query.value("q"), keyword);
         QCOMPARE(m_view->searchBarView()->text(), keyword);
@@ -126,7 +128,8 @@ private slots:
     {
         makeView();
         // Typing with an empty history shows no panel.
-        QTest::keyClicks(m_view->searchBarView(), "x");
+        PERSON_TAP(m_view->searchBarView());
+        person::type(m_view->searchBarView(), QStringLiteral("x"));
         QVERIFY(!inFront(m_view->searchHistoryView()));
 
         for (const char* k : { "a", "b", "c", "d", "e", "f" })
@@ -140,10 +143,11 @@ private slots:
         // Typing shows the whole history in front; the empty text brings the
         // cloud back.
         QLineEdit* bar = m_view->searchBarView();
-        bar->setFocus();
-        QTest::keyClick(bar, Qt::Key_Backspace);
+        PERSON_TAP(bar);
+        person::key(bar, Qt::Key_End);
+        person::key(bar, Qt::Key_Backspace);
         QVERIFY(inFront(m_view->cloudTagView()));
-        QTest::keyClicks(bar, "z");
+        person::type(bar, QStringLiteral("z"));
         VEXOSearchHistoryView* panel = m_view->searchHistoryView();
         QVERIFY(inFront(panel));
         QCOMPARE(panel->searchHistoryTable()->geometry(), QRect(33, 0, 511 - 66, 195));
@@ -151,7 +155,9 @@ private slots:
         QVERIFY(panel->clearButton()->isVisible());
 
         // A keyword of the history searches it without changing the history.
-        panel->didSelectRowAtIndexPath(panel->searchHistoryTable(), platform::IndexPath(0, 2));
+        platform::TableViewCell* third = panel->searchHistoryTable()->cellForRowAtIndexPath(platform::IndexPath(0, 2));
+        QVERIFY(third);
+        PERSON_TAP(third);
         waitForSearch();
         QCOMPARE(m_fx->requests("ios/pad/search.php").last().query.value("q"), QStringLiteral("e"));
         QCOMPARE(bar->text(), QStringLiteral("e"));
@@ -164,9 +170,10 @@ private slots:
         QCOMPARE(m_view->history().getAllSearchHistory(), (QStringList { "c", "f", "e", "d", "b" }));
 
         // The clear button empties the list and the file.
-        QTest::keyClicks(m_view->searchBarView(), "q");
+        PERSON_TAP(m_view->searchBarView());
+        person::type(m_view->searchBarView(), QStringLiteral("q"));
         panel = m_view->searchHistoryView();
-        QTest::mouseClick(panel->clearButton(), Qt::LeftButton);
+        PERSON_TAP(panel->clearButton());
         QVERIFY(!panel->clearButton()->isVisible());
         QCOMPARE(panel->searchHistoryTable()->numberOfRowsInSection(0), 0);
         QVERIFY(savedHistory().isEmpty());

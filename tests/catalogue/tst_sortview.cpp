@@ -17,6 +17,7 @@
 #include "platform/RemoteImageLoader.h"
 #include "platform/RemoteImageView.h"
 #include "platform/TableView.h"
+#include "support/Person.h"
 
 #include <QTest>
 
@@ -65,8 +66,7 @@ class TestSortView : public QObject {
     void choose(int headTag, int entryTag)
     {
         platform::ImageButton* head = m_view->headButton(headTag);
-        QTest::mousePress(head, Qt::LeftButton, {}, head->rect().center());
-        QTest::mouseRelease(head, Qt::LeftButton, {}, head->rect().center());
+        PERSON_TAP(head);
         VEXOCategoryMenu* menu = headTag == VEXOSortView::kThemeButtonTag
             ? static_cast<VEXOCategoryMenu*>(m_view->themeMenu())
             : headTag == VEXOSortView::kSerialButtonTag ? static_cast<VEXOCategoryMenu*>(m_view->serialMenu())
@@ -75,7 +75,7 @@ class TestSortView : public QObject {
         QTRY_COMPARE(menu->geometry(), menu->openFrame());
         platform::ImageButton* entry = menu->entryWithTag(entryTag);
         QVERIFY(entry);
-        QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+        PERSON_TAP(entry);
         QVERIFY(!menu->isOpen());
     }
 
@@ -182,35 +182,32 @@ private slots:
         QVERIFY(!m_view->themeMenu()->isOpen() && !m_view->serialMenu()->isOpen() && !m_view->sortMenu()->isOpen());
         QCOMPARE(m_view->themeMenu()->height(), 0);
 
-        QTest::mousePress(themeButton, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(themeButton, Qt::LeftButton, {}, QPoint(5, 5));
+        PERSON_TAP_AT(themeButton, QPoint(5, 5));
         QVERIFY(m_view->themeMenu()->isOpen());
-        QTest::mousePress(sortButton, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(sortButton, Qt::LeftButton, {}, QPoint(5, 5));
+        PERSON_TAP_AT(sortButton, QPoint(5, 5));
         QVERIFY(m_view->sortMenu()->isOpen());
         QVERIFY(!m_view->themeMenu()->isOpen());
         QTRY_COMPARE(m_view->themeMenu()->height(), 0);
         QTRY_COMPARE(m_view->sortMenu()->height(), 260);
         QCOMPARE(sortButton->backgroundImage(platform::ImageButton::State::Normal).cacheKey(),
             platform::ImageLibrary::pixmap("btnbackgroundthreepressed.png").cacheKey());
-        QTest::mousePress(sortButton, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(sortButton, Qt::LeftButton, {}, QPoint(5, 5));
+        PERSON_TAP_AT(sortButton, QPoint(5, 5));
         QVERIFY(!m_view->sortMenu()->isOpen());
 
         // A theme choice is shown in its own menu only.
         choose(VEXOSortView::kThemeButtonTag, 121);
         waitIdle();
         const qint64 pressedKey = platform::ImageLibrary::pixmap("btnbackgroundfourpressed.png").cacheKey();
-        QTest::mousePress(sortButton, Qt::LeftButton, {}, QPoint(5, 5));
+        PERSON_TAP_AT(sortButton, QPoint(5, 5));
         for (platform::ImageButton* entry : m_view->sortMenu()->entries())
             QVERIFY(entry->backgroundImage(platform::ImageButton::State::Normal).cacheKey() != pressedKey);
-        QTest::mousePress(themeButton, Qt::LeftButton, {}, QPoint(5, 5));
+        PERSON_TAP_AT(themeButton, QPoint(5, 5));
         QCOMPARE(m_view->themeMenu()->entryWithTag(121)->backgroundImage(platform::ImageButton::State::Normal)
                      .cacheKey(),
             pressedKey);
         // The layout toggle closes an open menu.
         QVERIFY(m_view->themeMenu()->isOpen());
-        QTest::mouseClick(m_view->layoutButton(), Qt::LeftButton);
+        PERSON_TAP(m_view->layoutButton());
         QVERIFY(!m_view->themeMenu()->isOpen());
     }
 
@@ -274,7 +271,7 @@ private slots:
     void shortListPagesOnlyPastTheTablesFoot()
     {
         // The sports theme in the grid: fewer rows than fill the table.
-        QTest::mouseClick(m_view->layoutButton(), Qt::LeftButton);
+        PERSON_TAP(m_view->layoutButton());
         QCOMPARE(m_view->sortTableType(), 0);
         m_view->setComicCategory(0);
         m_view->setComicTheme(513);
@@ -335,7 +332,7 @@ private slots:
         const int n = int(m_view->list().size());
         QVERIFY(n > 0);
         QCOMPARE(m_view->tableView()->numberOfRowsInSection(0), n);
-        QTest::mouseClick(m_view->layoutButton(), Qt::LeftButton);
+        PERSON_TAP(m_view->layoutButton());
         QCOMPARE(m_view->sortTableType(), 0);
         QCOMPARE(m_view->list().size(), n);
         QCOMPARE(m_view->tableView()->numberOfRowsInSection(0), (n + 2) / 3);
@@ -360,7 +357,7 @@ private slots:
         // The first item of the last row opens its comic.
         auto* first = qobject_cast<VEXOCommonCell*>(
             platform::viewWithTag(row->contentView(), VEXOSortView::kFirstGridItemTag));
-        QTest::mouseClick(first->coverButton(), Qt::LeftButton);
+        PERSON_TAP(first->coverButton());
         QCOMPARE(m_fx->pagesMade, 1);
         QCOMPARE(m_fx->root->comicPage()->comicIds, QStringList { m_view->list().at(lastRow * 3).comicId() });
         QCOMPARE(m_fx->root->slidesIn, 1);
@@ -372,7 +369,8 @@ private slots:
         platform::TableView* table = m_view->tableView();
         // Offline: the alert and nothing else.
         m_fx->online = false;
-        m_view->didSelectRowAtIndexPath(table, platform::IndexPath(0, 0));
+        platform::TableViewCell* row0 = table->cellForRowAtIndexPath(platform::IndexPath(0, 0));
+        PERSON_TAP_AT(row0, QPoint(300, 100));
         QVERIFY(Fixture::alert());
         QCOMPARE(Fixture::alert()->message(), QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"));
         QCOMPARE(Fixture::alert()->title(), QStringLiteral("温馨提醒"));
@@ -380,14 +378,15 @@ private slots:
         Fixture::alert()->clickButton(0);
 
         m_fx->online = true;
-        platform::TableViewCell* row0 = table->cellForRowAtIndexPath(platform::IndexPath(0, 0));
-        QTest::mouseClick(row0, Qt::LeftButton, {}, QPoint(300, 100));
+        PERSON_TAP_AT(row0, QPoint(300, 100));
         QCOMPARE(m_fx->pagesMade, 1);
         cataloguetest::FakeComicPage* page = m_fx->root->comicPage();
         QVERIFY(page);
         QCOMPARE(page->geometry(), QRect(363, 0, 661, 768));
         // A second comic reuses the open page.
-        m_view->didSelectRowAtIndexPath(table, platform::IndexPath(0, 1));
+        platform::TableViewCell* row1 = table->cellForRowAtIndexPath(platform::IndexPath(0, 1));
+        QVERIFY(row1);
+        PERSON_TAP_AT(row1, QPoint(300, 100));
         QCOMPARE(m_fx->pagesMade, 1);
         QCOMPARE(page->comicIds, (QStringList { m_view->list().at(0).comicId(), m_view->list().at(1).comicId() }));
         QCOMPARE(page->reloads, 1);

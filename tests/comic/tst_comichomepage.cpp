@@ -172,13 +172,22 @@ private slots:
         QVERIFY(!page->chapterListDTOArray().isEmpty());
     }
 
-    // A reply that is no comic record: the failure view, no coin request.
+    // A reply that is no comic record, or a record whose chapters come as no
+    // list: the failure view, never a comic without chapters; no coin request.
+    void unreadableReply_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("not json") << int(devsite::Fault::NotJson);
+        QTest::newRow("chapters of the wrong shape") << int(devsite::Fault::WrongShape);
+        QTest::newRow("error status") << int(devsite::Fault::Http500);
+    }
     void unreadableReply()
     {
+        QFETCH(int, fault);
         m_page = m_f.openPage(freeComic());
         QVERIFY(m_page);
         m_f.site->clearRequestLog();
-        m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"), { devsite::Fault::NotJson, 0, 1 });
+        m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"), { devsite::Fault(fault), 0, 1 });
         m_page->beginRequestData();
         QTRY_VERIFY_WITH_TIMEOUT(m_page->wartView()->isVisible(), 10000);
         QCOMPARE(requestsTo(*m_f.site, QStringLiteral("v3/app/ios/pad/member/autologin")), 0);

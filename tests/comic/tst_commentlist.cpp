@@ -13,6 +13,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "support/Person.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -404,6 +405,10 @@ private slots:
         QTest::addColumn<int>("fault");
         QTest::newRow("server error") << int(devsite::Fault::Http500);
         QTest::newRow("not json") << int(devsite::Fault::NotJson);
+        // Comments that come as no list: the server's failure, not an
+        // empty page that moves the counter on.
+        QTest::newRow("wrong shape") << int(devsite::Fault::WrongShape);
+        QTest::newRow("cut-off json") << int(devsite::Fault::Truncated);
     }
     void failedPageIsAskedAgain()
     {
@@ -518,6 +523,44 @@ private slots:
         QTRY_VERIFY(!mask);
         QCOMPARE(list(), view);
         QCOMPARE(view->commentList().size(), 10);
+    }
+
+    // A reply thread whose answer is no reply list (wrongly shaped, an
+    // error page) fails like a lost connection: no header over an empty
+    // thread as if the comment had no replies.
+    void replyThreadBadAnswer_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("wrong shape") << int(devsite::Fault::WrongShape);
+        QTest::newRow("error status") << int(devsite::Fault::Http500);
+    }
+    void replyThreadBadAnswer()
+    {
+        QFETCH(int, fault);
+        VEXOCommentaryView* view = openList();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        platform::TableView* table = view->tableView();
+        int with = -1;
+        for (int i = 0; i < view->commentList().size() && with < 0; ++i) {
+            if (view->commentList().at(i).commentTotal_reply() > 0)
+                with = i;
+        }
+        QVERIFY(with >= 0);
+        m_f.site->setFault(QStringLiteral("v3/app/ios/pad/comment/replylist"), { devsite::Fault(fault) });
+        const QRectF r = table->rectForRowAtIndexPath(platform::IndexPath(0, with));
+        table->setContentOffset(QPointF(0, qMin(r.top(), qMax<qreal>(0, table->contentSize().height() - table->height()))));
+        platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, with));
+        QVERIFY(cell);
+        PERSON_TAP_AT(cell->contentView(), QPoint(300, 8));
+        QPointer<VEXOCommentaryReplyDetailView> thread
+            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), 40000000));
+        QVERIFY(thread);
+        QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
+        QVERIFY(done.wait(10000));
+        QVERIFY(thread->showReplyList().isEmpty());
+        QVERIFY(!thread->showReplyTableView()->tableHeaderView());
+        m_f.site->clearFaults();
     }
 
     void headerTime_data()

@@ -453,14 +453,23 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("secret-password"));
 
-        // A payload without a key does not sign anybody in.
-        QVERIFY(VEXOUtility::saveUserWithReturnData(QJsonObject { { "user", QJsonObject() } }, "", 1, ""));
-        QVERIFY(!user.isLogin());
-        // Nor does an empty one (a payment status answer refills the user
-        // the same way).
-        QVERIFY(VEXOUtility::saveUserWithReturnData(payload, "", 2, ""));
-        QVERIFY(user.isLogin());
-        QVERIFY(VEXOUtility::saveUserWithReturnData(QJsonObject { { "key", "" }, { "user", QJsonObject() } }, "", 2, ""));
+        // A payload without a usable key (a payment status answer refills
+        // the user this way) keeps the sign-in as it is: it neither signs
+        // the user out nor signs a guest in.
+        const QJsonObject noKeys[] { QJsonObject { { "user", QJsonObject { { "nickname", "新" } } } },
+            QJsonObject { { "key", "" }, { "user", QJsonObject() } },
+            QJsonObject { { "key", QJsonValue::Null }, { "user", QJsonObject() } } };
+        for (const QJsonObject& noKey : noKeys) {
+            QVERIFY(VEXOUtility::saveUserWithReturnData(noKey, "", 2, ""));
+            QCOMPARE(user.key(), std::optional<QString>(QStringLiteral("K-123")));
+            QCOMPARE(VEXOAppGlobalData::loadUser()->key(), user.key());
+        }
+        QCOMPARE(user.nickName(), QString()); // the rest is refilled
+        // A new key replaces the old one.
+        QVERIFY(VEXOUtility::saveUserWithReturnData(QJsonObject { { "key", "K-456" } }, "", 2, ""));
+        QCOMPARE(user.key(), std::optional<QString>(QStringLiteral("K-456")));
+        user.logonOut();
+        QVERIFY(VEXOUtility::saveUserWithReturnData(noKeys[0], "", 2, ""));
         QVERIFY(!user.isLogin());
         QVERIFY(!VEXOAppGlobalData::loadUser()->isLogin());
     }

@@ -128,6 +128,11 @@ void TestControls::faultModes_data()
     QTest::newRow("long-pages") << "long-pages" << 2 << "";
     QTest::newRow("not-json") << "not-json" << 0 << "";
     QTest::newRow("array-root") << "array-root" << 0 << "";
+    QTest::newRow("truncated") << "truncated" << 0 << "";
+    QTest::newRow("wrong-shape") << "wrong-shape" << 0 << "";
+    QTest::newRow("large") << "large" << 2 << "";
+    QTest::newRow("drip") << "drip" << 2 << "";
+    QTest::newRow("drop-field") << "drop-field" << 0 << "location";
 }
 
 void TestControls::faultModes()
@@ -184,6 +189,32 @@ void TestControls::faultModes()
     } else if (mode == QLatin1String("array-root")) {
         QVERIFY(!a.isJsonObject);
         QVERIFY(QJsonDocument::fromJson(a.body).isArray());
+    } else if (mode == QLatin1String("truncated")) {
+        QCOMPARE(a.status, 200);
+        QVERIFY(!a.isJsonObject);
+        QVERIFY(a.body.startsWith("{"));
+    } else if (mode == QLatin1String("wrong-shape")) {
+        // Valid JSON of the right root, but its list is an object now.
+        QVERIFY(a.isJsonObject);
+        const QJsonObject data = a.json.value(QStringLiteral("data")).toObject();
+        QCOMPARE(data.size(), m_pageCount);
+        QVERIFY(data.value(QStringLiteral("0")).toObject().contains(QStringLiteral("image_id")));
+    } else if (mode == QLatin1String("large")) {
+        // At least `amount` MB of valid JSON, the page list repeated.
+        QVERIFY(a.body.size() >= 2 * 1024 * 1024);
+        QVERIFY(a.isJsonObject);
+        QVERIFY(pages.size() > m_pageCount);
+        QCOMPARE(pages.size() % m_pageCount, 0);
+        QCOMPARE(pages.at(m_pageCount), pages.at(0));
+    } else if (mode == QLatin1String("drip")) {
+        // Whole, but slow: at least a hundred bytes at 2 ms each.
+        QCOMPARE(a.status, 200);
+        QCOMPARE(pages.size(), m_pageCount);
+        QVERIFY2(elapsed >= 200, qPrintable(QString::number(elapsed)));
+    } else if (mode == QLatin1String("drop-field")) {
+        QCOMPARE(pages.size(), m_pageCount);
+        QVERIFY(!pages.first().toObject().contains(QStringLiteral("location")));
+        QVERIFY(pages.first().toObject().contains(QStringLiteral("image_id")));
     }
 }
 

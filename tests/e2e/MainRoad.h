@@ -139,6 +139,9 @@ private:
     int pageOnScreen(int expected, const QImage& shot);
     void waitForPage(int position, const QString& label);
     void dismissAlertIfShown(const QString& button);
+    // Step 8's end: back in the user centre before the payment's return is
+    // handed over; the return confirmed there shows the member's badge.
+    void vipReturnSeenInUserCentre(const QString& orderId, int monthly);
 
     XDriver m_x;
     XServer m_xserver;

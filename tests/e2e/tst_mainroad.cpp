@@ -463,6 +463,22 @@ void tst_MainRoad::step8_buyVip()
     }, 15000), qPrintable(QStringLiteral("no checkout page was opened: %1").arg(m_app.openedUrls().join(QLatin1Char(' ')))));
     shot(QStringLiteral("ordered"));
 
+    // The buyer goes back to the user centre before paying: the payment's
+    // return must still count there.
+    vipReturnSeenInUserCentre(orderId, monthly);
+}
+
+void tst_MainRoad::vipReturnSeenInUserCentre(const QString& orderId, int monthly)
+{
+    const QRect nickRow(kUserPanel.left(), kUserPanel.top() + 60, 450, 45);
+    // The purchase screen's "返回" sits where the panel's "关闭" does.
+    m_x.tap(kPanelClose);
+    QVERIFY2(waitForText(kUserPanel.adjusted(0, 0, 0, -560), QStringLiteral("用户个人中心"), 15000, 16, 20),
+        "back does not return to the user centre");
+    QVERIFY(waitForStill(kScreen, 10000));
+    QVERIFY2(waitForText(nickRow, QStringLiteral("[普通会员]"), 10000, 15, 19), "the user centre does not show a plain member");
+    shot(QStringLiteral("back-in-user-centre"));
+
     // What the browser would do: show the page, confirm, follow the return.
     const QString page = QString::fromUtf8(m_site.get(QStringLiteral("pay/checkout?order_id=") + orderId));
     QVERIFY2(page.contains(QStringLiteral("VIP会员 1 个月")) && page.contains(QStringLiteral("name=\"order_id\" value=\"%1\"").arg(orderId))
@@ -478,7 +494,7 @@ void tst_MainRoad::step8_buyVip()
     const QRect alert(362, 230, 300, 320);
     // The message wraps inside the alert; its first line is looked for.
     const std::optional<QRect> returned = waitForText(alert, QStringLiteral("支付页面已返回，点击“完成”"), 15000, 13, 17);
-    QVERIFY2(returned, "the app does not take the payment page's return");
+    QVERIFY2(returned, "the app does not take the payment page's return in the user centre");
     QVERIFY(waitForStill(kScreen, 10000));
     shot(QStringLiteral("returned"));
     QVERIFY(m_site.requests(QStringLiteral("v3/app/ios/pad/pay/alipayStatus")).isEmpty());
@@ -496,17 +512,14 @@ void tst_MainRoad::step8_buyVip()
     if (QTest::currentTestFailed())
         return;
 
-    // The site has a member now, and so does the user centre.
+    // The site has a member now, and so does the user centre still on show.
     const QJsonObject after = userOnSite();
     QCOMPARE(after.value(QStringLiteral("group_user")).toString(), QStringLiteral("1"));
     const int level = after.value(QStringLiteral("vip_level")).toInt();
     QVERIFY(level >= 1);
-    closeUserPanel();
-    if (QTest::currentTestFailed())
-        return;
-    openUserCentre();
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(waitForStill(kScreen, 10000));
+    QVERIFY2(waitForText(kUserPanel.adjusted(0, 0, 0, -560), QStringLiteral("用户个人中心"), 5000, 16, 20),
+        "the user centre is no longer on show");
     const std::optional<QRect> nick = waitForText(nickRow, QStringLiteral("昵称: ") + m_nickname, 10000, 15, 19);
     QVERIFY2(nick, "the user centre does not show the nickname");
     const QImage centre = shot(QStringLiteral("vip-member"));

@@ -2,6 +2,7 @@
 #include "platform/ThreadSafeCookieJar.h"
 #include "support/LocalHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTcpServer>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -82,6 +84,60 @@ private:
     QByteArray m_request;
     bool m_answered = false;
     bool m_clientClosed = false;
+};
+
+// A server that answers every request with `head` and then drips `body`
+// one byte every `everyMs`: each byte comes well inside the idle time-out,
+// so only a limit on the whole transfer ends it early.
+class DripServer : public QObject {
+public:
+    DripServer(QByteArray head, QByteArray body, int everyMs)
+        : m_head(std::move(head))
+        , m_body(std::move(body))
+        , m_everyMs(everyMs)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (m_answered || !m_request.contains("\r\n\r\n"))
+                        return;
+                    m_answered = true;
+                    socket->write(m_head + "\r\n");
+                    auto* timer = new QTimer(socket);
+                    connect(timer, &QTimer::timeout, socket, [this, socket, timer] {
+                        if (m_sent >= m_body.size()) {
+                            timer->stop();
+                            return;
+                        }
+                        socket->write(m_body.mid(m_sent++, 1));
+                    });
+                    timer->start(m_everyMs);
+                });
+                connect(socket, &QTcpSocket::disconnected, this, [this] { m_clientClosed = true; });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/list").arg(m_server.serverPort())); }
+    bool clientClosed() const { return m_clientClosed; }
+    qsizetype sent() const { return m_sent; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_head;
+    QByteArray m_body;
+    int m_everyMs;
+    QByteArray m_request;
+    qsizetype m_sent = 0;
+    bool m_answered = false;
+    bool m_clientClosed = false;
+};
+
+class DeadlineOverride {
+public:
+    explicit DeadlineOverride(int ms) { HttpClient::setTransferDeadline(ms); }
+    ~DeadlineOverride() { HttpClient::setTransferDeadline(HttpClient::kDefaultTransferDeadlineMs); }
 };
 
 } // namespace
@@ -490,6 +546,121 @@ private slots:
             QCOMPARE(result.status, 200);
             QCOMPARE(result.body, testsupport::patternBytes(limit));
         }
+    }
+
+    // A reply that drips a byte at a time never reaches the idle time-out;
+    // the deadline on the whole transfer ends it, whether the request names
+    // its own or takes the client's.
+    void dripIsCutAtTheDeadline_data()
+    {
+        QTest::addColumn<bool>("blocking");
+        QTest::addColumn<bool>("ownDeadline");
+        QTest::newRow("asynchronous, client's deadline") << false << false;
+        QTest::newRow("asynchronous, request's deadline") << false << true;
+        QTest::newRow("blocking, client's deadline") << true << false;
+        QTest::newRow("blocking, request's deadline") << true << true;
+    }
+    void dripIsCutAtTheDeadline()
+    {
+        QFETCH(bool, blocking);
+        QFETCH(bool, ownDeadline);
+        // 200 bytes at 40 ms: eight seconds if nothing cuts it.
+        const QByteArray body = testsupport::patternBytes(200);
+        DripServer server("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 200\r\n", body, 40);
+        TimeoutOverride timeout(2000);
+        DeadlineOverride deadline(ownDeadline ? 60000 : 500);
+        HttpRequest request = HttpRequest::get(server.url());
+        if (ownDeadline)
+            request.deadlineMs = 500;
+        QElapsedTimer clock;
+        clock.start();
+        HttpResult result;
+        if (blocking) {
+            std::atomic<bool> done { false };
+            std::unique_ptr<QThread> worker(QThread::create([&] {
+                result = HttpClient::runBlocking(request);
+                done = true;
+            }));
+            worker->start();
+            QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+            worker->wait();
+        } else {
+            Outcome outcome;
+            HttpClient::shared().start(request, this, outcome.callback());
+            QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
+            result = outcome.result;
+        }
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!result.hasReply());
+        QVERIFY(result.timedOut);
+        QVERIFY(result.deadlinePassed);
+        QCOMPARE(result.networkError, QNetworkReply::TimeoutError);
+        QVERIFY(result.body.isEmpty());
+        QVERIFY(server.sent() > 0 && server.sent() < body.size());
+        QTRY_VERIFY(server.clientClosed());
+    }
+
+    // A file download goes to disk and resumes where it stopped: it keeps
+    // only the idle time-out, so a long one that keeps receiving completes.
+    void fileDownloadOutlivesTheDeadline()
+    {
+        QTemporaryDir dir;
+        const QByteArray body = testsupport::patternBytes(30);
+        DripServer server("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 30\r\n", body, 20);
+        DeadlineOverride deadline(150);
+        HttpRequest request = HttpRequest::get(server.url());
+        request.downloadDestinationPath = dir.filePath("page.png");
+        Outcome outcome;
+        HttpClient::shared().start(request, this, outcome.callback());
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 5000);
+        QVERIFY2(outcome.result.hasReply(), qPrintable(outcome.result.error));
+        QFile file(request.downloadDestinationPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), body);
+    }
+
+    // A reply kept in memory is capped even when the caller names no cap;
+    // a caller may still lift it.
+    void inMemoryReplyIsCappedByDefault()
+    {
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(HttpRequest::kDefaultMaxBodyBytes + 1) + "\r\n";
+        RawReplyServer server(head, QByteArray());
+        Outcome outcome;
+        HttpClient::shared().start(HttpRequest::get(server.url()), this, outcome.callback());
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 5000);
+        QVERIFY(outcome.result.tooLarge);
+        QVERIFY(!outcome.result.hasReply());
+        QTRY_VERIFY(server.clientClosed());
+
+        HttpRequest lifted = HttpRequest::get(server.url());
+        lifted.maxBodyBytes = -1;
+        QCOMPARE(lifted.effectiveMaxBodyBytes(), 0);
+        HttpRequest file = HttpRequest::get(server.url());
+        file.downloadDestinationPath = QStringLiteral("/nonexistent/x.png");
+        QCOMPARE(file.effectiveMaxBodyBytes(), 0);
+    }
+
+    // A compressed reply that cannot be inflated whole (the network stack
+    // gives up on a body that inflates far beyond its size) is a failed
+    // transfer, never a finished reply with part of its body.
+    void replyThatCannotBeInflatedFails()
+    {
+        const QByteArray inflated(48 * 1024 * 1024, '[');
+        const QByteArray deflated = qCompress(inflated, 9).mid(4);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: deflate\r\n"
+                                "Content-Length: "
+            + QByteArray::number(deflated.size()) + "\r\n";
+        RawReplyServer server(head, deflated);
+        HttpRequest request = HttpRequest::get(server.url());
+        request.maxBodyBytes = -1; // only the network stack's own limit
+        Outcome outcome;
+        HttpClient::shared().start(request, this, outcome.callback());
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
+        QVERIFY2(!outcome.result.hasReply() || outcome.result.body == inflated,
+            qPrintable(QStringLiteral("a reply of %1 bytes, error %2")
+                           .arg(outcome.result.body.size())
+                           .arg(int(outcome.result.networkError))));
     }
 
     void redirectIsFollowed()

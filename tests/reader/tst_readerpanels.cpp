@@ -36,6 +36,8 @@
 #include "support/TestHome.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -113,6 +115,7 @@ class TestReaderPanels : public QObject {
     std::unique_ptr<testsupport::StandInSite> m_site;
     RecordingShell m_shell;
     QPointer<VEXOReadHomePageViewController> m_screen;
+    QElapsedTimer m_lastPageTap;
 
     VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
     VEXODatabaseManager& db() { return VEXOPersistenceManager::getPersistenceManager().databaseManager(); }
@@ -193,8 +196,16 @@ class TestReaderPanels : public QObject {
         if (!m_screen->isMenuHidden())
             return true;
         VEXOPictureImageView* page = m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
+        // Two taps on the page within the double-tap interval zoom it: a
+        // person's next tap comes later.
+        if (m_lastPageTap.isValid()) {
+            const qint64 left = QApplication::doubleClickInterval() + 50 - m_lastPageTap.elapsed();
+            if (left > 0)
+                QTest::qWait(int(left));
+        }
         if (!person::tap(page))
             return false;
+        m_lastPageTap.start();
         return QTest::qWaitFor([this] { return !m_screen->isMenuHidden(); }, 5000);
     }
 

@@ -54,8 +54,15 @@ public:
         ++parseCount;
         parsedText = text;
         data = jsonObjectFromText(text);
+        expectObjectReply(data);
     }
 };
+
+// `size` bytes of valid JSON: one object with a long text.
+QByteArray jsonOfSize(qsizetype size)
+{
+    return "{\"p\":\"" + QByteArray(size - 8, 'x') + "\"}";
+}
 
 // Records the callbacks; optionally releases the request inside the call.
 class Recorder : public QObject, public VEXOHttpBaseWebServiceDelegate {
@@ -328,26 +335,35 @@ private slots:
         QTest::addColumn<bool>("failed");
         QTest::addColumn<bool>("hasObject");
         QTest::addColumn<bool>("textIsNull");
+        QTest::addColumn<bool>("usable");
 
         QTest::newRow("json object") << "object" << 200 << QByteArray("application/json")
-                                     << QByteArray(R"({"code":1,"name":"海贼王"})") << false << true << false;
+                                     << QByteArray(R"({"code":1,"name":"海贼王"})") << false << true << false << true;
         QTest::newRow("json array") << "array" << 200 << QByteArray("application/json")
-                                    << QByteArray(R"([{"code":1}])") << false << false << false;
+                                    << QByteArray(R"([{"code":1}])") << false << false << false << false;
         QTest::newRow("html with status 500") << "html500" << 500 << QByteArray("text/html")
-                                              << QByteArray("<html>oops</html>") << false << false << false;
+                                              << QByteArray("<html>oops</html>") << false << false << false << false;
         QTest::newRow("object with status 404") << "object404" << 404 << QByteArray("application/json")
-                                                << QByteArray(R"({"code":0})") << false << true << false;
+                                                << QByteArray(R"({"code":0})") << false << true << false << false;
         QTest::newRow("invalid utf-8") << "latin" << 200 << QByteArray("application/json; charset=iso-8859-1")
-                                       << QByteArray("{\"name\":\"caf\xe9\"}") << false << false << true;
+                                       << QByteArray("{\"name\":\"caf\xe9\"}") << false << false << true << false;
         QTest::newRow("utf-8 whatever the charset") << "gbk" << 200 << QByteArray("application/json; charset=gbk")
-                                                    << QByteArray(R"({"name":"漫画"})") << false << true << false;
+                                                    << QByteArray(R"({"name":"漫画"})") << false << true << false << true;
         QTest::newRow("empty body") << "empty" << 200 << QByteArray("application/json") << QByteArray()
-                                    << false << false << false;
+                                    << false << false << false << false;
         QTest::newRow("refused connection") << "refused" << 0 << QByteArray() << QByteArray()
-                                            << true << false << false;
-        QTest::newRow("time-out") << "delay" << 0 << QByteArray() << QByteArray() << true << false << false;
+                                            << true << false << false << false;
+        QTest::newRow("time-out") << "delay" << 0 << QByteArray() << QByteArray() << true << false << false << false;
         QTest::newRow("url that cannot be formed") << "bad path" << 0 << QByteArray() << QByteArray()
-                                                   << true << false << false;
+                                                   << true << false << false << false;
+        // The cap holds while the reply arrives: a longer one is a failed
+        // transfer, never parsed.
+        QTest::newRow("reply at the cap") << "atcap" << 200 << QByteArray("application/json")
+                                          << jsonOfSize(VEXOHttpBaseWebService::kMaxReplyBytes) << false << true
+                                          << false << true;
+        QTest::newRow("reply over the cap") << "overcap" << 200 << QByteArray("application/json")
+                                            << jsonOfSize(VEXOHttpBaseWebService::kMaxReplyBytes + 1) << true
+                                            << false << false << false;
     }
     void replyHandling()
     {
@@ -358,6 +374,7 @@ private slots:
         QFETCH(bool, failed);
         QFETCH(bool, hasObject);
         QFETCH(bool, textIsNull);
+        QFETCH(bool, usable);
 
         if (status != 0)
             m_server->serveCanned("/" + path, body, status, contentType);
@@ -384,6 +401,10 @@ private slots:
             QCOMPARE(!service->error().isEmpty(), failed);
             QCOMPARE(service->parseCount, failed ? 0 : 1);
             QCOMPARE(bool(service->data), hasObject);
+            // Only a 2xx reply of the shape the parser reads is an answer a
+            // screen may show as a list.
+            QCOMPARE(service->hasUsableReply(), usable);
+            QCOMPARE(service->statusCode(), failed ? 0 : status);
             if (!failed) {
                 QCOMPARE(service->responseData(), body);
                 QCOMPARE(service->parsedText.isNull(), textIsNull);

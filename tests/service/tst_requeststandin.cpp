@@ -11,6 +11,13 @@
 #include "service/VEXOGetChapterInfoService.h"
 #include "service/VEXOGetComicBasicInfoService.h"
 #include "service/VEXOGetTucaoService.h"
+#include "service/VEXOComicCommentListService.h"
+#include "service/VEXOComicRepleListService.h"
+#include "service/VEXOGetCloudTagService.h"
+#include "service/VEXOGetRcommentService.h"
+#include "service/VEXOGetSearchKeyword.h"
+#include "service/VEXOSortWebService.h"
+#include "service/VEXOTicket_logService.h"
 #include "model/VEXOReplyValue.h"
 #include "support/ServiceRecorder.h"
 #include "support/StandInSite.h"
@@ -34,6 +41,14 @@ bool send(VEXOHttpBaseWebService& service)
     if (!QTest::qWaitFor([&] { return recorder.calls > 0; }, 10000))
         return false;
     return recorder.error.isEmpty();
+}
+
+// Sends the request and waits for its answer, whatever it is.
+void sendAndWait(VEXOHttpBaseWebService& service)
+{
+    Recorder recorder;
+    service.asynchronousRequestWithDelegate(&recorder);
+    QVERIFY(QTest::qWaitFor([&] { return recorder.calls > 0; }, 10000));
 }
 
 } // namespace
@@ -154,6 +169,104 @@ private slots:
         QCOMPARE(remove.code(), 1);
     }
 
+    // A hostile answer to a list request is never a usable list: an error
+    // page, a cut-off, wrongly shaped or oversized answer. The same request
+    // without the fault is.
+    void listAnswersAreUsableOnlyWhenWhole_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("mode");
+        const QStringList requests { "home list", "category list", "search", "hot keywords", "comment list",
+            "reply thread", "ticket log", "comic record", "chapter pages" };
+        const QStringList modes { "none", "http500", "http404", "not-json", "truncated", "wrong-shape",
+            "array-root", "invalid-utf8", "large" };
+        for (const QString& request : requests) {
+            for (const QString& mode : modes)
+                QTest::addRow("%s, %s", qPrintable(request), qPrintable(mode)) << request << mode;
+        }
+    }
+    void listAnswersAreUsableOnlyWhenWhole()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, mode);
+        const QString comicId = m_site->comicIdsOfKind(0).value(0);
+        const std::optional<devsite::ComicRef> comic = m_site->comic(comicId);
+        QVERIFY(comic);
+
+        std::unique_ptr<VEXOHttpBaseWebService> service;
+        QString path;
+        if (request == "home list" || request == "category list") {
+            path = QStringLiteral("ios/pad/list.php");
+            if (request == "home list") {
+                service = std::make_unique<VEXOGetRcommentService>();
+            } else {
+                auto list = std::make_unique<VEXOSortWebService>();
+                list->setComicCategory(1);
+                list->setComicType(1);
+                list->setSize(30);
+                service = std::move(list);
+            }
+        } else if (request == "search") {
+            auto search = std::make_unique<VEXOGetSearchKeyword>();
+            search->setPage(1);
+            search->setKeywordString(comic->name);
+            service = std::move(search);
+            path = QStringLiteral("ios/pad/search.php");
+        } else if (request == "hot keywords") {
+            service = std::make_unique<VEXOGetCloudTagService>();
+            path = QStringLiteral("ios/pad/hot_keywords.php");
+        } else if (request == "comment list") {
+            auto comments = std::make_unique<VEXOComicCommentListService>();
+            comments->setThread_id(comic->threadId);
+            comments->setObject_id(comicId);
+            comments->setPage(QStringLiteral("1"));
+            service = std::move(comments);
+            path = QStringLiteral("ios/pad/comment_list.php");
+        } else if (request == "reply thread") {
+            VEXOComicCommentListService comments;
+            comments.setThread_id(comic->threadId);
+            comments.setObject_id(comicId);
+            comments.setPage(QStringLiteral("1"));
+            QVERIFY(send(comments));
+            const QJsonArray list = VEXOReplyValue::list(comments.data().value_or(QJsonObject()), QStringLiteral("data"));
+            QVERIFY(!list.isEmpty());
+            auto replies = std::make_unique<VEXOComicRepleListService>();
+            replies->setThread_id(comic->threadId);
+            replies->setComment_id(VEXOReplyValue::text(list.first().toObject(), QStringLiteral("comment_id")));
+            replies->setPage(1);
+            service = std::move(replies);
+            path = QStringLiteral("v3/app/ios/pad/comment/replylist");
+        } else if (request == "ticket log") {
+            auto log = std::make_unique<VEXOTicket_logService>();
+            log->setTicketpage(1);
+            log->setTicketType(1);
+            service = std::move(log);
+            path = QStringLiteral("android/phone/ticket_log.php");
+        } else if (request == "comic record") {
+            auto record = std::make_unique<VEXOGetComicBasicInfoService>();
+            record->setComicId(comicId);
+            service = std::move(record);
+            path = QStringLiteral("ios/pad/comic_127.php");
+        } else {
+            auto pages = std::make_unique<VEXOGetChapterInfoService>();
+            pages->setChapterId(comic->chapters.first().chapterId);
+            service = std::move(pages);
+            path = QStringLiteral("ios/pad/chapter_127.php");
+        }
+
+        if (mode != "none") {
+            devsite::FaultRule rule;
+            rule.mode = *faultNamed(mode);
+            rule.amount = 5; // MB, for "large": past the request's cap
+            m_site->setFault(path, rule);
+        }
+        sendAndWait(*service);
+        m_site->clearFaults();
+        QCOMPARE(service->hasUsableReply(), mode == "none");
+        // A reply past the cap is cut off as it arrives: a failed transfer.
+        QCOMPARE(!service->error().isEmpty(), mode == "large");
+    }
+
     void startUpRequests()
     {
         VEXOAutoLoginService autoLogin;
@@ -184,6 +297,22 @@ private slots:
 #endif
 
 private:
+#ifdef INKFOX_HAVE_DEVSITE
+    static std::optional<devsite::Fault> faultNamed(const QString& name)
+    {
+        static const QList<QPair<QString, devsite::Fault>> faults {
+            { "http500", devsite::Fault::Http500 }, { "http404", devsite::Fault::Http404 },
+            { "not-json", devsite::Fault::NotJson }, { "truncated", devsite::Fault::Truncated },
+            { "wrong-shape", devsite::Fault::WrongShape }, { "array-root", devsite::Fault::ArrayRoot },
+            { "invalid-utf8", devsite::Fault::InvalidUtf8 }, { "large", devsite::Fault::LargeBody },
+        };
+        for (const auto& f : faults) {
+            if (f.first == name)
+                return f.second;
+        }
+        return std::nullopt;
+    }
+#endif
     testsupport::TestHome m_home;
 #ifdef INKFOX_HAVE_DEVSITE
     std::unique_ptr<testsupport::StandInSite> m_site;

@@ -74,14 +74,18 @@ enum class Fault {
     NotJson,         // HTTP 200 with an HTML body
     ArrayRoot,       // the JSON reply wrapped in a one-element array
     Truncated,       // the body cut to its first half (a whole-looking reply of a cut transfer)
+    WrongShape,      // every JSON list in the reply becomes an object keyed by position
+    LargeBody,       // the JSON reply grown to `amount` MB (list entries repeated, else a padding text)
+    Drip,            // the whole reply's headers, then its body one byte every `amount` ms
+    DropField,       // every member named `pattern` leaves the JSON reply, at any depth
 };
 
 struct FaultRule {
     Fault mode = Fault::None;
     int delayMs = 0;  // applies to every mode: wait this long first
     int count = -1;   // how many requests it hits; -1 = until cleared
-    int amount = 1;   // for the page-list modes
-    QString pattern;  // for UnsafeId
+    int amount = 1;   // for the page-list modes, LargeBody (MB) and Drip (ms a byte)
+    QString pattern;  // for UnsafeId and DropField
 };
 
 struct PageRef {
