@@ -1,14 +1,20 @@
 // The download engine against the stand-in site running as its own process:
-// 5 chapters of (nearly) 40 pages with page images of about 300 KB, with 0 ms
+// 20 chapters of (nearly) 40 pages with page images of about 300 KB, with 0 ms
 // and 20 ms of latency added to every request. For each case it prints the
 // engine's pages per second, the peak memory it added to the idle process
 // (VmHWM, reset before each run, minus VmRSS at rest),
 // and the pages per second of curl fetching the same URLs (page lists,
 // images, comment lists) over 2 parallel connections, the most that 2
 // transfers at once can reach, and of the app's HTTP client alone on two
-// worker threads (the same transfers, nothing stored).
+// worker threads (the same transfers, nothing stored). Next to the rates it
+// prints the CPU time per page of the engine (this process, during the
+// download) and of curl (the child's user and system time). The engine,
+// curl and the client take turns within each round.
 //
-//   build/bench/bench_download [rounds]
+// Goals: at 0 ms at least 0.5 times curl's pages per second and at most 8
+// times its CPU per page; at 20 ms at least 0.85 times curl's rate.
+//
+//   build/bench/bench_download [rounds]     (default 5)
 
 #include "state/VEXOAppGlobalData.h"
 #include "library/VEXODownloadManager.h"
@@ -40,13 +46,14 @@
 #include <atomic>
 #include <memory>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
 using bench::httpGet;
 using bench::Site;
 
-constexpr int kChapters = 5;
+constexpr int kChapters = 20;
 constexpr int kPages = 40;
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM").
@@ -64,6 +71,15 @@ qint64 statusKb(const QByteArray& key)
 
 // Starts a new peak: the kernel sets VmHWM back to the current resident
 // size. False when the kernel refuses (the peak is then the process's).
+// CPU seconds (user and system) of this process, or of its waited-for
+// children.
+double cpuSeconds(int who)
+{
+    rusage u {};
+    getrusage(who, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 bool resetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
@@ -113,7 +129,12 @@ void fillUrls(Workload& w, const QUrl& base)
     }
 }
 
-double runCurl(const Workload& w, const QString& scratch)
+struct CurlRun {
+    double seconds = 0;
+    double cpu = 0;
+};
+
+CurlRun runCurl(const Workload& w, const QString& scratch)
 {
     const QString config = scratch + QStringLiteral("/curl.cfg");
     QFile f(config);
@@ -122,12 +143,16 @@ double runCurl(const Workload& w, const QString& scratch)
         f.write("url = \"" + url.toUtf8() + "\"\noutput = \"/dev/null\"\n");
     f.close();
     QProcess curl;
+    CurlRun run;
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
     curl.start(QStringLiteral("curl"), { "-s", "--parallel", "--parallel-max", "2", "-K", config });
     // The site runs in its own process, so waiting here blocks nothing.
     curl.waitForFinished(600000);
-    return t.elapsed() / 1000.0;
+    run.seconds = t.elapsed() / 1000.0;
+    run.cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    return run;
 }
 
 // The app's HTTP client alone: two worker threads taking the same URLs as
@@ -159,6 +184,7 @@ double runClient(const Workload& w)
 
 struct EngineRun {
     double seconds = 0;
+    double cpu = 0;
     qint64 peakAddedKb = 0;
     bool peakReset = false;
     bool complete = false;
@@ -204,11 +230,13 @@ EngineRun runEngine(const Workload& w, const QUrl& base)
         platform::NotificationCenter::defaultCenter().addObserver(&observer,
             QStringLiteral("DownloadFinishNotification"), [&](const platform::Notification&) { ++finished; });
         QElapsedTimer t;
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         t.start();
         engine.beginDownloadChapterList(records);
         QTimer::singleShot(600000, &loop, &QEventLoop::quit);
         loop.exec();
         run.seconds = t.elapsed() / 1000.0;
+        run.cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
         run.peakAddedKb = statusKb("VmHWM") - idle;
         run.complete = finished == kChapters;
     }
@@ -219,8 +247,10 @@ EngineRun runEngine(const Workload& w, const QUrl& base)
 
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     qputenv("INKFOX_SECRET_BACKEND", "file");
     QTemporaryDir scratch;
     qputenv("INKFOX_HOME", scratch.filePath(QStringLiteral("home")).toUtf8());
@@ -246,6 +276,7 @@ int main(int argc, char* argv[])
     }
     std::printf("bench_download: %d chapters, %d pages, page image %.0f KB, %d rounds\n", int(w.chapters.size()),
         w.pages, sample.size() / 1024.0, rounds);
+    std::fflush(stdout);
     VEXOAppGlobalData::shareAppGlobalData();
     runCurl(w, scratch.path()); // warms the site's image cache
 
@@ -256,7 +287,7 @@ int main(int argc, char* argv[])
                 site.control(QStringLiteral("fault"),
                     QStringLiteral("path=%1&mode=delay&ms=%2").arg(QLatin1String(path)).arg(latency));
         }
-        std::vector<double> engineTimes, curlTimes, clientTimes;
+        std::vector<double> engineTimes, curlTimes, clientTimes, engineCpu, curlCpu;
         qint64 peak = 0;
         bool complete = true;
         bool peakReset = true;
@@ -266,9 +297,17 @@ int main(int argc, char* argv[])
             peak = std::max(peak, e.peakAddedKb);
             peakReset = peakReset && e.peakReset;
             complete = complete && e.complete;
-            curlTimes.push_back(runCurl(w, scratch.path()));
+            engineCpu.push_back(e.cpu);
+            const CurlRun c = runCurl(w, scratch.path());
+            curlTimes.push_back(c.seconds);
+            curlCpu.push_back(c.cpu);
             clientTimes.push_back(runClient(w));
+            std::printf("  round %d: engine %.2f s, %.2f ms CPU a page; curl %.2f s, %.2f ms CPU a page\n", r + 1,
+                e.seconds, e.cpu * 1000 / w.pages, c.seconds, c.cpu * 1000 / w.pages);
+            std::fflush(stdout);
         }
+        std::sort(engineCpu.begin(), engineCpu.end());
+        std::sort(curlCpu.begin(), curlCpu.end());
         std::sort(clientTimes.begin(), clientTimes.end());
         std::sort(engineTimes.begin(), engineTimes.end());
         std::sort(curlTimes.begin(), curlTimes.end());
@@ -279,6 +318,13 @@ int main(int argc, char* argv[])
             latency, engineRate, rounds, complete ? "" : " INCOMPLETE", peak / 1024.0,
             peakReset ? "" : " (peak not reset: the process's own)", curlRate, engineRate / curlRate,
             w.pages / clientTimes[clientTimes.size() / 2]);
+        const double engineCpuPage = engineCpu[engineCpu.size() / 2] * 1000 / w.pages;
+        const double curlCpuPage = curlCpu[curlCpu.size() / 2] * 1000 / w.pages;
+        std::printf("latency %2d ms: CPU a page: engine %.2f ms, curl %.2f ms; ratio %.1f (goal at 0 ms: at most "
+                    "8); rate ratio goal: %s\n",
+            latency, engineCpuPage, curlCpuPage, engineCpuPage / std::max(1e-9, curlCpuPage),
+            latency == 0 ? "at least 0.5" : "at least 0.85");
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -13,8 +13,27 @@
 //    QImage decode of the same bytes (goal: ratio at most 1.1).
 //
 //   build/bench/bench_reader
+//
+// With --window [rounds] (default 5) it runs in a real window instead, on a
+// private Xvfb (1024x768), with the 0.3 s slide of a turn as the reader
+// shows it:
+//
+// 4. Key to first changed frame: a Right key sent through XTEST to the
+//    reader showing a loaded page, until the first frame on the screen
+//    differs (rows of the root window read through a second X connection),
+//    against the same for the bare Qt widget window (bench_bare_window),
+//    which repaints on every key, and against qimgv turning to the next of
+//    the same page images when qimgv is installed. 20 turns of each per
+//    round, the three taking turns round after round (goal: at most 1.2
+//    times qimgv).
+// 5. Memory: the resident size before the reader opens, at page 100 and
+//    300 of consecutive chapters, and after leaving it (goals: at most +5 MB
+//    from page 100 to 300, at most +10 MB kept after leaving).
+//
+//   build/bench/bench_reader --window [rounds]
 
 #include "platform/Animation.h"
+#include "platform/ScrollView.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOPageCache.h"
 #include "reader/VEXOPageLoadPool.h"
@@ -39,13 +58,20 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
+
+#ifdef INKFOX_HAVE_XBENCH
+#include "XBench.h"
+#endif
 
 namespace {
 
@@ -55,6 +81,7 @@ using bench::Site;
 constexpr int kTurnPages = 40;
 constexpr int kMemoryPages = 200;
 constexpr int kLatencyMs = 20;
+constexpr int kWindowMemoryPages = 300;
 
 qint64 rssKb()
 {
@@ -88,7 +115,7 @@ Workload chooseWorkload(const QString& dataDir)
         int pages = 0;
         for (const devsite::ChapterRef& c : comic.chapters)
             pages += c.pageCount;
-        if (w.memoryComic.comicId.isEmpty() && pages >= kMemoryPages + 40)
+        if (w.memoryComic.comicId.isEmpty() && pages >= kWindowMemoryPages + 40)
             w.memoryComic = comic;
         for (const devsite::ChapterRef& c : comic.chapters) {
             if (comic.comicId == w.memoryComic.comicId)
@@ -162,10 +189,267 @@ double percentile(QList<double> values, double p)
     return values[at];
 }
 
+#ifdef INKFOX_HAVE_XBENCH
+
+constexpr int kTurnsPerRound = 20;
+
+// The slide has ended and the page on screen is whole.
+bool restingOnShownPage(VEXOReadHomePageViewController* screen)
+{
+    if (!currentPageShown(screen))
+        return false;
+    platform::ScrollView* scroll = screen->comicViewManager()->scrollView();
+    return scroll->restingContentOffset() == scroll->contentOffset();
+}
+
+// One key through XTEST to `window`, timed to the first changed frame on
+// another thread while this one keeps the event loop running. -1 when no
+// frame changed within two seconds.
+double timeKeyToFrame(xbench::ScreenWatch& watch, unsigned long window)
+{
+    watch.focus(window);
+    waitMs(150); // the raise and focus are drawn and settled
+    const QByteArray before = watch.rows();
+    std::atomic<bool> done { false };
+    double ms = -1;
+    std::thread timer([&] {
+        QElapsedTimer t;
+        t.start();
+        watch.key(XK_Right);
+        ms = watch.waitForChange(before, t, 2000);
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    timer.join();
+    return ms;
+}
+
+int runWindowMode(int argc, char** argv, int rounds)
+{
+    xbench::Xvfb x;
+    if (!x.start()) {
+        std::fprintf(stderr, "bench_reader: Xvfb did not start\n");
+        return 1;
+    }
+    qputenv("DISPLAY", x.name().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("INKFOX_SECRET_BACKEND", "file");
+    QTemporaryDir home;
+    qputenv("INKFOX_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+
+    QTemporaryDir data;
+    Workload w = chooseWorkload(data.path());
+    Site site;
+    if (w.memoryComic.comicId.isEmpty() || w.turnChapter.chapterId.isEmpty() || !site.start(data.path())) {
+        std::fprintf(stderr, "bench_reader: no workload or no site\n");
+        return 1;
+    }
+    qputenv("INKFOX_APP_SERVER", site.base.toEncoded());
+    for (const QString& path : std::as_const(w.memoryPageUrls))
+        httpGet(QUrl(site.base.toString() + path));
+    for (const devsite::PageRef& p : w.turnChapter.pages)
+        httpGet(QUrl(site.base.toString() + QUrl(p.url).path().mid(1)));
+    for (const QString& path : { QStringLiteral("img/page/*"), QStringLiteral("ios/pad/*") })
+        site.control(QStringLiteral("fault"),
+            QStringLiteral("path=%1&mode=delay&ms=%2").arg(path).arg(kLatencyMs));
+
+    xbench::ScreenWatch watch;
+    if (!watch.open(x.name())) {
+        std::fprintf(stderr, "bench_reader: no X connection with XTEST\n");
+        return 1;
+    }
+    VEXOPersistenceManager::getPersistenceManager();
+    VEXOAppGlobalData::shareAppGlobalData();
+
+    // The bare window and qimgv on the same screen, under the reader.
+    xbench::Child bare;
+    bare.start(QStringLiteral(INKFOX_BARE_WINDOW), {}, { QStringLiteral("QT_QPA_PLATFORM=xcb") });
+    QTemporaryDir pictures;
+    for (int i = 0; i < w.turnImages.size(); ++i) {
+        QFile f(pictures.filePath(QStringLiteral("%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(w.turnImages.at(i));
+    }
+    const QString qimgvPath = QStandardPaths::findExecutable(QStringLiteral("qimgv"));
+    xbench::Child qimgv;
+    QTemporaryDir qimgvHome;
+    if (!qimgvPath.isEmpty())
+        qimgv.start(qimgvPath, { pictures.filePath(QStringLiteral("000.png")) },
+            { QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("HOME=") + qimgvHome.path(),
+                QStringLiteral("XDG_CONFIG_HOME=") + qimgvHome.path() });
+    unsigned long bareWindow = 0, qimgvWindow = 0;
+    waitFor([&] {
+        bareWindow = watch.findWindow(QStringLiteral("inkfox-bench-bare"));
+        if (!qimgvPath.isEmpty())
+        if (!qimgvPath.isEmpty() && !qimgvWindow) {
+            // qimgv names its window after the file and more.
+            Window root = DefaultRootWindow(watch.display()), parent, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(watch.display(), root, &root, &parent, &children, &count)) {
+                for (unsigned int i = 0; i < count; ++i) {
+                    char* name = nullptr;
+                    if (XFetchName(watch.display(), children[i], &name) && name) {
+                        if (QString::fromLocal8Bit(name).contains(QLatin1String("qimgv"))
+                            || QString::fromLocal8Bit(name).contains(QLatin1String("000.png")))
+                            qimgvWindow = children[i];
+                        XFree(name);
+                    }
+                }
+                if (children)
+                    XFree(children);
+            }
+        }
+        return bareWindow && (qimgvPath.isEmpty() || qimgvWindow);
+    }, 20000);
+    if (!bareWindow) {
+        std::fprintf(stderr, "bench_reader: the bare window did not show\n");
+        return 1;
+    }
+    if (!qimgvPath.isEmpty() && !qimgvWindow)
+        std::fprintf(stderr, "bench_reader: qimgv's window did not show; compared with the bare window only\n");
+    if (qimgvWindow) {
+        // qimgv fills the screen like the reader.
+        XMoveResizeWindow(watch.display(), qimgvWindow, 0, 0, 1024, 768);
+        XSync(watch.display(), False);
+    }
+
+    // 4. Key to first changed frame.
+    platform::setAnimationTimeScale(1);
+    auto* screen = new VEXOReadHomePageViewController(w.turnChapter.comicId, w.turnChapter.chapterId,
+        QStringLiteral("kFirstPage"));
+    screen->setWindowTitle(QStringLiteral("inkfox-bench-reader"));
+    screen->resize(1024, 768);
+    screen->move(0, 0);
+    screen->show();
+    const unsigned long readerWindow = screen->winId();
+    const int pages = int(w.turnChapter.pages.size());
+    std::vector<double> readerMs, bareMs, qimgvMs, ratios, qimgvRatios;
+    int turned = 0;
+    int lost = 0;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<double> roundReader, roundBare, roundQimgv;
+        for (int i = 0; i < kTurnsPerRound; ++i) {
+            // The next page is loaded and the last slide has ended.
+            if (screen->currentPageIndex() >= pages - 1) {
+                screen->comicViewManager()->turnToEnd(false);
+            }
+            if (!waitFor([&] {
+                    return restingOnShownPage(screen)
+                        && screen->comicViewManager()->pageView(screen->currentPageIndex() + 1)
+                        && screen->comicViewManager()->pageView(screen->currentPageIndex() + 1)->hasImage();
+                }, 20000)) {
+                std::fprintf(stderr, "bench_reader: the next page did not come\n");
+                return 1;
+            }
+            const int from = screen->currentPageIndex();
+            const double reader = timeKeyToFrame(watch, readerWindow);
+            waitFor([&] { return screen->currentPageIndex() != from && restingOnShownPage(screen); }, 3000);
+            if (screen->currentPageIndex() == from || reader < 0) {
+                ++lost;
+                continue;
+            }
+            ++turned;
+            const double bareTurn = timeKeyToFrame(watch, bareWindow);
+            const double qimgvTurn = qimgvWindow ? timeKeyToFrame(watch, qimgvWindow) : -1;
+            roundReader.push_back(reader);
+            if (bareTurn >= 0)
+                roundBare.push_back(bareTurn);
+            if (qimgvTurn >= 0)
+                roundQimgv.push_back(qimgvTurn);
+        }
+        using xbench::median;
+        std::printf("round %d: key to first changed frame, medians: reader %.2f ms, bare window %.2f ms%s\n", r + 1,
+            median(roundReader), median(roundBare),
+            qimgvWindow ? qPrintable(QStringLiteral(", qimgv %1 ms").arg(median(roundQimgv), 0, 'f', 2)) : "");
+        std::fflush(stdout);
+        if (!roundBare.empty())
+            ratios.push_back(median(roundReader) / median(roundBare));
+        if (!roundQimgv.empty())
+            qimgvRatios.push_back(median(roundReader) / median(roundQimgv));
+        readerMs.insert(readerMs.end(), roundReader.begin(), roundReader.end());
+        bareMs.insert(bareMs.end(), roundBare.begin(), roundBare.end());
+        qimgvMs.insert(qimgvMs.end(), roundQimgv.begin(), roundQimgv.end());
+    }
+    delete screen;
+    waitFor([] { return VEXOPageLoadPool::shared().jobCount() == 0; }, 20000);
+    using xbench::median;
+    using xbench::percentile;
+    std::printf("key to first changed frame over %d turns (%d keys that turned nothing left out): reader median %.2f "
+                "ms (p90 %.2f), bare window %.2f ms (p90 %.2f); ratio to the bare window %.2f (median of the "
+                "rounds)\n",
+        turned, lost, median(readerMs), percentile(readerMs, 0.9), median(bareMs), percentile(bareMs, 0.9),
+        median(ratios));
+    if (!qimgvMs.empty())
+        std::printf("  qimgv %.2f ms (p90 %.2f); ratio to qimgv %.2f (median of the rounds; goal: at most 1.2)\n",
+            median(qimgvMs), percentile(qimgvMs, 0.9), median(qimgvRatios));
+    else
+        std::printf("  qimgv not installed: the goal (1.2 times qimgv) is read against the bare window\n");
+    bare.stop();
+    qimgv.stop();
+
+    // 5. Memory over 300 pages and after leaving.
+    platform::setAnimationTimeScale(0);
+    clearPageCache();
+    waitMs(500);
+    const qint64 beforeKb = rssKb();
+    {
+        auto* reader = new VEXOReadHomePageViewController(w.memoryComic.comicId,
+            w.memoryComic.chapters.first().chapterId, QStringLiteral("kFirstPage"));
+        reader->resize(1024, 768);
+        reader->move(0, 0);
+        reader->show();
+        int read = 0;
+        QString lastPage;
+        qint64 at100 = 0;
+        while (read < kWindowMemoryPages) {
+            const auto nextPageShown = [reader, &lastPage] {
+                return currentPageShown(reader)
+                    && reader->chapterId() + QLatin1Char('/') + QString::number(reader->currentPageIndex()) != lastPage;
+            };
+            if (!waitFor(nextPageShown, 20000)) {
+                std::fprintf(stderr, "bench_reader: a page did not come (%d read)\n", read);
+                return 1;
+            }
+            lastPage = reader->chapterId() + QLatin1Char('/') + QString::number(reader->currentPageIndex());
+            ++read;
+            if (read == 100) {
+                waitMs(300);
+                at100 = rssKb();
+            }
+            pressRight(reader);
+        }
+        waitFor([reader] { return currentPageShown(reader); }, 20000);
+        waitMs(300);
+        const qint64 at300 = rssKb();
+        delete reader;
+        waitFor([] { return VEXOPageLoadPool::shared().jobCount() == 0; }, 20000);
+        waitMs(1000);
+        const qint64 afterKb = rssKb();
+        std::printf("memory: before the reader %lld MB; page 100 %+.1f MB, page 300 %+.1f MB over it; from page 100 "
+                    "to 300 %+.1f MB (goal: at most +5); kept after leaving %+.1f MB (goal: at most +10)\n",
+            beforeKb / 1024, (at100 - beforeKb) / 1024.0, (at300 - beforeKb) / 1024.0, (at300 - at100) / 1024.0,
+            (afterKb - beforeKb) / 1024.0);
+    }
+    VEXOPageLoadPool::shared().shutdown();
+    return 0;
+}
+
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--window") {
+#ifdef INKFOX_HAVE_XBENCH
+        return runWindowMode(argc, argv, argc > 2 ? std::max(1, atoi(argv[2])) : 5);
+#else
+        std::fprintf(stderr, "bench_reader: built without X11 and XTEST, no window mode\n");
+        return 1;
+#endif
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("INKFOX_SECRET_BACKEND", "file");
     QTemporaryDir home;

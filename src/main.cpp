@@ -10,10 +10,10 @@
 
 int main(int argc, char* argv[])
 {
-    // The web views (partner login, terms, password recovery) share GL
-    // contexts with the window; this must be said before the application
-    // object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No shared GL context at start (Qt::AA_ShareOpenGLContexts): it would
+    // load the GL driver, and with a software driver its compiler, before the
+    // first frame, for the web views alone. The web engine, loaded with the
+    // first web page, makes its own.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Inkfox"));
     QApplication::setOrganizationName(QStringLiteral("Inkfox"));

@@ -49,6 +49,11 @@ bool payPendingOrder(SiteContext& ctx, const QString& orderId);
 // the percent-encoded JSON {"code":N}.
 QString paymentReturnUrl(const SiteContext& ctx, int code);
 
+// Stores a comment (parentId 0) or a reply as the newest of its list, as
+// given; none for an unknown comic, comment or user.
+std::optional<qint64> storeComment(const Api& api, qint64 comicId, qint64 userId, const QString& content,
+                                   qint64 parentId);
+
 void registerComicApi(Router& router, const Api& api);
 void registerReaderApi(Router& router, const Api& api);
 void registerCatalogueApi(Router& router, const Api& api);

@@ -17,7 +17,8 @@ struct PurchaseOutcome {
 
 // Buys the listed chapters for the user. The price is the site's own: the
 // sum of the prices of the paid chapters among them that the user does not
-// own yet; readable, free and owned chapters cost nothing.
+// own yet, readable ones included; free-type and owned chapters cost
+// nothing. A paid chapter of price 0 is recorded as bought too.
 PurchaseOutcome purchase(const Api& api, const UserRow& user, qint64 comicId, const QJsonArray& ids)
 {
     PurchaseOutcome out;
@@ -42,7 +43,7 @@ PurchaseOutcome purchase(const Api& api, const UserRow& user, qint64 comicId, co
             out.message = QStringLiteral("章节不存在");
             return out;
         }
-        if (api.content.isLockedForPurchase(*comic, *chapter, user.id)
+        if (api.content.isForSale(*comic, *chapter, user.id)
             && std::none_of(toBuy.begin(), toBuy.end(), [&](const ChapterRow& c) { return c.id == chapterId; }))
             toBuy.append(*chapter);
     }

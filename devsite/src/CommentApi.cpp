@@ -202,6 +202,31 @@ SiteReply addReply(const Api& api, const SiteRequest& r)
 
 } // namespace
 
+std::optional<qint64> storeComment(const Api& api, qint64 comicId, qint64 userId, const QString& content,
+                                   qint64 parentId)
+{
+    if (!api.accounts().user(userId))
+        return std::nullopt;
+    if (parentId != 0) {
+        const QList<CommentRow> parent =
+            readComments(api, QStringLiteral("WHERE id = ? AND parent_id = 0"), {parentId});
+        if (parent.isEmpty())
+            return std::nullopt;
+        comicId = parent.first().comicId;
+    } else if (!api.content.comic(comicId)) {
+        return std::nullopt;
+    }
+    const int floor = api.ctx.store
+                          .scalar(QStringLiteral("SELECT COALESCE(MAX(floor), 0) + 1 FROM comments "
+                                                 "WHERE comic_id = ? AND parent_id = ?"),
+                                  {comicId, parentId})
+                          .toInt();
+    QSqlQuery q = api.ctx.store.run(QStringLiteral("INSERT INTO comments(comic_id, parent_id, user_id, content, floor, "
+                                                   "create_time, age) VALUES(?, ?, ?, ?, ?, ?, NULL)"),
+                                    {comicId, parentId, userId, content, floor, api.ctx.now()});
+    return q.lastInsertId().toLongLong();
+}
+
 void registerCommentApi(Router& router, const Api& api)
 {
     router.add(QStringLiteral("ios/pad/comment_list.php"), Get, Envelope::C,

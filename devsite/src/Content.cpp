@@ -162,4 +162,11 @@ bool Content::isLockedForPurchase(const ComicRow& comic, const ChapterRow& chapt
     return !boughtBy(userId, chapter.id);
 }
 
+bool Content::isForSale(const ComicRow& comic, const ChapterRow& chapter, qint64 userId) const
+{
+    if (comic.kind != 1 && comic.kind != 2)
+        return false;
+    return chapter.type == 2 && !boughtBy(userId, chapter.id);
+}
+
 } // namespace devsite

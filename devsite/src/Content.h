@@ -76,6 +76,10 @@ public:
     // Access: may this user (0 = none) have the page list of the chapter?
     bool boughtBy(qint64 userId, qint64 chapterId) const;
     bool isLockedForPurchase(const ComicRow& comic, const ChapterRow& chapter, qint64 userId) const;
+    // Is the chapter sold to this user? Every paid chapter (type 2) of a paid
+    // comic that the user does not own yet, also one readable for now or
+    // priced 0: what the chapter list reports with "buyed" 0.
+    bool isForSale(const ComicRow& comic, const ChapterRow& chapter, qint64 userId) const;
 
 private:
     SiteContext& m_ctx;

@@ -100,6 +100,14 @@ void registerControlApi(Router& router, SiteServer& server, const Api& api, cons
                                        {QStringLiteral("batch"), QJsonDocument::fromJson(q.value(1).toByteArray()).object()}});
         return ok(QJsonObject{{QStringLiteral("batches"), batches}});
     });
+    router.add(QStringLiteral("__control/comment"), GetOrPost, Envelope::C, [api](const SiteRequest& r) {
+        const auto id = storeComment(api, Api::number(r, QStringLiteral("comic_id")).value_or(0),
+                                     Api::number(r, QStringLiteral("user_id")).value_or(0),
+                                     r.param(QStringLiteral("content")),
+                                     Api::number(r, QStringLiteral("parent_id")).value_or(0));
+        return id ? ok(QJsonObject{{QStringLiteral("comment_id"), QString::number(*id)}})
+                  : refuse(QStringLiteral("unknown comic, comment or user"));
+    });
     router.add(QStringLiteral("__control/settings"), GetOrPost, Envelope::C, [api, hooks](const SiteRequest& r) {
         SiteSettings& st = api.ctx.settings;
         if (r.has(QStringLiteral("purchases_off")))

@@ -280,6 +280,16 @@ int DevSite::extendComic(const QString& comicId, int chapterCount)
     return int(s.content->chapters(comic->id).size());
 }
 
+QString DevSite::postComment(const QString& comicId, const QString& userId, const QString& content,
+                             const QString& parentCommentId)
+{
+    if (!d->site)
+        return {};
+    const std::optional<qint64> id = storeComment(d->site->api(), comicId.toLongLong(), userId.toLongLong(), content,
+                                                  parentCommentId.toLongLong());
+    return id ? QString::number(*id) : QString();
+}
+
 int DevSite::warmChapterImages(const QString& chapterId, bool webp)
 {
     if (!d->site)

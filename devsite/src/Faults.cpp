@@ -89,6 +89,24 @@ QJsonValue unsafeIds(const QJsonValue& v, const QString& pattern)
     return v;
 }
 
+QJsonValue setNumbers(const QJsonValue& v, const QStringList& names, int number)
+{
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& item : v.toArray())
+            out.append(setNumbers(item, names, number));
+        return out;
+    }
+    if (v.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            out.insert(it.key(), names.contains(it.key()) ? QJsonValue(number) : setNumbers(it.value(), names, number));
+        return out;
+    }
+    return v;
+}
+
 QJsonValue withoutField(const QJsonValue& v, const QString& name)
 {
     if (v.isArray()) {
@@ -246,6 +264,10 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
         return;
     case Fault::Drip:
         return; // the server sends the body slowly
+    case Fault::SetNumbers:
+        if (reply.isJson)
+            reply.json = setNumbers(reply.json, fault.pattern.split(QLatin1Char(','), Qt::SkipEmptyParts), fault.amount);
+        return;
     case Fault::DropField:
         if (reply.isJson)
             reply.json = withoutField(reply.json, fault.pattern);
@@ -287,6 +309,7 @@ const QList<QPair<Fault, QString>>& faultNames()
         {Fault::LargeBody, QStringLiteral("large")},
         {Fault::Drip, QStringLiteral("drip")},
         {Fault::DropField, QStringLiteral("drop-field")},
+        {Fault::SetNumbers, QStringLiteral("set-numbers")},
     };
     return names;
 }

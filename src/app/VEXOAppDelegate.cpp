@@ -10,6 +10,7 @@
 #include "library/VEXODownloadManager.h"
 #include "platform/AlertView.h"
 #include "platform/FeedbackClient.h"
+#include "platform/ImageLibrary.h"
 #include "platform/Fonts.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OutsideServiceSettings.h"
@@ -34,6 +35,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QThreadPool>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcAppDelegate, "inkfox.app")
@@ -140,6 +142,7 @@ bool VEXOAppDelegate::didFinishLaunching()
     m_appStatus->setAppOpenCount(m_appStatus->appOpenCount() + 1);
     global.saveAppStatus();
     m_launchSteps << QStringLiteral("global data");
+    prefetchBackground(m_appStatus->backgroundString());
 
     // 8. The download engine, before any screen; its notices go to the
     // status bar. Pages scrambled with numbers since lost are noise: their
@@ -171,6 +174,20 @@ bool VEXOAppDelegate::didFinishLaunching()
     autoLogin();
     qCInfo(lcAppDelegate) << "start-up done";
     return true;
+}
+
+void VEXOAppDelegate::prefetchBackground(const QString& chosen)
+{
+    // The window's background is the largest picture of the first frame: a
+    // worker decodes it while the root screen is built, which then finds it
+    // in the picture cache (at worst it decodes it itself, as before). The
+    // root screen names the built-in backgrounds so; a reader's own
+    // wallpaper is read by the root screen.
+    const QString name = QStringLiteral("big%1.jpg").arg(chosen.isEmpty() ? QStringLiteral("one") : chosen);
+    QThreadPool::globalInstance()->start([name] {
+        if (platform::ImageLibrary::contains(name))
+            platform::ImageLibrary::image(name);
+    });
 }
 
 void VEXOAppDelegate::tallyosdk()

@@ -112,6 +112,8 @@ public:
     void setPaymentReturnScheme(const QString& scheme) { m_paymentReturnScheme = scheme; }
 
     // ---- The delegate's own steps ----
+    // Starts decoding the chosen background picture on a worker.
+    void prefetchBackground(const QString& chosen);
     void tallyosdk();
     void autoLogin();
     void initPush();

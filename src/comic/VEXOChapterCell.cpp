@@ -2,6 +2,7 @@
 
 #include "comic/VEXOChapterView.h"
 #include "common/VEXOChapterAccessRule.h"
+#include "common/VEXOCountText.h"
 #include "common/VEXOGetLabel.h"
 #include "common/VEXOUtility.h"
 #include "platform/Fonts.h"
@@ -133,9 +134,7 @@ void VEXOChapterCell::layoutSubviews()
     if (!m_badgeName.isEmpty())
         m_deleyAndBuyImage->setImageNamed(m_badgeName);
 
-    m_pageCount = QStringLiteral("%1P/%2M")
-                      .arg(row.downloadImageCount())
-                      .arg(row.downloadImageSize() / 1024.0, 0, 'f', 2);
+    m_pageCount = VEXOCountText::chapterPagesAndSize(row.downloadImageCount(), row.downloadImageSize());
     m_chapterPage->setText(m_pageCount);
 
     m_downloadName = downloadImageFor(row.downloadStatus());

@@ -3,6 +3,7 @@
 #include "comic/VEXOChapterView.h"
 #include "common/VEXOChapterPurchase.h"
 #include "common/VEXOCoinRefresh.h"
+#include "common/VEXOCountText.h"
 #include "common/VEXOGetLabel.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOViewTags.h"
@@ -290,10 +291,10 @@ void VEXOComicHomePageView::refreshHeadInf()
     m_authorName->setText(comic.authorName());
     m_qingkuangLabel->setText(serialStateText(comic.serialStatus()) + QStringLiteral("/") + comic.theme());
     fitStateLabel();
-    m_renqiLabel->setText(QString::number(comic.clickTotal()));
-    m_tucaoLabel->setText(QString::number(comic.tucaoTotal()));
-    m_yuepiaoLabel->setText(QString::number(comic.ticketTotal()));
-    m_pingLunLabel->setText(QString::number(comic.commentTotal()));
+    m_renqiLabel->setText(VEXOCountText::headerCount(comic.clickTotal()));
+    m_tucaoLabel->setText(VEXOCountText::headerEdgeCount(comic.tucaoTotal()));
+    m_yuepiaoLabel->setText(VEXOCountText::headerCount(comic.ticketTotal()));
+    m_pingLunLabel->setText(VEXOCountText::headerEdgeCount(comic.commentTotal()));
     refreshClosePreview();
 }
 

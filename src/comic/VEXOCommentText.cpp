@@ -39,3 +39,35 @@ QString VEXOCommentText::levelMarkImage(int group, int level)
     const int shown = (level >= 1 && level <= 5) ? level : 6;
     return (group == 1 ? QStringLiteral("vip%1.png") : QStringLiteral("grayvip%1.png")).arg(shown);
 }
+
+QString VEXOCommentText::shownText(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            shown.append(c);
+            shown.append(text.at(++i));
+            continue;
+        }
+        if (c.isSurrogate())
+            continue;
+        if (u == u'\r') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            shown.append(u'\n');
+        } else if (u == u'\n' || u == 0x2028 || u == 0x2029 || u == 0x0085) {
+            shown.append(u'\n');
+        } else if (u == u'\t') {
+            shown.append(u' ');
+        } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || (u >= 0x202A && u <= 0x202E)
+            || (u >= 0x2066 && u <= 0x2069) || u == 0xFEFF || u == 0xFFFE || u == 0xFFFF) {
+            continue;
+        } else {
+            shown.append(c);
+        }
+    }
+    return shown;
+}

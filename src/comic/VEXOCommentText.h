@@ -15,4 +15,10 @@ public:
     // The level mark's image for a membership group and a level; the empty
     // name for group 0 (no mark).
     static QString levelMarkImage(int group, int level);
+    // A nickname or comment as a row shows it: the writer's characters,
+    // without the invisible ones that would draw boxes or turn the rest of
+    // the row around (control characters, direction overrides and
+    // isolates, byte-order marks, lone surrogates). Line breaks of every
+    // kind become "\n", a tab a space.
+    static QString shownText(const QString& text);
 };

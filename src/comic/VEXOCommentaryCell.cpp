@@ -1,6 +1,7 @@
 #include "comic/VEXOCommentaryCell.h"
 
 #include "comic/VEXOCommentText.h"
+#include "common/VEXOCountText.h"
 #include "common/VEXOGetLabel.h"
 #include "common/VEXOUtility.h"
 #include "platform/Fonts.h"
@@ -27,13 +28,18 @@ QSize textSize(const QString& text, int fontSize, int width)
 
 QSize nicknameSize(const QString& nickname) { return textSize(nickname, 13, 150); }
 QSize commentSize(const QString& text) { return textSize(text, 13, 419); }
-QSize replyCountSize(int count) { return textSize(QStringLiteral("回复（%1）").arg(count), 12, 100); }
+QSize replyCountSize(int count) { return textSize(VEXOCountText::replyCount(count), 12, 100); }
 // Inline reply texts are measured in the font they are drawn in.
 QSize replyTextSize(const QString& text) { return textSize(text, 12, 517); }
 
+QString shown(const QString& text)
+{
+    return VEXOCommentText::shownText(text);
+}
+
 int replyHeight(const VEXOCommentReplyInfoDTO& r)
 {
-    return nicknameSize(r.replyNickname()).height() + replyTextSize(r.replyContent()).height();
+    return nicknameSize(shown(r.replyNickname())).height() + replyTextSize(shown(r.replyContent())).height();
 }
 
 int blockHeight(const QList<VEXOCommentReplyInfoDTO>& shown)
@@ -142,8 +148,8 @@ QList<VEXOCommentReplyInfoDTO> VEXOCommentaryCell::shownReplies(const VEXOCommen
 
 int VEXOCommentaryCell::rowHeight(const VEXOCommentDetailInfoDTO& comment)
 {
-    const int top = qMax(74, nicknameSize(comment.commentNickname()).height()
-            + commentSize(comment.commentContent_filter()).height() + 40);
+    const int top = qMax(74, nicknameSize(shown(comment.commentNickname())).height()
+            + commentSize(shown(comment.commentContent_filter())).height() + 40);
     int height = top + 10 + replyCountSize(comment.commentTotal_reply()).height() + 20;
     const QList<VEXOCommentReplyInfoDTO> shown = shownReplies(comment);
     if (!shown.isEmpty())
@@ -153,14 +159,16 @@ int VEXOCommentaryCell::rowHeight(const VEXOCommentDetailInfoDTO& comment)
 
 int VEXOCommentaryCell::layoutReply(const ReplyViews& v, const VEXOCommentReplyInfoDTO& reply, int top)
 {
-    v.nickname->setText(reply.replyNickname());
-    v.nickname->setGeometry(QRect(QPoint(10, top), nicknameSize(reply.replyNickname())));
+    const QString nickname = shown(reply.replyNickname());
+    v.nickname->setText(nickname);
+    v.nickname->setGeometry(QRect(QPoint(10, top), nicknameSize(nickname)));
     const bool marked = placeMark(v.mark, v.nickname->geometry(), 10, reply.replyGroup_user(), reply.replyLevel());
     const int timeX = (marked ? rightEdge(v.mark) : rightEdge(v.nickname)) + 15;
     v.time->setText(VEXOCommentText::timeAgo(reply.replyCreate_time()));
     v.time->setGeometry(timeX, top, 150, 20);
-    v.text->setText(reply.replyContent());
-    v.text->setGeometry(QRect(QPoint(15, bottomEdge(v.nickname) + 10), replyTextSize(reply.replyContent())));
+    const QString text = shown(reply.replyContent());
+    v.text->setText(text);
+    v.text->setGeometry(QRect(QPoint(15, bottomEdge(v.nickname) + 10), replyTextSize(text)));
     return bottomEdge(v.text);
 }
 
@@ -168,8 +176,9 @@ void VEXOCommentaryCell::setComment(const VEXOCommentDetailInfoDTO& comment, int
 {
     m_face->setImageUrl(comment.commentFace(), QStringLiteral("dcoverdefault.png"));
 
-    m_nickname->setText(comment.commentNickname());
-    m_nickname->setGeometry(QRect(QPoint(rightEdge(m_faceFrame) + 10, 20), nicknameSize(comment.commentNickname())));
+    const QString nickname = shown(comment.commentNickname());
+    m_nickname->setText(nickname);
+    m_nickname->setGeometry(QRect(QPoint(rightEdge(m_faceFrame) + 10, 20), nicknameSize(nickname)));
     const int group = comment.commentGroup_user();
     const bool marked = placeMark(m_mark, m_nickname->geometry(), group == 1 ? 10 : 5, group, comment.commentLevel());
     m_time->setText(VEXOCommentText::timeAgo(comment.commentCreate_time()));
@@ -180,11 +189,11 @@ void VEXOCommentaryCell::setComment(const VEXOCommentDetailInfoDTO& comment, int
     else
         m_time->setGeometry(rightEdge(m_mark) + 15, m_nickname->y(), 150, m_nickname->height());
 
-    m_text->setText(comment.commentContent_filter());
-    m_text->setGeometry(QRect(QPoint(m_nickname->x(), bottomEdge(m_nickname) + 10),
-        commentSize(comment.commentContent_filter())));
+    const QString text = shown(comment.commentContent_filter());
+    m_text->setText(text);
+    m_text->setGeometry(QRect(QPoint(m_nickname->x(), bottomEdge(m_nickname) + 10), commentSize(text)));
 
-    const QString count = QStringLiteral("回复（%1）").arg(comment.commentTotal_reply());
+    const QString count = VEXOCountText::replyCount(comment.commentTotal_reply());
     m_replyCount->setText(count);
     m_replyCount->setGeometry(QRect(QPoint(25, qMax(bottomEdge(m_faceFrame), bottomEdge(m_text)) + 10),
         replyCountSize(comment.commentTotal_reply())));

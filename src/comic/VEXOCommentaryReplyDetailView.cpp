@@ -61,7 +61,8 @@ platform::ImageView* mark(QWidget* parent, int tag, const QRect& after, int grou
 
 int rowHeightOf(const VEXOCommentReplyInfoDTO& r)
 {
-    return textSize(r.replyNickname(), 150).height() + textSize(r.replyContent(), 611).height() + 40;
+    return textSize(VEXOCommentText::shownText(r.replyNickname()), 150).height()
+        + textSize(VEXOCommentText::shownText(r.replyContent()), 611).height() + 40;
 }
 
 // One reply: nickname, mark, time, text and the line under it.
@@ -79,8 +80,8 @@ public:
             w->deleteLater();
         QWidget* c = contentView();
         auto* nickname = label(VEXOGetLabel::getNomalLabel_13(), c, 44445, kGreen, 1);
-        nickname->setText(r.replyNickname());
-        const QSize n = textSize(r.replyNickname(), 150);
+        nickname->setText(VEXOCommentText::shownText(r.replyNickname()));
+        const QSize n = textSize(nickname->text(), 150);
         nickname->setGeometry(QRect(QPoint(25, 5), n));
         platform::ImageView* m = mark(c, 44448, nickname->geometry(), r.replyGroup_user(), r.replyLevel());
         auto* time = label(VEXOGetLabel::getNomalLabel_11(), c, 44447, kGrey, 1);
@@ -88,8 +89,8 @@ public:
         const int timeX = (m->isVisibleTo(c) ? m->geometry().right() : nickname->geometry().right()) + 1 + 10;
         time->setGeometry(timeX, 5, 100, n.height());
         auto* text = label(VEXOGetLabel::getNomalLabel_13(), c, 44446, kGrey, 0);
-        text->setText(r.replyContent());
-        const QSize t = textSize(r.replyContent(), 611);
+        text->setText(VEXOCommentText::shownText(r.replyContent()));
+        const QSize t = textSize(text->text(), 611);
         text->setGeometry(QRect(QPoint(35, 5 + n.height() + 10), t));
         auto* line = new platform::ImageView(c);
         line->setImageNamed(QStringLiteral("replyline"));
@@ -226,8 +227,10 @@ void VEXOCommentaryReplyDetailView::tableviewHeadView()
 {
     if (m_table->tableHeaderView())
         return;
-    const QSize n = textSize(m_commentDetail.commentNickname(), 150);
-    const QSize t = textSize(m_commentDetail.commentContent_filter(), 550);
+    const QString nicknameText = VEXOCommentText::shownText(m_commentDetail.commentNickname());
+    const QString commentText = VEXOCommentText::shownText(m_commentDetail.commentContent_filter());
+    const QSize n = textSize(nicknameText, 150);
+    const QSize t = textSize(commentText, 550);
     auto* header = new QWidget;
     platform::setTag(header, 46667);
     header->resize(width(), qMax(80, n.height() + t.height() + 40));
@@ -238,10 +241,10 @@ void VEXOCommentaryReplyDetailView::tableviewHeadView()
     face->setGeometry(25, 15, 50, 50);
     face->setImageUrl(m_commentDetail.commentFace(), QStringLiteral("dcoverdefault.png"));
     auto* nickname = label(VEXOGetLabel::getNomalLabel_13(), header, 0, kGrey, 1);
-    nickname->setText(m_commentDetail.commentNickname());
+    nickname->setText(nicknameText);
     nickname->setGeometry(QRect(QPoint(85, 15), n));
     auto* text = label(VEXOGetLabel::getNomalLabel_13(), header, 0, kGrey, 0);
-    text->setText(m_commentDetail.commentContent_filter());
+    text->setText(commentText);
     text->setGeometry(QRect(QPoint(85, 15 + n.height() + 10), t));
     platform::ImageView* m = mark(header, 0, nickname->geometry(), m_commentDetail.commentGroup_user(),
         m_commentDetail.commentLevel());

@@ -1,5 +1,6 @@
 #include "comic/VEXOYuePiaoOrGradeView.h"
 
+#include "common/VEXOCountText.h"
 #include "common/VEXOGetLabel.h"
 #include "common/VEXOHeaderImageAndBackgroundImage.h"
 #include "common/VEXORootScreen.h"
@@ -254,13 +255,13 @@ void VEXOYuePiaoOrGradeView::refreshview(int count, const QString& score)
 {
     // Shown, not chosen: the reader's own star still has to be tapped.
     m_starRating->setRating(starsForScore(score));
-    m_ratersLabel->setText(QStringLiteral("当前评分人数 : %1人").arg(count));
+    m_ratersLabel->setText(VEXOCountText::raterCount(count));
     m_scoreLabel->setText(score);
 }
 
 void VEXOYuePiaoOrGradeView::refreshYuePiao(int tickets)
 {
-    m_balanceLabel->setText(QStringLiteral("%1张").arg(tickets));
+    m_balanceLabel->setText(VEXOCountText::ticketBalance(tickets));
 }
 
 void VEXOYuePiaoOrGradeView::requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error)

@@ -101,5 +101,5 @@ QString VEXOChapterAccessRule::badgeImageName(int comicKind, const VEXOChapterAc
 
 bool VEXOChapterAccessRule::isInWholeBook(const VEXOChapterAccessChapter& chapter)
 {
-    return chapter.type == kPaidChapterType && chapter.buyed == 0 && chapter.is_view == 0;
+    return chapter.type == kPaidChapterType && chapter.buyed == 0;
 }

@@ -89,10 +89,10 @@ public:
     // sealed chapter of kind 3 (members included); empty for none.
     static QString badgeImageName(int comicKind, const VEXOChapterAccessChapter& chapter, qint64 now);
 
-    // What "buy the whole book" buys: the chapters still locked for coins
-    // (paid type 2, not bought, not readable anyway), in list order. The
-    // total shown, the ids sent and the coins deducted all come from this
-    // one set.
+    // What "buy the whole book" buys: every paid chapter (type 2) not bought
+    // yet, in list order, also one that is readable for now (the site sells
+    // it with the book all the same). The total shown, the ids sent and the
+    // coins deducted all come from this one set.
     template <typename Chapter>
     static QList<Chapter> wholeBookChapters(const QList<Chapter>& chapters)
     {

@@ -1,6 +1,9 @@
 #include "common/VEXOSizeText.h"
 
-QString VEXOSizeText::megabytesFromKilobytes(qint64 kilobytes)
+#include <QtGlobal>
+
+QString VEXOSizeText::megabytesFromKilobytes(qint64 kilobytes, double mostMegabytes)
 {
-    return QString::asprintf("%.2f", double(kilobytes) / 1024.0);
+    const double megabytes = qBound(0.0, double(kilobytes) / 1024.0, qMax(0.0, mostMegabytes));
+    return QString::asprintf("%.2f", megabytes);
 }

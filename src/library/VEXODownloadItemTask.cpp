@@ -2,6 +2,7 @@
 
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadManager.h"
+#include "model/VEXORecordArchive.h"
 #include "platform/HttpClient.h"
 #include "service/VEXOTucaoFetch.h"
 #include "store/VEXODatabaseManager.h"
@@ -10,8 +11,15 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QThread>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Progress = VEXODownloadProgressStore;
 
@@ -37,8 +45,58 @@ QString VEXODownloadItemTask::chapterFolder() const
     return folder;
 }
 
+bool VEXODownloadItemTask::mayFinishChapter(VEXODatabaseManager& db, Progress::ItemKind kind) const
+{
+    const std::optional<VEXODownloadChapterInfoDTO> row = db.getDownloadChapterWithChapterId(m_chapter.chapterId());
+    if (!row || row->isFinishDownload())
+        return false;
+    const QStringList pageDone = Progress::splitIds(row->pageCompleteIds());
+    const QStringList tucaoDone = Progress::splitIds(row->tucaoCompleteIds());
+    const QSet<QString> pages(pageDone.cbegin(), pageDone.cend());
+    const QSet<QString> tucao(tucaoDone.cbegin(), tucaoDone.cend());
+    int missing = 0;
+    for (const QString& id : m_pageIds) {
+        const bool self = id == m_page.pageId();
+        missing += !pages.contains(id) && !(self && kind == Progress::ItemKind::Page);
+        missing += !tucao.contains(id) && !(self && kind == Progress::ItemKind::Tucao);
+    }
+    // Two items are worked at once: each of the last two may be the one
+    // that finishes the chapter, whichever records last.
+    return missing <= 1;
+}
+
+bool VEXODownloadItemTask::syncChapterFolder() const
+{
+    const QString folder = chapterFolder();
+    if (folder.isEmpty())
+        return false;
+    bool ok = true;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue; // gone meanwhile (a part file renamed)
+        ok = ::fdatasync(fd) == 0 && ok;
+        ::close(fd);
+    }
+    // The names too: a page renamed into place is found after a crash.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return ok;
+}
+
 void VEXODownloadItemTask::recordAndReport(VEXODatabaseManager& db, Progress::ItemKind kind)
 {
+    // Pages are written without a sync each; the chapter's files reach the
+    // disk together before the chapter is marked finished.
+    if (mayFinishChapter(db, kind) && !syncChapterFolder()) {
+        qWarning() << "download: the chapter's files could not be synced";
+        report(false, false);
+        return;
+    }
     const auto link = m_link;
     const quint64 generation = m_generation;
     const Progress::Outcome outcome = Progress::recordItem(db, m_chapter.comicId(), m_chapter.chapterId(),
@@ -144,14 +202,31 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
     const QString file = chapterFolder().isEmpty()
         ? QString()
         : VEXOPersistenceManager::pageFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
-    QSaveFile out(file);
-    if (file.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(scrambled) != scrambled.size()
-        || !out.commit()) {
+    if (file.isEmpty() || !writeWhole(file, scrambled)) {
         qWarning() << "download: a page image could not be written";
         report(false, false);
         return;
     }
     recordAndReport(worker.database(m_snapshot.databasePath), Progress::ItemKind::Page);
+}
+
+bool VEXODownloadPageTask::writeWhole(const QString& file, const QByteArray& bytes)
+{
+    // Written beside the page and renamed over it: a kill leaves the old
+    // file or the new one, never a cut one under the page's name. No sync
+    // here: the chapter's last items sync the folder before it is finished.
+    const QString part = file + QStringLiteral(".part");
+    QFile out(part);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError
+        || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
 }
 
 VEXODownloadItemTask::ReportHandler VEXODownloadPageTask::finishHandler() const
@@ -195,7 +270,12 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
     const QString file = chapterFolder().isEmpty()
         ? QString()
         : VEXOPersistenceManager::tucaoFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
-    if (!VEXOPersistenceManager::saveTucao(fetched.list, file)) {
+    // The archive saveTucao writes ({ "Tucao": list }), written like the
+    // page: whole or not at all, synced with the chapter.
+    const QByteArray archive
+        = QJsonDocument(QJsonObject { { QStringLiteral("Tucao"), VEXORecordArchive::fromList(fetched.list) } })
+              .toJson(QJsonDocument::Compact);
+    if (file.isEmpty() || !VEXODownloadPageTask::writeWhole(file, archive)) {
         report(false, false);
         return;
     }

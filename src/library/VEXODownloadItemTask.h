@@ -39,9 +39,17 @@ protected:
     // the ids are unusable or the folder cannot be made.
     QString chapterFolder() const;
 
+    // Whether recording this item may finish the chapter: at most one other
+    // item of the chapter is still missing.
+    bool mayFinishChapter(VEXODatabaseManager& db, VEXODownloadProgressStore::ItemKind kind) const;
+    // Syncs every file of the chapter folder, and the folder, to the disk.
+    bool syncChapterFolder() const;
+
     // Records the page as done for `kind` under the store lock; reports the
     // finish (and the chapter's completion) or the failure. Nothing is
-    // reported when the chapter was stopped meanwhile.
+    // reported when the chapter was stopped meanwhile. An item that may
+    // finish the chapter first syncs the chapter's files, so a chapter is
+    // never marked finished over pages that a crash could still cut.
     void recordAndReport(VEXODatabaseManager& db, VEXODownloadProgressStore::ItemKind kind);
     void report(bool success, bool completesChapter);
 
@@ -63,7 +71,7 @@ private:
 
 // The page task: fetches one page image (three attempts), scrambles it for
 // this install and stores it as "<page id>.png" in the chapter folder.
-// An attempt counts only with a 2xx reply whose bytes decode as an image.
+// An attempt counts only with a 2xx reply whose bytes are a whole image.
 class VEXODownloadPageTask : public VEXODownloadItemTask {
 public:
     VEXODownloadPageTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
@@ -81,8 +89,13 @@ public:
     std::optional<QByteArray> fetchImage(VEXODownloadWorkerContext& worker) const;
 
     // The shared page-image check (VEXOPageImageCheck): JPEG pages by
-    // libjpeg-turbo, PNG and WebP by the image reader. Any thread.
+    // libjpeg-turbo, PNG pages by their structure (chunk CRCs, IEND last),
+    // WebP by the image reader. Any thread.
     static bool isWholeImage(const QByteArray& bytes) { return VEXOPageImageCheck::isWholeImage(bytes); }
+
+    // Writes `bytes` as `file`, whole or not at all (a part file renamed
+    // into place), without syncing it.
+    static bool writeWhole(const QString& file, const QByteArray& bytes);
 
 private:
     ReportHandler finishHandler() const override;

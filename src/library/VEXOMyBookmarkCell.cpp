@@ -29,7 +29,11 @@ void VEXOMyBookmarkCell::setBookMark(const VEXOBookMarkDTO& record)
     showComic(record.coverUrl(), record.comicName());
     const QDateTime added = record.addBookmarkTime();
     dateLabel()->setText(added.isValid() ? QStringLiteral("添加日期:  %1").arg(dayText(added)) : QString());
-    chapterLabel()->setText(QStringLiteral("添加章节:  %1 第%2页").arg(record.chapterName()).arg(record.pageIndex()));
+    // The stored index counts from 0; pages are numbered from 1 wherever
+    // they are shown. One arg() call, so that a "%1" in a chapter name stays
+    // text.
+    chapterLabel()->setText(
+        QStringLiteral("添加章节:  %1 第%2页").arg(record.chapterName(), QString::number(qint64(record.pageIndex()) + 1)));
 }
 
 void VEXOMyBookmarkCell::deleteTapped()

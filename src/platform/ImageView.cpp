@@ -21,6 +21,7 @@ ImageView::ImageView(const QPixmap& image, QWidget* parent)
 void ImageView::setImage(const QPixmap& image)
 {
     m_image = image;
+    m_scaled = QPixmap();
     update();
 }
 
@@ -86,7 +87,21 @@ void ImageView::paintEvent(QPaintEvent*)
         target = QRectF(QPointF((bounds.width() - pic.width()) / 2, (bounds.height() - pic.height()) / 2), pic);
         break;
     }
-    p.drawPixmap(target, m_image, QRectF(QPointF(0, 0), m_image.size()));
+    // Unturned pictures are scaled once and then copied: a banner that
+    // slides, or a list that scrolls, repaints them at every frame.
+    const qreal dpr = devicePixelRatioF();
+    const QRect deviceTarget = QRectF(target.topLeft() * dpr, target.size() * dpr).toAlignedRect();
+    if (m_rotation != 0 || deviceTarget.size() == m_image.size() || deviceTarget.isEmpty()
+        || qint64(deviceTarget.width()) * deviceTarget.height() > qint64(4096) * 4096) {
+        p.drawPixmap(target, m_image, QRectF(QPointF(0, 0), m_image.size()));
+        return;
+    }
+    if (m_scaled.isNull() || m_scaledFrom != m_image.cacheKey() || m_scaled.size() != deviceTarget.size()) {
+        m_scaled = m_image.scaled(deviceTarget.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled.setDevicePixelRatio(dpr);
+        m_scaledFrom = m_image.cacheKey();
+    }
+    p.drawPixmap(QPointF(deviceTarget.topLeft()) / dpr, m_scaled);
 }
 
 } // namespace platform

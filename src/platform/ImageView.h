@@ -37,6 +37,9 @@ protected:
 
 private:
     QPixmap m_image;
+    // The picture scaled to the view, kept while neither changes.
+    QPixmap m_scaled;
+    qint64 m_scaledFrom = 0;
     ContentMode m_mode = ContentMode::ScaleToFill;
     qreal m_rotation = 0;
 };

@@ -10,6 +10,8 @@ namespace platform {
 // read as markup), a clear background, vertically centred lines, an
 // optional shadow, and a line limit: 1 (the default) cuts a long text with
 // "...", 0 wraps to any number of lines, n wraps and cuts the n-th line.
+// Wrapped lines never run past the label's height: a text taller than the
+// label shows its first lines, the last one cut with "...".
 // Like the toolkit's label it takes no touches unless asked to: a press on
 // it goes to whatever lies under it (a header text laid over a button must
 // not swallow the button's taps).
@@ -38,6 +40,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QColor m_textColor { Qt::black };
@@ -45,6 +49,16 @@ private:
     QColor m_shadowColor { Qt::transparent };
     QPointF m_shadowOffset { 0, -1 };
     int m_lines = 1;
+    // The lines last laid out, and for what: painting a long text again and
+    // again (a scrolled list) reuses them.
+    mutable QStringList m_laidOut;
+    // Each line's height as laid out, which is what the label's size was
+    // measured with (the CJK face's lines are taller than the Latin one's).
+    mutable QList<qreal> m_laidOutHeights;
+    mutable QList<qreal> m_laidOutAscents;
+    mutable QString m_laidOutText;
+    mutable QSizeF m_laidOutSize;
+    mutable bool m_laidOutValid = false;
 };
 
 } // namespace platform

@@ -20,6 +20,8 @@ constexpr qreal kMaxFlickSpeed = 6.0;
 constexpr qint64 kVelocityWindowMs = 100; // samples that count for a flick
 constexpr qreal kPageSnapSeconds = 0.3;
 constexpr qreal kAnimatedScrollSeconds = 0.3;
+// One frame at 60 Hz, the step an animated scroll takes as it starts.
+constexpr double kFrameLeadMs = 16.0;
 constexpr qreal kMaxSimulatedMs = 30000;
 
 QVariant interpolateMargins(const QMarginsF& from, const QMarginsF& to, qreal progress)
@@ -248,6 +250,13 @@ void ScrollView::setContentOffset(const QPointF& offset, bool animated)
         return;
     }
     startTween(offset, m_zoomScale, kAnimatedScrollSeconds, false, false);
+    // The first step is taken at once, as though one frame had passed: the
+    // next frame painted already shows the move (a turn by key starts on
+    // the frame after the key, not a timer tick later).
+    if (m_motion.kind == MotionKind::Tween) {
+        m_motion.leadMs = kFrameLeadMs;
+        motionTick();
+    }
 }
 
 void ScrollView::setContentInset(const QMarginsF& inset)
@@ -679,7 +688,7 @@ void ScrollView::stopMotion()
 void ScrollView::motionTick()
 {
     const double scale = animationTimeScale();
-    const double real = m_motionClock.nsecsElapsed() / 1.0e6;
+    const double real = m_motionClock.nsecsElapsed() / 1.0e6 + m_motion.leadMs;
     const double elapsed = scale <= 0 ? std::numeric_limits<double>::infinity() : real / scale;
     QPointer<ScrollView> self(this);
 

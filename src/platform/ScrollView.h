@@ -192,6 +192,7 @@ private:
         qreal fromScale = 1, toScale = 1;
         qreal duration = 0;
         QEasingCurve curve { QEasingCurve::OutCubic };
+        qreal leadMs = 0; // counted as already run when it starts
     };
 
     void applyOffset(const QPointF& offset, bool force = false);

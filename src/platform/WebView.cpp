@@ -1,29 +1,17 @@
 #include "platform/WebView.h"
 
+#include <QLibrary>
+#include <QMutex>
+#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+
+#include <dlfcn.h>
 
 namespace platform {
 
 namespace {
-
-WebViewDelegate::NavigationType navigationType(QWebEnginePage::NavigationType type)
-{
-    using T = WebViewDelegate::NavigationType;
-    switch (type) {
-    case QWebEnginePage::NavigationTypeLinkClicked: return T::LinkClicked;
-    case QWebEnginePage::NavigationTypeFormSubmitted: return T::FormSubmitted;
-    case QWebEnginePage::NavigationTypeBackForward: return T::BackForward;
-    case QWebEnginePage::NavigationTypeReload: return T::Reload;
-    case QWebEnginePage::NavigationTypeRedirect: return T::Redirect;
-    default: return T::Other;
-    }
-}
 
 bool isWebUrl(const QUrl& url)
 {
@@ -31,126 +19,180 @@ bool isWebUrl(const QUrl& url)
         && !url.host().isEmpty();
 }
 
-} // namespace
+// The folder of the library this code is in: the engine library is built
+// and installed beside it.
+QString ownFolder()
+{
+    Dl_info info {};
+    if (!dladdr(reinterpret_cast<void*>(&isWebUrl), &info) || !info.dli_fname)
+        return {};
+    const QString path = QString::fromLocal8Bit(info.dli_fname);
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
 
-class WebView::Page : public QWebEnginePage {
-public:
-    Page(WebView* owner, QObject* parent)
-        : QWebEnginePage(parent)
-        , m_owner(owner)
-    {
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
-    {
-        return m_owner ? m_owner->askDelegate(url, int(type), isMainFrame) : false;
-    }
-    // A page's console may name addresses that carry tickets: never logged.
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override { }
-
-private:
-    QPointer<WebView> m_owner;
+struct EngineLibrary {
+    QMutex mutex;
+    bool tried = false;
+    CreateWebViewEngine create = nullptr;
 };
+
+EngineLibrary& engineLibrary()
+{
+    static EngineLibrary library;
+    return library;
+}
+
+// Loads the engine library once; it stays loaded for the rest of the run
+// (its code may run until the process ends).
+CreateWebViewEngine engineFactory()
+{
+    EngineLibrary& lib = engineLibrary();
+    QMutexLocker lock(&lib.mutex);
+    if (lib.tried)
+        return lib.create;
+    lib.tried = true;
+    QStringList candidates;
+    const QString folder = ownFolder();
+    if (!folder.isEmpty())
+        candidates << folder + QStringLiteral("/libinkfox_webengine.so");
+    candidates << QStringLiteral("libinkfox_webengine.so");
+    for (const QString& name : std::as_const(candidates)) {
+        QLibrary library(name);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library.load())
+            continue;
+        lib.create = reinterpret_cast<CreateWebViewEngine>(library.resolve(kCreateWebViewEngineSymbol));
+        if (lib.create)
+            break;
+    }
+    if (!lib.create)
+        qWarning("web view: the web engine library could not be loaded");
+    return lib.create;
+}
+
+static_assert(int(WebViewEngineHost::Navigation::Other) == int(WebViewDelegate::NavigationType::Other)
+    && int(WebViewEngineHost::Navigation::Redirect) == int(WebViewDelegate::NavigationType::Redirect));
+
+WebViewDelegate::NavigationType delegateNavigation(WebViewEngineHost::Navigation type)
+{
+    return WebViewDelegate::NavigationType(int(type));
+}
+
+} // namespace
 
 WebView::WebView(QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QWebEngineView(this);
-    auto* page = new Page(this, m_view);
-    m_view->setPage(page);
+    if (const CreateWebViewEngine create = engineFactory()) {
+        m_engine.reset(create(this, this));
+        layout->addWidget(m_engine->widget());
+    }
     // A page that fails to load leaves the view blank for the screen's own
     // message: the engine's error pages speak English and name addresses.
-    page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     setAutoFillBackground(true);
     QPalette blank = palette();
     blank.setColor(QPalette::Window, Qt::white);
     setPalette(blank);
-    layout->addWidget(m_view);
-    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        loadingChanged(int(info.status()), info.errorString());
-    });
 }
 
 WebView::~WebView()
 {
-    // The engine view and its page go first, while this object is whole: no
-    // report of theirs reaches the delegate any more.
+    // The engine goes first, while this object is whole: no report of its
+    // reaches the delegate any more.
     m_delegate.reset();
-    m_view->page()->disconnect(this);
-    delete m_view;
+    m_engine.reset();
 }
 
-bool WebView::askDelegate(const QUrl& url, int type, bool isMainFrame)
+bool WebView::isEngineLoaded()
+{
+    EngineLibrary& lib = engineLibrary();
+    QMutexLocker lock(&lib.mutex);
+    return lib.create != nullptr;
+}
+
+bool WebView::engineAsksToNavigate(const QUrl& url, Navigation type, bool isMainFrame)
 {
     if (!isMainFrame)
         return true;
     WebViewDelegate* d = m_delegate.get();
-    return !d || d->shouldStartLoadWithRequest(this, url, navigationType(QWebEnginePage::NavigationType(type)));
+    return !d || d->shouldStartLoadWithRequest(this, url, delegateNavigation(type));
 }
 
-void WebView::loadingChanged(int status, const QString& error)
+void WebView::engineLoadStarted()
 {
-    switch (QWebEngineLoadingInfo::LoadStatus(status)) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-        m_loading = true;
-        m_view->show();
-        if (WebViewDelegate* d = m_delegate.get())
-            d->webViewDidStartLoad(this);
-        emit loadStarted();
-        break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        m_loading = false;
-        if (WebViewDelegate* d = m_delegate.get())
-            d->webViewDidFinishLoad(this);
-        emit loadFinished(true);
-        break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-        // Whatever the engine kept of the failed load is not shown.
-        m_view->hide();
-        m_loading = false;
+    m_loading = true;
+    if (m_engine)
+        m_engine->widget()->show();
+    if (WebViewDelegate* d = m_delegate.get())
+        d->webViewDidStartLoad(this);
+    emit loadStarted();
+}
+
+void WebView::engineLoadFinished()
+{
+    m_loading = false;
+    if (WebViewDelegate* d = m_delegate.get())
+        d->webViewDidFinishLoad(this);
+    emit loadFinished(true);
+}
+
+void WebView::engineLoadFailed(const QString& error)
+{
+    // Whatever the engine kept of the failed load is not shown.
+    if (m_engine)
+        m_engine->widget()->hide();
+    m_loading = false;
+    if (WebViewDelegate* d = m_delegate.get())
+        d->didFailLoadWithError(this, error);
+    emit loadFinished(false);
+}
+
+void WebView::failSoon(const QString& error)
+{
+    QTimer::singleShot(0, this, [this, error] {
         if (WebViewDelegate* d = m_delegate.get())
             d->didFailLoadWithError(this, error);
         emit loadFinished(false);
-        break;
-    }
+    });
 }
 
 void WebView::loadRequest(const QUrl& url)
 {
     if (!isWebUrl(url)) {
-        QTimer::singleShot(0, this, [this] {
-            if (WebViewDelegate* d = m_delegate.get())
-                d->didFailLoadWithError(this, QStringLiteral("unsupported address"));
-            emit loadFinished(false);
-        });
+        failSoon(QStringLiteral("unsupported address"));
         return;
     }
-    m_view->load(url);
+    if (!m_engine) {
+        failSoon(QStringLiteral("no web engine"));
+        return;
+    }
+    m_engine->load(url);
 }
 
 void WebView::stopLoading()
 {
-    m_view->stop();
+    if (m_engine)
+        m_engine->stop();
 }
 
 QUrl WebView::url() const
 {
-    return m_view->url();
+    return m_engine ? m_engine->url() : QUrl();
 }
 
 QString WebView::title() const
 {
-    return m_view->title();
+    return m_engine ? m_engine->title() : QString();
 }
 
 void WebView::evaluateJavaScript(const QString& script, std::function<void(const QVariant&)> done)
 {
+    if (!m_engine)
+        return;
     QPointer<WebView> self = this;
-    m_view->page()->runJavaScript(script, [self, done](const QVariant& result) {
+    m_engine->runJavaScript(script, [self, done](const QVariant& result) {
         if (self && done)
             done(result);
     });

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "platform/DelegatePointer.h"
+#include "platform/WebViewEngine.h"
 
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
 
 #include <functional>
-
-class QWebEngineView;
+#include <memory>
 
 namespace platform {
 
@@ -46,9 +46,15 @@ public:
 // default profile, which keeps nothing on disk. URLs are never logged (they
 // may carry tickets).
 //
+// The engine lives in a library of its own (libinkfox_webengine, beside the
+// app's core library) that the first web view loads; until then the
+// process maps none of WebEngine and its Quick, Qml, Positioning and
+// PrintSupport companions. Without that library a load fails like any
+// other failed load.
+//
 // Chromium's sandbox does not run as root: QTWEBENGINE_DISABLE_SANDBOX=1
 // must be in the environment then (scripts and tests set it).
-class WebView : public QWidget {
+class WebView : public QWidget, private WebViewEngineHost {
     Q_OBJECT
 public:
     explicit WebView(QWidget* parent = nullptr);
@@ -75,7 +81,8 @@ public:
     // unless this view is gone first.
     void evaluateJavaScript(const QString& script, std::function<void(const QVariant&)> done = {});
 
-    QWebEngineView* engineView() const { return m_view; }
+    // Whether the engine library has been loaded in this process.
+    static bool isEngineLoaded();
 
 signals:
     void loadStarted();
@@ -83,11 +90,13 @@ signals:
     void loadFinished(bool ok);
 
 private:
-    class Page;
-    bool askDelegate(const QUrl& url, int navigationType, bool isMainFrame);
-    void loadingChanged(int status, const QString& error);
+    bool engineAsksToNavigate(const QUrl& url, Navigation type, bool isMainFrame) override;
+    void engineLoadStarted() override;
+    void engineLoadFinished() override;
+    void engineLoadFailed(const QString& error) override;
+    void failSoon(const QString& error);
 
-    QWebEngineView* m_view = nullptr;
+    std::unique_ptr<WebViewEngine> m_engine;
     DelegatePointer<WebViewDelegate> m_delegate;
     bool m_loading = false;
     bool m_scalesPageToFit = false;

@@ -131,9 +131,8 @@ std::optional<QImage> VEXOPageLoadJob::fetchImage()
     // transfer or a damaged image is neither shown nor cached.
     if (!result.hasReply() || result.status < 200 || result.status > 299)
         return std::nullopt;
-    if (!VEXOPageImageCheck::isWholeImage(result.body))
-        return std::nullopt;
-    const QImage image = VEXOPageCache::decode(result.body);
+    // One decode is the check and the picture.
+    const QImage image = VEXOPageImageCheck::decodeWholeImage(result.body);
     if (image.isNull())
         return std::nullopt;
     if (m_cancelled.load())

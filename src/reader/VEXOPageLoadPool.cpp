@@ -1,5 +1,9 @@
 #include "reader/VEXOPageLoadPool.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "reader/VEXOPageDownloadManager.h"
 
 #include <QCoreApplication>
@@ -127,6 +131,23 @@ void VEXOPageLoadPool::finish(const std::shared_ptr<VEXOPageLoadJob>& job)
     const QString key = job->input().key();
     if (m_jobs.value(key) == job)
         m_jobs.remove(key);
+    releaseMemoryIfIdle();
+}
+
+void VEXOPageLoadPool::releaseMemoryWhenIdle()
+{
+    m_releasePending = true;
+    releaseMemoryIfIdle();
+}
+
+void VEXOPageLoadPool::releaseMemoryIfIdle()
+{
+    if (!m_releasePending || !m_jobs.isEmpty())
+        return;
+    m_releasePending = false;
+#ifdef __GLIBC__
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
 }
 
 void VEXOPageLoadPool::deliver(const std::shared_ptr<VEXOPageLoadJob>& job)

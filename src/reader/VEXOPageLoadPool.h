@@ -32,6 +32,11 @@ public:
     QThreadPool& threadPool() { return m_pool; }
     // Cancels every job and waits for the workers a little (application end).
     void shutdown();
+    // Main thread. Once no job is left, gives the memory the freed pages
+    // held back to the system (off the main thread). The allocator keeps
+    // freed blocks of the workers' decodes for reuse otherwise: called when
+    // the reader is left, so the pages read do not stay in the process.
+    void releaseMemoryWhenIdle();
 
     // Worker side: hand a result to the main thread without waiting.
     void postImage(const std::shared_ptr<VEXOPageLoadJob>& job, const QImage& image);
@@ -42,8 +47,10 @@ public:
 private:
     VEXOPageLoadPool();
     void finish(const std::shared_ptr<VEXOPageLoadJob>& job);
+    void releaseMemoryIfIdle();
     void deliver(const std::shared_ptr<VEXOPageLoadJob>& job);
 
     QThreadPool m_pool;
     QHash<QString, std::shared_ptr<VEXOPageLoadJob>> m_jobs;
+    bool m_releasePending = false;
 };

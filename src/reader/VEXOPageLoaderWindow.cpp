@@ -1,8 +1,16 @@
 #include "reader/VEXOPageLoaderWindow.h"
 
+#include "reader/VEXOPageLoadPool.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QPointer>
+
+namespace {
+
+// Windows alive (main thread): none left means the reader was left.
+int g_windows = 0;
+
+} // namespace
 
 VEXOPageLoaderWindow::VEXOPageLoaderWindow(const VEXOPageLoadInput& chapterInput, const QList<VEXOPageInfoDTO>& pages,
     VEXOPageLoaderWindowDelegate* delegate, QObject* parent)
@@ -11,11 +19,14 @@ VEXOPageLoaderWindow::VEXOPageLoaderWindow(const VEXOPageLoadInput& chapterInput
     , m_pages(pages)
     , m_delegate(delegate)
 {
+    ++g_windows;
 }
 
 VEXOPageLoaderWindow::~VEXOPageLoaderWindow()
 {
     clear();
+    if (--g_windows == 0)
+        VEXOPageLoadPool::shared().releaseMemoryWhenIdle();
 }
 
 QList<int> VEXOPageLoaderWindow::windowIndexes(int index, int lastIndex, int pageCount)

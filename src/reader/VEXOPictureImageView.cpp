@@ -22,7 +22,9 @@ public:
     }
     void setImage(const QImage& image)
     {
-        m_pixmap = QPixmap::fromImage(image);
+        // Shares the page view's image: no second copy of the page.
+        m_image = image;
+        m_scaled = QPixmap();
         update();
     }
 
@@ -30,15 +32,33 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         Q_UNUSED(event);
-        if (m_pixmap.isNull())
+        if (m_image.isNull() || width() <= 0 || height() <= 0)
             return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(rect(), m_pixmap);
+        // The page scaled to the view once, then copied at every frame of
+        // a slide; a zoom scales it again at its new size.
+        const qreal dpr = devicePixelRatioF();
+        const QSize target = (QSizeF(size()) * dpr).toSize();
+        if (qint64(target.width()) * target.height() > qint64(m_image.width()) * m_image.height()) {
+            // Zoomed past the page's own size: a copy would outgrow the
+            // page, so the part shown is scaled as it is drawn.
+            m_scaled = QPixmap();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(rect(), m_image);
+            return;
+        }
+        if (m_scaled.size() != target) {
+            m_scaled = QPixmap::fromImage(m_image.size() == target
+                    ? m_image
+                    : m_image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            m_scaled.setDevicePixelRatio(dpr);
+        }
+        painter.drawPixmap(0, 0, m_scaled);
     }
 
 private:
-    QPixmap m_pixmap;
+    QImage m_image;
+    QPixmap m_scaled;
 };
 
 VEXOPictureImageView::VEXOPictureImageView(const QRect& frame, QWidget* parent)

@@ -4,6 +4,8 @@
 // and a download engine that record what the page asks of them, the
 // reading screen's opener, and the stand-in site with a signed-in user.
 
+#include "comic/VEXOChapterCell.h"
+#include "platform/ImageButton.h"
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
 #include "common/VEXODownloadEngine.h"
@@ -226,6 +228,22 @@ public:
             }
         }
         return std::nullopt;
+    }
+
+    // The chapter list's cell of a chapter, scrolled into view; null when
+    // the list has no such row.
+    static VEXOChapterCell* chapterCell(VEXOComicHomePageView* page, const QString& chapterId)
+    {
+        VEXOChapterView* list = page->chapterView();
+        const QList<VEXODownloadChapterDTO>& rows = list->chapterArray();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).chapterId() != chapterId)
+                continue;
+            const platform::IndexPath at(0, i);
+            list->chapterViewTable()->scrollToRowAtIndexPath(at, platform::TableView::ScrollPosition::Top, false);
+            return qobject_cast<VEXOChapterCell*>(list->chapterViewTable()->cellForRowAtIndexPath(at));
+        }
+        return nullptr;
     }
 
     static const VEXODownloadChapterDTO* row(const VEXOComicHomePageView* page, const QString& chapterId)

@@ -1,16 +1,20 @@
 // The chapter rows and the preview tiles when the server's chapter list
 // changes under stored downloads: rows keep their own download state by
 // chapter id, follow the engine's notices for this comic only, and a page
-// reused for another comic shows that comic's previews, at most four.
+// reused for another comic shows that comic's previews, at most four. Counts
+// of the stand-in that are huge or negative show within their frames.
 
 #include "ComicPageFixture.h"
 
 #include "comic/VEXOComicChapterRows.h"
 #include "comic/VEXOTopImageButton.h"
+#include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "support/LocalHttpServer.h"
+#include "support/Person.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -160,7 +164,7 @@ private slots:
         m_server->serveCanned(QStringLiteral("/ios/pad/comic_127.php"), comicReply({ "9001" }, 6));
         QPointer<VEXOComicHomePageView> page = m_f.openPage(kComic);
         QVERIFY(page);
-        page->detailBtnClick();
+        PERSON_TAP(page->detailButton()); // 展开▼
         QWidget* strip = platform::viewWithTag(page, VEXOComicHomePageView::kPreviewStripTag);
         QVERIFY(strip);
         QCOMPARE(strip->findChildren<VEXOTopImageButton*>(Qt::FindDirectChildrenOnly).size(), 4);
@@ -169,11 +173,61 @@ private slots:
         page->setComicId(QStringLiteral("8"));
         page->initBookshelfAndReadHistory();
         QVERIFY(m_f.reload(page));
-        page->detailBtnClick();
+        PERSON_TAP(page->detailButton());
         QTRY_COMPARE(strip->findChildren<VEXOTopImageButton*>(Qt::FindDirectChildrenOnly).size(), 2);
         QVERIFY(platform::viewWithTag(strip, VEXOComicHomePageView::kPreviewTileTag + 1));
         QVERIFY(!platform::viewWithTag(strip, VEXOComicHomePageView::kPreviewTileTag + 2));
         delete page;
+    }
+
+    // The stand-in's comic with every count of its record and chapters huge
+    // or negative: a negative count reads 0, a huge one the largest that its
+    // frame holds; each text shows whole in its frame.
+    void serverCounts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("headerEdge");
+        QTest::newRow("huge") << std::numeric_limits<int>::max() << "999P/999.99M" << "999999999" << "9999999";
+        QTest::newRow("negative") << -7 << "0P/0.00M" << "0" << "0";
+    }
+    void serverCounts()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, row);
+        QFETCH(QString, header);
+        QFETCH(QString, headerEdge);
+        const QByteArray canned = qgetenv("INKFOX_APP_SERVER");
+        qputenv("INKFOX_APP_SERVER", m_siteUrl);
+        const auto restore = qScopeGuard([&] {
+            qputenv("INKFOX_APP_SERVER", canned);
+            m_f.site->clearFaults();
+        });
+        devsite::FaultRule rule;
+        rule.mode = devsite::Fault::SetNumbers;
+        rule.pattern = QStringLiteral("image_total,size,click_total,total_tucao,total_ticket,comment_total");
+        rule.amount = count;
+        m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"), rule);
+        const auto [comicId, chapter] = *m_f.find({ 0 }, [](const devsite::ChapterRef&) { return true; });
+        std::unique_ptr<VEXOComicHomePageView> page(m_f.openPage(comicId));
+        QVERIFY(page);
+
+        VEXOChapterCell* cell = Fixture::chapterCell(page.get(), chapter.chapterId);
+        QVERIFY(cell);
+        platform::Label* text = cell->chapterPage();
+        QCOMPARE(text->text(), row);
+        QCOMPARE(text->visibleLines().join(QString()), row);
+        QVERIFY(text->geometry().top() >= 0 && text->geometry().bottom() < cell->height());
+        for (platform::Label* counter : { page->renqiLabel(), page->yuepiaoLabel() }) {
+            QCOMPARE(counter->text(), header);
+            QCOMPARE(counter->visibleLines(), QStringList { header });
+        }
+        // These two end at the page's edge.
+        for (platform::Label* counter : { page->tucaoLabel(), page->pingLunLabel() }) {
+            QCOMPARE(counter->text(), headerEdge);
+            QCOMPARE(counter->visibleLines(), QStringList { headerEdge });
+        }
     }
 };
 

@@ -10,6 +10,11 @@
 #include "common/VEXOChapterAlerts.h"
 #include "common/VEXOChapterPurchase.h"
 #include "platform/NotificationCenter.h"
+#include "support/Person.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
 
 using namespace comictest;
 
@@ -85,16 +90,38 @@ class TestComicPurchase : public QObject {
         m_f.engine.begun.clear();
     }
 
-    // Answers the alert on screen with a button; false when there is none
-    // with that tag.
+    // Answers the alert on screen with a tap on a button; false when there
+    // is none with that tag.
     bool answer(int tag, int button)
     {
         platform::AlertView* alert = topAlert();
         if (!alert || alert->tag() != tag)
             return false;
-        alert->clickButton(button);
-        return true;
+        return person::tap(alert->button(button));
     }
+
+    // A tap on a chapter row's read button (the row's way into the rule)
+    // or on its download button.
+    [[nodiscard]] bool tapRead(const QString& chapterId)
+    {
+        VEXOChapterCell* cell = Fixture::chapterCell(m_page, chapterId);
+        return person::tap(cell ? cell->readButton() : nullptr);
+    }
+    [[nodiscard]] bool tapDownload(const QString& chapterId)
+    {
+        VEXOChapterCell* cell = Fixture::chapterCell(m_page, chapterId);
+        return person::tap(cell ? cell->downButton() : nullptr);
+    }
+#define TAP_READ(id) \
+    do {             \
+        if (!tapRead(id)) \
+            return;  \
+    } while (false)
+#define TAP_DOWNLOAD(id) \
+    do {                 \
+        if (!tapDownload(id)) \
+            return;      \
+    } while (false)
 
     // An alert of the page's with a tag, answered with a button.
     void answerSynthetic(int tag, int button)
@@ -189,11 +216,17 @@ private slots:
         QVERIFY(row);
         const VEXODownloadChapterDTO target = *row;
 
+        Q_UNUSED(target);
         switch (place) {
-        case Row: m_page->readCurrentChapter(target); break;
-        case StartButton: m_page->readComicBtnClick(); break;
-        case OneDownload: m_page->downloadChapter(target); break;
-        case DownloadAll: m_page->allComicBeginDownload(); break;
+        case Row: TAP_READ(chapter.chapterId); break;
+        case StartButton: PERSON_TAP(m_page->readButton()); break;
+        case OneDownload: TAP_DOWNLOAD(chapter.chapterId); break;
+        case DownloadAll:
+            // The size question first; its "确定" starts the downloads.
+            PERSON_TAP(m_page->chapterView()->allDownOrAllCancelButton());
+            QVERIFY(topAlert());
+            PERSON_TAP(topAlert()->button(0));
+            break;
         }
 
         bool queued = false;
@@ -278,7 +311,7 @@ private slots:
         const int before = m_f.site->coins(userId);
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QVERIFY(answer(10002, 1));
         QCOMPARE(m_page->buyType(), int(VEXOComicHomePageView::BuyChapter));
         QVERIFY(waitForPurchaseAndReload());
@@ -296,38 +329,74 @@ private slots:
         QCOMPARE(m_f.readers.first().pageId, QStringLiteral("kFirstPage"));
     }
 
-    // The whole book: the total shown is what the site charges, the notice
-    // follows the reload, and afterwards there is nothing left to offer.
+    // The whole book, as a person buys it on comic 112 of the stand-in after
+    // buying its first locked chapter: another locked chapter's read button,
+    // "购买本书", then "购买". The total shown, the ids sent and the coins
+    // taken are every paid chapter not bought yet, the one readable for now
+    // included (73 coins, not 56); the site charges the same; the notice
+    // follows the reload, and afterwards nothing is left to offer.
     void buyWholeBook()
     {
-        m_f.signIn(QStringLiteral("member"));
+        m_f.signIn(QStringLiteral("reader"));
         const QString userId = m_f.user().userId();
-        const auto [comicId, first] = *m_f.find({ 1, 2 }, [&](const devsite::ChapterRef& c) {
-            return c.type == 2 && c.isView == 0 && c.price > 0 && !m_f.site->hasBought(userId, c.chapterId);
-        });
-        int total = 0;
-        QStringList locked;
+        const QString comicId = QStringLiteral("112");
         const std::optional<devsite::ComicRef> listed = m_f.site->comic(comicId);
+        QVERIFY(listed && (listed->kind == 1 || listed->kind == 2));
+        QStringList locked;
         for (const devsite::ChapterRef& c : listed->chapters) {
-            if (c.type == 2 && c.isView == 0 && !m_f.site->hasBought(userId, c.chapterId)) {
-                total += c.price;
+            if (c.type == 2 && c.isView == 0 && c.price > 0 && !m_f.site->hasBought(userId, c.chapterId))
                 locked << c.chapterId;
-            }
         }
-        const int before = m_f.site->coins(userId);
-        QVERIFY(before >= total);
+        QVERIFY(locked.size() >= 2);
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
-        m_page->readCurrentChapter(*Fixture::row(m_page, first.chapterId));
-        QVERIFY(answer(10002, 2));
+
+        // The first locked chapter, bought alone.
+        PERSON_TAP(Fixture::chapterCell(m_page, locked.first())->readButton());
+        QCOMPARE(topAlert()->tag(), 10002);
+        PERSON_TAP(topAlert()->button(1)); // 购买此章节
+        QVERIFY(waitForPurchaseAndReload());
+        QCOMPARE(topAlert()->tag(), 10005);
+        PERSON_TAP(topAlert()->button(0)); // 暂时等等
+
+        int total = 0;
+        QStringList paid;
+        bool readableLeft = false;
+        for (const devsite::ChapterRef& c : listed->chapters) {
+            if (c.type != 2 || m_f.site->hasBought(userId, c.chapterId))
+                continue;
+            total += c.price;
+            paid << c.chapterId;
+            readableLeft = readableLeft || (c.isView != 0 && c.price > 0);
+        }
+        QVERIFY(readableLeft);
+        QCOMPARE(total, 73);
+        const int before = m_f.site->coins(userId);
+        QVERIFY(before >= total);
+
+        PERSON_TAP(Fixture::chapterCell(m_page, locked.at(1))->readButton());
+        QCOMPARE(topAlert()->tag(), 10002);
+        PERSON_TAP(topAlert()->button(2)); // 购买本书
         QCOMPARE(topAlert()->tag(), 10003);
         QCOMPARE(topAlert()->message(), VEXOChapterAlerts::wholeBookOfferMessage(total));
-        QVERIFY(answer(10003, 1));
+        m_f.site->clearRequestLog();
+        PERSON_TAP(topAlert()->button(1)); // 购买
         QVERIFY(waitForPurchaseAndReload());
+        QStringList sent;
+        for (const devsite::RequestRecord& r : m_f.site->requestLog()) {
+            if (r.path == QLatin1String("v3/app/ios/pad/buyChapter/buy")) {
+                const QJsonArray ids = QJsonDocument::fromJson(r.query.value(QStringLiteral("chapter")).toUtf8()).array();
+                for (const QJsonValue& id : ids)
+                    sent << id.toString();
+            }
+        }
+        QCOMPARE(sent, paid);
         QCOMPARE(m_f.site->coins(userId), before - total);
         QCOMPARE(m_f.user().userCoin(), before - total);
-        for (const QString& id : locked)
+        for (const QString& id : paid) {
             QVERIFY2(m_f.site->hasBought(userId, id), qPrintable(id));
+            QVERIFY2(Fixture::row(m_page, id)->buyed() != 0, qPrintable(id));
+        }
         QCOMPARE(topAlert()->message(), QStringLiteral("漫画购买成功"));
         QCOMPARE(topAlert()->tag(), 0);
         dismissAlerts();
@@ -350,7 +419,7 @@ private slots:
         for (const VEXODownloadChapterDTO& r : VEXOChapterAccessRule::wholeBookChapters(m_page->chapterListDTOArray()))
             total += r.price();
         m_f.user().setUserCoin(total - 1);
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QVERIFY(answer(10002, 2));
         QCOMPARE(topAlert()->tag(), 10004);
         QCOMPARE(topAlert()->message(), VEXOChapterAlerts::wholeBookShortMessage(total, total - 1));
@@ -364,7 +433,7 @@ private slots:
         const auto [comicId, chapter] = arrange(PaidOffer);
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
-        m_page->downloadChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_DOWNLOAD(chapter.chapterId);
         QVERIFY(answer(10006, 1));
         QCOMPARE(m_page->buyType(), int(VEXOComicHomePageView::BuyBeforeDownload));
         QVERIFY(waitForPurchaseAndReload());
@@ -392,7 +461,7 @@ private slots:
         m_f.user().setUserCoin(1000); // the local balance lets the offer through
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
-        m_page->downloadChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_DOWNLOAD(chapter.chapterId);
         if (how == QLatin1String("cancel")) {
             QVERIFY(answer(10006, 0));
         } else {
@@ -435,13 +504,13 @@ private slots:
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
         QCOMPARE(Fixture::row(m_page, chapter.chapterId)->buyed(), -1);
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QVERIFY(!m_f.user().isLogin());
         QVERIFY(!VEXOAppGlobalData::loadUser()->isLogin());
         QCOMPARE(m_f.user().userCoin(), 100);
         QCOMPARE(userPosts, 1);
         QCOMPARE(m_f.root.switched, QList<int> { 109 });
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QCOMPARE(m_f.root.switched, QList<int>({ 109, 109 }));
         QCOMPARE(userPosts, 1);
     }
@@ -454,7 +523,7 @@ private slots:
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
         m_page->initBookshelfAndReadHistory();
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QVERIFY(m_f.readers.isEmpty());
         QCOMPARE(m_f.root.switched, QList<int> { 109 });
         QVERIFY(m_page->comicInfoDTO());
@@ -481,7 +550,7 @@ private slots:
         const auto [comicId, chapter] = arrange(PaidOffer);
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
-        m_page->readCurrentChapter(*Fixture::row(m_page, chapter.chapterId));
+        TAP_READ(chapter.chapterId);
         QCOMPARE(m_page->comicChapter_Array(), QStringList { chapter.chapterId });
         QVERIFY(answer(10002, 0));
         QSignalSpy shown(m_page.data(), &VEXOComicHomePageView::chapterRowsShown);

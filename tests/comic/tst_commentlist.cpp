@@ -2,7 +2,8 @@
 // page's comment button, pages appended by pull-up and replaced by
 // pull-down, a failed page asked again, a reload that drops the next page on
 // its way, the stop at the last page and the closes; the rows' texts, marks
-// and heights; the reply reading.
+// and heights; rows of hostile text; the reply reading. A person's taps and
+// drags go through the window.
 
 #include "ComicPageFixture.h"
 
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 using namespace comictest;
@@ -41,12 +43,12 @@ QStringList pagesAsked(const devsite::DevSite& site)
 
 void drag(platform::TableView* table, int fromY, const QList<int>& throughY)
 {
-    QTest::mousePress(table->contentView(), Qt::LeftButton, {},
-        table->contentView()->mapFrom(table, QPoint(200, fromY)));
+    if (!person::press(table, QPoint(200, fromY)))
+        return;
     for (int y : throughY)
-        QTest::mouseMove(table, QPoint(200, y));
+        person::moveTo(table, QPoint(200, y));
     QTest::qWait(130); // let go without speed
-    QTest::mouseRelease(table, Qt::LeftButton, {}, QPoint(200, throughY.last()));
+    person::release(table, QPoint(200, throughY.last()));
 }
 
 void pullDown(platform::TableView* table)
@@ -120,15 +122,20 @@ class TestCommentList : public QObject {
     QWidget* rootView() { return &m_f.root.window; }
     VEXOCommentaryView* list() { return qobject_cast<VEXOCommentaryView*>(platform::viewWithTag(rootView(), kListTag)); }
 
-    // The page of the comic with three pages of comments, its list opened by
-    // the comment button and its first page shown.
-    VEXOCommentaryView* openList(int orientation = 1)
+    // The page of the comic with three pages of comments (or of another),
+    // its list opened by the comment button and its first page shown.
+    VEXOCommentaryView* openList(int orientation = 1, QString comicId = QString())
     {
-        m_page = m_f.openPage(m_f.site->comicIds().at(0), orientation);
+        if (comicId.isEmpty())
+            comicId = m_f.site->comicIds().at(0);
+        // The device turned: the screen is as wide as the orientation says.
+        rootView()->resize(orientation == 1 ? QSize(768, 1024) : QSize(1024, 768));
+        m_page = m_f.openPage(comicId, orientation);
         if (!m_page)
             return nullptr;
         m_f.site->clearRequestLog();
-        QTest::mouseClick(m_page->pinglunButton(), Qt::LeftButton);
+        if (!person::tap(m_page->pinglunButton()))
+            return nullptr;
         VEXOCommentaryView* view = list();
         if (!view)
             return nullptr;
@@ -479,7 +486,7 @@ private slots:
             table->setContentOffset(QPointF(0, qMin(r.top(), qMax<qreal>(0, table->contentSize().height() - table->height()))));
             platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, row));
             QVERIFY(cell);
-            QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(300, 8));
+            QVERIFY(person::tapAt(cell->contentView(), QPoint(300, 8)));
         };
         int with = -1;
         int without = -1;
@@ -518,11 +525,124 @@ private slots:
         QPointer<QWidget> mask = platform::viewWithTag(rootView(), 50000008);
         QVERIFY(mask);
         thread->animateCloseView();
-        QTest::mousePress(child<QPushButton>(mask, 50000009), Qt::LeftButton);
+        // The finger comes down on the mask while the thread slides out.
+        QVERIFY(person::press(child<QPushButton>(mask, 50000009), QPoint(20, 20)));
         QTRY_VERIFY(!thread);
         QTRY_VERIFY(!mask);
+        person::release(rootView(), QPoint(20, 20));
         QCOMPARE(list(), view);
         QCOMPARE(view->commentList().size(), 10);
+    }
+
+    // Rows whose text is very long, has many line breaks, carries markup or
+    // control characters: each shows its own text as plain text from its
+    // first line, cut by its frame (its last line ends with "..."), and the
+    // rows after them stay on the list.
+    void hostileRows()
+    {
+        const QString comicId = m_f.site->comicIds().at(1);
+        const QString writer = m_f.site->account(QStringLiteral("reader")).userId;
+        const QString before = QStringLiteral("在它们之前的评论");
+        QVERIFY(!m_f.site->postComment(comicId, writer, before).isEmpty());
+        const QString longText = QStringLiteral("这是一条非常长的评论，").repeated(6000) + QStringLiteral("结尾");
+        const QString manyBreaks = QStringLiteral("第一行") + QStringLiteral("\n").repeated(4000) + QStringLiteral("最后一行");
+        const QString markup = QStringLiteral("<b>粗体</b><img src='http://127.0.0.1:1/x.png'><a href='x'>链接</a>"
+                                              "<table><tr><td>格</td></tr></table>&lt;&amp;<br><h1>大标题</h1>");
+        const QString control = QStringLiteral("开头") + QChar(0) + QStringLiteral("中间\x01\x07\x1b[31m红\r\n第二行\t制表")
+            + QChar(0x202E) + QStringLiteral("反向") + QChar(0x2028) + QStringLiteral("行") + QChar(0xFEFF)
+            + QStringLiteral("尾");
+        const QString controlShown = QStringLiteral("开头中间[31m红\n第二行 制表反向\n行尾");
+        // Newest first on the list.
+        const QList<QPair<QString, QString>> hostile { { control, controlShown }, { markup, markup },
+            { manyBreaks, manyBreaks }, { longText, longText } };
+        for (auto it = hostile.crbegin(); it != hostile.crend(); ++it)
+            QVERIFY(!m_f.site->postComment(comicId, writer, it->first).isEmpty());
+
+        VEXOCommentaryView* view = openList(1, comicId);
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        platform::TableView* table = view->tableView();
+        QCOMPARE(table->numberOfRowsInSection(0), int(view->commentList().size()));
+        QVERIFY(view->commentList().size() >= 5);
+        for (int row = 0; row < int(hostile.size()); ++row) {
+            const QString shown = hostile.at(row).second;
+            table->scrollToRowAtIndexPath(platform::IndexPath(0, row), platform::TableView::ScrollPosition::Top, false);
+            auto* cell = qobject_cast<VEXOCommentaryCell*>(table->cellForRowAtIndexPath(platform::IndexPath(0, row)));
+            QVERIFY(cell);
+            auto* text = child<platform::Label>(cell, 3338);
+            QCOMPARE(text->textFormat(), Qt::PlainText);
+            QCOMPARE(text->text(), shown);
+            // Its lines lie within its frame and begin where the text begins.
+            const QStringList lines = text->visibleLines();
+            QVERIFY(!lines.isEmpty());
+            const int lineHeight = QFontMetrics(text->font()).height();
+            QVERIFY2(lines.size() * (lineHeight - 2) <= text->height(), qPrintable(QString::number(lines.size())));
+            QVERIFY2(shown.startsWith(lines.first()), qPrintable(lines.first()));
+            const auto letters = [](QString t) {
+                t.remove(QRegularExpression(QStringLiteral("\\s")));
+                return t.size();
+            };
+            const bool cut = letters(lines.join(QString())) < letters(shown);
+            if (cut)
+                QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
+            QCOMPARE(cut, row >= 2);
+            // The row holds its text and the reply count under it.
+            QVERIFY(text->geometry().bottom() < child<QWidget>(cell, 3339)->y());
+            QVERIFY(child<QWidget>(cell, 3339)->geometry().bottom() < cell->height());
+            // A person sees the first line: the strip under the nickname is
+            // not blank.
+            const QImage strip = text->grab(QRect(0, 0, text->width(), qMin(text->height(), lineHeight))).toImage();
+            bool inked = false;
+            for (int y = 0; y < strip.height() && !inked; ++y) {
+                for (int x = 0; x < strip.width() && !inked; ++x)
+                    inked = qGray(strip.pixel(x, y)) < 200 && qAlpha(strip.pixel(x, y)) > 0;
+            }
+            QVERIFY2(inked, qPrintable(QStringLiteral("row %1 shows nothing at its top").arg(row)));
+        }
+        // The rows after them stay: the comment before them is there, shown.
+        const int last = int(view->commentList().size()) - 1;
+        int beforeRow = -1;
+        for (int row = 0; row <= last; ++row) {
+            if (view->commentList().at(row).commentContent_filter() == before)
+                beforeRow = row;
+        }
+        QCOMPARE(beforeRow, int(hostile.size()));
+        for (int row = beforeRow; row <= last; ++row) {
+            table->scrollToRowAtIndexPath(platform::IndexPath(0, row), platform::TableView::ScrollPosition::Top, false);
+            auto* cell = qobject_cast<VEXOCommentaryCell*>(table->cellForRowAtIndexPath(platform::IndexPath(0, row)));
+            QVERIFY(cell && cell->isVisible());
+            QCOMPARE(child<platform::Label>(cell, 3338)->text(), view->commentList().at(row).commentContent_filter());
+        }
+    }
+
+    // Reply counts of the stand-in that are huge or negative: 0 for a
+    // negative count, the largest its one 100-point line holds for a huge
+    // one, shown whole.
+    void serverReplyCounts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("huge") << std::numeric_limits<int>::max() << QStringLiteral("回复（99999）");
+        QTest::newRow("negative") << -7 << QStringLiteral("回复（0）");
+    }
+    void serverReplyCounts()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        devsite::FaultRule rule;
+        rule.mode = devsite::Fault::SetNumbers;
+        rule.pattern = QStringLiteral("total_reply");
+        rule.amount = count;
+        m_f.site->setFault(kListPath, rule);
+        VEXOCommentaryView* view = openList();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        auto* cell = qobject_cast<VEXOCommentaryCell*>(view->tableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0)));
+        QVERIFY(cell);
+        auto* label = child<platform::Label>(cell, 3339);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->visibleLines(), QStringList { text });
+        QVERIFY(label->geometry().right() < cell->width());
     }
 
     // A reply thread whose answer is no reply list (wrongly shaped, an
@@ -599,17 +719,18 @@ private slots:
         QPointer<QWidget> mask = platform::viewWithTag(rootView(), kMaskTag);
         QVERIFY(mask);
         if (how == QStringLiteral("tab")) {
-            QTest::mouseClick(view->closeTab(), Qt::LeftButton);
+            PERSON_TAP(view->closeTab());
         } else {
             if (how == QStringLiteral("both"))
                 view->handleSwipeForm();
-            QTest::mouseClick(child<QPushButton>(mask, kMaskButtonTag), Qt::LeftButton);
+            // The mask shows left of the list.
+            PERSON_TAP_AT(child<QPushButton>(mask, kMaskButtonTag), QPoint(20, 512));
         }
         QTRY_VERIFY(!view);
         QTRY_VERIFY(!mask);
         QVERIFY(!list());
         // The page opens a new list afterwards.
-        QTest::mouseClick(m_page->pinglunButton(), Qt::LeftButton);
+        PERSON_TAP(m_page->pinglunButton());
         QVERIFY(list());
         QVERIFY(waitPage(list()));
     }

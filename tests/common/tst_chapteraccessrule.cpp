@@ -216,8 +216,8 @@ private slots:
     }
 
     // One set for the total shown, the ids sent and the coins deducted: the
-    // paid chapters still locked, in list order. Readable ones are free on
-    // the site and stay out; bought and free-type ones too.
+    // paid chapters not bought yet, in list order, also one readable for
+    // now; bought, free-type and unknown ones stay out.
     void wholeBookSet()
     {
         const QList<VEXODownloadChapterDTO> rows {
@@ -236,8 +236,8 @@ private slots:
             ids << r.chapterId();
             total += r.price();
         }
-        QCOMPARE(ids, QStringList({ "3", "7", "8" }));
-        QCOMPARE(total, 27);
+        QCOMPARE(ids, QStringList({ "2", "3", "7", "8" }));
+        QCOMPARE(total, 37);
         QVERIFY(VEXOChapterAccessRule::wholeBookChapters(QList<VEXODownloadChapterDTO> {}).isEmpty());
     }
 

@@ -4,6 +4,7 @@
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/TableView.h"
+#include "support/Person.h"
 #include "support/TestHome.h"
 
 #include <QTest>
@@ -76,18 +77,19 @@ public:
     std::optional<QDateTime> lastUpdate;
 };
 
+// A finger on the table, through its window.
 void press(TableView& table, int y)
 {
-    QTest::mousePress(table.contentView(), Qt::LeftButton, {}, table.contentView()->mapFrom(&table, QPoint(150, y)));
+    QVERIFY(person::press(&table, QPoint(150, y)));
 }
 void moveTo(TableView& table, int y)
 {
-    QTest::mouseMove(&table, QPoint(150, y));
+    person::moveTo(&table, QPoint(150, y));
 }
 void release(TableView& table, int y)
 {
     QTest::qWait(130); // let go without speed
-    QTest::mouseRelease(&table, Qt::LeftButton, {}, QPoint(150, y));
+    person::release(&table, QPoint(150, y));
 }
 
 } // namespace

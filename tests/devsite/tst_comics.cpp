@@ -37,7 +37,7 @@ private slots:
     void keyIsRequired();
     void purchaseLowersCoinsAndMarksChaptersBought();
     void purchaseRefusals();
-    void wholeBookChargesOnlyUnboughtPaidChapters();
+    void wholeBookChargesEveryUnboughtPaidChapter();
     void pageCommentsChangeOnlyByTheirAuthor();
     void newPageComments_data();
     void newPageComments();
@@ -196,26 +196,40 @@ void TestComics::purchaseRefusals()
     QCOMPARE(m_fx.site.coins(poorId), coins);
 }
 
-void TestComics::wholeBookChargesOnlyUnboughtPaidChapters()
+void TestComics::wholeBookChargesEveryUnboughtPaidChapter()
 {
-    // Comic 106 is a paid comic of kind 2; the member owns none of it.
+    // Comic 106 is a paid comic of kind 2; the member owns none of it. Its
+    // first paid chapter is readable for now and is sold with the rest.
     const QString comicId = m_fx.site.comicIdsOfKind(2).first();
     const auto comic = m_fx.site.comic(comicId);
     SiteClient member = m_fx.client(QStringLiteral("member"));
     const QString memberId = m_fx.site.account(QStringLiteral("member")).userId;
     QStringList all;
+    QStringList paid;
     int expected = 0;
+    bool readablePaid = false;
     for (const devsite::ChapterRef& c : comic->chapters) {
         all.append(c.chapterId);
-        if (c.type == 2 && c.isView == 0)
+        if (c.type == 2) {
             expected += c.price;
+            paid.append(c.chapterId);
+            readablePaid = readablePaid || (c.isView != 0 && c.price > 0);
+        }
     }
+    QVERIFY(readablePaid);
     const int coins = m_fx.site.coins(memberId);
     QVERIFY(coins >= expected);
     const SiteAnswer a = member.get(QStringLiteral("v3/app/ios/pad/buyChapter/buy"),
                                     {{QStringLiteral("comicId"), comicId}, {QStringLiteral("chapter"), escaped(jsonList(all))}});
     QCOMPARE(a.stateCode(), 1);
     QCOMPARE(m_fx.site.coins(memberId), coins - expected);
+    // Every paid chapter now reads as bought, free of price or not; the
+    // free-type ones were not sold.
+    const SiteAnswer after = member.get(QStringLiteral("ios/pad/comic_127.php"), {{QStringLiteral("comic_id"), comicId}});
+    for (const devsite::ChapterRef& c : comic->chapters) {
+        QCOMPARE(chapterIn(after, c.chapterId).value(QStringLiteral("buyed")).toInt(), paid.contains(c.chapterId) ? 1 : 0);
+        QCOMPARE(m_fx.site.hasBought(memberId, c.chapterId), paid.contains(c.chapterId));
+    }
 }
 
 void TestComics::pageCommentsChangeOnlyByTheirAuthor()

@@ -16,11 +16,13 @@
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/Person.h"
 #include "support/ServiceRecorder.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -160,9 +162,9 @@ class TestBookshelfSync : public QObject {
 
     void tapSyncAndAnswer(int button)
     {
-        QTest::mouseClick(m_list->synchronousBtn(), Qt::LeftButton);
+        PERSON_TAP(m_list->synchronousBtn());
         QTRY_COMPARE(alerts().size(), 1);
-        alerts().first()->clickButton(button);
+        PERSON_TAP(alerts().first()->button(button));
     }
 
 private slots:
@@ -256,7 +258,7 @@ private slots:
         if (!signedIn)
             user().setKey(std::nullopt);
         showList();
-        QTest::mouseClick(m_list->synchronousBtn(), Qt::LeftButton);
+        PERSON_TAP(m_list->synchronousBtn());
         QTRY_COMPARE(alerts().size(), 1);
         platform::AlertView* alert = alerts().first();
         QCOMPARE(alert->title(), QStringLiteral("温馨提醒"));
@@ -285,7 +287,7 @@ private slots:
         list->updateSort();
         VEXOMyBookshelfCell* cell = cellOf(id);
         QVERIFY(cell && cell->editBtn()->isVisible());
-        QTest::mouseClick(cell->editBtn(), Qt::LeftButton);
+        PERSON_TAP(cell->editBtn());
         QCOMPARE(m_root->switchedTo, (QList<int> { 109, 109 }));
         QCOMPARE(shelfIds(), QStringList { id });
         QCOMPARE(shelfRequests(), 0);
@@ -367,7 +369,7 @@ private slots:
         m_site->stop();
         VEXOMyBookshelfCell* cell = cellOf(ids[0]);
         QVERIFY(cell);
-        QTest::mouseClick(cell->editBtn(), Qt::LeftButton);
+        PERSON_TAP(cell->editBtn());
         QCOMPARE(shelfIds(), QStringList { ids[1] });
         QPointer<platform::ProgressHUD> overlay = platform::ProgressHUD::HUDForView(list->bookshelfTableView());
         QVERIFY(overlay);
@@ -411,7 +413,7 @@ private slots:
         tapSyncAndAnswer(0);
         QCOMPARE(list->requestsInFlight(), 1);
         QVERIFY(!list->synchronousBtn()->isEnabled());
-        QTest::mouseClick(cellOf(ids[1])->editBtn(), Qt::LeftButton);
+        PERSON_TAP(cellOf(ids[1])->editBtn());
         QCOMPARE(list->requestsInFlight(), 2);
 
         QTRY_COMPARE(list->requestsInFlight(), 0);
@@ -440,7 +442,7 @@ private slots:
         auto tapRow = [list](int row) {
             platform::TableViewCell* cell = list->bookshelfTableView()->cellForRowAtIndexPath({ 0, row });
             QVERIFY(cell);
-            QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(20, 20));
+            QVERIFY(person::tapAt(cell->contentView(), QPoint(20, 20)));
         };
         tapRow(2);
         QCOMPARE(m_root->pagesMade, 0);

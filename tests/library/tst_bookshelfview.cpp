@@ -1,5 +1,6 @@
 // The bookshelf screen: its tabs, the edit and sort buttons, and the
-// bookmark and recent-read lists over the object store.
+// bookmark and recent-read lists over the object store, acted on as a person
+// does through the window.
 
 #include "library/BookshelfTestRoot.h"
 #include "library/VEXOBookMark.h"
@@ -16,7 +17,12 @@
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
+#include "model/VEXOPageInfoDTO.h"
+#include "service/VEXOGetChapterInfoService.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/Person.h"
+#include "support/ServiceRecorder.h"
+#include "support/StandInSite.h"
 #include "support/TestHome.h"
 
 #include <QTest>
@@ -55,6 +61,19 @@ void addBookmark(const QString& comicId, const QString& pageId, int pageIndex, q
     QVERIFY(db().save());
 }
 
+// A chapter's page list as the reader gets it from the site.
+QList<VEXOPageInfoDTO> pageListFromSite(const QString& chapterId)
+{
+    VEXOGetChapterInfoService service;
+    service.setChapterId(chapterId);
+    testsupport::ServiceRecorder recorder;
+    service.asynchronousRequestWithDelegate(&recorder);
+    if (!QTest::qWaitFor([&] { return recorder.calls > 0; }, 10000) || !recorder.error.isEmpty()
+        || !service.chapterData())
+        return {};
+    return VEXOPageInfoDTO::listFromChapterReply(*service.chapterData());
+}
+
 void addRecentRead(const QString& comicId, const QDateTime& time)
 {
     auto* r = db().managedObjectContext()->insertNewObject<RecentReadInfo>();
@@ -79,18 +98,13 @@ QStringList shown(platform::TableView* table)
     return out;
 }
 
-void tap(QWidget* target)
-{
-    QVERIFY(target && target->isVisible());
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(10, 10));
-}
-
 } // namespace
 
 class TestBookshelfView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<testsupport::StandInSite> m_site;
     std::unique_ptr<testsupport::FakeRootScreen> m_root;
     std::unique_ptr<VEXOBookshelfView> m_view;
 
@@ -102,7 +116,12 @@ class TestBookshelfView : public QObject {
         return m_view.get();
     }
 
-    void tapTab(int tag) { tap(m_view->tabLabel(tag)); }
+    [[nodiscard]] bool tapTab(int tag) { return person::tap(m_view->tabLabel(tag)); }
+#define TAP_TAB(tag) \
+    do {                 \
+        if (!tapTab(tag)) \
+            return;      \
+    } while (false)
 
 private slots:
     void initTestCase()
@@ -114,6 +133,8 @@ private slots:
         VEXOBookShelfManager::installInto(
             VEXOAppGlobalData::shareAppGlobalData(), VEXOPersistenceManager::getPersistenceManager());
         m_root = std::make_unique<testsupport::FakeRootScreen>();
+        m_site = std::make_unique<testsupport::StandInSite>();
+        QVERIFY2(m_site->start(), qPrintable(m_site->errorString()));
     }
 
     void init()
@@ -127,7 +148,11 @@ private slots:
 
     void cleanup() { m_view.reset(); }
 
-    void cleanupTestCase() { m_root.reset(); }
+    void cleanupTestCase()
+    {
+        m_root.reset();
+        m_site.reset();
+    }
 
     void opensOnTheShelf()
     {
@@ -160,23 +185,23 @@ private slots:
     {
         VEXOBookshelfView* view = showView();
         VEXOBoolshelf* shelf = view->bookShelfView();
-        tap(view->editButton());
+        PERSON_TAP(view->editButton());
         QVERIFY(shelf->isEdit());
         QCOMPARE(view->editButton()->title(), QStringLiteral("取消"));
-        tap(view->sortButton());
+        PERSON_TAP(view->sortButton());
         QCOMPARE(shelf->bookTaxis(), 1);
         QCOMPARE(view->sortButton()->title(), QStringLiteral("时间"));
 
-        tapTab(VEXOBookshelfView::kShelfTab); // resets order and edit mode
+        TAP_TAB(VEXOBookshelfView::kShelfTab); // resets order and edit mode
         QCOMPARE(view->currentTag(), VEXOBookshelfView::kShelfTab);
         QVERIFY(!shelf->isEdit());
         QCOMPARE(shelf->bookTaxis(), 0);
         QCOMPARE(view->sortButton()->title(), QStringLiteral("A-Z"));
-        tap(view->editButton());
-        tapTab(VEXOBookshelfView::kShelfTab); // the same tab again: nothing
+        PERSON_TAP(view->editButton());
+        TAP_TAB(VEXOBookshelfView::kShelfTab); // the same tab again: nothing
         QVERIFY(shelf->isEdit());
 
-        tapTab(VEXOBookshelfView::kBookmarkTab);
+        TAP_TAB(VEXOBookshelfView::kBookmarkTab);
         QVERIFY(view->isBookmark() && !view->isBookshelf());
         QVERIFY(!shelf->isEdit());
         QCOMPARE(view->editButton()->title(), QStringLiteral("编辑"));
@@ -185,9 +210,9 @@ private slots:
         QVERIFY(view->bookMarkView()->isVisible() && !shelf->isVisible());
         QCOMPARE(view->selectImageView()->geometry(), QRect(256, 10, 91, 28));
 
-        tap(view->editButton());
+        PERSON_TAP(view->editButton());
         QVERIFY(view->bookMarkView()->isEdit());
-        tapTab(VEXOBookshelfView::kRecentTab);
+        TAP_TAB(VEXOBookshelfView::kRecentTab);
         QVERIFY(view->isRecendread());
         QVERIFY(!view->bookMarkView()->isEdit());
         QCOMPARE(view->recendReadView()->recendReadType(), 1);
@@ -204,29 +229,94 @@ private slots:
         addBookmark("b", "p2", 2, 30);
         addBookmark("c", "p3", 3, 20);
         VEXOBookshelfView* view = showView();
-        tapTab(VEXOBookshelfView::kBookmarkTab);
+        TAP_TAB(VEXOBookshelfView::kBookmarkTab);
         VEXOBookMark* list = view->bookMarkView();
         QCOMPARE(shown(list->bookMarkTable()), (QStringList { "b:p2", "c:p3", "a:p1" }));
         QCOMPARE(list->sortType(), 1);
         QCOMPARE(list->headerLabel()->text(), QStringLiteral("目前有3个书签"));
 
-        tap(view->sortButton());
+        PERSON_TAP(view->sortButton());
         QCOMPARE(view->sortButton()->title(), QStringLiteral("排序↓"));
         QCOMPARE(list->sortType(), 0);
         QCOMPARE(shown(list->bookMarkTable()), (QStringList { "b:p2", "c:p3", "a:p1" }));
-        tap(view->sortButton());
+        PERSON_TAP(view->sortButton());
         QCOMPARE(view->sortButton()->title(), QStringLiteral("排序↑"));
         QCOMPARE(shown(list->bookMarkTable()), (QStringList { "a:p1", "c:p3", "b:p2" }));
 
-        tap(view->sortButton());
-        tapTab(VEXOBookshelfView::kShelfTab);
-        tapTab(VEXOBookshelfView::kBookmarkTab);
+        PERSON_TAP(view->sortButton());
+        TAP_TAB(VEXOBookshelfView::kShelfTab);
+        TAP_TAB(VEXOBookshelfView::kBookmarkTab);
         QCOMPARE(shown(list->bookMarkTable()), (QStringList { "a:p1", "c:p3", "b:p2" }));
 
         auto* cell = dynamic_cast<VEXOMyBookmarkCell*>(list->bookMarkTable()->cellForRowAtIndexPath({ 0, 0 }));
         QVERIFY(cell);
-        QCOMPARE(cell->chapterLabel()->text(), QStringLiteral("添加章节:  第3话 第1页"));
+        QCOMPARE(cell->chapterLabel()->text(), QStringLiteral("添加章节:  第3话 第2页"));
         QVERIFY(cell->dateLabel()->text().startsWith(QStringLiteral("添加日期:  19")));
+    }
+
+    // A page marked in the reader, with its place in the chapter's page list
+    // from the site as the reader stores it (counting from 0): the list
+    // numbers it from 1 as the reader does, and its row opens that page.
+    // The chapter's name is shown as it is.
+    void bookmarkPageNumber_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("chapterName");
+        QTest::newRow("fifth page") << "fifth" << QString();
+        QTest::newRow("first page") << "first" << QString();
+        QTest::newRow("last page") << "last" << QString();
+        QTest::newRow("name with placeholders") << "fifth" << QStringLiteral("第%1话 %2");
+    }
+    void bookmarkPageNumber()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, chapterName);
+        // The chapter of the stand-in with the most pages.
+        devsite::ChapterRef chapter;
+        QString comicName;
+        for (const QString& id : m_site->comicIdsOfKind(0)) {
+            const devsite::ComicRef comic = *m_site->comic(id);
+            for (const devsite::ChapterRef& c : comic.chapters) {
+                if (c.pageCount > chapter.pageCount) {
+                    chapter = c;
+                    comicName = comic.name;
+                }
+            }
+        }
+        QVERIFY(chapter.pageCount >= 5);
+        const QList<VEXOPageInfoDTO> pages = pageListFromSite(chapter.chapterId);
+        QCOMPARE(pages.size(), chapter.pageCount);
+        const int index = where == QLatin1String("first") ? 0 : where == QLatin1String("last") ? int(pages.size()) - 1 : 4;
+
+        auto* mark = db().managedObjectContext()->insertNewObject<Bookmark>();
+        mark->setComicId(chapter.comicId);
+        mark->setComicName(comicName);
+        mark->setChapterId(chapter.chapterId);
+        mark->setChapterName(chapterName.isEmpty() ? chapter.name : chapterName);
+        mark->setChapterIndex(chapter.index);
+        mark->setPageId(pages.at(index).pageId());
+        mark->setPageIndex(index);
+        mark->setAddBookmarkTime(at(1700000000));
+        QVERIFY(db().save());
+
+        VEXOBookshelfView* view = showView();
+        TAP_TAB(VEXOBookshelfView::kBookmarkTab);
+        platform::TableView* table = view->bookMarkView()->bookMarkTable();
+        auto* cell = dynamic_cast<VEXOMyBookmarkCell*>(table->cellForRowAtIndexPath({ 0, 0 }));
+        QVERIFY(cell);
+        QCOMPARE(cell->chapterLabel()->text(),
+            QStringLiteral("添加章节:  ") + (chapterName.isEmpty() ? chapter.name : chapterName)
+                + QStringLiteral(" 第%1页").arg(index + 1));
+        // The store keeps the reader's own count.
+        QCOMPARE(db().getBookmark().first()->pageIndex(), index);
+
+        PERSON_TAP(cell->contentView());
+        QCOMPARE(m_root->readers.size(), 1);
+        QCOMPARE(m_root->readers.first().chapterId, chapter.chapterId);
+        QCOMPARE(m_root->readers.first().pageId, pages.at(index).pageId());
+        // The site numbers its pages from 1 in their ids: the page opened is
+        // the one the row names.
+        QCOMPARE(pages.at(index).pageId(), QString::number(chapter.chapterId.toLongLong() * 100 + index + 1));
     }
 
     // Two bookmarks of one comic: the delete takes exactly the one shown.
@@ -235,20 +325,20 @@ private slots:
         addBookmark("a", "p1", 1, 10);
         addBookmark("a", "p2", 2, 20);
         VEXOBookshelfView* view = showView();
-        tapTab(VEXOBookshelfView::kBookmarkTab);
-        tap(view->editButton());
+        TAP_TAB(VEXOBookshelfView::kBookmarkTab);
+        PERSON_TAP(view->editButton());
         VEXOBookMark* list = view->bookMarkView();
         QCOMPARE(shown(list->bookMarkTable()), (QStringList { "a:p1", "a:p2" }));
         auto* older = dynamic_cast<VEXOMyBookmarkCell*>(list->bookMarkTable()->cellForRowAtIndexPath({ 0, 0 }));
         QVERIFY(older && older->editBtn()->isVisible());
-        tap(older->editBtn());
+        PERSON_TAP(older->editBtn());
         QCOMPARE(shown(list->bookMarkTable()), QStringList { "a:p2" });
         const QList<Bookmark*> left = db().getBookmark();
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.first()->pageId(), QStringLiteral("p2"));
         QCOMPARE(list->headerLabel()->text(), QStringLiteral("目前有1个书签"));
 
-        tap(view->editButton());
+        PERSON_TAP(view->editButton());
         auto* cell = dynamic_cast<VEXOMyBookmarkCell*>(list->bookMarkTable()->cellForRowAtIndexPath({ 0, 0 }));
         QVERIFY(cell && !cell->editBtn()->isVisible());
     }
@@ -260,13 +350,13 @@ private slots:
         addRecentRead("new", lateEvening.addDays(2));
         addRecentRead("mid", lateEvening.addDays(1));
         VEXOBookshelfView* view = showView();
-        tapTab(VEXOBookshelfView::kRecentTab);
+        TAP_TAB(VEXOBookshelfView::kRecentTab);
         VEXORecendRead* list = view->recendReadView();
         QCOMPARE(shown(list->recendReadTableView()), (QStringList { "new", "mid", "old" }));
         QCOMPARE(list->recendReadType(), 1);
-        tap(view->sortButton());
+        PERSON_TAP(view->sortButton());
         QCOMPARE(shown(list->recendReadTableView()), (QStringList { "new", "mid", "old" }));
-        tap(view->sortButton());
+        PERSON_TAP(view->sortButton());
         QCOMPARE(shown(list->recendReadTableView()), (QStringList { "old", "mid", "new" }));
 
         auto* cell = dynamic_cast<VEXOMyRecentreadCell*>(list->recendReadTableView()->cellForRowAtIndexPath({ 0, 0 }));
@@ -293,14 +383,14 @@ private slots:
         QVERIFY(db().addReadHistoryWithComic(Comic {}, Chapter {}, Page {}));
 
         VEXOBookshelfView* view = showView();
-        tapTab(VEXOBookshelfView::kRecentTab);
-        tap(view->editButton());
+        TAP_TAB(VEXOBookshelfView::kRecentTab);
+        PERSON_TAP(view->editButton());
         VEXORecendRead* list = view->recendReadView();
         // In edit mode the list is in its type-1 order: oldest first.
         auto* cell = dynamic_cast<VEXOMyRecentreadCell*>(list->recendReadTableView()->cellForRowAtIndexPath({ 0, 0 }));
         QVERIFY(cell);
         QCOMPARE(cell->recendRead().comicId(), QStringLiteral("a"));
-        tap(cell->editBtn());
+        PERSON_TAP(cell->editBtn());
         QCOMPARE(shown(list->recendReadTableView()), QStringList { "b" });
         QCOMPARE(db().getRecentReadInfo().size(), 1);
         QVERIFY(db().getReadHistoryWithComic(QStringLiteral("a")));
@@ -321,12 +411,12 @@ private slots:
         addBookmark("42", "p7", 7, 10);
         addRecentRead("42", at(10));
         VEXOBookshelfView* view = showView();
-        tapTab(tab);
+        TAP_TAB(tab);
         if (editing)
-            tap(view->editButton());
+            PERSON_TAP(view->editButton());
         platform::TableView* table = tab == VEXOBookshelfView::kBookmarkTab ? view->bookMarkView()->bookMarkTable()
                                                                             : view->recendReadView()->recendReadTableView();
-        tap(table->cellForRowAtIndexPath({ 0, 0 })->contentView());
+        PERSON_TAP(table->cellForRowAtIndexPath({ 0, 0 })->contentView());
         QCOMPARE(m_root->readers.size(), 1);
         QCOMPARE(m_root->readers.first().comicId, QStringLiteral("42"));
         QCOMPARE(m_root->readers.first().chapterId, QStringLiteral("ch-42"));
@@ -356,7 +446,7 @@ private slots:
         for (const VEXOBookShelf& e : QList<VEXOBookShelf>(shelf.getAllBookshelf()))
             shelf.deleteBookshelf(e);
         VEXOBookshelfView* view = showView();
-        tapTab(tab);
+        TAP_TAB(tab);
         platform::TableView* table = tab == VEXOBookshelfView::kBookmarkTab ? view->bookMarkView()->bookMarkTable()
             : tab == VEXOBookshelfView::kRecentTab                       ? view->recendReadView()->recendReadTableView()
                                                                          : view->bookShelfView()->bookshelfTableView();
@@ -366,7 +456,7 @@ private slots:
         QCOMPARE(cell->secondLabel()->text(), second);
         // Its texts are seen: the row is tall enough for them.
         QVERIFY(cell->height() >= cell->secondLabel()->geometry().bottom());
-        tap(cell->contentView());
+        PERSON_TAP(cell->contentView());
         QVERIFY(m_root->readers.isEmpty());
         QCOMPARE(m_root->pagesMade, 0);
         if (tab == VEXOBookshelfView::kBookmarkTab)

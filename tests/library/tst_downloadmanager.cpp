@@ -3,6 +3,7 @@
 #include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
+#include "platform/KeyedArchive.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
 #include "store/VEXODatabaseManager.h"
@@ -215,6 +216,19 @@ class TestDownloadManager : public QObject {
             QCOMPARE(VEXOUtility::decryptWithData(f.readAll(), status.encryptHighId(), status.encryptLowId()),
                 m_site->pageImage(p.pageId, QFileInfo(QUrl(p.url).path()).suffix()));
             QVERIFY(QFile::exists(VEXOPersistenceManager::tucaoFileWithComicId(c.comicId, c.chapterId, p.pageId)));
+            // The comment file is the archive the reader reads: a list under
+            // "Tucao".
+            const std::optional<QJsonValue> comments = platform::KeyedArchive::unarchiveRootObject(
+                QStringLiteral("Tucao"), VEXOPersistenceManager::tucaoFileWithComicId(c.comicId, c.chapterId, p.pageId));
+            QVERIFY2(comments && comments->isArray(), qPrintable(p.pageId));
+        }
+        // Pages are written beside their name and renamed: nothing is left
+        // half-way.
+        if (!pages.isEmpty()) {
+            const QDir folder = QFileInfo(VEXOPersistenceManager::pageFileWithComicId(c.comicId, c.chapterId,
+                                              pages.first().pageId))
+                                    .dir();
+            QCOMPARE(folder.entryList({ QStringLiteral("*.part") }, QDir::Files), QStringList());
         }
     }
 
@@ -911,6 +925,38 @@ private slots:
         m_engine->beginDownloadChapter(recordOf(chapters.first()));
         waitIdle();
         QCOMPARE(posted("DownloadFailNotification").size(), 1);
+    }
+
+    // A page is written whole or not at all: a page cut by an earlier kill
+    // is replaced, and a write that cannot happen keeps the old file and
+    // leaves no part file.
+    void pageFileWrittenWholeOrNotAtAll()
+    {
+        const QString folder = m_home->path() + QStringLiteral("/pages");
+        QVERIFY(QDir().mkpath(folder));
+        const QString page = folder + QStringLiteral("/1.png");
+        const QByteArray bytes(300 * 1024, 'p');
+
+        QVERIFY(VEXODownloadPageTask::writeWhole(page, bytes));
+        QFile f(page);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        f.close();
+
+        QVERIFY(VEXODownloadPageTask::writeWhole(page, QByteArray("cut")));
+        QVERIFY(VEXODownloadPageTask::writeWhole(page, bytes));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        f.close();
+
+        // A part file that is a folder cannot be written.
+        QVERIFY(QDir().mkpath(page + QStringLiteral(".part")));
+        QVERIFY(!VEXODownloadPageTask::writeWhole(page, QByteArray("other")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        f.close();
+        QVERIFY(QDir(page + QStringLiteral(".part")).removeRecursively());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList { "1.png" });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/Animation.h"
 #include "platform/ScrollView.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -381,6 +382,23 @@ private slots:
         QVERIFY(view.delegate() == nullptr);
         view.setContentOffset(QPointF(0, 20)); // must not touch the deleted delegate
         QCOMPARE(view.contentOffset(), QPointF(0, 20));
+    }
+
+    // An animated scroll moves at once by its first frame's step, so the
+    // frame painted next already shows the move, then runs its full time.
+    void animatedScrollTakesItsFirstStepAtOnce()
+    {
+        ScrollView view;
+        view.resize(300, 400);
+        view.setContentSize(QSizeF(1500, 400));
+        view.setContentOffset(QPointF(0, 0));
+        QElapsedTimer clock;
+        clock.start();
+        view.setContentOffset(QPointF(300, 0), true);
+        const qreal first = view.contentOffset().x();
+        QVERIFY2(first > 0 && first < 150, qPrintable(QString::number(first)));
+        QTRY_COMPARE_WITH_TIMEOUT(view.contentOffset(), QPointF(300, 0), 2000);
+        QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/BrightnessVeil.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageLibrary.h"
+#include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/Popup.h"
 #include "platform/ProgressHUD.h"
@@ -71,6 +72,15 @@ private slots:
         label.resize(300, 200);
         label.setText(QStringLiteral("数据加载失败了\n轻击视图重新加载"));
         QCOMPARE(label.visibleLines(), (QStringList { "数据加载失败了", "轻击视图重新加载" }));
+
+        // A text taller than the label: its first lines, as many as the
+        // height holds, the last cut with "...".
+        label.resize(120, 3 * QFontMetrics(label.font()).height() + 2);
+        label.setText(QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+        const QStringList first = label.visibleLines();
+        QCOMPARE(first.size(), 3);
+        QCOMPARE(first.at(0), QStringLiteral("one"));
+        QVERIFY(first.last().endsWith(QChar(0x2026)));
     }
 
     // A label given a picture shows it (a bar's backdrop, a help picture):
@@ -312,6 +322,31 @@ private slots:
         QVERIFY(!first.isNull());
         QCOMPARE(first, again);
         QVERIFY(!ImageLibrary::contains(QStringLiteral("no-such-picture.png")));
+    }
+
+    // A scaled picture is kept between paints: a new picture or a new size
+    // is drawn as it is, never the picture kept from before.
+    void imageViewDrawsTheCurrentPictureAtItsSize()
+    {
+        ImageView view;
+        view.resize(100, 50);
+        view.setContentMode(ImageView::ContentMode::ScaleToFill);
+        QPixmap red(10, 10);
+        red.fill(Qt::red);
+        QPixmap blue(10, 10);
+        blue.fill(Qt::blue);
+        view.setImage(red);
+        QImage shot = view.grab().toImage();
+        QCOMPARE(shot.pixelColor(50, 25), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(99, 49), QColor(Qt::red));
+        view.setImage(blue);
+        shot = view.grab().toImage();
+        QCOMPARE(shot.pixelColor(50, 25), QColor(Qt::blue));
+        view.resize(200, 80);
+        shot = view.grab().toImage();
+        QCOMPARE(shot.size(), QSize(200, 80));
+        QCOMPARE(shot.pixelColor(199, 79), QColor(Qt::blue));
+        QCOMPARE(shot.pixelColor(0, 0), QColor(Qt::blue));
     }
 };
 

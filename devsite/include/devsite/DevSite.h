@@ -78,14 +78,15 @@ enum class Fault {
     LargeBody,       // the JSON reply grown to `amount` MB (list entries repeated, else a padding text)
     Drip,            // the whole reply's headers, then its body one byte every `amount` ms
     DropField,       // every member named `pattern` leaves the JSON reply, at any depth
+    SetNumbers,      // every member named in `pattern` (names split by ","), at any depth, becomes the number `amount`
 };
 
 struct FaultRule {
     Fault mode = Fault::None;
     int delayMs = 0;  // applies to every mode: wait this long first
     int count = -1;   // how many requests it hits; -1 = until cleared
-    int amount = 1;   // for the page-list modes, LargeBody (MB) and Drip (ms a byte)
-    QString pattern;  // for UnsafeId and DropField
+    int amount = 1;   // for the page-list modes, LargeBody (MB), Drip (ms a byte) and SetNumbers
+    QString pattern;  // for UnsafeId and DropField; the member names for SetNumbers
 };
 
 struct PageRef {
@@ -164,6 +165,13 @@ public:
     // fresh ids, copying its pages, type, price and view flag. Returns the
     // number of chapters the comic then has.
     int extendComic(const QString& comicId, int chapterCount);
+    // Posts a comment on a comic (or, with `parentCommentId`, a reply to one)
+    // as the account of `userId`, without the length check and word filter
+    // of "ios/pad/comment_add.php": what another client or an old import
+    // may have left on the site. It is the newest of its list. Returns its
+    // id, or an empty text for an unknown comic, comment or user.
+    QString postComment(const QString& comicId, const QString& userId, const QString& content,
+                        const QString& parentCommentId = QString());
 
     // Accounts.
     QList<DemoAccount> demoAccounts() const;

@@ -1,0 +1,190 @@
+// Cold start in a real window: the built app against a bare Qt widget window
+// built with the same Qt (bench_bare_window). Each start gets a private
+// Xvfb of its own (1024x768); the two programs take turns, round after
+// round, so both see the same load on the machine. For each start it
+// measures the time from the fork to the first changed frame on the screen
+// (rows of the root window read through a second X connection), the peak
+// resident size (VmHWM) one second after that frame, and the shared
+// libraries mapped then. The app runs against the stand-in site as its own
+// process, with a home that has started once before (no welcome pager).
+//
+// Goals: first frame at most 1.5 times the bare window's, peak memory at
+// most 3 times.
+//
+// With --idle it measures instead the CPU time (user and system) each
+// program spends over 60 s of rest once 5 s have passed since its first
+// frame: the app on its home screen, whose banner turns every 5 s (goal:
+// at most 0.1 s).
+//
+//   build/bench/bench_startup [rounds]     (default 7)
+//   build/bench/bench_startup --idle [rounds]     (default 1)
+
+#include "SiteProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+#include "XBench.h"
+
+namespace {
+
+// User and system CPU seconds of a process so far.
+double cpuSeconds(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // Fields 14 and 15 of the line; the list starts at field 3.
+    return (fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Start {
+    double idleCpu = -1;
+    double firstFrameMs = -1;
+    double hwmMb = 0;
+    int libraries = 0;
+    QStringList heavy; // the web engine and its companions, when mapped
+};
+
+Start measure(const QString& program, const QStringList& env, bool idle = false)
+{
+    Start s;
+    xbench::Xvfb x;
+    if (!x.start()) {
+        std::fprintf(stderr, "bench_startup: Xvfb did not start\n");
+        return s;
+    }
+    xbench::ScreenWatch watch;
+    if (!watch.open(x.name())) {
+        std::fprintf(stderr, "bench_startup: no X connection\n");
+        return s;
+    }
+    const QByteArray before = watch.rows();
+    xbench::Child child;
+    QStringList fullEnv = env;
+    fullEnv << QStringLiteral("DISPLAY=") + x.name() << QStringLiteral("QT_QPA_PLATFORM=xcb");
+    QElapsedTimer t;
+    t.start();
+    if (!child.start(program, {}, fullEnv))
+        return s;
+    s.firstFrameMs = watch.waitForChange(before, t, 30000);
+    if (idle) {
+        QThread::msleep(5000);
+        const double cpu = cpuSeconds(child.pid());
+        QThread::sleep(60);
+        s.idleCpu = cpuSeconds(child.pid()) - cpu;
+        child.stop();
+        return s;
+    }
+    QThread::msleep(1000);
+    s.hwmMb = xbench::statusKb(child.pid(), "VmHWM") / 1024.0;
+    const QStringList libs = xbench::sharedLibraries(child.pid());
+    s.libraries = int(libs.size());
+    for (const QString& lib : libs) {
+        for (const char* name : { "WebEngine", "Qt6Quick", "Qt6Qml", "Positioning", "PrintSupport" }) {
+            if (lib.contains(QLatin1String(name)))
+                s.heavy << QFileInfo(lib).fileName();
+        }
+    }
+    child.stop();
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const bool idle = argc > 1 && QByteArray(argv[1]) == "--idle";
+    const int argAt = idle ? 2 : 1;
+    const int rounds = argc > argAt ? std::max(1, atoi(argv[argAt])) : (idle ? 1 : 7);
+    // Another build of the app (and its libraries) may be measured the same
+    // way: INKFOX_BENCH_APP, and INKFOX_BENCH_APP_LIBS for its library path.
+    const QString appBinary = qEnvironmentVariableIsEmpty("INKFOX_BENCH_APP")
+        ? QStringLiteral(INKFOX_APP_BINARY)
+        : qEnvironmentVariable("INKFOX_BENCH_APP");
+    const QString bareBinary = QStringLiteral(INKFOX_BARE_WINDOW);
+
+    QTemporaryDir scratch;
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    bench::Site site;
+    if (!site.start(scratch.filePath(QStringLiteral("site")))) {
+        std::fprintf(stderr, "bench_startup: the stand-in site did not start\n");
+        return 1;
+    }
+    QStringList appEnv { QStringLiteral("INKFOX_HOME=") + home,
+        QStringLiteral("INKFOX_APP_SERVER=") + site.base.toString(),
+        QStringLiteral("INKFOX_PAY_SERVER=") + site.base.toString() + QStringLiteral("pay/"),
+        QStringLiteral("INKFOX_SECRET_BACKEND=file"), QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),
+        QStringLiteral("QT_LOGGING_RULES=*.debug=false") };
+    if (!qEnvironmentVariableIsEmpty("INKFOX_BENCH_APP_LIBS"))
+        appEnv << QStringLiteral("LD_LIBRARY_PATH=") + qEnvironmentVariable("INKFOX_BENCH_APP_LIBS");
+
+    // The first start of a home shows the welcome pager and makes the
+    // store: done once, not measured.
+    measure(appBinary, appEnv);
+
+    if (idle) {
+        std::vector<double> appCpu, bareCpu;
+        for (int r = 0; r < rounds; ++r) {
+            const Start a = measure(appBinary, appEnv, true);
+            const Start b = measure(bareBinary, {}, true);
+            std::printf("round %d: CPU over 60 s of rest: app %.3f s, bare window %.3f s\n", r + 1, a.idleCpu,
+                b.idleCpu);
+            std::fflush(stdout);
+            appCpu.push_back(a.idleCpu);
+            bareCpu.push_back(b.idleCpu);
+        }
+        std::printf("idle CPU over 60 s on the home screen: app %.3f s, bare window %.3f s (medians of %d; goal: "
+                    "at most 0.1 s)\n",
+            xbench::median(appCpu), xbench::median(bareCpu), rounds);
+        return 0;
+    }
+
+    std::vector<double> appMs, bareMs, appMb, bareMb, ratios;
+    Start lastApp, lastBare;
+    for (int r = 0; r < rounds; ++r) {
+        // The order swaps every round.
+        Start a, b;
+        if (r % 2 == 0) {
+            a = measure(appBinary, appEnv);
+            b = measure(bareBinary, {});
+        } else {
+            b = measure(bareBinary, {});
+            a = measure(appBinary, appEnv);
+        }
+        if (a.firstFrameMs < 0 || b.firstFrameMs < 0) {
+            std::fprintf(stderr, "bench_startup: round %d: no first frame\n", r + 1);
+            return 1;
+        }
+        std::printf("round %d: app %.1f ms %.1f MB %d libs | bare %.1f ms %.1f MB %d libs\n", r + 1,
+            a.firstFrameMs, a.hwmMb, a.libraries, b.firstFrameMs, b.hwmMb, b.libraries);
+        appMs.push_back(a.firstFrameMs);
+        bareMs.push_back(b.firstFrameMs);
+        appMb.push_back(a.hwmMb);
+        bareMb.push_back(b.hwmMb);
+        ratios.push_back(a.firstFrameMs / b.firstFrameMs);
+        lastApp = a;
+        lastBare = b;
+    }
+    using xbench::median;
+    std::printf("first frame: app %.1f ms, bare window %.1f ms (medians of %d); ratio %.2f, median of the "
+                "rounds' ratios %.2f (goal: at most 1.5)\n",
+        median(appMs), median(bareMs), rounds, median(appMs) / median(bareMs), median(ratios));
+    std::printf("peak memory 1 s after the first frame: app %.1f MB, bare window %.1f MB; ratio %.2f "
+                "(goal: at most 3)\n",
+        median(appMb), median(bareMb), median(appMb) / median(bareMb));
+    std::printf("shared libraries mapped: app %d, bare window %d; web engine and companions mapped by the app: "
+                "%s\n",
+        lastApp.libraries, lastBare.libraries,
+        lastApp.heavy.isEmpty() ? "none" : qPrintable(lastApp.heavy.join(QLatin1Char(' '))));
+    return 0;
+}

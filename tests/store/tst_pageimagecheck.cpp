@@ -1,0 +1,221 @@
+// The page-image check: PNG pages by their structure (signature, IHDR
+// first, every chunk's length and CRC, IDAT, IEND last with nothing after
+// it), and the one decode that serves the reader as check and picture.
+
+#include "store/VEXOPageImageCheck.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QImage picture()
+{
+    QImage image(160, 220, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x ^ y) % 256));
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, 0);
+    b[0] = char(v >> 24);
+    b[1] = char(v >> 16);
+    b[2] = char(v >> 8);
+    b[3] = char(v);
+    return b;
+}
+
+// The CRC-32 of PNG chunks (ISO 3309), bit by bit.
+quint32 crcOf(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xffffffffu;
+}
+
+// A chunk with its length and its CRC right.
+QByteArray chunk(const QByteArray& type, const QByteArray& data)
+{
+    const QByteArray typed = type + data;
+    return be32(quint32(data.size())) + typed + be32(crcOf(typed));
+}
+
+struct Chunk {
+    qsizetype offset;
+    QByteArray type;
+    quint32 length;
+};
+
+QList<Chunk> chunksOf(const QByteArray& png)
+{
+    QList<Chunk> chunks;
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const auto* p = reinterpret_cast<const uchar*>(png.constData() + at);
+        const quint32 length = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
+        chunks << Chunk { at, png.mid(at + 4, 4), length };
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+Chunk find(const QByteArray& png, const char* type)
+{
+    for (const Chunk& c : chunksOf(png)) {
+        if (c.type == type)
+            return c;
+    }
+    return { -1, {}, 0 };
+}
+
+} // namespace
+
+class TestPageImageCheck : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pngStructure_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");
+        const QByteArray png = encoded(picture(), "png");
+        const Chunk idat = find(png, "IDAT");
+        const Chunk iend = find(png, "IEND");
+        QVERIFY(idat.offset > 0 && iend.offset > 0);
+        QCOMPARE(iend.offset + 12, png.size());
+
+        QTest::newRow("whole") << png << true;
+        // An ancillary chunk between the data and the end, well formed.
+        QTest::newRow("whole with a text chunk")
+            << png.left(iend.offset) + chunk("tEXt", "Comment\0page"_ba) + png.mid(iend.offset) << true;
+
+        QTest::newRow("cut in the data") << png.left(idat.offset + 40) << false;
+        QTest::newRow("cut before the end") << png.left(iend.offset) << false;
+        QTest::newRow("cut in the end chunk") << png.left(png.size() - 2) << false;
+        QTest::newRow("signature only") << png.left(8) << false;
+        QTest::newRow("bad signature") << QByteArray(png).replace(1, 1, "Q") << false;
+
+        QByteArray badCrc = png;
+        badCrc[idat.offset + 8 + 10] = char(badCrc[idat.offset + 8 + 10] ^ 0x01); // one bit of the data
+        QTest::newRow("bad CRC of the data") << badCrc << false;
+        QByteArray badStoredCrc = png;
+        badStoredCrc[idat.offset + 8 + idat.length] = char(badStoredCrc[idat.offset + 8 + idat.length] ^ 0x80);
+        QTest::newRow("bad stored CRC") << badStoredCrc << false;
+
+        QTest::newRow("missing IEND") << png.left(iend.offset) + chunk("tEXt", "x"_ba) << false;
+        QTest::newRow("chunk after IEND") << png + chunk("tEXt", "late"_ba) << false;
+        QTest::newRow("bytes after IEND") << png + "\n"_ba << false;
+        QTest::newRow("IEND with data") << png.left(iend.offset) + chunk("IEND", "x"_ba) << false;
+
+        QByteArray longer = png;
+        longer.replace(idat.offset, 4, be32(idat.length + 100));
+        QTest::newRow("length longer than the chunk") << longer << false;
+        QByteArray shorter = png;
+        shorter.replace(idat.offset, 4, be32(idat.length - 4));
+        QTest::newRow("length shorter than the chunk") << shorter << false;
+        QByteArray huge = png;
+        huge.replace(idat.offset, 4, be32(0xfffffff0u));
+        QTest::newRow("length past any size") << huge << false;
+
+        // IHDR must come first, once, with its 13 bytes.
+        const Chunk ihdr = find(png, "IHDR");
+        const QByteArray header = png.mid(ihdr.offset, 12 + ihdr.length);
+        QByteArray withoutHeader = png;
+        withoutHeader.remove(ihdr.offset, header.size());
+        QTest::newRow("no IHDR") << withoutHeader << false;
+        QTest::newRow("IHDR twice") << png.left(iend.offset) + header + png.mid(iend.offset) << false;
+        QByteArray noData = png;
+        noData.remove(idat.offset, 12 + idat.length);
+        QVERIFY(find(noData, "IDAT").offset < 0); // one data chunk only in this image
+        QTest::newRow("no IDAT") << noData << false;
+        QTest::newRow("bad chunk type")
+            << png.left(iend.offset) + chunk("t3Xt", "x"_ba) + png.mid(iend.offset) << false;
+
+        // Damage a decoder passes over: a broken chunk after the rows it
+        // needs.
+        QByteArray lateDamage = png.left(iend.offset) + chunk("tEXt", "Comment\0page"_ba) + png.mid(iend.offset);
+        lateDamage[iend.offset + 10] = char(lateDamage[iend.offset + 10] ^ 0x20);
+        QVERIFY(!QImage::fromData(lateDamage).isNull());
+        QTest::newRow("damaged chunk after the image data") << lateDamage << false;
+
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("HTML error page") << "<html><body>502 Bad Gateway</body></html>"_ba << false;
+    }
+    void pngStructure()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        QCOMPARE(VEXOPageImageCheck::isWholePng(bytes), whole);
+        QCOMPARE(VEXOPageImageCheck::isWholeImage(bytes), whole);
+        // The reader's one decode refuses what the check refuses.
+        QCOMPARE(!VEXOPageImageCheck::decodeWholeImage(bytes).isNull(), whole);
+    }
+
+    // The decode that is the check hands back the page as Qt's reader
+    // would show it: PNG exactly, JPEG within the decoders' rounding.
+    void decodeWholeImageIsThePicture_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("png") << "png"_ba << 0;
+        QTest::newRow("jpg") << "jpg"_ba << 3;
+        QTest::newRow("webp") << "webp"_ba << 0;
+    }
+    void decodeWholeImageIsThePicture()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, tolerance);
+        const QByteArray bytes = encoded(picture(), format.constData());
+        if (bytes.isEmpty())
+            QSKIP("no writer for this format");
+        const QImage mine = VEXOPageImageCheck::decodeWholeImage(bytes).convertToFormat(QImage::Format_RGB32);
+        const QImage qt = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!mine.isNull());
+        QCOMPARE(mine.size(), qt.size());
+        int worst = 0;
+        for (int y = 0; y < qt.height(); ++y) {
+            for (int x = 0; x < qt.width(); ++x) {
+                const QRgb a = mine.pixel(x, y), b = qt.pixel(x, y);
+                worst = std::max({ worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                    qAbs(qBlue(a) - qBlue(b)) });
+            }
+        }
+        QVERIFY2(worst <= tolerance, qPrintable(QString::number(worst)));
+        // Cut short, none of them is a page.
+        QVERIFY(VEXOPageImageCheck::decodeWholeImage(bytes.left(bytes.size() / 2)).isNull());
+    }
+
+    // A JPEG with bytes lost in the middle, which Qt's reader pads and
+    // hands back, is no page.
+    void decodeRefusesAJpegWithBytesLost()
+    {
+        const QByteArray bytes = encoded(picture(), "jpg");
+        const QByteArray lost = QByteArray(bytes).remove(bytes.size() / 2, 64);
+        QVERIFY(!QImage::fromData(lost).isNull());
+        QVERIFY(VEXOPageImageCheck::decodeWholeImage(lost).isNull());
+        QVERIFY(!VEXOPageImageCheck::isWholeImage(lost));
+    }
+};
+
+QTEST_MAIN(TestPageImageCheck)
+#include "tst_pageimagecheck.moc"
