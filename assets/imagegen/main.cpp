@@ -316,7 +316,7 @@ void buildCatalogue()
         verticalGradient(p, QRectF(r.left(), r.top() + 2, r.width(), r.height() - 2), QColor(0, 0, 0, 50), QColor(0, 0, 0, 0));
     });
     add("boyupbackground.png", 40, 47, band(QColor(122, 178, 20), QColor(86, 140, 0), colors::darkGreen));
-    add("recommendbtnbackground.png", 90, 36, [](QPainter& p, const QRectF& r) { panel(p, r.adjusted(2, 4, -2, 0), colors::white, Qt::transparent, 8); });
+    add("recommendbtnbackground.png", 90, 36, [](QPainter& p, const QRectF& r) { panel(p, r.adjusted(2, 2, -2, -2), colors::white, Qt::transparent, 8); });
     addPair("btnbackgroundthree.png", "btnbackgroundthreepressed.png", 100, 34, [](QPainter& p, const QRectF& r, bool pressed) {
         panel(p, r.adjusted(1, 2, -1, -2), pressed ? QColor(255, 255, 255, 90) : QColor(255, 255, 255, 30), QColor(255, 255, 255, 160), 8);
     });

@@ -324,9 +324,12 @@ void VEXOAppDelegate::checkVersionAnswered(const QString& error)
         return;
     const QJsonObject returnData = *m_checkVersionService->returnData();
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    const int purchasesOff = global.appStatus().fromAppStore();
     global.appStatus().setFromAppStore(VEXOReplyValue::integer(returnData, QStringLiteral("from")));
     global.appStatus().setAutoUpdate(VEXOReplyValue::integer(returnData, QStringLiteral("auto_update")));
     global.saveAppStatus();
+    if (m_rootViewController && global.appStatus().fromAppStore() != purchasesOff)
+        m_rootViewController->purchasesFlagChanged();
     if (global.appStatus().autoUpdate() != 1)
         return;
     const QString name = VEXOReplyValue::text(returnData, QStringLiteral("name"));

@@ -288,6 +288,20 @@ void VEXORootViewController::openUserPanel()
     const int orientation = interfaceOrientation();
     if (m_userRootView)
         removeFromSuperview(m_userRootView);
+    // A panel already lying on the shown mask (the compose or ticket panel
+    // sending a guest to sign in) stays up under the user panel.
+    m_panelUnderUserPanel = nullptr;
+    if (m_mengbanView->isVisible()) {
+        const QObjectList children = this->children();
+        for (qsizetype i = children.indexOf(m_mengbanView) + 1; i < children.size(); ++i) {
+            auto* above = qobject_cast<QWidget*>(children.at(i));
+            if (above && above->isVisible() && !qobject_cast<platform::ProgressHUD*>(above)) {
+                m_panelUnderUserPanel = above;
+                m_maskAlphaUnderUserPanel = platform::alpha(m_mengbanView);
+                break;
+            }
+        }
+    }
     m_userRootView = new VEXOUserRootView(toRect(panelClosed(orientation)), this);
     m_userRootView->setDelegate(this);
     m_userRootView->show();
@@ -515,6 +529,14 @@ void VEXORootViewController::hiddenMengBan()
         if (auto* setting = qobject_cast<VEXOSettingView*>(panel.data()))
             setting->setDelegate(nullptr);
     }
+    if (m_switchViewType == 0 && m_panelUnderUserPanel && m_panelUnderUserPanel->isVisible()) {
+        // The panel the user panel was opened over keeps its mask.
+        m_mengbanView->stackUnder(m_panelUnderUserPanel);
+        platform::setAlpha(m_mengbanView, m_maskAlphaUnderUserPanel);
+        m_panelUnderUserPanel = nullptr;
+        return;
+    }
+    m_panelUnderUserPanel = nullptr;
     m_mengbanView->hide();
     platform::setAlpha(m_mengbanView, 0);
 }

@@ -130,6 +130,10 @@ public:
     // Lays everything out for the orientation in one animation.
     void animationRotationToOrientation(int orientation, double seconds);
     void rootViewControllerToOrientation();
+    // The purchases-off flag changed after the dock was laid out (the
+    // version answer at start): the dock shows or hides its boys' love and
+    // search entries at once, not only at the next turn.
+    void purchasesFlagChanged();
 
     // Parts, for the screens that work with the root and for tests.
     VEXODockView* dockView() const { return m_dockView; }
@@ -183,6 +187,11 @@ private:
     QPointer<VEXOUserRootView> m_userRootView;
     QPointer<VEXOThemeSkin> m_themeSkin;
     int m_switchViewType = 0;
+    // A panel that lay on the mask when the user panel was opened over it
+    // (the compose or ticket panel's sign-in jump), and the mask's alpha
+    // then: closing the user panel gives that panel its mask back.
+    QPointer<QWidget> m_panelUnderUserPanel;
+    qreal m_maskAlphaUnderUserPanel = 0;
     QWidget* m_mengbanView = nullptr;
     QAbstractButton* m_mengbanButton = nullptr;
     platform::BrightnessVeil* m_adjustLuminanceView = nullptr;

@@ -240,6 +240,11 @@ void VEXORootViewController::rootViewControllerToOrientation()
     animationRotationToOrientation(interfaceOrientation(), 0.2);
 }
 
+void VEXORootViewController::purchasesFlagChanged()
+{
+    m_dockView->rotateToOrientation(interfaceOrientation());
+}
+
 void VEXORootViewController::animationRotationToOrientation(int orientation, double seconds)
 {
     const QRect full = toRect(fullScreen(orientation));

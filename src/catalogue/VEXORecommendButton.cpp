@@ -4,6 +4,7 @@
 #include "platform/ViewTag.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 VEXORecommendButton::VEXORecommendButton(QWidget* parent)
     : platform::Label(parent)
@@ -32,4 +33,18 @@ void VEXORecommendButton::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (VEXORecommendButtonDelegate* d = delegate())
         d->recommendLabel(this, platform::tag(this));
+}
+
+void VEXORecommendButton::paintEvent(QPaintEvent*)
+{
+    if (text().isEmpty())
+        return;
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(textColor());
+    const QFontMetricsF fm(font());
+    const QRectF ink = fm.tightBoundingRect(text());
+    const QPointF origin((width() - fm.horizontalAdvance(text())) / 2.0,
+        (height() - ink.height()) / 2.0 - ink.top());
+    p.drawText(origin, text());
 }

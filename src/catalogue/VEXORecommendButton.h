@@ -13,7 +13,9 @@ public:
 };
 
 // A home tab: a white bold title that reports a tap, when the touch ends
-// on it within its width and not above its top.
+// on it within its width and not above its top. The title's glyphs (not
+// its line box, whose descent Chinese glyphs do not use) are centred in
+// the label, so that the chosen tab's title sits inside its highlight.
 class VEXORecommendButton : public platform::Label {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     platform::DelegatePointer<VEXORecommendButtonDelegate> m_delegate;

@@ -141,7 +141,7 @@ void VEXOComicHomePageView::addBookShelfComic(const VEXOComicInfoDTO& comic)
     if (m_comicDTO)
         m_comicDTO->setIsInBookshelf(true);
     setShelfButtonImages(true);
-    showPageNotice(QStringLiteral("成功添加书架"), 1.0);
+    platform::ProgressHUD::showText(this, QStringLiteral("rightcue.png"), QStringLiteral("成功添加书架"), 1.0);
 }
 
 void VEXOComicHomePageView::deleteBookshelf(const VEXOBookShelf& entry)

@@ -70,6 +70,7 @@ PointerHandler::Press TapGestureRecognizer::pointerPressed(const PointerEvent& e
         return Press::Ignore;
     m_failed = false;
     m_pressGlobal = event.globalPos;
+    m_pressMs = event.msecs;
     return Press::Follow;
 }
 
@@ -84,6 +85,8 @@ void TapGestureRecognizer::pointerReleased(const PointerEvent& event)
 {
     if (m_failed || distance(event.globalPos, m_pressGlobal) > kTapSlop)
         return;
+    if (event.msecs - m_pressMs > m_maxPressMs)
+        return; // held: a hold opens nothing
     const QPointF location = locationOf(event);
     if (!m_doubleTaps) {
         emit tapped(location);

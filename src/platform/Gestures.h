@@ -34,9 +34,11 @@ private:
     bool m_enabled = true;
 };
 
-// Taps. With double taps on, a single tap is held back for the single-tap
-// delay and dropped when a second tap follows within the double-tap
-// interval; that second tap is reported as a double tap.
+// Taps. A press held longer than the maximum press duration (0.75 s, as
+// the tablet toolkit's tap) is a hold, not a tap, and reports nothing. With
+// double taps on, a single tap is held back for the single-tap delay and
+// dropped when a second tap follows within the double-tap interval; that
+// second tap is reported as a double tap.
 class TapGestureRecognizer : public GestureRecognizer {
     Q_OBJECT
 public:
@@ -46,6 +48,8 @@ public:
     bool isDoubleTapEnabled() const { return m_doubleTaps; }
     void setSingleTapDelay(qreal seconds) { m_singleDelayMs = qRound(seconds * 1000); }
     void setDoubleTapInterval(qreal seconds) { m_doubleIntervalMs = qRound(seconds * 1000); }
+    void setMaximumPressDuration(qreal seconds) { m_maxPressMs = qRound(seconds * 1000); }
+    qreal maximumPressDuration() const { return m_maxPressMs / 1000.0; }
     // Drops a single tap that is still held back.
     void cancelPendingTap() { m_singleTimer.stop(); }
 
@@ -63,8 +67,10 @@ private:
     bool m_doubleTaps = false;
     int m_singleDelayMs = 300;
     int m_doubleIntervalMs = 350;
+    int m_maxPressMs = 750;
     bool m_failed = false;
     QPointF m_pressGlobal;
+    qint64 m_pressMs = 0;
     bool m_haveLastTap = false;
     qint64 m_lastTapMs = 0;
     QPointF m_lastTapGlobal;

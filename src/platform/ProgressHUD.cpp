@@ -3,10 +3,13 @@
 #include "platform/ActivityIndicator.h"
 #include "platform/Animation.h"
 #include "platform/Fonts.h"
+#include "platform/ImageView.h"
 
+#include <QChildEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
 
 namespace platform {
 
@@ -14,7 +17,51 @@ namespace {
 constexpr int kMargin = 20;
 constexpr int kPadding = 4;
 constexpr qreal kFadeSeconds = 0.25;
+// Opaque: nothing of the page under the box shows through its words.
+const QColor kBoxColour(40, 40, 40);
+
+// Lays `layout` out in lines at most `width` wide, centred, breaking at
+// word boundaries (between any two Chinese characters) and inside a word
+// only when one word is wider than the line. Returns the widest line's
+// width and the height of all lines.
+QSizeF layoutLines(QTextLayout& layout, qreal width)
+{
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        widest = qMax(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return { widest, y };
 }
+
+// The room a whole text takes at most `maxWidth` wide: every glyph inside.
+QSize textSize(const QString& text, const QFont& font, int maxWidth)
+{
+    if (text.isEmpty())
+        return {};
+    QTextLayout layout(text, font);
+    const QSizeF laid = layoutLines(layout, maxWidth);
+    return { qMin(maxWidth, qCeil(laid.width()) + 1), qCeil(laid.height()) };
+}
+
+void drawLines(QPainter& p, const QString& text, const QFont& font, const QRect& rect)
+{
+    if (text.isEmpty() || rect.isEmpty())
+        return;
+    QTextLayout layout(text, font);
+    layoutLines(layout, rect.width());
+    layout.draw(&p, rect.topLeft());
+}
+
+} // namespace
 
 ProgressHUD::ProgressHUD(QWidget* parent)
     : QWidget(parent)
@@ -27,10 +74,9 @@ ProgressHUD::ProgressHUD(QWidget* parent)
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] { hide(true); });
-    if (parent) {
-        setGeometry(parent->rect());
+    if (parent)
         parent->installEventFilter(this);
-    }
+    layoutBox();
     QWidget::hide();
 }
 
@@ -45,8 +91,23 @@ ProgressHUD* ProgressHUD::showHUDAddedTo(QWidget* view, bool animated)
 
 ProgressHUD* ProgressHUD::showText(QWidget* view, const QString& text, qreal seconds)
 {
+    return showText(view, QString(), text, seconds);
+}
+
+ProgressHUD* ProgressHUD::showText(QWidget* view, const QString& imageName, const QString& text, qreal seconds)
+{
     auto* hud = new ProgressHUD(view);
-    hud->setMode(Mode::Text);
+    // A notice only tells: the page around its box stays usable.
+    hud->setCoversView(false);
+    if (imageName.isEmpty()) {
+        hud->setMode(Mode::Text);
+    } else {
+        auto* picture = new ImageView(hud);
+        picture->setImageNamed(imageName);
+        picture->resize(picture->sizeHint());
+        hud->setCustomView(picture);
+        hud->setMode(Mode::CustomView);
+    }
     hud->setLabelText(text);
     hud->show(true);
     hud->hide(true, seconds);
@@ -79,6 +140,27 @@ void ProgressHUD::setMode(Mode mode)
 {
     m_mode = mode;
     m_spinner->setVisible(mode == Mode::Indeterminate);
+    if (m_customView)
+        m_customView->setVisible(mode == Mode::CustomView);
+    layoutBox();
+}
+
+void ProgressHUD::setCustomView(QWidget* view)
+{
+    if (m_customView == view)
+        return;
+    delete m_customView;
+    m_customView = view;
+    if (view) {
+        view->setParent(this);
+        view->setVisible(m_mode == Mode::CustomView);
+    }
+    layoutBox();
+}
+
+void ProgressHUD::setCoversView(bool on)
+{
+    m_coversView = on;
     layoutBox();
 }
 
@@ -119,41 +201,78 @@ QRect ProgressHUD::boxRect() const
 
 void ProgressHUD::layoutBox()
 {
-    const int maxWidth = qMax(60, int(width() * 0.8) - 2 * kMargin);
-    const QFontMetrics labelMetrics(m_labelFont);
-    const QFontMetrics detailsMetrics(m_detailsFont);
+    const QSize area = parentWidget() ? parentWidget()->size() : size();
+    const int maxWidth = qMax(60, int(area.width() * 0.8) - 2 * kMargin);
     int contentW = 0;
     int contentH = 0;
-    if (m_mode == Mode::Indeterminate) {
-        contentW = m_spinner->width();
-        contentH = m_spinner->height();
+    QWidget* top = nullptr;
+    if (m_mode == Mode::Indeterminate)
+        top = m_spinner;
+    else if (m_mode == Mode::CustomView && m_customView)
+        top = m_customView;
+    if (top) {
+        contentW = top->width();
+        contentH = top->height();
     }
-    if (!m_label.isEmpty()) {
-        contentW = qMax(contentW, qMin(maxWidth, labelMetrics.horizontalAdvance(m_label)));
-        contentH += (contentH ? kPadding : 0) + labelMetrics.height();
+    const QSize label = textSize(m_label, m_labelFont, maxWidth);
+    const QSize details = textSize(m_details, m_detailsFont, maxWidth);
+    int labelY = 0;
+    int detailsY = 0;
+    if (!label.isEmpty()) {
+        labelY = contentH + (contentH ? kPadding : 0);
+        contentW = qMax(contentW, label.width());
+        contentH = labelY + label.height();
     }
-    if (!m_details.isEmpty()) {
-        const QRect r = detailsMetrics.boundingRect(QRect(0, 0, maxWidth, 4000), Qt::TextWordWrap, m_details);
-        contentW = qMax(contentW, r.width());
-        contentH += (contentH ? kPadding : 0) + r.height();
+    if (!details.isEmpty()) {
+        detailsY = contentH + (contentH ? kPadding : 0);
+        contentW = qMax(contentW, details.width());
+        contentH = detailsY + details.height();
     }
     const int boxW = qMax(contentW + 2 * kMargin, m_mode == Mode::Indeterminate ? contentH + 2 * kMargin : 0);
     const int boxH = contentH + 2 * kMargin;
-    m_box = QRect((width() - boxW) / 2, (height() - boxH) / 2, boxW, boxH);
-    if (m_mode == Mode::Indeterminate)
-        m_spinner->move(m_box.center().x() - m_spinner->width() / 2 + 1, m_box.top() + kMargin);
+    const QRect box((area.width() - boxW) / 2, (area.height() - boxH) / 2, boxW, boxH);
+    if (m_coversView || !parentWidget()) {
+        if (parentWidget())
+            setGeometry(QRect(QPoint(0, 0), area));
+        m_box = box;
+    } else {
+        setGeometry(box);
+        m_box = QRect(QPoint(0, 0), box.size());
+    }
+    const int innerX = m_box.left() + kMargin;
+    const int innerW = m_box.width() - 2 * kMargin;
+    const int innerY = m_box.top() + kMargin;
+    if (top)
+        top->move(m_box.center().x() - top->width() / 2 + 1, innerY);
+    m_labelRect = label.isEmpty() ? QRect() : QRect(innerX, innerY + labelY, innerW, label.height());
+    m_detailsRect = details.isEmpty() ? QRect() : QRect(innerX, innerY + detailsY, innerW, details.height());
     update();
+}
+
+void ProgressHUD::followSiblings()
+{
+    if (!parentWidget())
+        return;
+    for (QObject* child : parentWidget()->children()) {
+        if (child != this && child->isWidgetType())
+            child->installEventFilter(this);
+    }
+}
+
+void ProgressHUD::keepOnTop()
+{
+    if (!isHidden())
+        raise();
 }
 
 void ProgressHUD::show(bool animated)
 {
     m_hiding = false;
     m_hideTimer.stop();
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
     layoutBox();
     QWidget::show();
     raise();
+    followSiblings();
     if (animated && scaledMilliseconds(kFadeSeconds) > 0) {
         setAlpha(this, 0.0);
         animate(this, kFadeSeconds, Curve::EaseOut, [this](Animator& a) { a.alpha(this, 1.0); });
@@ -205,9 +324,22 @@ void ProgressHUD::finishHide()
 
 bool ProgressHUD::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        layoutBox();
+    QWidget* parent = parentWidget();
+    if (parent && watched == parent) {
+        if (event->type() == QEvent::Resize) {
+            layoutBox();
+        } else if (event->type() == QEvent::ChildAdded) {
+            // A view added to the parent later comes out on top: the notice
+            // goes back above it. A newer overlay may lie above this one.
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child != this && child->isWidgetType() && !qobject_cast<ProgressHUD*>(child)) {
+                child->installEventFilter(this);
+                keepOnTop();
+            }
+        }
+    } else if (parent && event->type() == QEvent::ZOrderChange && watched->parent() == parent
+        && !qobject_cast<ProgressHUD*>(watched)) {
+        keepOnTop(); // a sibling was raised over the notice
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -224,24 +356,11 @@ void ProgressHUD::paintEvent(QPaintEvent*)
     if (m_dim)
         p.fillRect(rect(), QColor(0, 0, 0, 100));
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 204));
+    p.setBrush(kBoxColour);
     p.drawRoundedRect(m_box, 10, 10);
     p.setPen(Qt::white);
-    int y = m_box.top() + kMargin;
-    if (m_mode == Mode::Indeterminate)
-        y += m_spinner->height() + kPadding;
-    const int innerW = m_box.width() - 2 * kMargin;
-    if (!m_label.isEmpty()) {
-        p.setFont(m_labelFont);
-        const QFontMetrics fm(m_labelFont);
-        const QString shown = fm.elidedText(m_label, Qt::ElideRight, innerW);
-        p.drawText(QRect(m_box.left() + kMargin, y, innerW, fm.height()), Qt::AlignCenter, shown);
-        y += fm.height() + kPadding;
-    }
-    if (!m_details.isEmpty()) {
-        p.setFont(m_detailsFont);
-        p.drawText(QRect(m_box.left() + kMargin, y, innerW, m_box.bottom() - y), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_details);
-    }
+    drawLines(p, m_label, m_labelFont, m_labelRect);
+    drawLines(p, m_details, m_detailsFont, m_detailsRect);
 }
 
 } // namespace platform

@@ -542,14 +542,7 @@ void ScrollView::pointerReleased(const PointerEvent& event)
     }
     if (m_caught) {
         m_caught = false;
-        // A caught page snap or bounce still ends on a page or in range.
-        const QPointF target = m_paging ? pageTarget(QPointF()) : clampedOffset(m_offset);
-        if (target != m_offset) {
-            if (m_paging)
-                startTween(target, m_zoomScale, kPageSnapSeconds, true, false);
-            else
-                startPhysics(QPointF(), true);
-        }
+        settleCaught();
         return;
     }
     if (!m_gaveUp) // a press that wandered off is not a tap
@@ -563,7 +556,25 @@ void ScrollView::pointerCancelled()
     if (m_dragging) {
         m_dragging = false;
         endDrag(QPointF());
+        return;
     }
+    // A press that stopped a slide and was then taken by a view inside
+    // (the finger went on to scroll a page) must not leave it half way.
+    if (m_caught) {
+        m_caught = false;
+        settleCaught();
+    }
+}
+
+void ScrollView::settleCaught()
+{
+    const QPointF target = m_paging ? pageTarget(QPointF()) : clampedOffset(m_offset);
+    if (target == m_offset)
+        return;
+    if (m_paging)
+        startTween(target, m_zoomScale, kPageSnapSeconds, true, false);
+    else
+        startPhysics(QPointF(), true);
 }
 
 QPointF ScrollView::pageTarget(const QPointF& velocity) const
@@ -616,8 +627,14 @@ void ScrollView::stepPageBy(int dx, int dy)
     const qreal pageW = qMax(1, width());
     const qreal pageH = qMax(1, height());
     QPointF base = m_motion.kind == MotionKind::Tween ? m_motion.to : m_offset;
-    QPointF target(std::round(base.x() / pageW + dx) * pageW, std::round(base.y() / pageH + dy) * pageH);
-    target = clampedOffset(target);
+    slideToPage(QPointF(std::round(base.x() / pageW + dx) * pageW, std::round(base.y() / pageH + dy) * pageH));
+}
+
+void ScrollView::slideToPage(const QPointF& page)
+{
+    if (m_dragging)
+        return;
+    const QPointF target = clampedOffset(page);
     if (target == m_offset && m_motion.kind == MotionKind::None)
         return;
     stopMotion();
@@ -662,8 +679,22 @@ void ScrollView::startTween(const QPointF& to, qreal scale, qreal seconds, bool 
 bool ScrollView::beginMotion(MotionKind kind, bool decelerating)
 {
     stopMotion();
-    if (decelerating && !tell([this](ScrollViewDelegate* d) { d->scrollViewWillBeginDecelerating(this); }))
-        return false;
+    if (decelerating) {
+        const QPointF offset = m_offset;
+        const QSizeF content = m_contentSize;
+        const QSize bounds = size();
+        if (!tell([this](ScrollViewDelegate* d) { d->scrollViewWillBeginDecelerating(this); }))
+            return false;
+        if (m_offset != offset || m_contentSize != content || size() != bounds) {
+            // The delegate placed the content itself while it was told (a
+            // new chapter at its first page, say): the motion was aimed from
+            // the old place and is void. The deceleration ends where the
+            // content now rests.
+            if (m_motion.kind == MotionKind::None && !m_dragging)
+                tell([this](ScrollViewDelegate* d) { d->scrollViewDidEndDecelerating(this); });
+            return false;
+        }
+    }
     if (m_dragging)
         return false;
     m_motion = Motion();

@@ -129,6 +129,8 @@ public:
     bool isDragging() const { return m_dragging; }
     bool isDecelerating() const { return m_motion.kind != MotionKind::None && m_motion.decelerating; }
     bool isZooming() const { return m_zooming; }
+    // A slide, a flick, a bounce or an animated zoom is under way.
+    bool isAnimating() const { return m_motion.kind != MotionKind::None; }
     // Where the content comes to rest: the end of a running slide, else
     // where it is now.
     QPointF restingContentOffset() const
@@ -142,6 +144,10 @@ public:
     void addEdgeView(QWidget* view, const QRectF& frame, bool flexibleWidth = false);
     void setEdgeViewFrame(QWidget* view, const QRectF& frame);
     QRectF edgeViewFrame(QWidget* view) const;
+
+    // What the keys do (arrows, Page Up/Down, Space, Home, End), for an owner
+    // that passes its keys on; false when the view has no use for the key.
+    bool scrollForKey(int key);
 
     // Content point shown at `viewPoint` of this view, and back.
     QPointF contentPointAt(const QPointF& viewPoint) const { return viewPoint + m_offset; }
@@ -217,6 +223,11 @@ private:
     void motionTick();
     void finishMotion();
     void stepPageBy(int dx, int dy);
+    // Slides to a page boundary, told to the delegate as a page snap.
+    void slideToPage(const QPointF& target);
+    // A press that stopped a motion has ended without a drag: the content
+    // still comes to rest on a page, or in range.
+    void settleCaught();
 
     QWidget* zoomView();
     // Resizes the view for zooming (and places its children) for `scale`;

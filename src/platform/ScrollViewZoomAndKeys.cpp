@@ -227,13 +227,17 @@ void ScrollView::wheelEvent(QWheelEvent* event)
 
 void ScrollView::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_scrollEnabled || m_dragging) {
+    if (!scrollForKey(event->key()))
         QWidget::keyPressEvent(event);
-        return;
-    }
+}
+
+bool ScrollView::scrollForKey(int key)
+{
+    if (!m_scrollEnabled || m_dragging)
+        return false;
     const bool vertical = canScrollVertically();
     QPointF move;
-    switch (event->key()) {
+    switch (key) {
     case Qt::Key_Up: move = QPointF(0, -1); break;
     case Qt::Key_Down: move = QPointF(0, 1); break;
     case Qt::Key_Left: move = QPointF(-1, 0); break;
@@ -242,33 +246,36 @@ void ScrollView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_PageDown:
     case Qt::Key_Space: move = vertical ? QPointF(0, 2) : QPointF(2, 0); break;
     case Qt::Key_Home:
+    case Qt::Key_End: {
+        const qreal far = key == Qt::Key_Home ? -qInf() : qInf();
+        const QPointF edge = clampedOffset(vertical ? QPointF(m_offset.x(), far) : QPointF(far, m_offset.y()));
+        if (m_paging) {
+            // The first or last page, as a page snap the delegate hears of.
+            slideToPage(edge);
+            return true;
+        }
         stopMotion();
-        applyOffset(clampedOffset(vertical ? QPointF(m_offset.x(), -qInf()) : QPointF(-qInf(), m_offset.y())));
-        return;
-    case Qt::Key_End:
-        stopMotion();
-        applyOffset(clampedOffset(vertical ? QPointF(m_offset.x(), qInf()) : QPointF(qInf(), m_offset.y())));
-        return;
+        applyOffset(edge);
+        return true;
+    }
     default:
-        QWidget::keyPressEvent(event);
-        return;
+        return false;
     }
     if (m_paging) {
         stepPageBy(move.x() > 0 ? 1 : (move.x() < 0 ? -1 : 0), move.y() > 0 ? 1 : (move.y() < 0 ? -1 : 0));
-        return;
+        return true;
     }
     const qreal stepX = std::abs(move.x()) > 1 ? width() - kKeyStep : kKeyStep;
     const qreal stepY = std::abs(move.y()) > 1 ? height() - kKeyStep : kKeyStep;
     const QPointF target = clampedOffset(m_offset
         + QPointF(move.x() == 0 ? 0 : (move.x() > 0 ? stepX : -stepX),
             move.y() == 0 ? 0 : (move.y() > 0 ? stepY : -stepY)));
-    if (target == m_offset) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
+    if (target == m_offset)
+        return false;
     stopMotion();
     applyOffset(target);
     flashIndicators();
+    return true;
 }
 
 bool ScrollView::event(QEvent* event)

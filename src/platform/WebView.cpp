@@ -120,6 +120,11 @@ bool WebView::engineAsksToNavigate(const QUrl& url, Navigation type, bool isMain
     return !d || d->shouldStartLoadWithRequest(this, url, delegateNavigation(type));
 }
 
+QWidget* WebView::engineView() const
+{
+    return m_engine ? m_engine->widget() : nullptr;
+}
+
 void WebView::engineLoadStarted()
 {
     m_loading = true;

@@ -81,6 +81,10 @@ public:
     // unless this view is gone first.
     void evaluateJavaScript(const QString& script, std::function<void(const QVariant&)> done = {});
 
+    // The engine's own widget that draws the pages (none when the engine
+    // could not be loaded).
+    QWidget* engineView() const;
+
     // Whether the engine library has been loaded in this process.
     static bool isEngineLoaded();
 

@@ -23,6 +23,8 @@ const QString kHiddenTucaoNotification = QStringLiteral("KIsHiddenTuCao");
 VEXOComicManagerScrollView::VEXOComicManagerScrollView(QWidget* parent)
     : platform::ScrollView(parent)
 {
+    // The reading screen turns the pages by its keys, whatever was touched.
+    setFocusPolicy(Qt::NoFocus);
     m_singleTap.setSingleShot(true);
     m_singleTap.setInterval(100);
     connect(&m_singleTap, &QTimer::timeout, this, &VEXOComicManagerScrollView::toggleBars);
@@ -290,7 +292,18 @@ int VEXOComicViewManager::restingPageIndex() const
 
 void VEXOComicViewManager::turnPage(int delta)
 {
-    const int target = restingPageIndex() + delta;
+    turnTo(restingPageIndex() + delta);
+}
+
+void VEXOComicViewManager::turnToEnd(bool last)
+{
+    if (m_slots.isEmpty())
+        return;
+    turnTo(last ? int(m_slots.size()) - 1 : 0);
+}
+
+void VEXOComicViewManager::turnTo(int target)
+{
     if (target < 0 || target >= m_slots.size()) {
         m_readHomePageViewController->requestPageWithIndex(target);
         return;
@@ -300,11 +313,18 @@ void VEXOComicViewManager::turnPage(int delta)
     m_scrollView->setContentOffset(QPointF(pageFrame(target).x(), 0), true);
 }
 
-void VEXOComicViewManager::turnToEnd(bool last)
+void VEXOComicViewManager::scrollCurrentPage(int key)
 {
-    if (m_slots.isEmpty())
-        return;
-    turnPage((last ? int(m_slots.size()) - 1 : 0) - m_pageIndex);
+    if (VEXOPictureImageView* view = pageView(restingPageIndex()))
+        view->scrollForKey(key);
+}
+
+void VEXOComicViewManager::scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate)
+{
+    Q_UNUSED(scrollView);
+    // A drag let go exactly on a page has no snap to wait for.
+    if (!willDecelerate)
+        settleOnRestingPage();
 }
 
 void VEXOComicViewManager::scrollViewWillBeginDecelerating(platform::ScrollView* scrollView)
@@ -331,6 +351,11 @@ void VEXOComicViewManager::scrollViewWillBeginDecelerating(platform::ScrollView*
 void VEXOComicViewManager::scrollViewDidEndDecelerating(platform::ScrollView* scrollView)
 {
     Q_UNUSED(scrollView);
+    settleOnRestingPage();
+}
+
+void VEXOComicViewManager::settleOnRestingPage()
+{
     const int page = int(std::max<qreal>(0, m_scrollView->contentOffset().x()) / m_scrollView->width());
     if (page != m_pageIndex && page < m_slots.size()) {
         m_pageIndex = page;

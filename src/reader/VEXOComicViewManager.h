@@ -75,9 +75,12 @@ public:
     void currentDisplayTucao(const std::optional<QList<VEXOTucao>>& tucao, int index);
     void updateTucaoMenuWithBasicMes(const QString& title, const QString& pageText, int tucaoNum);
     // Key turns: a page forward or back (past the ends: a chapter step),
-    // or to the first or last page.
+    // or to the first or last page. A turn during a slide counts from the
+    // page the slide ends on.
     void turnPage(int delta);
     void turnToEnd(bool last);
+    // Up and Down scroll a page taller than the screen.
+    void scrollCurrentPage(int key);
 
     // Page-comment switches (VEXOTuCaoMenuViewDelegate).
     void showTucao(bool show) override;
@@ -100,9 +103,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void scrollViewDidEndDragging(platform::ScrollView* scrollView, bool willDecelerate) override;
     void scrollViewWillBeginDecelerating(platform::ScrollView* scrollView) override;
     void scrollViewDidEndDecelerating(platform::ScrollView* scrollView) override;
+    // The page the pages came to rest on becomes the current one.
+    void settleOnRestingPage();
     int restingPageIndex() const;
+    void turnTo(int index);
     void layoutScrollViewSubviews();
     void createImageViewdWithpageIndex(int index);
     QRect pageFrame(int index) const;

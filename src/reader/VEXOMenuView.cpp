@@ -54,6 +54,8 @@ VEXOMenuView::VEXOMenuView(const QRect& frame, VEXOReadScreenActions* readHomeCo
     m_turnPageSlider->setRange(0, 0);
     m_turnPageSlider->setGeometry(87, 34, 870, 22);
     m_turnPageSlider->setEnabled(false);
+    // Dragged only; the arrow keys turn pages rather than nudge it.
+    m_turnPageSlider->setFocusPolicy(Qt::NoFocus);
     connect(m_turnPageSlider, &QSlider::sliderReleased, this, &VEXOMenuView::quickTurnPage);
 
     m_pagePercent = VEXOGetLabel::getNomalLabel_12();

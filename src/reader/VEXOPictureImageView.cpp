@@ -12,7 +12,10 @@
 #include <QPinchGesture>
 
 // The page image, drawn to the widget's size. The bubbles are its children,
-// so they zoom with it.
+// so they zoom with it. It fades in by its own opacity: a graphics effect
+// on a page that slides in while it fades (a turn over many pages) failed
+// to paint some frames, and the page then showed a few points off its place
+// once it lay still.
 class VEXOPageImageWidget : public QWidget {
 public:
     explicit VEXOPageImageWidget(QWidget* parent)
@@ -27,14 +30,21 @@ public:
         m_scaled = QPixmap();
         update();
     }
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity)
+    {
+        m_opacity = qBound<qreal>(0, opacity, 1);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         Q_UNUSED(event);
-        if (m_image.isNull() || width() <= 0 || height() <= 0)
+        if (m_image.isNull() || width() <= 0 || height() <= 0 || m_opacity <= 0)
             return;
         QPainter painter(this);
+        painter.setOpacity(m_opacity);
         // The page scaled to the view once, then copied at every frame of
         // a slide; a zoom scales it again at its new size.
         const qreal dpr = devicePixelRatioF();
@@ -59,6 +69,7 @@ protected:
 private:
     QImage m_image;
     QPixmap m_scaled;
+    qreal m_opacity = 1;
 };
 
 VEXOPictureImageView::VEXOPictureImageView(const QRect& frame, QWidget* parent)
@@ -72,6 +83,10 @@ VEXOPictureImageView::VEXOPictureImageView(const QRect& frame, QWidget* parent)
     setShowsVerticalScrollIndicator(false);
     setAlwaysBounceVertical(false);
     setBounces(true);
+    // The reading screen keeps the keys: a touched page must not take them
+    // (nor lose them when it goes with its chapter). Up and Down reach the
+    // page through the screen.
+    setFocusPolicy(Qt::NoFocus);
     // Two fingers zoom the page on a touch screen; one finger still drags
     // (its touches come as mouse presses).
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -111,9 +126,15 @@ bool VEXOPictureImageView::setImage(const QImage& image)
     if (QWidget* loading = platform::viewWithTag(this, kLoadingTag))
         loading->deleteLater();
     layoutImage();
-    platform::setAlpha(m_imageWidget, 0);
-    platform::animate(m_imageWidget, 0.3, platform::Curve::EaseOut,
-        [this](platform::Animator& a) { a.alpha(m_imageWidget, 1.0); });
+    auto* page = static_cast<VEXOPageImageWidget*>(m_imageWidget);
+    page->setOpacity(0);
+    const QPointer<VEXOPageImageWidget> guard(page);
+    platform::animate(page, 0.3, platform::Curve::EaseOut, [guard](platform::Animator& a) {
+        a.step([guard](qreal p) {
+            if (guard)
+                guard->setOpacity(p);
+        });
+    });
     return true;
 }
 

@@ -164,6 +164,10 @@ void VEXOReadHomePageViewController::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         m_comicViewManager->turnToEnd(true);
         return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        m_comicViewManager->scrollCurrentPage(event->key());
+        return;
     default:
         QWidget::keyPressEvent(event);
     }

@@ -24,7 +24,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
-#include <QWebEngineView>
 
 #include <memory>
 
@@ -202,6 +201,7 @@ private slots:
 
         // What a finger meets over the page is the web view itself (blank)
         // or the message, never the engine's page.
+        QVERIFY(web->engineView());
         QVERIFY(!web->engineView()->isVisible());
         QWidget* atCentre = partner->window()->childAt(web->mapTo(partner->window(), web->rect().center()));
         QVERIFY(atCentre == web || web->isAncestorOf(atCentre));

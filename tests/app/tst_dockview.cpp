@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/TabletWindow.h"
 #include "platform/ViewTag.h"
+#include "support/Person.h"
 #include "support/TestHome.h"
 
 #include "platform/ImageButton.h"
@@ -133,18 +134,18 @@ private slots:
         QCOMPARE(dock->imageNameOf(100), QStringLiteral("tabbarrecommentpressed"));
         QCOMPARE(dock->imageNameOf(102), QStringLiteral("tabbargirl"));
 
-        QTest::mouseClick(dock->button(102), Qt::LeftButton);
+        PERSON_TAP(dock->button(102));
         QCOMPARE(dock->imageNameOf(102), QStringLiteral("tabbargirlpressed"));
         QCOMPARE(dock->imageNameOf(100), QStringLiteral("tabbarrecomment"));
         for (int tag : { 101, 103, 104, 105, 106, 107 })
             QVERIFY(!dock->imageNameOf(tag).endsWith(QLatin1String("pressed")));
 
         // The small buttons and the header's login button leave the marks.
-        QTest::mouseClick(dock->button(108), Qt::LeftButton);
-        QTest::mouseClick(dock->button(110), Qt::LeftButton);
+        PERSON_TAP(dock->button(108));
+        PERSON_TAP(dock->button(110));
         postUserChange();
         QVERIFY(dock->userView()->loginButton()->isVisible());
-        QTest::mouseClick(dock->userView()->loginButton(), Qt::LeftButton);
+        PERSON_TAP(dock->userView()->loginButton());
         QCOMPARE(heard, (QList<int> { 100, 102, 108, 110, 109 }));
         QCOMPARE(dock->imageNameOf(102), QStringLiteral("tabbargirlpressed"));
         QCOMPARE(dock->imageNameOf(108), QStringLiteral("setting.png"));
@@ -212,14 +213,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         VEXOUserView* header = root->dockView()->userView();
 
-        QTest::mouseClick(header->headImageView(), Qt::LeftButton);
+        PERSON_TAP(header->headImageView());
         QVERIFY(!root->userRootView());
 
         VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
         user.setKey(QStringLiteral("key"));
         user.setUserViewJumpIsTopupType(1);
         postUserChange();
-        QTest::mouseClick(header->headImageView(), Qt::LeftButton);
+        PERSON_TAP(header->headImageView());
         QVERIFY(root->userRootView());
         QCOMPARE(user.userViewJumpIsTopupType(), 2);
         QCOMPARE(VEXOAppGlobalData::loadUser()->userViewJumpIsTopupType(), 2);

@@ -24,6 +24,7 @@
 #include "service/NetworkReachability.h"
 #include "service/Reachability.h"
 #include "store/VEXOBookShelfManager.h"
+#include "support/Person.h"
 #include "support/TestHome.h"
 
 #include <QElapsedTimer>
@@ -67,12 +68,11 @@ void swipeLeft(WelcomeViewController* pager)
     platform::ScrollView* scroll = pager->welcomeScrollView();
     const QPoint from(scroll->width() - 40, scroll->height() / 2);
     const QPoint to(60, scroll->height() / 2);
-    QWidget* target = scroll->childAt(from);
-    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(scroll, from));
+    QVERIFY(person::press(scroll, from));
     for (int i = 1; i <= 8; ++i)
-        QTest::mouseMove(scroll, from + (to - from) * i / 8);
+        person::moveTo(scroll, from + (to - from) * i / 8);
     QTest::qWait(160);
-    QTest::mouseRelease(scroll, Qt::LeftButton, {}, to);
+    person::release(scroll, to);
 }
 
 // Index of a child in its parent's stacking order (higher is in front).
@@ -108,7 +108,7 @@ class TestRootScreen : public QObject {
         auto* b = m_root->dockView()->button(dockTag);
         QVERIFY(b);
         QVERIFY(b->isVisible());
-        QTest::mouseClick(b, Qt::LeftButton);
+        PERSON_TAP(b);
     }
 
     QList<QWidget*> mainScreens() const
@@ -276,12 +276,10 @@ private slots:
         QPointer<VEXOSettingView> panel = m_root->settingView();
         QTRY_COMPARE(panel->geometry(), QRect(243, 73, 539, 622));
         // A tap on the mask leaves it open.
-        QTest::mouseClick(static_cast<QWidget*>(
-                              platform::viewWithTag(m_root, VEXORootViewController::kMaskButtonTag)),
-            Qt::LeftButton, {}, QPoint(20, 20));
+        PERSON_TAP_AT(static_cast<QWidget*>(platform::viewWithTag(m_root, VEXORootViewController::kMaskButtonTag)), QPoint(20, 20));
         QVERIFY(panel);
         QVERIFY(m_root->mengbanView()->isVisible());
-        QTest::mouseClick(panel->backButton(), Qt::LeftButton);
+        PERSON_TAP(panel->backButton());
         QVERIFY(!m_root->mengbanView()->isVisible());
         QCOMPARE(platform::alpha(m_root->mengbanView()), 0.0);
         QTRY_VERIFY(!panel);
@@ -294,9 +292,7 @@ private slots:
         click(110);
         QPointer<VEXOThemeSkin> strip = m_root->themeSkin();
         QVERIFY(m_root->isSkinOut());
-        QTest::mouseClick(static_cast<QWidget*>(
-                              platform::viewWithTag(m_root, VEXORootViewController::kMaskButtonTag)),
-            Qt::LeftButton, {}, QPoint(600, 100));
+        PERSON_TAP_AT(static_cast<QWidget*>(platform::viewWithTag(m_root, VEXORootViewController::kMaskButtonTag)), QPoint(600, 100));
         QVERIFY(!m_root->mengbanView()->isVisible());
         QTRY_VERIFY(!strip->isVisible());
         QVERIFY(!m_root->isSkinOut());
@@ -308,7 +304,7 @@ private slots:
         QTRY_COMPARE(strip->geometry(), QRect(0, 500, 1024, 150));
 
         // Choosing a theme changes the background and stores the choice.
-        QTest::mouseClick(strip->themeButton(2), Qt::LeftButton);
+        PERSON_TAP(strip->themeButton(2));
         QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigthree.jpg"));
         QCOMPARE(VEXOAppGlobalData::loadAppStatus()->backgroundString(), QStringLiteral("three"));
     }
@@ -326,7 +322,7 @@ private slots:
         QCOMPARE(user.userViewJumpIsTopupType(), 2);
         QCOMPARE(VEXOAppGlobalData::loadUser()->userViewJumpIsTopupType(), 2);
         QCOMPARE(m_root->userRootView()->topScreen(), VEXOUserRootView::Screen::UserCentre);
-        QTest::mouseClick(m_root->userRootView()->closeButton(), Qt::LeftButton);
+        PERSON_TAP(m_root->userRootView()->closeButton());
         QTRY_VERIFY(!m_root->findChild<VEXOUserRootView*>());
 
         // 112 pushes the coin purchase on the user centre.
@@ -360,7 +356,9 @@ private slots:
         m_root->btnSwitchView(tag);
         QVERIFY(page); // the jump keeps the comic page
         QCOMPARE(page->reloads, 0);
-        QTest::mouseClick(m_root->userRootView()->closeButton(), Qt::LeftButton);
+        // The purchase screen's busy indicator goes with its first answer.
+        QTRY_VERIFY_WITH_TIMEOUT(person::whyNotReachable(m_root->userRootView()->closeButton()).isEmpty(), 20000);
+        PERSON_TAP(m_root->userRootView()->closeButton());
         QVERIFY(page);
         QCOMPARE(page->reloads, refurbish ? 1 : 0);
         QCOMPARE(page->requests, refurbish ? 1 : 0);
@@ -368,11 +366,47 @@ private slots:
         QVERIFY(!m_root->mengbanView()->isVisible());
     }
 
+    // The compose or ticket panel lies on the mask and sends a guest to
+    // the user panel; closing the user panel leaves that panel on its mask,
+    // in reach; closing it then takes the mask away.
+    void closingTheUserPanelGivesThePanelUnderItItsMask()
+    {
+        makeRoot();
+        QWidget* mask = m_root->mengbanView();
+        // As the comic page lays its compose panel over the root.
+        mask->show();
+        platform::setAlpha(mask, 0.7);
+        mask->raise();
+        QPointer<QPushButton> compose = new QPushButton(QStringLiteral("发表"), m_root);
+        compose->setGeometry(212, 234, 600, 300);
+        compose->show();
+        compose->raise();
+        m_root->btnSwitchView(109); // the panel's sign-in jump
+        QVERIFY(m_root->userRootView());
+        QVERIFY(!person::whyNotReachable(compose).isEmpty()); // under the user panel now
+
+        PERSON_TAP(m_root->userRootView()->closeButton());
+        QTRY_VERIFY(!m_root->userRootView());
+        QVERIFY(mask->isVisible());
+        QCOMPARE(platform::alpha(mask), 0.7);
+        QCOMPARE(stackIndex(mask) + 1, stackIndex(compose));
+        QVERIFY2(person::whyNotReachable(compose).isEmpty(), qPrintable(person::whyNotReachable(compose)));
+
+        // The panel's own close takes its mask away; the next user panel
+        // opened from the dock closes to no mask.
+        mask->hide();
+        delete compose;
+        click(109);
+        PERSON_TAP(m_root->userRootView()->closeButton());
+        QVERIFY(!mask->isVisible());
+    }
+
     void dockEntriesCloseTheComicPageButSettingsAndThemesDoNot()
     {
         makeRoot();
         QPointer<FakeComicPage> page = new FakeComicPage;
         page->setParent(m_root);
+        page->setGeometry(L::toRect(L::comicPage(kLandscape)));
         platform::setTag(page, VEXORootViewController::kComicPageTag);
         page->show();
         m_root->fatherToucuInView();
@@ -502,7 +536,7 @@ private slots:
         makeRoot();
         click(105);
         QWidget* shelf = m_root->bookshelfView();
-        QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
+        person::key(m_window.get(), Qt::Key_R, Qt::ControlModifier);
         QCOMPARE(DeviceScreen::mainScreen().orientation(), kPortrait);
         QCOMPARE(m_window->size(), QSize(768, 1024));
         QTRY_COMPARE(m_root->dockView()->geometry(), QRect(0, 20, 193, 1004));
@@ -522,7 +556,7 @@ private slots:
 
         // A slid root stays slid.
         m_root->touchInFrame();
-        QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
+        person::key(m_window.get(), Qt::Key_R, Qt::ControlModifier);
         QTRY_COMPARE(m_root->dockView()->geometry(), QRect(-58, 20, 193, 748));
         QCOMPARE(m_root->rootView()->geometry(), QRect(127, 30, 530, 717));
     }
@@ -540,12 +574,12 @@ private slots:
         page->show();
         m_root->fatherToucuInView();
 
-        QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
+        person::key(m_window.get(), Qt::Key_R, Qt::ControlModifier);
         QCOMPARE(DeviceScreen::mainScreen().orientation(), kPortrait);
         QCOMPARE(page->orientations, QList<int> { kPortrait });
         QCOMPARE(page->geometry(), QRect(293, 0, 475, 1024));
 
-        QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
+        person::key(m_window.get(), Qt::Key_R, Qt::ControlModifier);
         QCOMPARE(page->orientations, (QList<int> { kPortrait, kLandscape }));
         QCOMPARE(page->geometry(), QRect(363, 0, 661, 768));
     }
@@ -622,8 +656,7 @@ private slots:
         QCOMPARE(pager->pictureNameOf(4), QStringLiteral("uprightwelcome4"));
 
         // A tap on a picture page does not close it; a tap on the last page does.
-        QWidget* third = platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 3);
-        QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(300, 300));
+        PERSON_TAP_AT(pager->welcomeScrollView(), QPoint(300, 300));
         QVERIFY(m_root->welcomeView());
         swipeLeft(pager);
         QTRY_COMPARE(pager->currentPage(), 4);
@@ -631,7 +664,7 @@ private slots:
         QTRY_COMPARE(pager->welcomeScrollView()->contentOffset(), QPointF(4 * 768, 0));
         QVERIFY(m_root->welcomeView());
         QWidget* last = platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 4);
-        QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(300, 300));
+        PERSON_TAP_AT(last, QPoint(300, 300));
         QVERIFY(!m_root->welcomeView());
 
         cleanup();
@@ -689,7 +722,7 @@ private slots:
 
         VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
         user.setKey(QStringLiteral("k"));
-        QTest::mouseClick(strip[1]->imageBtn(), Qt::LeftButton);
+        PERSON_TAP(strip[1]->imageBtn());
         QVERIFY(!shelf.getBookshelfWithComicId(QStringLiteral("2001"))->isHasUpdate());
         QVERIFY(shelf.getBookshelfWithComicId(QStringLiteral("2000"))->isHasUpdate());
         QVERIFY(!platform::viewWithTag(m_root, VEXORootViewController::kComicPageTag));

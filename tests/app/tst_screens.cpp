@@ -33,6 +33,7 @@
 #include "catalogue/VEXOSearchView.h"
 #include "catalogue/VEXOSortCell.h"
 #include "catalogue/VEXOSortView.h"
+#include "comic/VEXOChapterCell.h"
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
 #include "comic/VEXOCommentaryReplyDetailView.h"
@@ -77,6 +78,7 @@
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/NoticeCheck.h"
 #include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -202,6 +204,7 @@ class TestScreens : public QObject {
         QCOMPARE(shot.size(), platform::DeviceScreen::mainScreen().size());
         const QStringList clipped = clippedTexts(window());
         QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
+        checkNotices(name);
         // Every shown child of the root lies inside the window, but for the
         // panels parked off screen.
         for (QWidget* child : root()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -228,11 +231,33 @@ class TestScreens : public QObject {
         }
     }
 
-    void click(QWidget* target)
+    // A finger's tap on the target's centre, through the window.
+    void click(QWidget* target, person::Where where = person::Where::current())
     {
         QVERIFY(target);
-        QVERIFY(target->isVisible());
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        (void)person::tap(target, where);
+    }
+
+    // A tap on a panel's mask where it shows, left of the panel.
+    void tapMaskBeside(QWidget* maskButton, person::Where where = person::Where::current())
+    {
+        QVERIFY(maskButton);
+        (void)person::tapAt(maskButton, QPoint(20, maskButton->height() / 2), where);
+    }
+
+    // A finger's quick stroke to the right over a comic page: it slides out.
+    void swipeRight(QWidget* page, person::Where where = person::Where::current())
+    {
+        QVERIFY(page);
+        const QPoint from(page->width() / 4, page->height() / 2);
+        (void)person::drag(page, from, from + QPoint(300, 0), 8, 16, where);
+    }
+
+    // Every notice on show is whole and on top.
+    void checkNotices(const QString& name)
+    {
+        const QStringList problems = testsupport::noticeProblems(window());
+        QVERIFY2(problems.isEmpty(), qPrintable(name + QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
     }
 
     // The main screen on show fills the content frame and is not blank.
@@ -337,6 +362,20 @@ private slots:
         QVERIFY(!root()->welcomeView());
     }
 
+    // A fresh install starts with purchases off; the stand-in site's
+    // version answer switches them on, and the dock shows its boys' love
+    // and search entries at once, in reach of a finger.
+    void dockShowsEveryEntryAfterTheVersionAnswer()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_delegate->checkVersionService(), 10000);
+        QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().fromAppStore(), 0);
+        for (int tag = 100; tag <= 110; ++tag) {
+            const QString why = person::whyNotReachable(root()->dockView()->button(tag));
+            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(tag).arg(why)));
+        }
+        QCOMPARE(root()->dockView()->button(107)->geometry(), VEXODockView::frameFor(107, 3, false));
+    }
+
     void eachDockEntry_data()
     {
         QTest::addColumn<int>("tag");
@@ -347,10 +386,6 @@ private slots:
     void eachDockEntry()
     {
         QFETCH(int, tag);
-        // Purchases on, as the stand-in site answers: every entry is there
-        // once the dock is laid out again.
-        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
-        root()->rootViewControllerToOrientation();
         click(root()->dockView()->button(tag));
         QTest::qWait(600); // the category list's delayed request
         QCOMPARE(root()->buttonCount(), tag + 1);
@@ -399,7 +434,7 @@ private slots:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier); // Ctrl+R turns the screen
+            person::key(window(), Qt::Key_R, Qt::ControlModifier); // Ctrl+R turns the screen
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
             QCOMPARE(window()->size(), platform::DeviceScreen::mainScreen().size());
             checkMainScreen(shownMainScreen(), QStringLiteral("turned"));
@@ -439,8 +474,7 @@ private slots:
             look(name);
             // A theme and a tap on the mask.
             click(strip->themeButton(portrait ? 1 : 3));
-            QTest::mouseClick(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), Qt::LeftButton, {},
-                QPoint(400, 100));
+            (void)person::tapAt(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), QPoint(400, 100));
             QTRY_VERIFY(!strip->isVisible());
             look(name + QStringLiteral("-chosen"));
             break;
@@ -456,7 +490,7 @@ private:
     void tapComic(QWidget* target, const QString& comicId, const QString& name)
     {
         QVERIFY(!platform::viewWithTag(root(), 300000));
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        click(target);
         QPointer<QWidget> page = platform::viewWithTag(root(), 300000);
         QVERIFY2(page, qPrintable(name + QStringLiteral(" opened no comic page")));
         auto* comicPage = qobject_cast<VEXOComicHomePageView*>(page.data());
@@ -465,7 +499,7 @@ private:
         QVERIFY(page->isVisible());
         QTRY_VERIFY(!comicPage->chapterListDTOArray().isEmpty());
         lookAtComicPage(page, name);
-        comicPage->handlePanFrom();
+        swipeRight(comicPage);
         QTRY_VERIFY(!page);
         QTRY_VERIFY(root()->dockView()->geometry().left() >= 0);
     }
@@ -490,7 +524,7 @@ private slots:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            person::key(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
 
@@ -521,12 +555,10 @@ private slots:
         }
 
         platform::ImageButton* themeButton = list->headButton(VEXOSortView::kThemeButtonTag);
-        QTest::mousePress(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
-        QTest::mouseRelease(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
+        click(themeButton);
         QTRY_COMPARE(list->themeMenu()->geometry(), list->themeMenu()->openFrame());
         look(QStringLiteral("62-%1-theme-menu").arg(o));
-        QTest::mousePress(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
-        QTest::mouseRelease(themeButton, Qt::LeftButton, {}, themeButton->rect().center());
+        click(themeButton);
         QTRY_COMPARE(list->themeMenu()->height(), 0);
 
         click(list->layoutButton());
@@ -557,16 +589,16 @@ private slots:
         look(QStringLiteral("64-%1-cloud").arg(o));
 
         QLineEdit* bar = search->searchBarView();
-        bar->setFocus();
+        click(bar);
         bar->selectAll();
-        QTest::keyClick(bar, Qt::Key_Backspace);
+        person::key(window(), Qt::Key_Backspace);
 #ifdef INKFOX_HAVE_DEVSITE
         const QString keyword = m_site->comic(m_site->comicIds().first())->author;
 #else
         const QString keyword = QStringLiteral("星海");
 #endif
         bar->insert(keyword); // as an input method commits it
-        QTest::keyClick(bar, Qt::Key_Return);
+        person::key(window(), Qt::Key_Return);
         QTRY_VERIFY(search->comicListView() && search->comicListView()->isVisible());
         QTRY_VERIFY(!search->searchService().isRunning());
         look(QStringLiteral("65-%1-results").arg(o));
@@ -578,14 +610,56 @@ private slots:
                 QStringLiteral("65-%1-results-comic").arg(o));
         }
 
-        bar->setFocus();
-        QTest::keyClick(bar, Qt::Key_Backspace);
-        QTest::keyClicks(bar, QStringLiteral("x"));
+        click(bar);
+        person::key(window(), Qt::Key_End);
+        person::key(window(), Qt::Key_Backspace);
+        person::type(window(), QStringLiteral("x"));
         QVERIFY(search->searchHistoryView()->isVisible());
         QVERIFY(search->searchHistoryView()->clearButton()->isVisible());
         look(QStringLiteral("66-%1-history").arg(o));
         bar->selectAll();
-        QTest::keyClick(bar, Qt::Key_Backspace);
+        person::key(window(), Qt::Key_Backspace);
+    }
+
+    // A comic tapped on the home screen while the comic page still slides
+    // out (at real speed) opens on a new page; the leaving one goes.
+    void comicTappedWhileThePageSlidesOut()
+    {
+        turnTo(false);
+        click(root()->dockView()->button(100));
+        VEXORecommentView* home = root()->recommentView();
+        QTRY_VERIFY(home && home->list().size() >= 4);
+        auto tileOf = [&](int row) {
+            platform::TableViewCell* cell = home->tableView()->cellForRowAtIndexPath(platform::IndexPath(0, row));
+            return cell ? static_cast<VEXORecommentCell*>(platform::viewWithTag(cell->contentView(), 260)) : nullptr;
+        };
+        VEXORecommentCell* first = tileOf(0);
+        QVERIFY(first && first->record());
+        click(first->coverButton());
+        QPointer<VEXOComicHomePageView> leaving
+            = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+        QVERIFY(leaving);
+        QTRY_VERIFY_WITH_TIMEOUT(!leaving->chapterListDTOArray().isEmpty(), 10000);
+        VEXORecommentCell* second = tileOf(1);
+        QVERIFY(second && second->record() && second->record()->comicId() != first->record()->comicId());
+        const QString secondId = second->record()->comicId();
+
+        platform::setAnimationTimeScale(1);
+        swipeRight(leaving);
+        QVERIFY(leaving); // still sliding
+        click(second->coverButton());
+        platform::setAnimationTimeScale(0);
+        QTRY_VERIFY(!leaving);
+        auto* opened = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), VEXOViewTag::kComicPage));
+        QVERIFY(opened);
+        QCOMPARE(opened->comicId(), secondId);
+        QVERIFY(opened->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!opened->chapterListDTOArray().isEmpty(), 10000);
+        // It slid in at real speed.
+        QTRY_COMPARE(opened->geometry(), VEXOScreenMakers::comicHomePageFrame(platform::Orientation::LandscapeRight));
+        QPointer<VEXOComicHomePageView> page = opened;
+        swipeRight(page);
+        QTRY_VERIFY(!page);
     }
 
     // ---- The comic page (tag 300000), opened as the catalogue opens it ----
@@ -602,6 +676,7 @@ private:
             QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
         const QStringList clipped = clippedTexts(page);
         QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
+        checkNotices(name);
         QVERIFY2(window()->rect().contains(page->geometry()), qPrintable(name));
         QVERIFY2(colourVariety(shot, page->geometry()) >= 3, qPrintable(name + QStringLiteral(" is blank")));
     }
@@ -624,7 +699,7 @@ private slots:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            person::key(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
         // A long chapter list: a comic grown to 200 chapters.
@@ -639,14 +714,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->chapterListDTOArray().size(), most, 10000);
         QCOMPARE(page->geometry(), VEXOScreenMakers::comicHomePageFrame(orientation));
         lookAtComicPage(page, name);
-        page->detailBtnClick();
+        click(page->detailButton());
         lookAtComicPage(page, name + QStringLiteral("-description-open"));
-        page->detailBtnClick();
+        click(page->detailButton());
         lookAtComicPage(page, name + QStringLiteral("-description-closed"));
         platform::TableView* table = page->chapterView()->chapterViewTable();
         table->setContentOffset(QPointF(0, table->contentSize().height() - table->height()));
         lookAtComicPage(page, name + QStringLiteral("-chapters-end"));
-        page->handlePanFrom();
+        swipeRight(page);
         QTRY_VERIFY(!page);
         QVERIFY(!platform::viewWithTag(root(), VEXOViewTag::kComicPage));
     }
@@ -664,6 +739,7 @@ private:
             QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
         const QStringList clipped = clippedTexts(panel);
         QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
+        checkNotices(name);
         QVERIFY2(window()->rect().contains(panel->geometry()), qPrintable(name));
         QVERIFY2(colourVariety(shot, panel->geometry()) >= 3, qPrintable(name + QStringLiteral(" is blank")));
     }
@@ -674,7 +750,7 @@ private:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            person::key(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
     }
@@ -718,7 +794,7 @@ private slots:
             qMax<qreal>(0, table->contentSize().height() - table->height()))));
         platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, with));
         QVERIFY(cell);
-        QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(300, 8));
+        (void)person::tapAt(cell->contentView(), QPoint(300, 8));
         QPointer<VEXOCommentaryReplyDetailView> thread
             = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(root(), 40000000));
         QVERIFY(thread);
@@ -726,15 +802,15 @@ private slots:
         lookAtPanel(thread, name + QStringLiteral("-replies"));
         QPointer<QWidget> threadMask = platform::viewWithTag(root(), 50000008);
         QVERIFY(threadMask);
-        QTest::mousePress(platform::viewWithTag(threadMask, 50000009), Qt::LeftButton);
+        tapMaskBeside(platform::viewWithTag(threadMask, 50000009));
         QTRY_VERIFY(!thread);
         QTRY_VERIFY(!threadMask);
         QPointer<QWidget> mask = platform::viewWithTag(root(), 5000008);
         QVERIFY(mask);
-        click(platform::viewWithTag(mask, 5000009));
+        tapMaskBeside(platform::viewWithTag(mask, 5000009));
         QTRY_VERIFY(!list);
         QTRY_VERIFY(!mask);
-        page->deleteViewBtnClick();
+        swipeRight(page);
         QTRY_VERIFY(!page);
     }
 
@@ -791,6 +867,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->comicDTO().has_value(), 10000);
         status.setFromAppStore(fromAppStore);
 
+        // The shelf button's two notices, added (with its tick) and taken
+        // off, in the order the comic's place on the shelf gives.
+        QStringList shelfNotices;
+        for (int i = 0; i < 2; ++i) {
+            click(page->addBookShelfButton());
+            QVERIFY(platform::ProgressHUD::HUDForView(page));
+            shelfNotices << platform::ProgressHUD::HUDForView(page)->labelText();
+            lookAtComicPage(page, name + QStringLiteral("-shelf-%1").arg(i));
+            QTRY_VERIFY(!platform::ProgressHUD::HUDForView(page));
+        }
+        shelfNotices.sort();
+        QCOMPARE(shelfNotices, (QStringList { QStringLiteral("成功添加书架"), QStringLiteral("正在取消中....") }));
+
         click(page->shareButton());
         lookAtRisenPanel(999999, name + QStringLiteral("-share"));
 
@@ -813,8 +902,7 @@ private slots:
         QPointer<VEXOCommentaryView> list = qobject_cast<VEXOCommentaryView*>(platform::viewWithTag(root(), 4000000));
         QVERIFY(list);
         QTRY_VERIFY_WITH_TIMEOUT(list->writeButton()->isEnabled(), 10000);
-        QTest::mousePress(list->writeButton(), Qt::LeftButton);
-        QTest::mouseRelease(list->writeButton(), Qt::LeftButton);
+        click(list->writeButton());
         lookAtRisenPanel(1000008, name + QStringLiteral("-comment"));
         platform::TableView* table = list->tableView();
         table->setContentOffset(QPointF(0, 0));
@@ -830,19 +918,19 @@ private slots:
             qMax<qreal>(0, table->contentSize().height() - table->height()))));
         platform::TableViewCell* row = table->cellForRowAtIndexPath(platform::IndexPath(0, with));
         QVERIFY(row);
-        QTest::mouseClick(row->contentView(), Qt::LeftButton, {}, QPoint(300, 8));
+        (void)person::tapAt(row->contentView(), QPoint(300, 8));
         QPointer<VEXOCommentaryReplyDetailView> thread
             = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(root(), 40000000));
         QVERIFY(thread);
         QTRY_VERIFY_WITH_TIMEOUT(!thread->showReplyList().isEmpty(), 10000);
         click(thread->replyButton());
         lookAtRisenPanel(955564, name + QStringLiteral("-thread-reply"));
-        thread->animateCloseView();
+        tapMaskBeside(platform::viewWithTag(root(), 50000009)); // the thread's mask
         QTRY_VERIFY(!thread);
-        list->commentaryBtnClick();
+        tapMaskBeside(platform::viewWithTag(root(), 5000009)); // the list's mask
         QTRY_VERIFY(!list);
 
-        page->deleteViewBtnClick();
+        swipeRight(page);
         QTRY_VERIFY(!page);
         user.setKey(std::nullopt);
         user.setUserId(QString());
@@ -866,7 +954,7 @@ private slots:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            person::key(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
         fillDownloads();
@@ -888,8 +976,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
         QCOMPARE(page->chapterListDTOArray().first().downloadStatus(), int(VEXODownloadChapterStatusFinished));
         lookAtComicPage(page, QStringLiteral("61-comic-from-downloads-%1").arg(portrait ? "portrait" : "landscape"));
+        // A chapter not stored yet, queued from its row: its notice shows
+        // whole, on top.
+        const QString name = QStringLiteral("61-comic-from-downloads-%1").arg(portrait ? "portrait" : "landscape");
+        // (The first run queues the comic's first chapter not stored yet; a
+        // comic of four chapters has none left for the second.)
+        VEXOChapterCell* notStored = nullptr;
+        for (platform::TableViewCell* row : page->chapterView()->chapterViewTable()->visibleCells()) {
+            auto* cell = qobject_cast<VEXOChapterCell*>(row);
+            if (!notStored && cell && cell->downButton()->isVisible() && cell->downloadChapterDTO().downloadStatus() == 0)
+                notStored = cell;
+        }
+        QVERIFY(notStored || portrait);
+        if (notStored) {
+            click(notStored->downButton());
+            QVERIFY(platform::ProgressHUD::HUDForView(page));
+            QCOMPARE(platform::ProgressHUD::HUDForView(page)->labelText(), QStringLiteral("已添加到下载队列，去下载页面看看吧~"));
+            lookAtComicPage(page, name + QStringLiteral("-queued"));
+        }
 
-        page->handlePanFrom();
+        swipeRight(page);
         QTRY_VERIFY(!page);
         QTRY_VERIFY(!platform::viewWithTag(root(), VEXOViewTag::kDownloadDetailMask));
         QVERIFY(panel && panel->isVisible());
@@ -949,7 +1055,7 @@ private:
     {
         for (platform::TableViewCell* cell : screen->downloadTableView()->visibleCells()) {
             if (qobject_cast<VEXOComicDownloadCell*>(cell)) {
-                QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(300, 20));
+                (void)person::tapAt(cell->contentView(), QPoint(300, 20));
                 return;
             }
         }
@@ -972,7 +1078,7 @@ private slots:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            person::key(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
         const QString o = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
@@ -992,7 +1098,7 @@ private slots:
         click(screen->editButton());
 
         // The panel in its unfinished mode, then in its finished one; a tap
-        // on the tab, then on the dock entry, closes it. The dock slides
+        // on the dock entry closes it. The dock slides
         // partly out of the window for the panel: its badges are cleared
         // first so that they are not taken for cut texts.
         platform::NotificationCenter::defaultCenter().postNotification(
@@ -1012,10 +1118,8 @@ private slots:
             QVERIFY(panel && panel->isVisible());
             QCOMPARE(panel->property("isFinshDownloadMode").toBool(), finished);
             look(QStringLiteral("53-download-detail-%1-%2").arg(finished ? "finished" : "unfinished", o));
-            if (finished)
-                click(root()->dockView()->button(106));
-            else
-                click(screen->tabLabel(VEXODownloadView::kFinishedTabTag));
+            // The panel covers the tabs; the dock entry is in reach.
+            click(root()->dockView()->button(106));
             QTRY_VERIFY(!panel);
         }
     }
@@ -1040,7 +1144,7 @@ private slots:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            person::key(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
         // Run on its own, the first start's welcome pager still lies over
@@ -1077,7 +1181,7 @@ private slots:
         platform::TableViewCell* cell = list->bookshelfTableView()->cellForRowAtIndexPath({ 0, 0 });
         QVERIFY(cell);
         const QRect dock = root()->dockView()->geometry();
-        QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(20, 20));
+        (void)person::tapAt(cell->contentView(), QPoint(20, 20));
         QTRY_VERIFY(root()->dockView()->geometry() != dock); // slid aside for the page
         QPointer<VEXOComicHomePageView> page
             = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), VEXOViewTag::kComicPage));
@@ -1086,7 +1190,7 @@ private slots:
         QCOMPARE(page->geometry(), VEXOScreenMakers::comicHomePageFrame(orientation));
         QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
         lookAtComicPage(page, QStringLiteral("71-%1-shelf-comic").arg(side));
-        page->handlePanFrom();
+        swipeRight(page);
         QTRY_VERIFY(!page);
         QTRY_COMPARE(root()->dockView()->geometry(), dock);
         QVERIFY(screen->isVisible() && list->isVisible());
@@ -1111,7 +1215,7 @@ private slots:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            person::key(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
         const QString side = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
@@ -1250,7 +1354,7 @@ private slots:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            person::key(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
         // An online chapter: the download screen's walk stores downloads
@@ -1296,7 +1400,7 @@ private slots:
         QPointer<QWidget> mask = platform::viewWithTag(reader, VEXOAdjustLuminanceView::kMaskButtonTag);
         QVERIFY(mask && mask->isVisible());
         look(name + QStringLiteral("-brightness"));
-        QTest::mouseClick(mask, Qt::LeftButton, {}, QPoint(20, 20));
+        (void)person::tapAt(mask, QPoint(20, 20));
         QTRY_VERIFY(!mask);
 
         reader->comicViewManager()->currentChapterLoadFail();
@@ -1329,7 +1433,7 @@ private slots:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            person::key(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
         // A comic of paid chapters read online from its free first chapter:
@@ -1388,7 +1492,7 @@ private slots:
             portrait ? QPoint(384, 0) : QPoint(562, 0));
         QCOMPARE(chapters->chapterList().size(), comic->chapters.size());
         look(name + QStringLiteral("-chapters"));
-        QTest::mouseClick(chapters->mengbanBtn(), Qt::LeftButton, {}, QPoint(20, 20));
+        (void)person::tapAt(chapters->mengbanBtn(), QPoint(20, 20));
         QTRY_VERIFY(!chapters);
 
         reader->showMenuView(false);
@@ -1428,7 +1532,7 @@ private slots:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            person::key(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
         VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
@@ -1484,10 +1588,16 @@ private slots:
         QCOMPARE(input->geometry(), reader->rect());
         look(name + QStringLiteral("-input"));
         input->textField()->insert(QStringLiteral("前方高能"));
+        // In landscape the press takes the focus from the text field and the
+        // panel starts back down: at real speed a quick tap still lands on
+        // the button (at once, as the suite's time scale has it, the release
+        // would miss it).
+        platform::setAnimationTimeScale(1);
         click(input->confirmButton());
+        platform::setAnimationTimeScale(0);
         QVERIFY(input->placingHint()->isVisible());
         look(name + QStringLiteral("-placing"));
-        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(200, 400));
+        (void)person::tapAt(input, QPoint(200, 400));
         QTRY_VERIFY(!input);
         VEXOTuCaoEditManager* editor = editing->tucaoEditManager();
         QVERIFY(editor && editor->tucaoEditMenuView());
@@ -1498,7 +1608,7 @@ private slots:
             VEXOTucaoMenuItem* item = editor->tucaoEditMenuView()->item(i);
             QVERIFY(reader->rect().contains(QRect(item->mapTo(reader, QPoint(0, 0)), item->size())));
         }
-        QTest::mouseClick(editor->tucaoEditMenuView()->item(2), Qt::LeftButton);
+        click(editor->tucaoEditMenuView()->item(2));
         QTRY_VERIFY(!editing->tucaoEditManager());
 
         reader->showMenuView(false);
@@ -1527,7 +1637,7 @@ private slots:
         if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
             window()->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window()));
-            QTest::keyClick(window(), Qt::Key_R, Qt::ControlModifier);
+            person::key(window(), Qt::Key_R, Qt::ControlModifier);
             QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
         }
         const QString o = portrait ? QStringLiteral("portrait") : QStringLiteral("landscape");
@@ -1564,8 +1674,7 @@ private slots:
             QSignalSpy added(root()->themeSkin(), &VEXOThemeSkin::wallpaperAdded);
             root()->themeSkin()->imagePickerControllerDidFinishPicking(path);
             QVERIFY(added.wait(5000));
-            QTest::mouseClick(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), Qt::LeftButton, {},
-                QPoint(400, 100));
+            (void)person::tapAt(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), QPoint(400, 100));
             QTRY_VERIFY(!root()->themeSkin()->isVisible());
         }
         click(root()->dockView()->button(110));
@@ -1575,8 +1684,7 @@ private slots:
         QVERIFY(strip->wallpaperTile(0)->isVisible());
         look(QStringLiteral("83-themes-wallpaper-%1").arg(o));
         click(strip->themeButton(0));
-        QTest::mouseClick(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), Qt::LeftButton, {},
-            QPoint(400, 100));
+        (void)person::tapAt(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), QPoint(400, 100));
         QTRY_VERIFY(!strip->isVisible());
     }
     // ---- The monthly-ticket records, from the user centre of a member ----

@@ -8,11 +8,14 @@
 #include "catalogue/VEXORecommendSvrollVIew.h"
 #include "catalogue/VEXORecommentView.h"
 #include "common/VEXONetWorkNoLinking.h"
+#include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/RemoteImageView.h"
 #include "platform/TableView.h"
+#include "support/Person.h"
 
+#include <QPainter>
 #include <QTest>
 
 using cataloguetest::Fixture;
@@ -50,12 +53,35 @@ class TestRecommentView : public QObject {
     {
         VEXORecommendButton* tab = m_view->tabLabel(tag);
         QVERIFY(tab);
-        QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+        PERSON_TAP(tab);
     }
 
     void pressPicture(QWidget* picture)
     {
-        QTest::mousePress(picture, Qt::LeftButton, {}, picture->rect().center());
+        QVERIFY(person::press(picture, picture->rect().center()));
+    }
+
+    // The rows (in the head bar) where a widget paints anything, drawn
+    // alone without its background: a label's glyphs, a picture's opaque
+    // part.
+    static std::pair<int, int> paintedRows(QWidget* widget, int alphaAbove)
+    {
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > alphaAbove) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        return { widget->y() + top, widget->y() + bottom };
     }
 
 private slots:
@@ -159,7 +185,10 @@ private slots:
             const bool spare = lastRow * 3 + i >= n;
             QCOMPARE(tile->isVisible(), !spare);
             const qsizetype opened = m_fx->root->comicPage() ? m_fx->root->comicPage()->comicIds.size() : 0;
-            tile->recommentBtnClick();
+            if (spare)
+                QVERIFY(!person::whyNotReachable(tile->coverButton()).isEmpty());
+            else
+                PERSON_TAP(tile->coverButton());
             const qsizetype now = m_fx->root->comicPage() ? m_fx->root->comicPage()->comicIds.size() : 0;
             QCOMPARE(now, spare ? opened : opened + 1);
             if (!spare)
@@ -266,7 +295,7 @@ private slots:
             QCOMPARE(m_view->pageDots()->currentPage(), page);
             const qsizetype opened = m_fx->openedUrls.size();
             QWidget* picture = m_view->slidePictures().at(page);
-            QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
+            PERSON_TAP(picture);
             if (slides.at(page).slideType() == VEXOSlideComicDTO::ComicSlide) {
                 QCOMPARE(m_fx->openedUrls.size(), opened);
                 QVERIFY(m_fx->root->comicPage());
@@ -280,7 +309,7 @@ private slots:
         // Offline: the alert, nothing opened.
         m_fx->online = false;
         const qsizetype opened = m_fx->openedUrls.size();
-        m_view->handleTapGesture();
+        PERSON_TAP(m_view->slidePictures().at(m_view->pageDots()->currentPage()));
         QVERIFY(Fixture::alert());
         QCOMPARE(Fixture::alert()->message(), QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"));
         QCOMPARE(m_fx->openedUrls.size(), opened);
@@ -301,6 +330,43 @@ private slots:
         QCOMPARE(picture->imageUrl(), m_view->slides().at(2).comicCover());
     }
 
+    // A finger held on a slide and lifted is no tap: neither a comic slide
+    // nor a link slide opens anything.
+    void holdingASlideOpensNothing()
+    {
+        makeView();
+        const QList<VEXOSlideComicDTO> slides = m_view->slides();
+        for (int page = 0; page < slides.size(); ++page) {
+            m_view->banner()->setContentOffset(QPointF(page * m_view->banner()->width(), 0));
+            const qsizetype opened = m_fx->openedUrls.size();
+            PERSON_LONG_PRESS(m_view->slidePictures().at(page), m_view->slidePictures().at(page)->rect().center(), 1000);
+            QCOMPARE(m_fx->openedUrls.size(), opened);
+            QVERIFY(!m_fx->root->comicPage());
+            QVERIFY(m_view->isAutoAdvance()); // lifting resumes the advance
+        }
+        QCOMPARE(m_fx->pagesMade, 0);
+    }
+
+    // The chosen tab's title lies inside the white of its highlight, at
+    // the first tab and after another tab is chosen: no glyph row is lost
+    // on the green bar.
+    void chosenTabTitleLiesInItsHighlight()
+    {
+        makeView();
+        for (int tag : { 2000, 2002 }) {
+            if (tag != 2000)
+                tapTab(tag);
+            QTRY_COMPARE(m_view->tabHighlight()->x(), m_view->tabLabel(tag)->x());
+            const auto [inkTop, inkBottom] = paintedRows(m_view->tabLabel(tag), 40);
+            const auto [whiteTop, whiteBottom] = paintedRows(m_view->tabHighlight(), 200);
+            QVERIFY2(inkTop > whiteTop && inkBottom < whiteBottom,
+                qPrintable(QStringLiteral("tab %1: title rows %2..%3, highlight rows %4..%5")
+                               .arg(tag).arg(inkTop).arg(inkBottom).arg(whiteTop).arg(whiteBottom)));
+            // About as much white above the title as below it.
+            QVERIFY(qAbs((inkTop - whiteTop) - (whiteBottom - inkBottom)) <= 4);
+        }
+    }
+
     void holdingAPictureStopsTheAdvance()
     {
         makeView();
@@ -309,7 +375,7 @@ private slots:
         QVERIFY(!m_view->isAutoAdvance());
         m_view->timerTurnNext();
         QCOMPARE(m_view->currentPage(), 0);
-        QTest::mouseRelease(picture, Qt::LeftButton, {}, picture->rect().center());
+        person::release(picture, picture->rect().center());
         QVERIFY(m_view->isAutoAdvance());
         m_view->timerTurnNext();
         QCOMPARE(m_view->currentPage(), 1);
@@ -323,9 +389,9 @@ private slots:
         QVERIFY(!m_view->isAutoAdvance());
         for (int i = 1; i <= 10; ++i) {
             QTest::qWait(8);
-            QTest::mouseMove(m_view->banner(), start - QPoint(30 * i, 0));
+            person::moveTo(m_view->banner(), start - QPoint(30 * i, 0));
         }
-        QTest::mouseRelease(m_view->banner(), Qt::LeftButton, {}, start - QPoint(300, 0));
+        person::release(m_view->banner(), start - QPoint(300, 0));
         QVERIFY(m_view->isAutoAdvance());
         QTRY_COMPARE(m_view->currentPage(), 2);
         QCOMPARE(m_fx->pagesMade, made); // a swipe opens nothing

@@ -191,6 +191,8 @@ public:
     VEXOComicHomePageView* openPage(const QString& comicId, int orientation = 1)
     {
         const QRect frame = VEXOScreenMakers::comicHomePageFrame(orientation);
+        // The window is the screen of the orientation, as a finger finds it.
+        root.window.resize(orientation == 1 || orientation == 2 ? QSize(768, 1024) : QSize(1024, 768));
         auto* page = new VEXOComicHomePageView(frame);
         platform::setTag(page, VEXOViewTag::kComicPage);
         page->setComicId(comicId);
@@ -242,6 +244,17 @@ public:
             const platform::IndexPath at(0, i);
             list->chapterViewTable()->scrollToRowAtIndexPath(at, platform::TableView::ScrollPosition::Top, false);
             return qobject_cast<VEXOChapterCell*>(list->chapterViewTable()->cellForRowAtIndexPath(at));
+        }
+        return nullptr;
+    }
+
+    // The chapter list's shown cell of a chapter, or null.
+    static VEXOChapterCell* cell(const VEXOComicHomePageView* page, const QString& chapterId)
+    {
+        for (platform::TableViewCell* c : page->chapterView()->chapterViewTable()->visibleCells()) {
+            auto* chapterCell = qobject_cast<VEXOChapterCell*>(c);
+            if (chapterCell && chapterCell->downloadChapterDTO().chapterId() == chapterId)
+                return chapterCell;
         }
         return nullptr;
     }

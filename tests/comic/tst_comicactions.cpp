@@ -6,6 +6,10 @@
 #include "ComicPageFixture.h"
 
 #include "platform/ImageButton.h"
+#include "platform/ImageLibrary.h"
+#include "platform/ImageView.h"
+#include "support/NoticeCheck.h"
+#include "support/Person.h"
 #include "platform/ProgressHUD.h"
 #include "state/VEXOSystemConfig.h"
 #include "store/VEXOBookShelfManager.h"
@@ -96,8 +100,11 @@ private slots:
             lock->unlock();
         });
         held.acquire();
-        m_page->downloadChapter(row);
+        VEXOChapterCell* cell = Fixture::cell(m_page, chapter.chapterId);
+        QVERIFY(cell);
+        const bool tapped = person::tap(cell->downButton());
         holder.join();
+        QVERIFY(tapped);
         QVERIFY(sawNothing);
 
         QCOMPARE(VEXOPersistenceManager::loadComicInfoWithFile(file)->comicId(), comicId);
@@ -117,6 +124,8 @@ private slots:
         QCOMPARE(m_f.engine.begun.first().first().comicId(), comicId);
         QCOMPARE(m_f.engine.begun.first().first().chapterName(), stored->chapterName());
         QCOMPARE(hudText(m_page), QStringLiteral("已添加到下载队列，去下载页面看看吧~"));
+        const QString notice = testsupport::noticeProblem(platform::ProgressHUD::HUDForView(m_page));
+        QVERIFY2(notice.isEmpty(), qPrintable(notice));
         QCOMPARE(Fixture::row(m_page, chapter.chapterId)->downloadStatus(), 1);
 
         // The same chapter again, paused: the stored record restarts, with
@@ -132,9 +141,26 @@ private slots:
         QVERIFY(hudText(m_page).isEmpty());
 
         // Stopped from its row.
-        m_page->suspendDownloadChapter(*Fixture::row(m_page, chapter.chapterId));
+        PERSON_TAP(Fixture::cell(m_page, chapter.chapterId)->downButton());
         QCOMPARE(idsOf(m_f.engine.stopped.first()), QStringList { chapter.chapterId });
         QCOMPARE(Fixture::row(m_page, chapter.chapterId)->downloadStatus(), 3);
+    }
+
+    // Two chapters queued one right after the other: the notice of the
+    // first keeps no tap from the rows beside it.
+    void secondDownloadTapWhileTheNoticeShows()
+    {
+        const QString comicId = m_f.site->comicIdsOfKind(0).at(5);
+        const QList<devsite::ChapterRef> chapters = m_f.site->comic(comicId)->chapters;
+        QVERIFY(chapters.size() >= 2);
+        m_page = m_f.openPage(comicId);
+        QVERIFY(m_page);
+        PERSON_TAP(Fixture::cell(m_page, chapters.at(0).chapterId)->downButton());
+        QVERIFY(platform::ProgressHUD::HUDForView(m_page));
+        QTest::qWait(100);
+        PERSON_TAP(Fixture::cell(m_page, chapters.at(1).chapterId)->downButton());
+        QCOMPARE(m_f.engine.begun.size(), 2);
+        QCOMPARE(idsOf(m_f.engine.begun.at(1)), QStringList { chapters.at(1).chapterId });
     }
 
     // "comicInfo.txt" cannot be written: the reader is told, nothing is
@@ -151,7 +177,7 @@ private slots:
         blocker.close();
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
-        m_page->downloadChapter(m_page->chapterListDTOArray().first());
+        PERSON_TAP(Fixture::cell(m_page, m_page->chapterListDTOArray().first().chapterId())->downButton());
         QCOMPARE(hudText(m_page), QStringLiteral("添加下载失败，请检查存储空间后重试"));
         QVERIFY(m_f.db().getDownloadChapterWithComicId(comicId).isEmpty());
         QVERIFY(m_f.engine.begun.isEmpty());
@@ -179,7 +205,7 @@ private slots:
         QCOMPARE(list->allButtonImageName(), QStringLiteral("comicinfo"));
         QCOMPARE(list->getAllDownloadImageSize(), kilobytes);
 
-        QTest::mouseClick(list->allDownOrAllCancelButton(), Qt::LeftButton);
+        PERSON_TAP(list->allDownOrAllCancelButton());
         platform::AlertView* question = topAlert();
         QVERIFY(question);
         QCOMPARE(question->message(), VEXOChapterView::sizeQuestion(kilobytes));
@@ -192,7 +218,7 @@ private slots:
         QCOMPARE(m_f.db().getDownloadComicWithComic(comicId)->downloadingChapterCount(), int(allowed.size()));
         QCOMPARE(list->allButtonImageName(), QStringLiteral("comicinfo_notdown"));
 
-        QTest::mouseClick(list->allDownOrAllCancelButton(), Qt::LeftButton);
+        PERSON_TAP(list->allDownOrAllCancelButton());
         QVERIFY(!topAlert());
         QCOMPARE(m_f.engine.stopped.size(), 1);
         QCOMPARE(idsOf(m_f.engine.stopped.first()), allowed);
@@ -213,12 +239,12 @@ private slots:
         const QString comicId = m_f.site->comicIdsOfKind(0).at(2);
         m_page = m_f.openPage(comicId);
         QVERIFY(m_page);
-        m_page->addBookShelfBtnClick();
+        PERSON_TAP(m_page->addBookShelfButton());
         QCOMPARE(m_f.root.switched, QList<int> { 109 });
         QVERIFY(!shelf().getBookshelfWithComicId(comicId));
 
         m_f.signIn(QStringLiteral("reader"));
-        QTest::mouseClick(m_page->addBookShelfButton(), Qt::LeftButton);
+        PERSON_TAP(m_page->addBookShelfButton());
         const std::optional<VEXOBookShelf> entry = shelf().getBookshelfWithComicId(comicId);
         QVERIFY(entry);
         QCOMPARE(entry->comicName(), m_f.site->comic(comicId)->name);
@@ -226,15 +252,26 @@ private slots:
         QVERIFY(!entry->isHasUpdate());
         QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("alreadyaddbookshelf"));
         QCOMPARE(hudText(m_page), QStringLiteral("成功添加书架"));
+        // With its tick above the words, whole and on top.
+        platform::ProgressHUD* added = platform::ProgressHUD::HUDForView(m_page);
+        QCOMPARE(added->mode(), platform::ProgressHUD::Mode::CustomView);
+        auto* tick = qobject_cast<platform::ImageView*>(added->customView());
+        QVERIFY(tick && tick->isVisible());
+        QCOMPARE(tick->image().toImage().convertToFormat(QImage::Format_ARGB32),
+            platform::ImageLibrary::image(QStringLiteral("rightcue.png")).convertToFormat(QImage::Format_ARGB32));
+        QVERIFY2(testsupport::noticeProblem(added).isEmpty(), qPrintable(testsupport::noticeProblem(added)));
         QVERIFY(platform::ProgressHUD::hideHUDForView(m_page, false));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         // The shelf holds the comic twice (the manager allows it): a double
         // tap must still take only one entry away.
         shelf().addBookshelf(*entry);
-        m_page->addBookShelfBtnClick();
+        PERSON_TAP(m_page->addBookShelfButton());
         QCOMPARE(hudText(m_page), QStringLiteral("正在取消中...."));
+        QVERIFY2(testsupport::noticeProblems(m_page).isEmpty(), qPrintable(testsupport::noticeProblems(m_page).join("; ")));
         QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("addbookshelf"));
+        // The overlay keeps a finger off the button; the guard itself is
+        // what this second call is about.
         m_page->addBookShelfBtnClick();
         QTRY_VERIFY(!m_page->isShelfRemovalPending());
         int left = 0;
@@ -260,7 +297,7 @@ private slots:
         QVERIFY(shelf().addBookshelfList(filler));
         m_page = m_f.openPage(m_f.site->comicIdsOfKind(0).at(3));
         QVERIFY(m_page);
-        m_page->addBookShelfBtnClick();
+        PERSON_TAP(m_page->addBookShelfButton());
         QCOMPARE(topAlert()->message(), QStringLiteral("书架刚刚装满500部漫画，请整理好书架"));
         QCOMPARE(topAlert()->title(), QStringLiteral("温馨提醒"));
         QCOMPARE(int(shelf().getAllBookshelf().size()), capacity);
@@ -270,7 +307,8 @@ private slots:
         m_page->setComicId(another);
         m_page->initBookshelfAndReadHistory();
         QVERIFY(m_f.reload(m_page));
-        m_page->addBookShelfBtnClick();
+        QTRY_VERIFY(!platform::ProgressHUD::HUDForView(m_page)); // the 500th's notice
+        PERSON_TAP(m_page->addBookShelfButton());
         QCOMPARE(topAlert()->message(), QStringLiteral("书架最多保存500部漫画，请先整理书架！"));
         QCOMPARE(int(shelf().getAllBookshelf().size()), capacity);
         QVERIFY(!shelf().getBookshelfWithComicId(another));

@@ -4,6 +4,7 @@
 // description opening and closing.
 
 #include "ComicPageFixture.h"
+#include "support/Person.h"
 
 #include "comic/VEXOChapterCell.h"
 #include "platform/ImageButton.h"
@@ -166,7 +167,7 @@ private slots:
         QVERIFY(page->chapterListDTOArray().isEmpty());
         m_f.site->clearFaults();
         QSignalSpy shown(page, &VEXOComicHomePageView::chapterRowsShown);
-        QTest::mouseClick(page->wartView(), Qt::LeftButton);
+        QVERIFY(person::tap(page->wartView()));
         QVERIFY(shown.wait(10000));
         QVERIFY(!page->wartView()->isVisible());
         QVERIFY(!page->chapterListDTOArray().isEmpty());
@@ -376,7 +377,7 @@ private slots:
         QVERIFY(m_page);
         VEXOChapterView* list = m_page->chapterView();
         QCOMPARE(list->chapterArray().first().chapterIndex(), 0);
-        QTest::mouseClick(list->sortButton(), Qt::LeftButton);
+        QVERIFY(person::tap(list->sortButton()));
         QVERIFY(!list->ascending());
         QCOMPARE(list->chapterArray().first().chapterIndex(), int(list->chapterArray().size()) - 1);
         QCOMPARE(VEXOChapterView::sizeQuestion(2097152),

@@ -6,6 +6,7 @@
 // drags go through the window.
 
 #include "ComicPageFixture.h"
+#include "support/Person.h"
 
 #include "comic/VEXOCommentText.h"
 #include "comic/VEXOCommentaryCell.h"

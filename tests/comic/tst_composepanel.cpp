@@ -4,6 +4,7 @@
 // reload they cause; a guest sent to sign in; texts that cannot go.
 
 #include "ComicPageFixture.h"
+#include "support/Person.h"
 
 #include "comic/VEXOComposeTextView.h"
 #include "comic/VEXOCommentaryCell.h"
@@ -66,7 +67,8 @@ class TestComposePanel : public QObject {
         m_page = m_f.openPage(m_f.site->comicIds().at(0));
         if (!m_page)
             return nullptr;
-        QTest::mouseClick(m_page->pinglunButton(), Qt::LeftButton);
+        if (!person::tap(m_page->pinglunButton()))
+            return nullptr;
         VEXOCommentaryView* view = list();
         if (!view)
             return nullptr;
@@ -83,7 +85,8 @@ class TestComposePanel : public QObject {
     {
         commit(compose->textView(), text);
         QSignalSpy spy(waiter, done);
-        QTest::mouseClick(compose->titleBar()->cancelButton(), Qt::LeftButton);
+        if (!person::tap(compose->titleBar()->cancelButton()))
+            return false;
         return spy.wait(10000);
     }
 
@@ -181,8 +184,7 @@ private slots:
         VEXOCommentaryView* view = openList();
         QVERIFY(view);
         QVERIFY(view->writeButton()->isEnabled());
-        QTest::mousePress(view->writeButton(), Qt::LeftButton);
-        QTest::mouseRelease(view->writeButton(), Qt::LeftButton);
+        QVERIFY(person::tap(view->writeButton()));
         QPointer<VEXORootCommentOrShareView> compose = panel();
         QVERIFY(compose);
         QCOMPARE(compose->rootCommentOrShareViewType(), int(VEXORootCommentOrShareView::Comment));
@@ -206,7 +208,7 @@ private slots:
         table->setContentOffset(QPointF(0, 0));
         auto* cell = qobject_cast<VEXOCommentaryCell*>(table->cellForRowAtIndexPath(platform::IndexPath(0, 0)));
         QVERIFY(cell);
-        QTest::mouseClick(cell->replyButton(), Qt::LeftButton);
+        QVERIFY(person::tap(cell->replyButton()));
         compose = panel();
         QVERIFY(compose);
         QCOMPARE(compose->titleBar()->titleLabel()->text(), QStringLiteral("写回复"));
@@ -235,14 +237,14 @@ private slots:
         table->setContentOffset(QPointF(0, table->rectForRowAtIndexPath(platform::IndexPath(0, row)).top()));
         platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, row));
         QVERIFY(cell);
-        QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(300, 8));
+        QVERIFY(person::tapAt(cell->contentView(), QPoint(300, 8)));
         auto* thread = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), 40000000));
         QVERIFY(thread);
         QSignalSpy first(thread, &VEXOCommentaryReplyDetailView::repliesFinished);
         QVERIFY(first.wait(10000));
         const qsizetype before = thread->showReplyList().size();
 
-        QTest::mouseClick(thread->replyButton(), Qt::LeftButton);
+        QVERIFY(person::tap(thread->replyButton()));
         QPointer<VEXORootCommentOrShareView> compose = panel(kThreadComposeTag);
         QVERIFY(compose);
         const QString reply = QStringLiteral("楼上说得对");
@@ -259,12 +261,12 @@ private slots:
         VEXOCommentaryView* view = openList();
         QVERIFY(view);
         m_f.signOut();
-        QTest::mousePress(view->writeButton(), Qt::LeftButton);
+        QVERIFY(person::tap(view->writeButton()));
         QPointer<VEXORootCommentOrShareView> compose = panel();
         QVERIFY(compose);
         m_f.site->clearRequestLog();
         commit(compose->textView(), QStringLiteral("游客想说"));
-        QTest::mouseClick(compose->titleBar()->cancelButton(), Qt::LeftButton);
+        QVERIFY(person::tap(compose->titleBar()->cancelButton()));
         QCOMPARE(m_f.root.switched, QList<int> { 109 });
         QCOMPARE(m_f.user().userViewJumpType(), 1);
         QCOMPARE(m_f.user().userViewJumpIsTopupType(), 2);
@@ -289,13 +291,13 @@ private slots:
         QFETCH(QString, text);
         VEXOCommentaryView* view = openList();
         QVERIFY(view);
-        QTest::mousePress(view->writeButton(), Qt::LeftButton);
+        QVERIFY(person::tap(view->writeButton()));
         QPointer<VEXORootCommentOrShareView> compose = panel();
         QVERIFY(compose);
         compose->textView()->setPlainText(text);
         const qsizetype busy = m_f.shell.shown.size();
         m_f.site->clearRequestLog();
-        QTest::mouseClick(compose->titleBar()->cancelButton(), Qt::LeftButton);
+        QVERIFY(person::tap(compose->titleBar()->cancelButton()));
         QCOMPARE(m_f.shell.shown.size(), busy);
         QVERIFY(compose && !compose->isClosing());
         QTest::qWait(50);
@@ -313,7 +315,7 @@ private slots:
         slow.mode = devsite::Fault::Delay;
         slow.delayMs = 400;
         m_f.site->setFault(QStringLiteral("ios/pad/comment_list.php"), slow);
-        QTest::mouseClick(m_page->pinglunButton(), Qt::LeftButton);
+        QVERIFY(person::tap(m_page->pinglunButton()));
         VEXOCommentaryView* view = list();
         QVERIFY(view);
         QVERIFY(!view->writeButton()->isEnabled());
@@ -332,14 +334,14 @@ private slots:
     {
         VEXOCommentaryView* view = openList();
         QVERIFY(view);
-        QTest::mousePress(view->writeButton(), Qt::LeftButton);
+        QVERIFY(person::tap(view->writeButton()));
         QPointer<VEXORootCommentOrShareView> compose = panel();
         QVERIFY(compose);
         m_f.signIn(QStringLiteral("reader"));
         // A key the site no longer knows.
         m_f.user().setKey(QStringLiteral("expired"));
         commit(compose->textView(), QStringLiteral("还在吗"));
-        QTest::mouseClick(compose->titleBar()->cancelButton(), Qt::LeftButton);
+        QVERIFY(person::tap(compose->titleBar()->cancelButton()));
         QTRY_VERIFY_WITH_TIMEOUT(topAlert(), 10000);
         QCOMPARE(topAlert()->message(), QStringLiteral("请先登录"));
         QCOMPARE(topAlert()->title(), QStringLiteral("温馨提醒"));
@@ -353,7 +355,7 @@ private slots:
     {
         VEXOCommentaryView* view = openList();
         QVERIFY(view);
-        QTest::mousePress(view->writeButton(), Qt::LeftButton);
+        QVERIFY(person::tap(view->writeButton()));
         QPointer<VEXORootCommentOrShareView> compose = panel();
         QVERIFY(compose);
         QPointer<VEXOCommentaryView> guarded(view);

@@ -5,6 +5,7 @@
 // failure told; a guest sent to sign in.
 
 #include "ComicPageFixture.h"
+#include "support/Person.h"
 
 #include "comic/VEXOYuePiaoOrGradeView.h"
 #include "platform/ImageButton.h"
@@ -50,7 +51,8 @@ class TestGradePanel : public QObject {
             m_page = m_f.openPage(m_f.site->comicIds().at(comicIndex));
         if (!m_page)
             return nullptr;
-        QTest::mouseClick(grade ? m_page->gradeButton() : m_page->yuepiaoButton(), Qt::LeftButton);
+        if (!person::tap(grade ? m_page->gradeButton() : m_page->yuepiaoButton()))
+            return nullptr;
         VEXOYuePiaoOrGradeView* view = panel();
         if (!view)
             return nullptr;
@@ -64,7 +66,8 @@ class TestGradePanel : public QObject {
     bool submit(VEXOYuePiaoOrGradeView* view)
     {
         QSignalSpy answered(view, &VEXOYuePiaoOrGradeView::answered);
-        QTest::mouseClick(view->titleBar()->cancelButton(), Qt::LeftButton);
+        if (!person::tap(view->titleBar()->cancelButton()))
+            return false;
         return answered.wait(10000);
     }
 
@@ -130,10 +133,10 @@ private slots:
         QCOMPARE(view->ratInter(), 0);
 
         m_f.site->clearRequestLog();
-        QTest::mouseClick(view->titleBar()->cancelButton(), Qt::LeftButton);
+        QVERIFY(person::tap(view->titleBar()->cancelButton()));
         QVERIFY(!lastRequestTo(*m_f.site, kGradePath));
 
-        QTest::mouseClick(view->starRating()->starButton(2), Qt::LeftButton);
+        QVERIFY(person::tap(view->starRating()->starButton(2)));
         QCOMPARE(view->ratInter(), 2);
         QCOMPARE(view->starRating()->textLabel()->text(), QStringLiteral("随便看看"));
         QVERIFY(view->titleBar()->cancelButton()->isEnabled());
@@ -179,7 +182,7 @@ private slots:
         const int comicBefore = m_f.site->comicTickets(m_page->comicId());
         const qsizetype messagesBefore = m_f.site->ticketMessages(userId).size();
 
-        QTest::mouseClick(view->ticketButton(count), Qt::LeftButton);
+        QVERIFY(person::tap(view->ticketButton(count)));
         QCOMPARE(view->yuePiaoNum(), count);
         view->messageBox()->setPlainText(message);
         QPointer<VEXOYuePiaoOrGradeView> guarded(view);
@@ -216,7 +219,7 @@ private slots:
         QVERIFY(panel() == view && !view->isClosing());
         dismissAlerts();
         QVERIFY(view->vipButton()->isVisible());
-        QTest::mouseClick(view->vipButton(), Qt::LeftButton);
+        QVERIFY(person::tap(view->vipButton()));
         QCOMPARE(m_f.root.switched, QList<int> { 109 });
         QVERIFY(m_f.root.refurbish);
         QVERIFY(panel() == view);
@@ -228,7 +231,7 @@ private slots:
         m_f.signIn(QStringLiteral("reader"));
         VEXOYuePiaoOrGradeView* view = open(true);
         QVERIFY(view);
-        QTest::mouseClick(view->starRating()->starButton(5), Qt::LeftButton);
+        QVERIFY(person::tap(view->starRating()->starButton(5)));
         devsite::FaultRule reset;
         reset.mode = devsite::Fault::Reset;
         m_f.site->setFault(kGradePath, reset);
@@ -253,7 +256,7 @@ private slots:
         m_page = m_f.openPage(m_f.site->comicIds().at(0));
         QVERIFY(m_page);
         m_f.signOut();
-        QTest::mouseClick(grade ? m_page->gradeButton() : m_page->yuepiaoButton(), Qt::LeftButton);
+        QVERIFY(person::tap(grade ? m_page->gradeButton() : m_page->yuepiaoButton()));
         QCOMPARE(m_f.root.switched, QList<int> { 109 });
         QVERIFY(!panel());
         QCOMPARE(m_f.user().userViewJumpType(), 1);

@@ -5,6 +5,7 @@
 // closes only after the client has answered.
 
 #include "ComicPageFixture.h"
+#include "support/Person.h"
 
 #include "comic/VEXOComposeTextView.h"
 #include "comic/VEXORootCommentOrShareView.h"
@@ -72,7 +73,8 @@ class TestSharePanel : public QObject {
         m_page = m_f.openPage(m_comicId);
         if (!m_page || !m_page->shareButton()->isVisible())
             return nullptr;
-        QTest::mouseClick(m_page->shareButton(), Qt::LeftButton);
+        if (!person::tap(m_page->shareButton()))
+            return nullptr;
         return panel();
     }
 
@@ -124,8 +126,8 @@ private slots:
 
         const qsizetype before = outbox().size();
         QSignalSpy answered(share.data(), &VEXORootCommentOrShareView::shareAnswered);
-        QTest::mouseClick(share->platformButton(tag), Qt::LeftButton);
-        QVERIFY(answered.wait(5000));
+        QVERIFY(person::tap(share->platformButton(tag)));
+        QVERIFY(!answered.isEmpty() || answered.wait(5000));
         QCOMPARE(answered.first().first().toInt(), 200);
         QTRY_VERIFY(!share);
 
@@ -159,8 +161,8 @@ private slots:
         QVERIFY(share);
         share->textView()->clear();
         QSignalSpy answered(share.data(), &VEXORootCommentOrShareView::shareAnswered);
-        QTest::mouseClick(share->platformButton(889), Qt::LeftButton);
-        QVERIFY(answered.wait(5000));
+        QVERIFY(person::tap(share->platformButton(889)));
+        QVERIFY(!answered.isEmpty() || answered.wait(5000));
         const QString address = m_f.site->baseUrl().toString().mid(QStringLiteral("http://").size())
             + QStringLiteral("z/app/mobile/ipad.html");
         QCOMPARE(outbox().last().value(QStringLiteral("text")).toString(),
@@ -200,6 +202,9 @@ private slots:
         QPointer<VEXORootCommentOrShareView> share = openShare();
         QVERIFY(share);
         QSignalSpy answered(share.data(), &VEXORootCommentOrShareView::shareAnswered);
+        // The state between the tap and the client's answer is what this
+        // looks at: the tap goes straight to the button, so that no answer
+        // can come in between.
         QTest::mouseClick(share->platformButton(891), Qt::LeftButton);
         QVERIFY(share);
         QVERIFY(share->isSharing());
@@ -218,7 +223,7 @@ private slots:
     {
         QPointer<VEXORootCommentOrShareView> share = openShare();
         QVERIFY(share);
-        QTest::mouseClick(share->titleBar()->backButton(), Qt::LeftButton);
+        QVERIFY(person::tap(share->titleBar()->backButton()));
         QVERIFY(share->isClosing());
         share->backLastpage();
         m_page->removeRootCommentOrShareView();

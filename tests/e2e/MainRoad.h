@@ -98,6 +98,7 @@ private slots:
     void step5b_pageComments();
     void step6_downloadAndReadOffline();
     void step7_shelfSurvivesRestart();
+    void step7b_readerKeys();
     void step8_buyVip();
 
 private:
@@ -138,6 +139,13 @@ private:
     QImage pageImage(int position);
     int pageOnScreen(int expected, const QImage& shot);
     void waitForPage(int position, const QString& label);
+    // The same for a page of another chapter, by its page list.
+    QImage pageImageOf(const QJsonArray& pages, int position);
+    int pageOnScreenOf(const QJsonArray& pages, int expected, const QImage& shot);
+    void waitForPageOf(const QJsonArray& pages, int position, const QString& label);
+    // The reader's keys, after touches (ReaderKeys.cpp).
+    void tapReaderPage(QPoint at);
+    void leaveReader();
     void dismissAlertIfShown(const QString& button);
     // Step 8's end: back in the user centre before the payment's return is
     // handed over; the return confirmed there shows the member's badge.
@@ -162,11 +170,11 @@ private:
     QString m_chapterName;
     int m_chapterPrice = 0;
     QJsonArray m_pages; // the chosen chapter's page list as the site gives it
-    QHash<int, QImage> m_pageImages;
-    // The pages as the reader fits them to the screen, and the height they
-    // take there.
-    QHash<int, ScreenPictures::Thumb> m_pageThumbs;
-    QHash<int, int> m_pageShownHeights;
+    // Page pictures by their address, as the site gives them and as the
+    // reader fits them to the screen, with the height they take there.
+    QHash<QString, QImage> m_pageImages;
+    QHash<QString, ScreenPictures::Thumb> m_pageThumbs;
+    QHash<QString, int> m_pageShownHeights;
     int m_coinsBefore = 0;
     QString m_nickname;
     bool m_signedIn = false;

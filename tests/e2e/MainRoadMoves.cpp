@@ -288,29 +288,42 @@ void tst_MainRoad::openShelfTab(const QString& tab)
 
 QImage tst_MainRoad::pageImage(int position)
 {
-    if (!m_pageImages.contains(position) && position >= 1 && position <= m_pages.size()) {
-        // The site's page list is in reading order.
-        const QUrl url(m_pages.at(position - 1).toObject().value(QStringLiteral("location")).toString());
-        m_pageImages.insert(position, QImage::fromData(m_site.get(url.path().mid(1))));
-    }
-    return m_pageImages.value(position);
+    return pageImageOf(m_pages, position);
+}
+
+QImage tst_MainRoad::pageImageOf(const QJsonArray& pages, int position)
+{
+    if (position < 1 || position > pages.size())
+        return {};
+    // The site's page list is in reading order.
+    const QUrl url(pages.at(position - 1).toObject().value(QStringLiteral("location")).toString());
+    const QString key = url.path();
+    if (!m_pageImages.contains(key))
+        m_pageImages.insert(key, QImage::fromData(m_site.get(key.mid(1))));
+    return m_pageImages.value(key);
+}
+
+int tst_MainRoad::pageOnScreen(int expected, const QImage& shot)
+{
+    return pageOnScreenOf(m_pages, expected, shot);
 }
 
 // The position of the page on screen among expected and its neighbours: the
 // one the screen is most like, when that likeness is clear.
-int tst_MainRoad::pageOnScreen(int expected, const QImage& shot)
+int tst_MainRoad::pageOnScreenOf(const QJsonArray& pages, int expected, const QImage& shot)
 {
     int best = 0;
     double bestScore = 0.85;
     QHash<int, ScreenPictures::Thumb> shotThumbs; // by the height the page takes
-    for (int p = qMax(1, expected - 1); p <= qMin(int(m_pages.size()), expected + 1); ++p) {
-        if (!m_pageThumbs.contains(p)) {
-            const QImage shown = ScreenPictures::pageAsShown(pageImage(p), kScreen.size());
-            m_pageThumbs.insert(p, ScreenPictures::thumb(shown, shown.rect()));
-            m_pageShownHeights.insert(p, shown.height());
+    for (int p = qMax(1, expected - 1); p <= qMin(int(pages.size()), expected + 1); ++p) {
+        const QString key = QUrl(pages.at(p - 1).toObject().value(QStringLiteral("location")).toString()).path();
+        if (!m_pageThumbs.contains(key)) {
+            const QImage shown = ScreenPictures::pageAsShown(pageImageOf(pages, p), kScreen.size());
+            m_pageThumbs.insert(key, ScreenPictures::thumb(shown, shown.rect()));
+            m_pageShownHeights.insert(key, shown.height());
         }
-        const ScreenPictures::Thumb& page = m_pageThumbs[p];
-        const int height = m_pageShownHeights.value(p);
+        const ScreenPictures::Thumb& page = m_pageThumbs[key];
+        const int height = m_pageShownHeights.value(key);
         if (!shotThumbs.contains(height))
             shotThumbs.insert(height, ScreenPictures::thumb(shot, QRect(0, 0, kScreen.width(), height)));
         const double score = ScreenPictures::likeness(shotThumbs.value(height), page);
@@ -324,17 +337,27 @@ int tst_MainRoad::pageOnScreen(int expected, const QImage& shot)
 
 void tst_MainRoad::waitForPage(int position, const QString& label)
 {
+    waitForPageOf(m_pages, position, label);
+}
+
+void tst_MainRoad::waitForPageOf(const QJsonArray& pages, int position, const QString& label)
+{
     QImage last;
     const bool shown = waitUntil([&] {
         last = screen();
-        return pageOnScreen(position, last) == position;
+        return pageOnScreenOf(pages, position, last) == position;
     }, 20000, 200);
-    // The page is recognised before its slide has quite ended; the next key
-    // waits until it lies still, as a reader's eye would. (A key during the
-    // last frames of a turn has been seen to leave the reader stuck between
-    // two pages, the earlier one blank.)
+    // The page is recognised before its slide has quite ended; it must then
+    // come to rest, exactly in its place.
     const bool settled = shown && waitForStill(kScreen, 10000);
-    shot(label);
+    const QImage still = shot(label);
     QVERIFY2(shown, qPrintable(QStringLiteral("page %1 does not show").arg(position)));
     QVERIFY2(settled, qPrintable(QStringLiteral("page %1 does not come to rest").arg(position)));
+    QVERIFY2(pageOnScreenOf(pages, position, still) == position,
+        qPrintable(QStringLiteral("page %1 does not stay").arg(position)));
+    // Exactly in its place: of the page moved a few points either way, the
+    // one unmoved is most like the screen.
+    const QImage page = ScreenPictures::pageAsShown(pageImageOf(pages, position), kScreen.size());
+    const int shift = ScreenPictures::bestShift(still, page, 12);
+    QVERIFY2(shift == 0, qPrintable(QStringLiteral("page %1 rests %2 points off its place").arg(position).arg(shift)));
 }

@@ -112,6 +112,30 @@ double colourDistance(const QImage& shot, const QRect& region, const QImage& pic
     return total / (double(laid.width()) * laid.height());
 }
 
+int bestShift(const QImage& shot, const QImage& picture, int range)
+{
+    const QImage a = shot.convertToFormat(QImage::Format_RGB32);
+    const QImage b = picture.convertToFormat(QImage::Format_RGB32);
+    const int height = qMin(a.height(), b.height());
+    const int width = qMin(a.width(), b.width());
+    int best = 0;
+    double bestTotal = -1;
+    for (int shift = -range; shift <= range; ++shift) {
+        double total = 0;
+        for (int y = 0; y < height; y += 4) {
+            const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+            const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+            for (int x = range; x < width - range; ++x)
+                total += std::abs(qGray(la[x + shift]) - qGray(lb[x]));
+        }
+        if (bestTotal < 0 || total < bestTotal) {
+            bestTotal = total;
+            best = shift;
+        }
+    }
+    return best;
+}
+
 QImage pageAsShown(const QImage& page, const QSize& screen)
 {
     if (page.isNull())

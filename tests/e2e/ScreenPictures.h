@@ -35,6 +35,10 @@ Thumb thumb(const QImage& image, const QRect& region);
 // Two thumbnails of the same size; -1 when they differ in size.
 double likeness(const Thumb& a, const Thumb& b);
 
+// How far `picture` (laid at the screen's top left) must move sideways,
+// within `range` points, to match `shot` best.
+int bestShift(const QImage& shot, const QImage& picture, int range);
+
 // A page as the reader shows it in landscape: fitted to the screen's
 // width, its top at the top of the screen, cropped to the screen.
 QImage pageAsShown(const QImage& page, const QSize& screen);

@@ -1,5 +1,6 @@
 #include "platform/Gestures.h"
 #include "platform/TableView.h"
+#include "support/Person.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -37,9 +38,9 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(50, 50));
+        QVERIFY(person::press(&view, QPoint(50, 50)));
         if (move)
-            QTest::mouseMove(&view, QPoint(50 + move, 50));
+            person::moveTo(&view, QPoint(50 + move, 50));
         QTest::qWait(150);
         QCOMPARE(began.count(), 0); // not before its duration
         QTest::qWait(300);
@@ -48,7 +49,7 @@ private slots:
             QVERIFY(clock.elapsed() >= 300);
             QCOMPARE(began.first().first().toPointF(), QPointF(50 + move, 50));
         }
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(50 + move, 50));
+        person::release(&view, QPoint(50 + move, 50));
         QCOMPARE(ended.count(), fires ? 1 : 0);
     }
 
@@ -65,10 +66,10 @@ private slots:
         QSignalSpy clicked(button, &QPushButton::clicked);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(50, 50));
+        QVERIFY(person::press(button, QPoint(50, 50)));
         QTRY_COMPARE(began.count(), 1);
         QVERIFY(!button->isDown());
-        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(50, 50));
+        person::release(button, QPoint(50, 50));
         QCOMPARE(clicked.count(), 0);
     }
 
@@ -84,30 +85,62 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(40, 60));
+        PERSON_TAP_AT(&view, QPoint(40, 60));
         QCOMPARE(single.count(), 0);
         QTRY_COMPARE(single.count(), 1);
         QCOMPARE(single.first().first().toPointF(), QPointF(40, 60));
 
         QTest::qWait(400); // well apart from the next pair
-        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(100, 100));
-        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(104, 102));
+        PERSON_TAP_AT(&view, QPoint(100, 100));
+        PERSON_TAP_AT(&view, QPoint(104, 102));
         QCOMPARE(twice.count(), 1);
         QCOMPARE(twice.first().first().toPointF(), QPointF(104, 102));
         QTest::qWait(300);
         QCOMPARE(single.count(), 1); // the held-back single was dropped
 
         // A press that moves is no tap; a tap on a button is the button's.
-        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseMove(&view, QPoint(60, 10));
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(60, 10));
+        QVERIFY(person::press(&view, QPoint(10, 10)));
+        person::moveTo(&view, QPoint(60, 10));
+        person::release(&view, QPoint(60, 10));
         auto* button = new QPushButton(&view);
         button->setGeometry(150, 150, 40, 40);
         button->show();
-        QTest::mouseClick(button, Qt::LeftButton);
+        PERSON_TAP(button);
         QTest::qWait(300);
         QCOMPARE(single.count(), 1);
         QCOMPARE(twice.count(), 1);
+    }
+
+    // A press held past the maximum press duration is a hold: no tap, with
+    // double taps off or on. A press lifted within it is one.
+    void holdIsNoTap_data()
+    {
+        QTest::addColumn<bool>("doubleTaps");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("taps");
+        for (bool doubleTaps : { false, true }) {
+            const char* kind = doubleTaps ? "double taps on" : "single taps";
+            QTest::addRow("%s, short press", kind) << doubleTaps << 200 << true;
+            QTest::addRow("%s, held 0.9 s", kind) << doubleTaps << 900 << false;
+        }
+    }
+    void holdIsNoTap()
+    {
+        QFETCH(bool, doubleTaps);
+        QFETCH(int, holdMs);
+        QFETCH(bool, taps);
+        QWidget view;
+        view.resize(200, 200);
+        auto* recogniser = new TapGestureRecognizer(&view);
+        QCOMPARE(recogniser->maximumPressDuration(), 0.75);
+        recogniser->setDoubleTapEnabled(doubleTaps);
+        recogniser->setSingleTapDelay(0.05);
+        QSignalSpy single(recogniser, &TapGestureRecognizer::tapped);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        PERSON_LONG_PRESS(&view, QPoint(50, 50), holdMs);
+        QTest::qWait(100);
+        QCOMPARE(single.count(), taps ? 1 : 0);
     }
 
     void swipeRightOverAVerticalTable()
@@ -122,27 +155,27 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
         // Left is not asked for.
-        QTest::mousePress(table->contentView(), Qt::LeftButton, {}, QPoint(250, 100));
+        QVERIFY(person::press(table->contentView(), QPoint(250, 100)));
         for (int x = 230; x >= 100; x -= 20)
-            QTest::mouseMove(&panel, QPoint(x, 102));
-        QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(100, 102));
+            person::moveTo(&panel, QPoint(x, 102));
+        person::release(&panel, QPoint(100, 102));
         QCOMPARE(swiped.count(), 0);
 
-        QTest::mousePress(table->contentView(), Qt::LeftButton, {}, QPoint(50, 100));
+        QVERIFY(person::press(table->contentView(), QPoint(50, 100)));
         for (int x = 70; x <= 200; x += 20)
-            QTest::mouseMove(&panel, QPoint(x, 104));
-        QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(200, 104));
+            person::moveTo(&panel, QPoint(x, 104));
+        person::release(&panel, QPoint(200, 104));
         QCOMPARE(swiped.count(), 1);
         QCOMPARE(swiped.first().first().value<SwipeGestureRecognizer::Direction>(),
             SwipeGestureRecognizer::Right);
         QCOMPARE(table->contentOffset(), QPointF(0, 0));
 
         // A slow stroke is no swipe.
-        QTest::mousePress(table->contentView(), Qt::LeftButton, {}, QPoint(50, 100));
-        QTest::mouseMove(&panel, QPoint(60, 100));
+        QVERIFY(person::press(table->contentView(), QPoint(50, 100)));
+        person::moveTo(&panel, QPoint(60, 100));
         QTest::qWait(600);
-        QTest::mouseMove(&panel, QPoint(200, 100));
-        QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(200, 100));
+        person::moveTo(&panel, QPoint(200, 100));
+        person::release(&panel, QPoint(200, 100));
         QCOMPARE(swiped.count(), 1);
     }
 
@@ -155,14 +188,14 @@ private slots:
         QPointer<LongPressGestureRecognizer> guard(press);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
-        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(person::press(view, QPoint(10, 10)));
         delete view;
         QVERIFY(guard.isNull());
         QTest::qWait(100); // its timer died with it
         QWidget other;
         other.resize(50, 50);
         other.show();
-        QTest::mouseRelease(&other, Qt::LeftButton, {}, QPoint(5, 5));
+        person::release(&other, QPoint(5, 5));
     }
 };
 

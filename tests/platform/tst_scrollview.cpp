@@ -342,6 +342,49 @@ private slots:
         QCOMPARE(view.contentOffset(), QPointF(300, 0));
         QCOMPARE(rec.calls, (QStringList { "willBeginDragging", "didEndDragging:1",
                                 "willBeginDecelerating", "didScroll", "didEndDecelerating" }));
+        // End and Home go to the last and first page the same way, so the
+        // owner hears which page is shown.
+        rec.calls.clear();
+        QTest::keyClick(&view, Qt::Key_End);
+        QTRY_VERIFY(!view.isDecelerating());
+        QCOMPARE(view.contentOffset(), QPointF(600, 0));
+        QCOMPARE(rec.calls.last(), QStringLiteral("didEndDecelerating"));
+        rec.calls.clear();
+        QTest::keyClick(&view, Qt::Key_Home);
+        QTRY_VERIFY(!view.isDecelerating());
+        QCOMPARE(view.contentOffset(), QPointF(0, 0));
+        QCOMPARE(rec.calls.last(), QStringLiteral("didEndDecelerating"));
+    }
+
+    // An owner that places the content itself when a snap begins (a pager
+    // that shows another chapter) keeps it there: the snap aimed from the
+    // old place does not run, and its end is told at once.
+    void ownerPlacingTheContentVoidsTheSnap()
+    {
+        struct Placer : Recorder {
+            void scrollViewWillBeginDecelerating(ScrollView* v) override
+            {
+                Recorder::scrollViewWillBeginDecelerating(v);
+                v->setContentSize(QSizeF(600, 100));
+                v->setContentOffset(QPointF(0, 0));
+            }
+        };
+        platform::setAnimationTimeScale(1);
+        ScrollView view;
+        Placer rec;
+        view.setDelegate(&rec);
+        view.resize(200, 100);
+        view.setContentSize(QSizeF(1000, 100));
+        view.setPagingEnabled(true);
+        view.setBounces(true);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setContentOffset(QPointF(800, 0));
+        drag(&view, QPoint(190, 50), QPoint(60, 50), 6, false);
+        QTRY_VERIFY(!view.isAnimating());
+        QTest::qWait(400);
+        QCOMPARE(view.contentOffset(), QPointF(0, 0));
+        QCOMPARE(rec.calls.last(), QStringLiteral("didEndDecelerating"));
     }
 
     void edgeViewsFollowTheContent()

@@ -12,6 +12,9 @@
 #include "platform/StarRating.h"
 #include "platform/StatusBarNotice.h"
 
+#include "support/NoticeCheck.h"
+#include "support/Person.h"
+
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -118,11 +121,116 @@ private slots:
         QPointer<ProgressHUD> hud = ProgressHUD::showText(&window, QStringLiteral("网络断开，请检查网络"), 0.3);
         QVERIFY(hud->isVisible());
         QCOMPARE(hud->mode(), ProgressHUD::Mode::Text);
-        QCOMPARE(hud->geometry(), window.rect());
         QVERIFY(hud->pendingHideMilliseconds() > 150 && hud->pendingHideMilliseconds() <= 300);
         QVERIFY(hud->boxRect().width() > QFontMetrics(Fonts::helveticaBold(16)).horizontalAdvance("网络断开") );
         QCOMPARE(ProgressHUD::HUDForView(&window), hud.data());
         QTRY_VERIFY(hud.isNull()); // hidden and removed
+    }
+
+    // Texts the screens show in notices, in views as wide as the screens
+    // that show them: each is shown whole, on one line when it fits and on
+    // more lines when it does not, never cut.
+    void noticeShowsItsWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("fontSize");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("comment updated, reader") << QStringLiteral("吐槽更新成功!") << 1024 << 16 << true;
+        QTest::newRow("comment deleted, reader") << QStringLiteral("吐槽删除成功!") << 768 << 16 << true;
+        QTest::newRow("queued, comic page landscape")
+            << QStringLiteral("已添加到下载队列，去下载页面看看吧~") << 661 << 16 << true;
+        QTest::newRow("queued, comic page portrait")
+            << QStringLiteral("已添加到下载队列，去下载页面看看吧~") << 475 << 16 << true;
+        QTest::newRow("category list, last page")
+            << QStringLiteral("该分类中优质漫画就这么多，看看其他分类O(∩_∩)O~") << 511 << 16 << false;
+        QTest::newRow("narrow view") << QStringLiteral("已添加到下载队列，去下载页面看看吧~") << 300 << 16 << false;
+        QTest::newRow("window notice") << QStringLiteral("网络断开，检查网络设置") << 768 << 13 << true;
+        QTest::newRow("shelf added") << QStringLiteral("成功添加书架") << 475 << 16 << true;
+    }
+
+    void noticeShowsItsWholeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(int, fontSize);
+        QFETCH(bool, oneLine);
+        QWidget window;
+        window.resize(width, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ProgressHUD* hud = ProgressHUD::showText(&window, text, 5);
+        hud->setLabelFont(Fonts::helveticaBold(fontSize));
+        const QString problem = testsupport::noticeProblem(hud);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(hud->boxRect().width() <= width * 0.8);
+        const int lineHeight = QFontMetrics(hud->labelFont()).lineSpacing();
+        QCOMPARE(hud->labelRect().height() < 2 * lineHeight, oneLine);
+    }
+
+    // The shelf notice shows its picture above its words.
+    void noticeShowsAPictureAboveItsText()
+    {
+        QWidget window;
+        window.resize(475, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ProgressHUD* hud = ProgressHUD::showText(&window, QStringLiteral("rightcue.png"), QStringLiteral("成功添加书架"), 1);
+        QCOMPARE(hud->mode(), ProgressHUD::Mode::CustomView);
+        auto* picture = qobject_cast<ImageView*>(hud->customView());
+        QVERIFY(picture && picture->isVisible());
+        QCOMPARE(picture->image().toImage().convertToFormat(QImage::Format_ARGB32), ImageLibrary::image(QStringLiteral("rightcue.png")).convertToFormat(QImage::Format_ARGB32));
+        const QRect pictureRect(picture->mapTo(hud, QPoint(0, 0)), picture->size());
+        QVERIFY(hud->boxRect().contains(pictureRect));
+        QVERIFY(pictureRect.bottom() < hud->labelRect().top());
+        const QString problem = testsupport::noticeProblem(hud);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A notice stays above the views of its screen: one added after it, one
+    // raised after it, rows that repaint under it.
+    void noticeStaysOnTop()
+    {
+        QWidget window;
+        window.resize(475, 600);
+        auto* row = new Label(&window);
+        row->setGeometry(0, 280, 475, 40);
+        row->setText(QStringLiteral("39P/3.66M 39P/3.66M 39P/3.66M 39P/3.66M"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ProgressHUD* hud = ProgressHUD::showText(&window, QStringLiteral("已添加到下载队列，去下载页面看看吧~"), 5);
+        QVERIFY2(testsupport::noticeProblem(hud).isEmpty(), qPrintable(testsupport::noticeProblem(hud)));
+
+        auto* later = new Label(&window);
+        later->setGeometry(window.rect());
+        later->setText(QStringLiteral("a view added later"));
+        later->show();
+        QVERIFY2(testsupport::noticeProblem(hud).isEmpty(), qPrintable(testsupport::noticeProblem(hud)));
+        row->raise();
+        row->setText(QStringLiteral("19P/1.78M 19P/1.78M 19P/1.78M 19P/1.78M"));
+        QVERIFY2(testsupport::noticeProblem(hud).isEmpty(), qPrintable(testsupport::noticeProblem(hud)));
+
+        // A newer notice lies above the older one.
+        ProgressHUD* newer = ProgressHUD::showText(&window, QStringLiteral("成功添加书架"), 5);
+        QCOMPARE(window.childAt(newer->mapTo(&window, newer->boxRect().center())), newer);
+    }
+
+    // A timed notice tells and does not stop the reader: a tap beside its
+    // box reaches the control under it at once.
+    void noticeLetsTapsBesideItsBoxThrough()
+    {
+        QWidget window;
+        window.resize(475, 600);
+        auto* button = new QPushButton(&window);
+        button->setGeometry(window.rect());
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ProgressHUD* hud = ProgressHUD::showText(&window, QStringLiteral("已添加到下载队列，去下载页面看看吧~"), 1);
+        QVERIFY(hud->isVisible());
+        PERSON_TAP_AT(button, QPoint(20, 300));
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(!person::whyNotReachable(button, QPoint(237, 300)).isEmpty()); // the box itself
     }
 
     void hudKeepsTouchesFromViewsUnderIt()
@@ -235,7 +343,7 @@ private slots:
         QCOMPARE(stars.starButton(2)->x() - stars.starButton(1)->x(), 44);
         QCOMPARE(stars.starButton(1)->x() + stars.starButton(5)->geometry().right() + 1, 400); // centred
 
-        QTest::mouseClick(stars.starButton(3), Qt::LeftButton);
+        PERSON_TAP(stars.starButton(3));
         QCOMPARE(stars.rating(), 3);
         QCOMPARE(stars.textLabel()->text(), QStringLiteral("值得一看"));
         QCOMPARE(rater.ratings, QList<int> { 3 });

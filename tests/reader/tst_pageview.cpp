@@ -9,6 +9,7 @@
 #include "reader/TucaoView.h"
 #include "reader/VEXOPictureImageView.h"
 #include "state/VEXOAppGlobalData.h"
+#include "support/Person.h"
 #include "support/TestHome.h"
 
 #include <QElapsedTimer>
@@ -318,9 +319,9 @@ private slots:
         QObject* asked = nullptr;
         platform::NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("PopUpTucaoEditView"),
             [&](const platform::Notification& n) { asked = n.object; });
-        QTest::mousePress(bubble, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(person::press(bubble, QPoint(5, 5)));
         QTRY_COMPARE_WITH_TIMEOUT(asked, bubble, 3000);
-        QTest::mouseRelease(bubble, Qt::LeftButton, {}, QPoint(5, 5));
+        person::release(bubble, QPoint(5, 5));
     }
 
     // The editor's hand-back: an edited comment takes its bubble's place, a
@@ -351,8 +352,9 @@ private slots:
         QCOMPARE(view->tucaoViewLists().at(1)->tucao().tucaoId(), QStringLiteral("1001"));
     }
 
-    // A double tap zooms to 1.64 and back; a short page stays centred.
-    void doubleTapZoomAndCentring()
+    // What a double tap on the page does (the pager tells the double tap
+    // from a single one): zoom to 1.64 and back, a short page centred.
+    void toggleZoomAndCentring()
     {
         VEXOPictureImageView* view = makePage(pageImage(QSize(1200, 800)), 0);
         platform::setAnimationTimeScale(0);

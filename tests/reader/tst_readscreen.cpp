@@ -26,10 +26,13 @@
 #include "store/VEXODatabaseManager.h"
 #include "model/VEXOPageScrambler.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSaveFile>
@@ -72,6 +75,8 @@ class TestReadScreen : public QObject {
 
     std::unique_ptr<testsupport::TestHome> m_home;
     std::unique_ptr<testsupport::StandInSite> m_site;
+    // The app's window, which the reading screen lies in.
+    std::unique_ptr<QWidget> m_window;
     QPointer<VEXOReadHomePageViewController> m_screen;
 
     VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
@@ -91,21 +96,75 @@ class TestReadScreen : public QObject {
         user().setVipUser(QStringLiteral("0"));
     }
 
-    // A comic of the kind with at least three chapters that pass `keep`.
-    devsite::ComicRef comicOfKind(int kind) const
+    // A comic of the kind with at least three chapters (after `skip` such).
+    devsite::ComicRef comicOfKind(int kind, int skip = 0) const
     {
         for (const QString& id : m_site->comicIdsOfKind(kind)) {
             const devsite::ComicRef comic = *m_site->comic(id);
-            if (comic.chapters.size() >= 3)
+            if (comic.chapters.size() >= 3 && skip-- == 0)
                 return comic;
         }
         return {};
     }
 
+    // Stores the first `count` chapters of the comic as a finished download
+    // would; the bytes of each page as the site served them.
+    QList<QList<QByteArray>> storeDownloaded(const devsite::ComicRef& comic, int count)
+    {
+        QList<QList<QByteArray>> served;
+        [&] {
+            VEXOComicInfoDTO record;
+            record.setComicId(comic.comicId);
+            record.setName(comic.name);
+            QList<VEXOChapterInfoDTO> chapters;
+            for (int c = 0; c < count; ++c) {
+                VEXOChapterInfoDTO chapter;
+                chapter.setComicId(comic.comicId);
+                chapter.setChapterId(comic.chapters[c].chapterId);
+                chapter.setName(comic.chapters[c].name);
+                chapter.setIndex(c);
+                chapters << chapter;
+            }
+            record.setChapterList(chapters);
+            const VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
+            VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+            for (int c = 0; c < count; ++c) {
+                const devsite::ChapterRef ref = *m_site->chapter(comic.chapters[c].chapterId);
+                QList<VEXOPageInfoDTO> pages;
+                served.append(QList<QByteArray>());
+                QVERIFY(QDir().mkpath(VEXOPersistenceManager::chapterDirWithComicId(comic.comicId, ref.chapterId)));
+                for (const devsite::PageRef& p : ref.pages) {
+                    VEXOPageInfoDTO page;
+                    page.setPageId(p.pageId);
+                    page.setIndex(p.index);
+                    pages << page;
+                    served.last() << m_site->pageImage(p.pageId);
+                    QSaveFile out(VEXOPersistenceManager::pageFileWithComicId(comic.comicId, ref.chapterId, p.pageId));
+                    QVERIFY(out.open(QIODevice::WriteOnly));
+                    out.write(VEXOPageScrambler::encryptData(served.last().last(), status.encryptHighId(),
+                        status.encryptLowId()));
+                    QVERIFY(out.commit());
+                }
+                QVERIFY(VEXOPersistenceManager::saveChapterInfo(pages,
+                    VEXOPersistenceManager::chapterInfoFileWithComicId(comic.comicId, ref.chapterId)));
+                VEXODownloadChapterInfoDTO row;
+                row.setComicId(comic.comicId);
+                row.setChapterId(ref.chapterId);
+                row.setIsFinishDownload(true);
+                QVERIFY(db.addDownlaodChapter(row));
+                // A new row starts unfinished; the download marks it finished.
+                QVERIFY(db.updateDownloadChapter(row));
+            }
+            QVERIFY(VEXOPersistenceManager::saveComicInfo(record,
+                VEXOPersistenceManager::comicInfoFileWithComicId(comic.comicId)));
+        }();
+        return served;
+    }
+
     VEXOReadHomePageViewController* open(const QString& comicId, const QString& chapterId, const QString& pageId)
     {
         delete m_screen.data();
-        m_screen = new VEXOReadHomePageViewController(comicId, chapterId, pageId);
+        m_screen = new VEXOReadHomePageViewController(comicId, chapterId, pageId, m_window.get());
         m_screen->show();
         return m_screen;
     }
@@ -116,6 +175,40 @@ class TestReadScreen : public QObject {
             return false;
         VEXOPictureImageView* view = m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
         return view && view->hasImage();
+    }
+    // The screen shows a page and has turned to its reading orientation (a
+    // relayout 0.35 s after it opened), so a finger meets it at rest.
+    bool readerReady() const { return pageShown() && !m_screen->isOrientationPending(); }
+    // The page view on screen, where a finger would touch it.
+    VEXOPictureImageView* shownPage() const
+    {
+        return m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
+    }
+    // Waits until the pages lie still, then checks that they lie exactly on
+    // a page and that the pager, the screen and the page bar all name the
+    // page on screen. That page, or -1 when they do not.
+    int settledPage()
+    {
+        int settled = -1;
+        [&] {
+            VEXOComicViewManager* pager = m_screen->comicViewManager();
+            platform::ScrollView* scroll = pager->scrollView();
+            QTRY_VERIFY_WITH_TIMEOUT(!scroll->isTracking() && !scroll->isAnimating(), 5000);
+            const qreal w = scroll->width();
+            const QPointF at = scroll->contentOffset();
+            const int page = int(std::lround(at.x() / w));
+            QCOMPARE(at, QPointF(page * w, 0));
+            QCOMPARE(pager->pageIndex(), page);
+            QCOMPARE(m_screen->currentPageIndex(), page);
+            const int count = int(m_screen->readComicManager()->pageList().size());
+            QCOMPARE(m_screen->menuView()->pagePercent()->text(), QStringLiteral("%1/%2").arg(page + 1).arg(count));
+            QCOMPARE(m_screen->pageId(), m_screen->readComicManager()->pageList().value(page).pageId());
+            VEXOPictureImageView* view = pager->pageView(page);
+            QVERIFY(view && view->isVisible());
+            QCOMPARE(view->mapTo(m_screen, QPoint(0, 0)), QPoint(0, 0));
+            settled = page;
+        }();
+        return QTest::currentTestFailed() ? -1 : settled;
     }
     int requestsFor(const QString& path) const
     {
@@ -135,6 +228,11 @@ private slots:
         QVERIFY2(m_site->start(5, true), qPrintable(m_site->errorString()));
         VEXOPersistenceManager::getPersistenceManager();
         VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        m_window = std::make_unique<QWidget>();
+        m_window->setGeometry(0, 0, 1024, 1024);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* {
             auto* panel = new FakeUserPanel;
             panel->setGeometry(frame);
@@ -200,31 +298,32 @@ private slots:
         const int last = int(comic.chapters.size()) - 1;
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
         QTRY_VERIFY(pageShown());
-        QTest::keyClick(m_screen, Qt::Key_Right);
-        QCOMPARE(m_screen->currentPageIndex(), 1);
-        QTest::keyClick(m_screen, Qt::Key_Left);
-        QCOMPARE(m_screen->currentPageIndex(), 0);
+        person::key(m_screen, Qt::Key_Right);
+        QCOMPARE(settledPage(), 1);
+        person::key(m_screen, Qt::Key_Left);
+        QCOMPARE(settledPage(), 0);
 
-        m_screen->requestPageWithIndex(-1);
+        person::key(m_screen, Qt::Key_Left);
         QCOMPARE(noticeOn(m_screen), QStringLiteral("已经是第一章了"));
         QCOMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
         QVERIFY(!m_screen->pendingComicManager());
+        QCOMPARE(settledPage(), 0);
 
-        QTest::keyClick(m_screen, Qt::Key_End);
+        person::key(m_screen, Qt::Key_End);
         const int count = int(m_screen->readComicManager()->pageList().size());
-        QCOMPARE(m_screen->currentPageIndex(), count - 1);
-        QTest::keyClick(m_screen, Qt::Key_Right);
+        QCOMPARE(settledPage(), count - 1);
+        person::key(m_screen, Qt::Key_Right);
         QTRY_COMPARE(m_screen->chapterId(), comic.chapters[1].chapterId);
-        QCOMPARE(m_screen->currentPageIndex(), 0);
+        QCOMPARE(settledPage(), 0);
         QCOMPARE(m_screen->currentChapterIndex(), 1);
 
-        QTest::keyClick(m_screen, Qt::Key_Left);
+        person::key(m_screen, Qt::Key_Left);
         QTRY_COMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
-        QCOMPARE(m_screen->currentPageIndex(), count - 1);
+        QCOMPARE(settledPage(), count - 1);
 
         open(comic.comicId, comic.chapters[last].chapterId, QStringLiteral("kLastPage"));
         QTRY_VERIFY(pageShown());
-        m_screen->requestPageWithIndex(int(m_screen->readComicManager()->pageList().size()));
+        person::key(m_screen, Qt::Key_Right);
         QCOMPARE(noticeOn(m_screen), QStringLiteral("已经是最后一章了"));
         QCOMPARE(m_screen->chapterId(), comic.chapters[last].chapterId);
     }
@@ -235,22 +334,90 @@ private slots:
     {
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[1].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(pageShown());
-        QWidget* pager = m_screen->comicViewManager()->scrollView();
+        QTRY_VERIFY(readerReady());
         const int width = m_screen->width();
-        const auto drag = [pager](int dx) {
-            const QPoint from(300, 400);
-            QTest::mousePress(pager, Qt::LeftButton, {}, from);
-            for (int step = 1; step <= 10; ++step)
-                QTest::mouseMove(pager, from + QPoint(dx * step / 10, 0), 5);
-            QTest::mouseRelease(pager, Qt::LeftButton, {}, from + QPoint(dx, 0), 5);
-        };
-        drag(width / 30);
-        QTest::qWait(50);
+        const QPoint from(300, 400);
+        PERSON_DRAG(shownPage(), from, from + QPoint(width / 30, 0));
+        QCOMPARE(settledPage(), 0);
         QCOMPARE(m_screen->chapterId(), comic.chapters[1].chapterId);
-        drag(width / 2);
+        PERSON_DRAG(shownPage(), from, from + QPoint(width / 2, 0));
         QTRY_COMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
-        QCOMPARE(m_screen->currentPageIndex(), int(m_screen->readComicManager()->pageList().size()) - 1);
+        QCOMPARE(settledPage(), int(m_screen->readComicManager()->pageList().size()) - 1);
+    }
+
+    // The keys turn the pages whatever a finger did before: after a chapter
+    // step by a swipe (the touched page went with the old chapter), after a
+    // tap, a double tap or a drag on a page (a page takes no keys of its
+    // own). Down scrolls a page taller than the screen.
+    void keysAfterATouch_data()
+    {
+        QTest::addColumn<QString>("touch");
+        QTest::newRow("a swipe back a chapter") << "swipe";
+        QTest::newRow("a swipe on a chapter") << "swipe on";
+        QTest::newRow("a tap on the page") << "tap";
+        QTest::newRow("a double tap on the page") << "double tap";
+        QTest::newRow("a drag down the page") << "drag down";
+    }
+    void keysAfterATouch()
+    {
+        QFETCH(QString, touch);
+        const devsite::ComicRef comic = comicOfKind(0);
+        open(comic.comicId, comic.chapters[1].chapterId, QStringLiteral("kFirstPage"));
+        QTRY_VERIFY(readerReady());
+        const QPoint middle(m_screen->width() / 2, m_screen->height() / 2);
+        if (touch == QLatin1String("swipe")) {
+            PERSON_DRAG(shownPage(), middle, middle + QPoint(m_screen->width() / 2, 0));
+            QTRY_COMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
+        } else if (touch == QLatin1String("swipe on")) {
+            person::key(m_screen, Qt::Key_End);
+            QCOMPARE(settledPage(), int(m_screen->readComicManager()->pageList().size()) - 1);
+            PERSON_DRAG(shownPage(), middle + QPoint(350, 0), middle - QPoint(350, 0));
+            QTRY_COMPARE(m_screen->chapterId(), comic.chapters[2].chapterId);
+        } else if (touch == QLatin1String("tap")) {
+            PERSON_TAP_AT(shownPage(), middle);
+        } else if (touch == QLatin1String("double tap")) {
+            QVERIFY(person::doubleTapAt(shownPage(), middle));
+            QTRY_VERIFY(!qFuzzyCompare(shownPage()->zoomScale(), 1.0));
+        } else {
+            PERSON_DRAG(shownPage(), middle, middle - QPoint(0, 200));
+        }
+        const int count = int(m_screen->readComicManager()->pageList().size());
+        const int start = settledPage();
+        QVERIFY(start >= 0);
+        const int step = start > 0 ? -1 : 1;
+        person::key(m_screen, step < 0 ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(settledPage(), start + step);
+        person::key(m_screen, step < 0 ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(settledPage(), start);
+        person::key(m_screen, Qt::Key_End);
+        QCOMPARE(settledPage(), count - 1);
+        person::key(m_screen, Qt::Key_Home);
+        QCOMPARE(settledPage(), 0);
+        person::key(m_screen, Qt::Key_Right);
+        QCOMPARE(settledPage(), 1);
+        if (shownPage()->contentSize().height() > shownPage()->height()) {
+            const qreal top = shownPage()->contentOffset().y();
+            person::key(m_screen, Qt::Key_Down);
+            QVERIFY(shownPage()->contentOffset().y() > top);
+            QCOMPARE(settledPage(), 1);
+        }
+    }
+
+    // A double tap on a page zooms it to the most, another takes it back;
+    // neither shows the menu.
+    void doubleTapZoomsThePage()
+    {
+        const devsite::ComicRef comic = comicOfKind(0);
+        open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
+        QTRY_VERIFY(readerReady());
+        const QPoint middle(m_screen->width() / 2, m_screen->height() / 2);
+        VEXOPictureImageView* page = shownPage();
+        QVERIFY(person::doubleTapAt(page, middle));
+        QTRY_COMPARE(page->zoomScale(), VEXOPictureImageView::kMaximumZoom);
+        QVERIFY(person::doubleTapAt(page, middle));
+        QTRY_COMPARE(page->zoomScale(), 1.0);
+        QTest::qWait(150);
+        QVERIFY(!m_screen->menuView()->isVisible());
     }
 
     // The access rule as the reader applies it when a chapter opens.
@@ -355,9 +522,10 @@ private slots:
         const int count = int(m_screen->readComicManager()->pageList().size());
         VEXOReadComicManager* shown = m_screen->readComicManager();
 
-        QTest::keyClick(m_screen, Qt::Key_Right);
+        person::key(m_screen, Qt::Key_Right);
         QTRY_VERIFY(alertWithTag(10002));
-        alertWithTag(10002)->clickButton(0);
+        PERSON_TAP(alertWithTag(10002)->button(0));
+        QTRY_VERIFY(!alertWithTag(10002));
         QCOMPARE(m_screen->readComicManager(), shown);
         QCOMPARE(m_screen->chapterId(), comic.chapters[paidAt - 1].chapterId);
         QCOMPARE(m_screen->currentPageIndex(), page);
@@ -370,9 +538,9 @@ private slots:
         platform::NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("BuySuccessPost"),
             [&bought](const platform::Notification&) { ++bought; });
         const int coins = user().userCoin();
-        QTest::keyClick(m_screen, Qt::Key_Right);
+        person::key(m_screen, Qt::Key_Right);
         QTRY_VERIFY(alertWithTag(10002));
-        alertWithTag(10002)->clickButton(1);
+        PERSON_TAP(alertWithTag(10002)->button(1));
         QTRY_COMPARE(m_screen->chapterId(), comic.chapters[paidAt].chapterId);
         QTRY_VERIFY(pageShown());
         QCOMPARE(bought, 1);
@@ -387,7 +555,9 @@ private slots:
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
         QTRY_VERIFY(pageShown());
-        m_screen->quickTurnPage(3);
+        for (int i = 0; i < 3; ++i)
+            person::key(m_screen, Qt::Key_Right);
+        QCOMPARE(settledPage(), 3);
         m_site->clearRequestLog();
         platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
         QTRY_COMPARE(requestsFor(QStringLiteral("ios/pad/chapter_127.php")), 1);
@@ -405,30 +575,48 @@ private slots:
         config.setLuminanceValue(0.3f);
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(pageShown());
+        QTRY_VERIFY(readerReady());
         QCOMPARE(m_screen->luminanceView()->color().alpha(), int(0.3f * 255));
         QCOMPARE(m_screen->luminanceView()->geometry(), m_screen->rect());
         QVERIFY(m_screen->luminanceView()->testAttribute(Qt::WA_TransparentForMouseEvents));
 
-        m_screen->showMenuView(false);
-        QTest::mouseClick(m_screen->menuView()->luminanceButton(), Qt::LeftButton);
+        // The menu's light button, the menu shown by a tap on the page (two
+        // taps at one place would make a double tap: each goes elsewhere).
+        const auto openPanel = [this](QPoint where) -> VEXOAdjustLuminanceView* {
+            if (!person::tapAt(shownPage(), where))
+                return nullptr;
+            if (!QTest::qWaitFor([this] { return m_screen->menuView()->isVisible(); }))
+                return nullptr;
+            if (!person::tap(m_screen->menuView()->luminanceButton()))
+                return nullptr;
+            return m_screen->findChild<VEXOAdjustLuminanceView*>();
+        };
+        VEXOAdjustLuminanceView* panel = openPanel(QPoint(300, 300));
+        QVERIFY(panel);
         QPointer<QWidget> mask = platform::viewWithTag(m_screen, VEXOAdjustLuminanceView::kMaskButtonTag);
         QVERIFY(mask);
-        auto* panel = m_screen->findChild<VEXOAdjustLuminanceView*>();
-        QVERIFY(panel);
         QVERIFY(qAbs(panel->sliderValue() - 0.7) < 1e-3);
-        panel->slider()->setValue(qRound(panel->slider()->maximum() * 0.4));
-        QCOMPARE(m_screen->luminanceView()->color().alpha(), int(0.5f * 255));
-        QVERIFY(qFuzzyCompare(config.luminanceValue(), 0.5f));
-        QTest::mouseClick(mask, Qt::LeftButton, {}, QPoint(20, 20));
+        // The thumb (22 wide) dragged from where it is to 0.4 of the way.
+        QSlider* slider = panel->slider();
+        const auto thumbAt = [slider](double value) {
+            return QPoint(11 + int(std::lround(value * (slider->width() - 22))), slider->height() / 2);
+        };
+        PERSON_DRAG(slider, thumbAt(0.7), thumbAt(0.4));
+        QVERIFY2(qAbs(config.luminanceValue() - 0.5f) < 0.01f, qPrintable(QString::number(config.luminanceValue())));
+        QCOMPARE(m_screen->luminanceView()->color().alpha(), int(config.luminanceValue() * 255));
+        const float chosen = config.luminanceValue();
+        PERSON_TAP_AT(mask, QPoint(20, 20));
         QTRY_VERIFY(!mask && !m_screen->findChild<VEXOAdjustLuminanceView*>());
+        // The keys still turn the pages once the panel has gone.
+        person::key(m_screen, Qt::Key_Right);
+        QCOMPARE(settledPage(), 1);
 
-        m_screen->showMenuView(false);
-        QTest::mouseClick(m_screen->menuView()->luminanceButton(), Qt::LeftButton);
-        panel = m_screen->findChild<VEXOAdjustLuminanceView*>();
+        panel = openPanel(QPoint(600, 500));
         QVERIFY(panel);
-        QVERIFY(qAbs(panel->sliderValue() - 0.5) < 1e-3);
-        panel->mengbanBtnClick();
+        QVERIFY(qAbs(panel->sliderValue() - (1.0 - chosen)) < 1e-3);
+        mask = platform::viewWithTag(m_screen, VEXOAdjustLuminanceView::kMaskButtonTag);
+        PERSON_TAP_AT(mask, QPoint(20, 20));
+        QTRY_VERIFY(!m_screen->findChild<VEXOAdjustLuminanceView*>());
         config.setLuminanceValue(0.f);
     }
 
@@ -448,12 +636,16 @@ private slots:
         const int batchesBefore = int(m_site->readLogBatches().size());
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(pageShown());
-        QTest::keyClick(m_screen, Qt::Key_Right);
-        QTest::keyClick(m_screen, Qt::Key_Right);
-        QTest::keyClick(m_screen, Qt::Key_Left);
+        QTRY_VERIFY(readerReady());
+        person::key(m_screen, Qt::Key_Right);
+        person::key(m_screen, Qt::Key_Right);
+        person::key(m_screen, Qt::Key_Left);
+        QCOMPARE(settledPage(), 1);
         const QString pageId = m_screen->pageId();
-        m_screen->backPreviousPage();
+        // Leaves by the menu's back button; a tap on the page shows the menu.
+        PERSON_TAP(shownPage());
+        QTRY_VERIFY(m_screen->menuView()->isVisible());
+        PERSON_TAP(m_screen->menuView()->backButton());
         QTRY_VERIFY(!m_screen);
         ReadHistory* row = VEXOPersistenceManager::getPersistenceManager().databaseManager().getReadHistoryWithComic(
             comic.comicId);
@@ -479,7 +671,8 @@ private slots:
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[1].chapterId, QStringLiteral("kFirstPage"));
         QTRY_VERIFY(pageShown());
-        QTest::keyClick(m_screen, Qt::Key_Right);
+        person::key(m_screen, Qt::Key_Right);
+        QCOMPARE(settledPage(), 1);
         const QString pageId = m_screen->pageId();
         platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("weiboLogin"));
         QTRY_VERIFY(!m_screen);
@@ -492,24 +685,35 @@ private slots:
         QTRY_COMPARE(int(m_site->readLogBatches().size()), batchesBefore + 1);
     }
 
-    // A turn or a relayout that comes while the last turn still slides ends
-    // exactly on the page asked for, whenever in the slide it comes. Keys
-    // reach the reader itself, or the pager when the focus sits on the pages;
-    // the slide runs at real speed here.
+    // Whatever comes while a turn still slides, the pages come to rest
+    // exactly on a page, and the page bar names that page: a second key (on
+    // its first or last frames too), Home or End, a relayout, a finger that
+    // stops the slide, one that then scrolls the page. The turn is a key
+    // (the page perhaps tapped before it, as a person's keys come) or a
+    // swipe. The slide runs at a quarter of real speed here, so that its
+    // last frames are not missed on a busy machine.
     void turnDuringASlideEndsOnAPage_data()
     {
-        QTest::addColumn<QString>("first");  // "screen" or "pager": where the first key goes
-        QTest::addColumn<QString>("second"); // the same, or "relayout"
-        QTest::addColumn<double>("share");   // of the slide done when the second comes
-        QTest::addColumn<int>("expected");
-        QTest::newRow("two keys, first frames") << "screen" << "screen" << 0.05 << 2;
-        QTest::newRow("two keys, mid-slide") << "screen" << "screen" << 0.5 << 2;
-        QTest::newRow("two keys, last frames") << "screen" << "screen" << 0.97 << 2;
-        QTest::newRow("pager key, then key") << "pager" << "screen" << 0.5 << 2;
-        QTest::newRow("key, then pager key") << "screen" << "pager" << 0.97 << 2;
-        QTest::newRow("two pager keys") << "pager" << "pager" << 0.5 << 2;
-        QTest::newRow("relayout during a key's slide") << "screen" << "relayout" << 0.5 << 1;
-        QTest::newRow("relayout during a pager slide") << "pager" << "relayout" << 0.5 << 1;
+        QTest::addColumn<QString>("first");  // "key", "tap, key" or "swipe"
+        QTest::addColumn<QString>("second"); // "Right", "Home", "End", "relayout", "touch" or "drag down"
+        QTest::addColumn<double>("share");   // of the way to the next page when the second comes
+        QTest::addColumn<int>("expected");   // -2: the last page; -1: whichever page the finger left it nearest
+        QTest::newRow("two keys, first frames") << "key" << "Right" << 0.05 << 2;
+        QTest::newRow("two keys, mid-slide") << "key" << "Right" << 0.5 << 2;
+        QTest::newRow("two keys, last frames") << "key" << "Right" << 0.97 << 2;
+        QTest::newRow("tap, then two keys mid-slide") << "tap, key" << "Right" << 0.5 << 2;
+        QTest::newRow("tap, then two keys, last frames") << "tap, key" << "Right" << 0.97 << 2;
+        QTest::newRow("key, then End") << "key" << "End" << 0.5 << -2;
+        QTest::newRow("swipe, then a key") << "swipe" << "Right" << 0.6 << 2;
+        QTest::newRow("swipe, then a key on its last frames") << "swipe" << "Right" << 0.97 << 2;
+        QTest::newRow("swipe, then End") << "swipe" << "End" << 0.6 << -2;
+        QTest::newRow("swipe, then Home") << "swipe" << "Home" << 0.6 << 0;
+        QTest::newRow("relayout during a slide") << "key" << "relayout" << 0.5 << 1;
+        QTest::newRow("tap, then relayout during a slide") << "tap, key" << "relayout" << 0.5 << 1;
+        QTest::newRow("relayout during a swipe's slide") << "swipe" << "relayout" << 0.6 << 1;
+        QTest::newRow("a finger stops the slide") << "key" << "touch" << 0.3 << 0;
+        QTest::newRow("a finger stops the slide late") << "key" << "touch" << 0.8 << 1;
+        QTest::newRow("a finger stops the slide, scrolls the page") << "key" << "drag down" << 0.5 << -1;
     }
     void turnDuringASlideEndsOnAPage()
     {
@@ -520,36 +724,94 @@ private slots:
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
         QTRY_VERIFY(pageShown());
-        QVERIFY(m_screen->readComicManager()->pageList().size() >= 3);
-        platform::setAnimationTimeScale(1);
+        const int count = int(m_screen->readComicManager()->pageList().size());
+        QVERIFY(count >= 4);
+        // The screen has turned to its reading orientation (a relayout).
+        QTRY_VERIFY(!m_screen->isOrientationPending());
+        QCOMPARE(settledPage(), 0);
+        const QPoint middle(m_screen->width() / 2, m_screen->height() / 2);
+        if (second == QLatin1String("drag down")) {
+            // The finger's drag must be one the page takes.
+            QVERIFY(shownPage()->contentSize().height() > shownPage()->height() + 200);
+        }
+        if (first == QLatin1String("tap, key"))
+            PERSON_TAP_AT(shownPage(), middle);
+        platform::setAnimationTimeScale(4);
         const auto instant = qScopeGuard([] { platform::setAnimationTimeScale(0); });
         VEXOComicViewManager* pager = m_screen->comicViewManager();
         platform::ScrollView* scroll = pager->scrollView();
         const qreal w = scroll->width();
-        const auto keyTo = [&](const QString& where) {
-            QTest::keyClick(where == QLatin1String("pager") ? static_cast<QWidget*>(scroll) : m_screen, Qt::Key_Right);
-        };
 
-        keyTo(first);
+        if (first == QLatin1String("swipe"))
+            PERSON_DRAG(m_screen, middle + QPoint(200, 0), middle - QPoint(200, 0));
+        else
+            person::key(m_screen, Qt::Key_Right);
         // Frame by frame until the slide has come as far as the row asks.
         QElapsedTimer clock;
         clock.start();
         while (scroll->contentOffset().x() < w * share && clock.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QVERIFY2(scroll->contentOffset().x() > 0 && scroll->contentOffset().x() < w,
+        QVERIFY2(scroll->isAnimating() && scroll->contentOffset().x() > 0 && scroll->contentOffset().x() < w,
             "the first slide was not under way when the second came");
         if (second == QLatin1String("relayout"))
             pager->animateLayoutWithCurrentScreenState(m_screen->getCurrentScreenState());
+        else if (second == QLatin1String("Right"))
+            person::key(m_screen, Qt::Key_Right);
+        else if (second == QLatin1String("Home"))
+            person::key(m_screen, Qt::Key_Home);
+        else if (second == QLatin1String("End"))
+            person::key(m_screen, Qt::Key_End);
+        else if (second == QLatin1String("touch"))
+            PERSON_TAP_AT(m_screen, middle);
         else
-            keyTo(second);
+            PERSON_DRAG(m_screen, middle, middle - QPoint(0, 200));
 
-        QTRY_COMPARE(scroll->contentOffset(), QPointF(expected * w, 0));
-        QTRY_COMPARE(pager->pageIndex(), expected);
-        QCOMPARE(m_screen->currentPageIndex(), expected);
-        VEXOPictureImageView* page = pager->pageView(expected);
-        QVERIFY(page && page->isVisible());
-        QCOMPARE(page->geometry().topLeft(), QPoint(int(expected * w), 0));
-        QTRY_VERIFY(page->hasImage());
+        const int page = settledPage();
+        QVERIFY(page >= 0);
+        QCOMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
+        if (expected == -2)
+            QCOMPARE(page, count - 1);
+        else if (expected >= 0)
+            QCOMPARE(page, expected);
+        QTRY_VERIFY(pager->pageView(page)->hasImage());
+    }
+
+    // A swipe past either end into a downloaded chapter, which opens at
+    // once, while the pages are still let go: the new chapter shows at its
+    // first or last page, at rest, with the page bar naming it, and the keys
+    // go on from there. (The slide that the swipe started was aimed at the
+    // old chapter's end page.)
+    void swipeIntoADownloadedChapter_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("past the last page") << true;
+        QTest::newRow("before the first page") << false;
+    }
+    void swipeIntoADownloadedChapter()
+    {
+        QFETCH(bool, forward);
+        // Another comic than the other cases read online.
+        const devsite::ComicRef comic = comicOfKind(0, 1);
+        QVERIFY(!comic.comicId.isEmpty());
+        const QList<QList<QByteArray>> served = storeDownloaded(comic, 2);
+        QVERIFY(!QTest::currentTestFailed());
+        const int from = forward ? 0 : 1;
+        open(comic.comicId, comic.chapters[from].chapterId, QLatin1String(forward ? "kLastPage" : "kFirstPage"));
+        QVERIFY(m_screen->readComicManager() && !m_screen->readComicManager()->isOnlineComic());
+        QTRY_VERIFY(pageShown());
+        QTRY_VERIFY(!m_screen->isOrientationPending());
+        platform::setAnimationTimeScale(1);
+        const auto instant = qScopeGuard([] { platform::setAnimationTimeScale(0); });
+        const QPoint middle(m_screen->width() / 2, m_screen->height() / 2);
+        const QPoint swing(350, 0);
+        PERSON_DRAG(shownPage(), forward ? middle + swing : middle - swing, forward ? middle - swing : middle + swing);
+        const int to = forward ? 1 : 0;
+        QCOMPARE(m_screen->chapterId(), comic.chapters[to].chapterId);
+        const int count = int(served.value(to).size());
+        QCOMPARE(settledPage(), forward ? 0 : count - 1);
+        QTRY_VERIFY(shownPage()->hasImage());
+        person::key(m_screen, forward ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(settledPage(), forward ? 1 : count - 2);
     }
 
     // A downloaded chapter reads with the site stopped: its pages as stored
@@ -558,41 +820,9 @@ private slots:
     {
         const devsite::ComicRef comic = comicOfKind(0);
         const devsite::ChapterRef ref = *m_site->chapter(comic.chapters[0].chapterId);
-        VEXOComicInfoDTO record;
-        record.setComicId(comic.comicId);
-        record.setName(comic.name);
-        VEXOChapterInfoDTO chapter;
-        chapter.setComicId(comic.comicId);
-        chapter.setChapterId(ref.chapterId);
-        chapter.setName(ref.name);
-        record.setChapterList({ chapter });
-        QList<VEXOPageInfoDTO> pages;
-        const VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
-        QList<QByteArray> served;
-        QVERIFY(QDir().mkpath(VEXOPersistenceManager::chapterDirWithComicId(comic.comicId, ref.chapterId)));
-        for (const devsite::PageRef& p : ref.pages) {
-            VEXOPageInfoDTO page;
-            page.setPageId(p.pageId);
-            page.setIndex(p.index);
-            pages << page;
-            served << m_site->pageImage(p.pageId);
-            QSaveFile out(VEXOPersistenceManager::pageFileWithComicId(comic.comicId, ref.chapterId, p.pageId));
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(VEXOPageScrambler::encryptData(served.last(), status.encryptHighId(), status.encryptLowId()));
-            QVERIFY(out.commit());
-        }
-        QVERIFY(VEXOPersistenceManager::saveComicInfo(record,
-            VEXOPersistenceManager::comicInfoFileWithComicId(comic.comicId)));
-        QVERIFY(VEXOPersistenceManager::saveChapterInfo(pages,
-            VEXOPersistenceManager::chapterInfoFileWithComicId(comic.comicId, ref.chapterId)));
-        VEXODownloadChapterInfoDTO row;
-        row.setComicId(comic.comicId);
-        row.setChapterId(ref.chapterId);
-        row.setIsFinishDownload(true);
-        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
-        QVERIFY(db.addDownlaodChapter(row));
-        // A new row starts unfinished; the download marks it finished.
-        QVERIFY(db.updateDownloadChapter(row));
+        const QList<QList<QByteArray>> stored = storeDownloaded(comic, 1);
+        QVERIFY(!QTest::currentTestFailed());
+        const QList<QByteArray> served = stored.value(0);
 
         m_site->stop();
         open(comic.comicId, ref.chapterId, QStringLiteral("kFirstPage"));

@@ -1,0 +1,165 @@
+#include "NoticeCheck.h"
+
+#include "platform/ProgressHUD.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+namespace testsupport {
+namespace {
+
+bool isInk(QRgb pixel)
+{
+    return qRed(pixel) > 170 && qGreen(pixel) > 170 && qBlue(pixel) > 170;
+}
+
+int inkIn(const QImage& image, const QRect& area)
+{
+    int ink = 0;
+    const QRect r = area & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            ink += isInk(image.pixel(x, y)) ? 1 : 0;
+    }
+    return ink;
+}
+
+// The columns holding ink, summed over the bands of rows that hold ink
+// (the lines of a text): a text on one line and the same text wrapped onto
+// several give about the same sum; a cut or elided text gives less.
+int inkColumns(const QImage& image, const QRect& area)
+{
+    const QRect r = area & image.rect();
+    auto rowHasInk = [&](int y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (isInk(image.pixel(x, y)))
+                return true;
+        }
+        return false;
+    };
+    int columns = 0;
+    int y = r.top();
+    while (y <= r.bottom()) {
+        if (!rowHasInk(y)) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end + 1 <= r.bottom() && rowHasInk(end + 1))
+            ++end;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            for (int row = y; row <= end; ++row) {
+                if (isInk(image.pixel(x, row))) {
+                    ++columns;
+                    break;
+                }
+            }
+        }
+        y = end + 1;
+    }
+    return columns;
+}
+
+QImage referenceImage(const QString& text, const QFont& font)
+{
+    const QFontMetrics fm(font);
+    QImage image(fm.horizontalAdvance(text) + 40, fm.height() + 20, QImage::Format_RGB32);
+    image.fill(QColor(40, 40, 40));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QPoint(20, 10 + fm.ascent()), text);
+    p.end();
+    return image;
+}
+
+QString describe(const QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("nothing");
+    const QRect g = widget->geometry();
+    return QStringLiteral("%1 at %2,%3 %4x%5")
+        .arg(QString::fromLatin1(widget->metaObject()->className()))
+        .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+}
+
+} // namespace
+
+QString noticeProblem(platform::ProgressHUD* notice)
+{
+    if (!notice)
+        return QStringLiteral("no notice");
+    QWidget* window = notice->window();
+    const QString name = QStringLiteral("notice \"%1\"").arg(notice->labelText());
+    const QRect box(notice->mapTo(window, notice->boxRect().topLeft()), notice->boxRect().size());
+    if (!window->rect().contains(box))
+        return QStringLiteral("%1: its box %2,%3 %4x%5 leaves the window")
+            .arg(name).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+    const QPoint centre = box.center();
+    QWidget* hit = window->childAt(centre);
+    if (hit != notice && !notice->isAncestorOf(hit))
+        return QStringLiteral("%1 is covered at %2,%3 by %4").arg(name).arg(centre.x()).arg(centre.y()).arg(describe(hit));
+    if (notice->labelText().isEmpty())
+        return {};
+    const QImage shot = window->grab().toImage();
+    // Inside the rounded corners, where only the box and its text are.
+    const QRect inner = box.adjusted(8, 8, -8, -8);
+    // Nothing of the page shows through the box: no pixel is darker than
+    // the box itself (its words are lighter, their edges in between).
+    QHash<QRgb, int> counts;
+    for (int y = inner.top(); y <= inner.bottom(); y += 2) {
+        for (int x = inner.left(); x <= inner.right(); x += 2)
+            ++counts[shot.pixel(x, y)];
+    }
+    QRgb boxColour = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(boxColour))
+            boxColour = it.key();
+    }
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            if (qGray(shot.pixel(x, y)) + 8 < qGray(boxColour))
+                return QStringLiteral("%1: the page shows through its box at %2,%3").arg(name).arg(x).arg(y);
+        }
+    }
+    // The box's white ink is its text's, but for what the notice shows above
+    // it (a spinner or a picture).
+    QRect text = inner;
+    int shown = inkIn(shot, inner);
+    for (QWidget* child : notice->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisibleTo(notice))
+            continue;
+        const QRect childArea = QRect(child->mapTo(window, QPoint(0, 0)), child->size()) & inner;
+        shown -= inkIn(shot, childArea);
+        if (!childArea.isEmpty())
+            text.setTop(qMax(text.top(), childArea.bottom() + 1));
+    }
+    const QImage reference = referenceImage(notice->labelText(), notice->labelFont());
+    const int whole = inkIn(reference, reference.rect());
+    if (shown < whole * 9 / 10 || shown > whole * 11 / 10)
+        return QStringLiteral("%1 shows %2 of the %3 ink pixels of its whole text").arg(name).arg(shown).arg(whole);
+    const int shownColumns = inkColumns(shot, text);
+    const int wholeColumns = inkColumns(reference, reference.rect());
+    if (qAbs(shownColumns - wholeColumns) > qMax(4, wholeColumns * 4 / 100))
+        return QStringLiteral("%1 shows %2 of the %3 inked columns of its whole text").arg(name).arg(shownColumns).arg(wholeColumns);
+    return {};
+}
+
+QStringList noticeProblems(QWidget* anyWidget)
+{
+    QStringList found;
+    QWidget* window = anyWidget->window();
+    for (platform::ProgressHUD* notice : window->findChildren<platform::ProgressHUD*>()) {
+        if (!notice->isVisibleTo(window) || notice->isHiding())
+            continue;
+        const QString problem = noticeProblem(notice);
+        if (!problem.isEmpty())
+            found << problem;
+    }
+    return found;
+}
+
+} // namespace testsupport
