@@ -543,8 +543,10 @@ void buildCatalogue()
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(colors::white, 2));
         p.setBrush(pressed ? colors::darkGreen : colors::green);
+        // The holder's caption (right, top) and the page's comment count
+        // (right, bottom) are labels over it; a small bubble fills its left.
         p.drawEllipse(r.adjusted(2, 2, -2, -2));
-        text(p, r, QStringLiteral("吐槽"), 15, colors::white);
+        icon(p, QRectF(6, 19, 16, 16), Icon::Comment, colors::white);
     });
     const struct {
         const char* name;
@@ -567,7 +569,18 @@ void buildCatalogue()
     add("readhelpzoom.png", 391, 131, [](QPainter& p, const QRectF& r) { scenes::hint(p, r, Icon::Zoom, QStringLiteral("双击页面放大，再次双击还原")); });
     add("readhelpup.png", 230, 155, [](QPainter& p, const QRectF& r) { scenes::hint(p, r, Icon::Tap, QStringLiteral("轻点页面，显示或隐藏菜单")); });
     add("readhelpBtn.png", 373, 155, [](QPainter& p, const QRectF& r) { scenes::hint(p, r, Icon::Check, QStringLiteral("我知道了，开始阅读")); });
-    add("readhelptucao.png", 280, 187, [](QPainter& p, const QRectF& r) { scenes::hint(p, r, Icon::Comment, QStringLiteral("点这里打开吐槽菜单")); });
+    add("readhelptucao.png", 280, 187, [](QPainter& p, const QRectF& r) {
+        // The card keeps clear of the lower right, where the page-comment
+        // menu's holder lies under the help in both orientations, and an
+        // arrow points there.
+        scenes::hint(p, QRectF(r.left(), r.top(), 205, 125), Icon::Comment, QStringLiteral("点这里打开吐槽菜单"));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colors::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF tip(223, 154);
+        p.drawLine(QPointF(175, 112), tip);
+        p.drawLine(tip, tip + QPointF(-17, -1));
+        p.drawLine(tip, tip + QPointF(-3, -17));
+    });
     add("readhelpdowntucao.png", 475, 175, [](QPainter& p, const QRectF& r) { scenes::hint(p, r, Icon::Move, QStringLiteral("拖动吐槽框到想放的位置，松手即可")); });
     add("transparent.png", 16, 16, [](QPainter&, const QRectF&) { });
 

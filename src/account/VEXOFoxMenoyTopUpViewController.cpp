@@ -155,12 +155,11 @@ void VEXOFoxMenoyTopUpViewController::alixBtnClick()
 
 void VEXOFoxMenoyTopUpViewController::beginRequestData()
 {
-    const qint64 a = amountOf(m_jineTextField);
-    if (a < 1 || a > 10000)
-        return;
     if (!VEXOAppGlobalData::shareAppGlobalData().user().isLogin()) {
-        // An order needs its owner: a guest signs in first and comes back.
-        if (platform::NavigationController* nav = navigationController()) {
+        // An order needs its owner: a guest signs in first. (A second press
+        // while the login screen slides in pushes nothing more.)
+        platform::NavigationController* nav = navigationController();
+        if (nav && nav->topViewController() == this) {
             auto* login = new VEXOUserViewController;
             login->setUserRootView(m_userRootView);
             login->setUserloginControllerState(0);
@@ -168,6 +167,9 @@ void VEXOFoxMenoyTopUpViewController::beginRequestData()
         }
         return;
     }
+    const qint64 a = amountOf(m_jineTextField);
+    if (a < 1 || a > 10000)
+        return;
     m_alixService->setProduct(QStringLiteral("coin"));
     m_alixService->setProduct_num(int(a * 100));
     m_alixService->setTotal_money_cents(a * 100);

@@ -19,8 +19,9 @@ class Label;
 
 // The older coin top-up: the user types a whole number of yuan from 1 to
 // 10000 and sends a coin order by Alipay to the payment server. The user
-// panel shows it first for a signed-in user whose stored top-up type is 0;
-// a guest is sent to the login screen instead.
+// panel shows it first when the stored top-up type is 0; a guest who
+// presses the Alipay button gets the login screen, since an order needs its
+// owner.
 class VEXOFoxMenoyTopUpViewController : public platform::ViewController,
                                         public VEXOHttpBaseWebServiceDelegate,
                                         public VEXOUserTopUserDelegate {

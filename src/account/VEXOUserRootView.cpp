@@ -23,9 +23,9 @@ VEXOUserRootView::VEXOUserRootView(const QRect& frame, QWidget* parent)
     setGeometry(frame);
     const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
     platform::ViewController* first = nullptr;
-    if (user.userViewJumpIsTopupType() == 0 && user.isLogin()) {
+    if (user.userViewJumpIsTopupType() == 0) {
         // The older coin top-up screen, whose back button closes the panel.
-        // (A guest, whose order would have no owner, gets the login screen.)
+        // A guest who orders there is sent to the login screen first.
         auto* topUp = new VEXOFoxMenoyTopUpViewController;
         topUp->setViewSourceType(2);
         topUp->setUserRootView(this);

@@ -14,9 +14,9 @@ class ViewController;
 
 // The user panel (539 by 622, white, rounded): one navigation stack of
 // account screens. Its first screen is chosen once, at creation, from the
-// current user: the user centre for a signed-in user, the login screen
-// otherwise, or the coin top-up screen for a signed-in user whose stored
-// top-up type is 0. Its
+// current user: the older coin top-up screen when the stored top-up type is
+// 0 (no opener wrote the user page), else the user centre for a signed-in
+// user and the login screen for a guest. Its
 // owner places it, slides it in and out and removes it when the panel asks
 // to be closed (backRootView); the panel never closes itself.
 class VEXOUserRootView : public QWidget, public VEXOUserRootViewControl {

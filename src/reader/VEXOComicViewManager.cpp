@@ -49,7 +49,16 @@ void VEXOComicManagerScrollView::tapped(QWidget* target, const QPointF& contentP
     }
     if (onBandTap && onBandTap(viewPoint))
         return;
+    // The bars follow a moment later (a second tap may still make this a
+    // double tap); the page-comment menu shows at once.
     m_singleTap.start();
+    toolTucaoBars(false);
+}
+
+void VEXOComicManagerScrollView::toolTucaoBars(bool hidden)
+{
+    platform::NotificationCenter::defaultCenter().postNotification(kHiddenTucaoNotification, nullptr,
+        { { QStringLiteral("KTuCaoViewBOOLValue"), hidden } });
 }
 
 void VEXOComicManagerScrollView::toggleBars()
@@ -92,7 +101,10 @@ VEXOComicViewManager::VEXOComicViewManager(VEXOReadScreenActions* supPointer, QW
         return view && view->scrollPageBy(point.x() < 200 ? -768 : 768);
     };
 
-    m_tucaoMenuView = new VEXOTuCaoMenuView(rect(), this, this);
+    // The page-comment menu lies over the reading screen's bars too (its
+    // holder rides on the bottom bar's right end, its strip on the left), so
+    // it is the screen's child; the pager still owns it.
+    m_tucaoMenuView = new VEXOTuCaoMenuView(rect(), this, parent ? parent : this);
     m_isShowTucao = VEXOUserConfig::shareUserConfigInstance().isDisplayTuCao();
     m_isplayTucao = true;
 
@@ -109,6 +121,8 @@ VEXOComicViewManager::VEXOComicViewManager(VEXOReadScreenActions* supPointer, QW
 VEXOComicViewManager::~VEXOComicViewManager()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // It calls back into the pager.
+    delete m_tucaoMenuView.data();
 }
 
 VEXOPictureImageView* VEXOComicViewManager::pageView(int index) const
@@ -160,6 +174,10 @@ void VEXOComicViewManager::animateLayoutWithCurrentScreenState(int state)
     }
     if (!m_slots.isEmpty())
         locationWithCurrentIndex(page);
+    // Placing the page again took its comments off; the page on screen plays
+    // them again (its own delivery may have come before this layout).
+    if (VEXOPictureImageView* view = pageView(m_pageIndex); view && view->tucaoList() && m_isShowTucao && m_isplayTucao)
+        view->setTucao();
     if (QWidget* fail = failView())
         fail->setGeometry(rect());
     layoutScrollViewSubviews();
@@ -257,10 +275,7 @@ void VEXOComicViewManager::currentDisplayTucao(const std::optional<QList<VEXOTuc
 
 void VEXOComicViewManager::updateTucaoMenuWithBasicMes(const QString& title, const QString& pageText, int tucaoNum)
 {
-    // Cut at the tail to the line's width.
-    platform::Label* line = m_tucaoMenuView->tucaoMesLabel();
-    line->setText(QFontMetrics(line->font())
-                      .elidedText(title + QStringLiteral("  %1").arg(pageText), Qt::ElideRight, line->width()));
+    m_tucaoMenuView->setPageLine(title + QStringLiteral("  %1").arg(pageText));
     m_tucaoMenuView->tucaoNumLabel()->setText(QString::number(tucaoNum));
 }
 
@@ -353,6 +368,10 @@ void VEXOComicViewManager::settleOnRestingPage()
 void VEXOComicViewManager::showTucao(bool show)
 {
     m_isShowTucao = show;
+    // Comments shown again play again, as the menu's play button then says;
+    // a pause made before they were hidden does not hold them back.
+    if (show)
+        m_isplayTucao = true;
     if (VEXOPictureImageView* view = pageView(m_pageIndex)) {
         if (show)
             view->setTucao();
@@ -439,5 +458,7 @@ void VEXOComicViewManager::cancelLoadCurrentPage()
 void VEXOComicViewManager::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_tucaoMenuView->raise();
+    // Over the page views; as the screen's child the screen stacks it.
+    if (m_tucaoMenuView && m_tucaoMenuView->parentWidget() == this)
+        m_tucaoMenuView->raise();
 }

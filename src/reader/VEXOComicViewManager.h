@@ -17,8 +17,9 @@ class VEXOPictureImageView;
 class VEXOReadScreenActions;
 
 // The pager's paging scroll view, 20 points wider than the screen so that a
-// gap lies between pages. A single tap posts "PictureViewToolBar" after
-// 0.1 s; a double tap zooms the page under it instead.
+// gap lies between pages. A single tap shows the page-comment menu at once
+// ("KIsHiddenTuCao" NO) and posts "PictureViewToolBar" after 0.1 s; a double
+// tap zooms the page under it instead of flipping the bars.
 class VEXOComicManagerScrollView : public platform::ScrollView {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ protected:
 
 private:
     void toggleBars();
+    void toolTucaoBars(bool hidden);
     QTimer m_singleTap;
     QPointF m_lastTap;
     qint64 m_lastTapMs = 0;
@@ -52,6 +54,8 @@ public:
     static constexpr int kPageGap = 20;
 
     VEXOComicManagerScrollView* scrollView() const { return m_scrollView; }
+    // The page-comment menu; a child of the pager's parent (over the
+    // screen's bars), owned by the pager.
     VEXOTuCaoMenuView* tucaoMenuView() const { return m_tucaoMenuView; }
     int pageIndex() const { return m_pageIndex; }
     int slotCount() const { return int(m_slots.size()); }
@@ -114,7 +118,7 @@ private:
 
     VEXOReadScreenActions* m_readHomePageViewController;
     VEXOComicManagerScrollView* m_scrollView = nullptr;
-    VEXOTuCaoMenuView* m_tucaoMenuView = nullptr;
+    QPointer<VEXOTuCaoMenuView> m_tucaoMenuView;
     QList<QPointer<VEXOPictureImageView>> m_slots;
     int m_pageIndex = 0;
     bool m_isShowTucao = false;

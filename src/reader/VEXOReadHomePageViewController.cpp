@@ -113,6 +113,7 @@ void VEXOReadHomePageViewController::layoutForScreenState()
         loading->raise();
     }
     m_menuView->raise();
+    m_comicViewManager->tucaoMenuView()->raise();
     m_luminanceView->setGeometry(rect());
     m_luminanceView->raise();
 }
@@ -481,6 +482,7 @@ void VEXOReadHomePageViewController::showMenuView(bool hidden)
 {
     m_currentMenuViewShowState = hidden;
     m_menuView->setVisible(!hidden);
+    m_comicViewManager->tucaoMenuView()->setBarsShown(!hidden);
 }
 
 void VEXOReadHomePageViewController::toolTucaoMenuNotication(bool hidden)

@@ -84,6 +84,8 @@ void VEXOReadHomePageViewController::popUpBookmarkView()
 
 void VEXOReadHomePageViewController::popUpTucaoInputView()
 {
+    // The bars make way for the input or the sign-in panel.
+    showMenuView(true);
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     if (!global.user().isLogin()) {
         // Signing in first; the comment is written afterwards.

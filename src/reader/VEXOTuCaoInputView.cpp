@@ -68,6 +68,11 @@ VEXOTuCaoInputView::VEXOTuCaoInputView(const QRect& frame, QWidget* parent)
     m_cancel = makeButton(QStringLiteral("取消"), QStringLiteral("tucaocancel.png"),
         QStringLiteral("tucaocancelpressed.png"), QRect(240, 100, 80, 30), m_panel);
     connect(m_cancel, &platform::ImageButton::clicked, this, &VEXOTuCaoInputView::cancelTucaoInput);
+    // A press on the panel (its buttons) leaves the keyboard with the field:
+    // were the focus handed on to this view, the panel would move down
+    // (landscape) from under the finger before the release, and the tap on
+    // "确定" would be lost.
+    m_panel->setFocusProxy(m_textField);
 
     resizeEvent(nullptr);
 }

@@ -11,9 +11,11 @@
 #include "service/Reachability.h"
 #include "state/VEXOUserConfig.h"
 
+#include <QFontMetrics>
 #include <QRegion>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -84,7 +86,7 @@ VEXOTuCaoMenuView::VEXOTuCaoMenuView(const QRect& frame, VEXOTuCaoMenuViewDelega
     m_tucaoMesLabel->setParent(m_strip);
     m_tucaoMesLabel->setTextColor(Qt::white);
     m_tucaoMesLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_tucaoMesLabel->setText(QStringLiteral("加载中......"));
+    m_pageLine = QStringLiteral("加载中......");
     m_tucaoMesLabel->setGeometry(115, 0, 175, 21);
     m_systemMesLabel = VEXOGetLabel::getNomalLabel_10();
     m_systemMesLabel->setParent(m_strip);
@@ -93,6 +95,7 @@ VEXOTuCaoMenuView::VEXOTuCaoMenuView(const QRect& frame, VEXOTuCaoMenuViewDelega
     m_systemMesLabel->setText(QStringLiteral("加载中......"));
     m_systemMesLabel->setGeometry(0, 0, 110, 21);
     m_strip->setGeometry(0, 747, 289, 21);
+    layoutPageLine();
 
     // Starts in the stored state: the flag is set to the opposite and
     // flipped once.
@@ -124,7 +127,33 @@ void VEXOTuCaoMenuView::layoutSubviewsWithScreenState(int state)
     setGeometry(QRect(QPoint(0, 0), size));
     m_fanHolder->setGeometry(portrait ? QRect(712, 968, 56, 56) : QRect(968, 712, 56, 56));
     m_strip->setGeometry(portrait ? QRect(0, 1003, 240, 21) : QRect(0, 747, 240, 21));
+    m_portrait = portrait;
+    m_strip->setVisible(!(m_portrait && m_barsShown));
+    layoutPageLine();
     showOrHideTucaoMenu(false);
+}
+
+void VEXOTuCaoMenuView::setBarsShown(bool shown)
+{
+    m_barsShown = shown;
+    m_strip->setVisible(!(m_portrait && m_barsShown));
+    updateMask();
+}
+
+void VEXOTuCaoMenuView::setPageLine(const QString& text)
+{
+    m_pageLine = text;
+    layoutPageLine();
+}
+
+void VEXOTuCaoMenuView::layoutPageLine()
+{
+    // The line ends where the strip does (240 once laid out), so its tail is
+    // cut as text, not halfway through a glyph.
+    const int width = std::min(175, m_strip->width() - 115);
+    m_tucaoMesLabel->resize(width, 21);
+    m_tucaoMesLabel->setText(
+        QFontMetrics(m_tucaoMesLabel->font()).elidedText(m_pageLine, Qt::ElideRight, width));
 }
 
 QString VEXOTuCaoMenuView::systemMessage(double batteryLevel, const QTime& time, int networkStatus)
@@ -177,8 +206,9 @@ void VEXOTuCaoMenuView::showOrHideTucaoMenu(bool animated)
         updateMask();
         return;
     }
-    // The fan takes touches over its whole path while it moves.
-    clearMask();
+    // While it moves the fan takes touches along its path, and nowhere else:
+    // the menu lies over the whole screen.
+    setMask(maskRegion() + QRect(w - 50, (h - 60) - 275, 50, 60 + 275 + 50));
     platform::animate(this, 0.5, platform::Curve::EaseInOut,
         [this, frames](platform::Animator& a) {
             for (int i = 0; i < m_fan.size(); ++i)
@@ -192,8 +222,10 @@ void VEXOTuCaoMenuView::showTucaoBtn()
     m_showTucaoflag = !m_showTucaoflag;
     VEXOUserConfig::shareUserConfigInstance().setIsDisplayTuCao(m_showTucaoflag);
     if (m_showTucaoflag) {
+        // Shown comments play, so the button offers the pause (the pager
+        // plays them too, see VEXOComicViewManager::showTucao).
         setImages(m_fan[0], QStringLiteral("tucaohide.png"), QStringLiteral("tucaohidepressed.png"));
-        setImages(m_fan[3], QStringLiteral("tucaostart.png"), QStringLiteral("tucaostartpressed.png"));
+        setImages(m_fan[3], QStringLiteral("tucaosuspend.png"), QStringLiteral("tucaosuspendpressed.png"));
         m_playTucaoflag = true;
     } else {
         // Kept as the product has it: the pressed image of "show" is the
@@ -224,13 +256,19 @@ void VEXOTuCaoMenuView::resizeEvent(QResizeEvent* event)
     updateMask();
 }
 
-void VEXOTuCaoMenuView::updateMask()
+QRegion VEXOTuCaoMenuView::maskRegion() const
 {
     // The strip is drawn too, so it lies in the mask; it is a thin line in
     // the corner.
     QRegion region(m_fanHolder->geometry());
-    region += m_strip->geometry();
+    if (m_strip->isVisibleTo(this))
+        region += m_strip->geometry();
     for (platform::ImageButton* b : std::as_const(m_fan))
         region += b->geometry();
-    setMask(region);
+    return region;
+}
+
+void VEXOTuCaoMenuView::updateMask()
+{
+    setMask(maskRegion());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,8 +32,15 @@ public:
     ~VEXOTuCaoMenuView() override;
 
     void layoutSubviewsWithScreenState(int state);
+    // The reading screen's bars came or went. In portrait the strip crosses
+    // the bottom bar's first button, so it shows only while the bars are
+    // away (in landscape it lies on the bar's empty left end).
+    void setBarsShown(bool shown);
 
     platform::Label* tucaoMesLabel() const { return m_tucaoMesLabel; }
+    // The page line: the title, two blanks and the page text, cut at its
+    // tail to what the strip shows.
+    void setPageLine(const QString& text);
     platform::Label* tucaoNumLabel() const { return m_tucaoNumLabel; }
     platform::Label* systemMesLabel() const { return m_systemMesLabel; }
     platform::ImageButton* fanButton(int tag) const;
@@ -57,6 +65,8 @@ protected:
 
 private:
     void showOrHideTucaoMenu(bool animated);
+    void layoutPageLine();
+    QRegion maskRegion() const;
     void updateMask();
 
     VEXOTuCaoMenuViewDelegate* m_mainController;
@@ -66,9 +76,12 @@ private:
     QWidget* m_strip = nullptr;
     platform::Label* m_stripImage = nullptr;
     platform::Label* m_tucaoMesLabel = nullptr;
+    QString m_pageLine;
     platform::Label* m_systemMesLabel = nullptr;
     QList<platform::ImageButton*> m_fan;
     bool m_isHiddenTucaoMenu = false;
+    bool m_portrait = false;
+    bool m_barsShown = true; // the bars are shown at first
     bool m_showTucaoflag = false;
     bool m_playTucaoflag = false;
     QTimer m_timer;

@@ -462,7 +462,7 @@ private slots:
     }
 
     // pushPayVC reaches the purchase screen whatever the first screen is; a
-    // guest keeps the login screen.
+    // guest keeps the first screen.
     void purchaseScreenFromEveryFirstScreen_data()
     {
         QTest::addColumn<bool>("signedIn");
@@ -473,7 +473,7 @@ private slots:
         QTest::newRow("user centre") << true << 2 << int(S::UserCentre) << int(S::CoinPurchase);
         QTest::newRow("older top-up") << true << 0 << int(S::CoinTopUp) << int(S::CoinPurchase);
         QTest::newRow("guest, top-up type 2") << false << 2 << int(S::Login) << int(S::Login);
-        QTest::newRow("guest, top-up type 0") << false << 0 << int(S::Login) << int(S::Login);
+        QTest::newRow("guest, top-up type 0") << false << 0 << int(S::CoinTopUp) << int(S::CoinTopUp);
     }
 
     void purchaseScreenFromEveryFirstScreen()

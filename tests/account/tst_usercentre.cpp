@@ -104,8 +104,9 @@ private slots:
         QTest::newRow("member, user page") << 2 << true << int(S::UserCentre);
         QTest::newRow("guest, never-written type 1") << 1 << false << int(S::Login);
         QTest::newRow("member, never-written type 1") << 1 << true << int(S::UserCentre);
-        // An order needs a signed-in owner: a guest signs in first.
-        QTest::newRow("guest, older top-up") << 0 << false << int(S::Login);
+        // A guest gets the top-up too (the login screen follows its order
+        // button).
+        QTest::newRow("guest, older top-up") << 0 << false << int(S::CoinTopUp);
         QTest::newRow("member, older top-up") << 0 << true << int(S::CoinTopUp);
     }
 

@@ -1568,8 +1568,18 @@ private slots:
         QTRY_VERIFY(!page->bubblesOnPage().isEmpty());
         look(name + QStringLiteral("-bubbles"));
 
+        // A tap on the page shows the bars and the page-comment menu; its
+        // holder opens the fan.
+        PERSON_TAP(page);
+        VEXOTuCaoMenuView* menu = reader->comicViewManager()->tucaoMenuView();
+        QVERIFY(menu->isVisibleTo(reader));
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(menu->mainButton());
+        QTRY_VERIFY(menu->isFanOpen() && person::whyNotReachable(menu->fanButton(704)).isEmpty());
+        look(name + QStringLiteral("-menu"));
+
         // The write button opens the input.
-        reader->comicViewManager()->tucaoMenuView()->fanButton(704)->click();
+        PERSON_TAP(menu->fanButton(704));
         auto* editing = reader->findChild<VEXOReadTucaoEditing*>();
         QVERIFY(editing);
         QPointer<VEXOTuCaoInputView> input = editing->inputView();

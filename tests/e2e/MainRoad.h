@@ -95,6 +95,7 @@ private slots:
     void step3_signIn();
     void step4_buyChapter();
     void step5_readTenPages();
+    void step5b_pageComments();
     void step6_downloadAndReadOffline();
     void step7_shelfSurvivesRestart();
     void step7b_readerKeys();

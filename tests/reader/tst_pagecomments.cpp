@@ -1,8 +1,10 @@
 // Writing, moving and deleting page comments in the reading screen against
-// the stand-in site over real HTTP: what each request carries, that a
-// double press sends once, that the page's list in the loader window
-// follows (a turn within the window keeps the change), and that refusals
-// and failed transfers leave nothing lost or shown wrongly.
+// the stand-in site over real HTTP, done as a person does: a tap on the
+// page, the page-comment menu's write button, the text typed, a placing
+// tap, the edit fan's buttons; a long press on an own bubble. What each
+// request carries, that a double press sends once, that the page's list in
+// the loader window follows (a turn within the window keeps the change), and
+// that refusals and failed transfers leave nothing lost or shown wrongly.
 
 #include "common/VEXOScreenMakers.h"
 #include "platform/Animation.h"
@@ -19,15 +21,19 @@
 #include "reader/VEXOReadHomePageViewController.h"
 #include "reader/VEXOReadTucaoEditing.h"
 #include "reader/VEXOTuCaoInputView.h"
+#include "reader/VEXOTuCaoMenuView.h"
 #include "reader/VEXOTucaoEditMenuView.h"
 #include "service/VEXOAddTucaoService.h"
 #include "service/VEXODeleteTucaoService.h"
 #include "state/VEXOAppGlobalData.h"
+#include "state/VEXOUserConfig.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/Person.h"
 #include "support/ServiceRecorder.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QLineF>
 #include <QTest>
@@ -51,10 +57,11 @@ QString noticeOn(QWidget* view)
     return hud ? hud->labelText() : QString();
 }
 
-void clickItem(VEXOTucaoEditMenuView* menu, int index)
+// A tap on an item of the edit fan; false (and the test failed) when a
+// finger cannot reach it.
+bool tapItem(VEXOTucaoEditMenuView* menu, int index)
 {
-    VEXOTucaoMenuItem* item = menu->item(index);
-    QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+    return person::tap(menu->item(index));
 }
 
 bool fanOpen(VEXOTucaoEditMenuView* menu)
@@ -168,10 +175,60 @@ class TestPageComments : public QObject {
         return std::nullopt;
     }
 
-    // Long-presses an own bubble and waits for the open fan.
+    // A tap on the page shows the page-comment menu, a tap on its holder
+    // opens the fan.
+    bool openFan()
+    {
+        VEXOTuCaoMenuView* menu = m_screen->comicViewManager()->tucaoMenuView();
+        if (!menu->isVisibleTo(m_screen)) {
+            // Apart from any earlier tap, so that it is no double tap.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            if (!person::tap(page()))
+                return false;
+        }
+        if (!menu->isFanOpen() && !person::tap(menu->mainButton()))
+            return false;
+        return QTest::qWaitFor([&] {
+            return menu->isFanOpen() && person::whyNotReachable(menu->fanButton(704)).isEmpty();
+        }, 5000);
+    }
+
+    // The fan's write button.
+    bool tapWrite()
+    {
+        if (!openFan())
+            return false;
+        return person::tap(m_screen->comicViewManager()->tucaoMenuView()->fanButton(704));
+    }
+
+    // Write button, text typed, confirm, a placing tap at `at`: the edit fan
+    // of the new comment, open.
+    VEXOTucaoEditMenuView* placeNewComment(const QString& text, const QPoint& at)
+    {
+        if (!tapWrite())
+            return nullptr;
+        QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+        if (!input || !person::tap(input->textField()))
+            return nullptr;
+        person::type(input, text);
+        if (!person::tap(input->confirmButton()) || !input->isLocation())
+            return nullptr;
+        if (!person::tapAt(input, input->mapFrom(m_screen, at)))
+            return nullptr;
+        VEXOTuCaoEditManager* editor = editing()->tucaoEditManager();
+        if (!editor || !editor->tucaoEditMenuView())
+            return nullptr;
+        VEXOTucaoEditMenuView* menu = editor->tucaoEditMenuView();
+        return QTest::qWaitFor([&] { return fanOpen(menu); }) ? menu : nullptr;
+    }
+
+    // Long-presses an own bubble, shown on the page, and waits for the open
+    // fan.
     VEXOTucaoEditMenuView* editBubble(TucaoView* bubble)
     {
-        bubble->longPressScreen();
+        if (!QTest::qWaitFor([&] { return bubble->isVisibleTo(page()) && bubble->opacity() > 0.99; }, 5000)
+            || !person::longPress(bubble, 900))
+            return nullptr;
         VEXOTuCaoEditManager* editor = editing()->tucaoEditManager();
         if (!editor || !editor->tucaoEditMenuView())
             return nullptr;
@@ -203,6 +260,8 @@ private slots:
 
     void init()
     {
+        // The bubbles play on the page, where a finger can reach them.
+        VEXOUserConfig::shareUserConfigInstance().setIsDisplayTuCao(true);
         signIn(QStringLiteral("reader"));
         m_site->clearFaults();
         m_site->clearRequestLog();
@@ -221,20 +280,22 @@ private slots:
     {
         open();
         const int before = int(page()->tucaoList()->size());
-        platform::ImageButton* write = m_screen->comicViewManager()->tucaoMenuView()->fanButton(704);
-        QVERIFY(write);
-        write->click();
+        QVERIFY(tapWrite());
         QPointer<VEXOTuCaoInputView> input = editing()->inputView();
         QVERIFY(input && input->isVisible());
         // An empty text stays in the input.
-        QTest::mouseClick(input->confirmButton(), Qt::LeftButton);
+        PERSON_TAP(input->confirmButton());
         QCOMPARE(noticeOn(input), QStringLiteral("吐槽不能为空，请输入吐槽内容"));
         QVERIFY(!input->isLocation() && input->panel()->isVisible());
         const QString text = QStringLiteral("前方高能 & 100% +1");
-        input->textField()->insert(text);
-        QTest::mouseClick(input->confirmButton(), Qt::LeftButton);
+        // The notice takes every touch while it shows.
+        QTRY_VERIFY(person::whyNotReachable(input->textField()).isEmpty());
+        PERSON_TAP(input->textField());
+        person::type(input, text);
+        QCOMPARE(input->textField()->text(), text);
+        PERSON_TAP(input->confirmButton());
         QVERIFY(input->isLocation() && !input->panel()->isVisible() && input->placingHint()->isVisible());
-        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(120, 300));
+        PERSON_TAP_AT(input.data(), QPoint(120, 300));
         QTRY_VERIFY(!input);
 
         VEXOTuCaoEditManager* editor = editing()->tucaoEditManager();
@@ -247,8 +308,8 @@ private slots:
             = VEXOTucaoGeometry::toImage(menu->screenRect(), page()->pageGeometry(m_screen));
         QVERIFY(expected);
         const qint64 sentAfter = QDateTime::currentSecsSinceEpoch();
-        clickItem(menu, 0);
-        clickItem(menu, 0);
+        QVERIFY(tapItem(menu, 0));
+        QVERIFY(tapItem(menu, 0));
         QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽发布成功!"));
         QTRY_VERIFY(!editing()->tucaoEditManager());
         const QList<devsite::RequestRecord> adds = requests(QStringLiteral("ios/pad/add_tucao.php"));
@@ -274,9 +335,9 @@ private slots:
 
         // A turn to the next page and back hands the page again from the
         // loader window: the comment is still there.
-        QTest::keyClick(m_screen, Qt::Key_Right);
+        person::key(m_screen, Qt::Key_Right);
         QTRY_COMPARE(m_screen->currentPageIndex(), 1);
-        QTest::keyClick(m_screen, Qt::Key_Left);
+        person::key(m_screen, Qt::Key_Left);
         QTRY_COMPARE(m_screen->currentPageIndex(), 0);
         QTRY_VERIFY(page() && page()->tucaoList());
         QVERIFY(bubbleOf(added.tucaoId()));
@@ -287,7 +348,7 @@ private slots:
     {
         open();
         user().setKey(std::nullopt);
-        m_screen->comicViewManager()->tucaoMenuView()->fanButton(704)->click();
+        QVERIFY(tapWrite());
         QVERIFY(!editing()->inputView());
         QTRY_VERIFY(m_screen->userRootView());
     }
@@ -303,11 +364,10 @@ private slots:
     {
         QFETCH(int, item);
         open();
-        editing()->popUPTucaoEditViewWithPoint(QPoint(300, 600), QStringLiteral("算了"));
-        VEXOTucaoEditMenuView* menu = editing()->tucaoEditManager()->tucaoEditMenuView();
-        QTRY_VERIFY(fanOpen(menu));
+        VEXOTucaoEditMenuView* menu = placeNewComment(QStringLiteral("算了"), QPoint(300, 600));
+        QVERIFY(menu);
         const int before = int(page()->tucaoList()->size());
-        clickItem(menu, item);
+        QVERIFY(tapItem(menu, item));
         QTRY_VERIFY(!editing()->tucaoEditManager());
         QCOMPARE(int(page()->tucaoList()->size()), before);
         QVERIFY(requests(QStringLiteral("ios/pad/add_tucao.php")).isEmpty());
@@ -320,10 +380,9 @@ private slots:
     {
         open();
         user().setKey(QStringLiteral("not-a-session"));
-        editing()->popUPTucaoEditViewWithPoint(QPoint(200, 200), QStringLiteral("写了很久的一段话"));
-        VEXOTucaoEditMenuView* menu = editing()->tucaoEditManager()->tucaoEditMenuView();
-        QTRY_VERIFY(fanOpen(menu));
-        clickItem(menu, 0);
+        VEXOTucaoEditMenuView* menu = placeNewComment(QStringLiteral("写了很久的一段话"), QPoint(200, 200));
+        QVERIFY(menu);
+        QVERIFY(tapItem(menu, 0));
         QTRY_VERIFY(editing()->inputView());
         QCOMPARE(editing()->inputView()->textField()->text(), QStringLiteral("写了很久的一段话"));
         QCOMPARE(noticeOn(m_screen), QStringLiteral("请先登录"));
@@ -336,14 +395,16 @@ private slots:
     void moveOwnComment_data()
     {
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("saved") << "saved";
-        QTest::newRow("refused: gone from the site") << "refused";
-        QTest::newRow("failed transfer, then confirmed again") << "retry";
+        QTest::addColumn<int>("y"); // each its own place: an earlier row's comment stays on the page
+        QTest::newRow("saved") << "saved" << 200;
+        QTest::newRow("refused: gone from the site") << "refused" << 300;
+        QTest::newRow("failed transfer, then confirmed again") << "retry" << 400;
     }
     void moveOwnComment()
     {
         QFETCH(QString, outcome);
-        const VEXOImageRect original { 100, 200, 60, 20 };
+        QFETCH(int, y);
+        const VEXOImageRect original { 100, y, 60, 20 };
         const QString id = addOnSite(original);
         QVERIFY(!id.isEmpty());
         open();
@@ -358,11 +419,16 @@ private slots:
         QCOMPARE(menu->screenRect(), *VEXOTucaoGeometry::toScreen(original, geometry));
         QVERIFY(!bubbleOf(id)->isVisible());
 
-        // Drag the move button 30 right and 40 down.
-        const QPointF grip = menu->item(3)->mapTo(menu, menu->item(3)->rect().center());
-        menu->pressBegan(grip);
-        menu->pressChanged(grip + QPointF(30, 40));
-        menu->pressEnded();
+        // Hold the move button, then drag it 30 right and 40 down.
+        // The finger moves over the screen (the menu, which stays), not with
+        // the button it carries.
+        VEXOTucaoMenuItem* grip = menu->item(3);
+        const QPoint from = grip->mapTo(menu, grip->rect().center());
+        QVERIFY(person::press(grip, grip->rect().center()));
+        QTest::qWait(300);
+        for (int step = 1; step <= 5; ++step)
+            person::moveTo(menu, from + QPoint(30, 40) * step / 5);
+        person::release(menu, from + QPoint(30, 40));
         VEXOScreenRect moved = *VEXOTucaoGeometry::toScreen(original, geometry);
         moved.x += 30;
         moved.y += 40;
@@ -373,14 +439,16 @@ private slots:
             deleteOnSite(id);
         if (outcome == QLatin1String("retry"))
             m_site->setFault(QStringLiteral("ios/pad/edit_tucao.php"), { devsite::Fault::Reset });
-        clickItem(menu, 0);
-        clickItem(menu, 0);
+        QVERIFY(tapItem(menu, 0));
+        QVERIFY(tapItem(menu, 0));
         if (outcome == QLatin1String("retry")) {
             QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽更新失败，请检查网络是否通畅"));
             QVERIFY(editing()->tucaoEditManager() && !editing()->tucaoEditManager()->isClosing());
             QVERIFY(!editing()->tucaoEditManager()->isPending());
             m_site->clearFaults();
-            clickItem(menu, 0);
+            // The notice takes every touch while it shows.
+            QTRY_VERIFY(person::whyNotReachable(menu->item(0)).isEmpty());
+            QVERIFY(tapItem(menu, 0));
         }
         if (outcome == QLatin1String("refused")) {
             QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽不存在"));
@@ -441,7 +509,7 @@ private slots:
             deleteOnSite(id);
         if (outcome == QLatin1String("failed"))
             m_site->setFault(QStringLiteral("ios/pad/delete_tucao.php"), { devsite::Fault::Reset });
-        clickItem(menu, 1);
+        QVERIFY(tapItem(menu, 1));
         QVERIFY(!bubbleOf(id));
         if (outcome == QLatin1String("deleted")) {
             QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽删除成功!"));
@@ -456,7 +524,8 @@ private slots:
         } else {
             QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽删除失败，请检查网络是否通畅"));
             QVERIFY(editing()->tucaoEditManager() && !editing()->tucaoEditManager()->isClosing());
-            clickItem(menu, 2);
+            QTRY_VERIFY(person::whyNotReachable(menu->item(2)).isEmpty());
+            QVERIFY(tapItem(menu, 2));
             QTRY_VERIFY(!editing()->tucaoEditManager());
             QVERIFY(bubbleOf(id) && bubbleOf(id)->isVisible());
             QCOMPARE(page()->tucaoViewLists().indexOf(bubbleOf(id)), place);
@@ -477,6 +546,12 @@ private slots:
         open();
         TucaoView* bubble = bubbleOf(id);
         QVERIFY(bubble && !bubble->takesLongPress());
+        // A finger held on it reaches the page under it, which opens nothing.
+        QTRY_VERIFY(bubble->isVisibleTo(page()));
+        const QPoint on = page()->mapFromGlobal(bubble->mapToGlobal(bubble->rect().center()));
+        PERSON_LONG_PRESS(page(), on, 900);
+        QVERIFY(!editing()->tucaoEditManager());
+        // Nor does the editor take it when asked straight.
         editing()->showTucaoEditViewWithTucaoView(bubble);
         QVERIFY(!editing()->tucaoEditManager());
     }

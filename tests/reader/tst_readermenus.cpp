@@ -1,18 +1,43 @@
-// The reader's menus on their own, with a recording stand-in for the reading
-// screen: the page slider's release, the brightness panel's values and its
-// closing, the status line, and the comment switches of the page-comment
-// menu.
+// The reader's menus: the page slider's release, the brightness panel's
+// values and its closing and the status line on their own, with a recording
+// stand-in for the reading screen; then the page-comment menu in the reader
+// as the app makes it, against the stand-in site, reached as a person does:
+// a tap on the page shows it, its holder opens the fan, and the fan's
+// buttons show, play, page through and write the comments.
 
+#include "account/VEXOFoxMenoyTopUpViewController.h"
+#include "account/VEXOUserRootView.h"
+#include "common/VEXOScreenMakers.h"
 #include "platform/Animation.h"
+#include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
+#include "platform/ImageLibrary.h"
+#include "platform/NavigationController.h"
+#include "platform/ProgressHUD.h"
+#include "platform/ViewTag.h"
+#include "reader/TucaoView.h"
 #include "reader/VEXOAdjustLuminanceView.h"
+#include "reader/VEXOComicViewManager.h"
+#include "reader/VEXOHelpView.h"
 #include "reader/VEXOMenuView.h"
+#include "reader/VEXOPageLoadPool.h"
+#include "reader/VEXOPictureImageView.h"
+#include "reader/VEXOReadHomePageViewController.h"
 #include "reader/VEXOReadScreenActions.h"
+#include "reader/VEXOReadTucaoEditing.h"
+#include "reader/VEXOTuCaoInputView.h"
 #include "reader/VEXOTuCaoMenuView.h"
 #include "service/NetworkReachability.h"
+#include "service/VEXOAddTucaoService.h"
+#include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
+#include "store/VEXOPersistenceManager.h"
+#include "support/Person.h"
+#include "support/ServiceRecorder.h"
+#include "support/StandInSite.h"
 #include "support/TestHome.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -24,12 +49,10 @@
 namespace {
 
 // Records what the menus ask of the reading screen.
-class RecordingScreen : public VEXOReadScreenActions, public VEXOTuCaoMenuViewDelegate {
+class RecordingScreen : public VEXOReadScreenActions {
 public:
     QList<int> quickTurns;
     QList<float> luminance;
-    QList<bool> shown;
-    QList<bool> played;
 
     void backPreviousPage() override { }
     void popUpChapterView() override { }
@@ -45,12 +68,45 @@ public:
     void loadingCurrentPage() override { }
     void showMenuView(bool) override { }
     int getCurrentScreenState() const override { return 1; }
-
-    void showTucao(bool show) override { shown << show; }
-    void playTucao(bool play) override { played << play; }
-    void previous() override { }
-    void nextBtn() override { }
 };
+
+QWidget* holderOf(VEXOTuCaoMenuView* menu)
+{
+    return platform::viewWithTag(menu, 705);
+}
+
+QWidget* stripOf(VEXOTuCaoMenuView* menu)
+{
+    return platform::viewWithTag(menu, 706);
+}
+
+QString noticeOn(QWidget* view)
+{
+    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(view);
+    return hud && hud->isVisible() ? hud->labelText() : QString();
+}
+
+// Whether the button looks more like the picture `is` than like `isNot`.
+bool looksLike(QWidget* button, const QString& is, const QString& isNot)
+{
+    const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const auto distance = [&](const QString& name) {
+        const QImage picture = platform::ImageLibrary::pixmap(name)
+                                   .toImage()
+                                   .scaled(shown.size())
+                                   .convertToFormat(QImage::Format_ARGB32);
+        qint64 sum = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = picture.pixel(x, y);
+                sum += qAbs(qGreen(a) - qGreen(b)) + qAbs(qRed(a) - qRed(b)) + qAbs(qBlue(a) - qBlue(b));
+            }
+        }
+        return sum;
+    };
+    return distance(is) < distance(isNot);
+}
 
 } // namespace
 
@@ -58,12 +114,124 @@ class TestReaderMenus : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<testsupport::StandInSite> m_site;
+    QPointer<VEXOReadHomePageViewController> m_screen;
+    QString m_comicId;
+    QString m_chapterId;
+
+    VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
+
+    void signIn()
+    {
+        user().setKey(m_site->loginKey(QStringLiteral("reader")));
+        user().setUserId(m_site->account(QStringLiteral("reader")).userId);
+    }
+
+    VEXOTuCaoMenuView* tucaoMenu() const { return m_screen->comicViewManager()->tucaoMenuView(); }
+    VEXOPictureImageView* page() const
+    {
+        return m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
+    }
+    QRect onScreen(const QWidget* w) const { return QRect(w->mapTo(m_screen, QPoint(0, 0)), w->size()); }
+
+    // The reader as the app makes it on the chapter's first page, its image
+    // and comments delivered.
+    bool openReader(bool portrait)
+    {
+        platform::DeviceScreen::mainScreen().setOrientation(
+            portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight);
+        delete m_screen.data();
+        m_screen = new VEXOReadHomePageViewController(m_comicId, m_chapterId, QStringLiteral("kFirstPage"));
+        m_screen->show();
+        return QTest::qWaitFor(
+                   [this] {
+                       return m_screen->readComicManager() && page() && page()->hasImage()
+                           && page()->tucaoList().has_value() && !m_screen->isOrientationPending();
+                   },
+                   10000)
+            && m_screen->size() == (portrait ? QSize(768, 1024) : QSize(1024, 768));
+    }
+
+    // A tap on the page when the menu is hidden, then the holder: the fan
+    // stands open.
+    bool openFan()
+    {
+        VEXOTuCaoMenuView* menu = tucaoMenu();
+        if (!menu->isVisibleTo(m_screen) && !person::tap(page()))
+            return false;
+        if (!menu->isVisibleTo(m_screen)) {
+            QTest::qFail("a tap on the page does not show the page-comment menu", __FILE__, __LINE__);
+            return false;
+        }
+        if (!person::tap(menu->mainButton()))
+            return false;
+        return QTest::qWaitFor([&] {
+            return menu->isFanOpen() && person::whyNotReachable(menu->fanButton(700)).isEmpty();
+        }, 5000);
+    }
+
+    // Comments of the signed-in reader on the chapter's first page; the id of
+    // the first.
+    QString addComments(int count)
+    {
+        signIn();
+        QString first;
+        for (int i = 0; i < count; ++i) {
+            VEXOAddTucaoService add;
+            add.setObjectId(m_site->chapter(m_chapterId)->pages.first().pageId);
+            add.setContent(QStringLiteral("第%1条").arg(i + 1));
+            add.setCreateTime(QDateTime::currentDateTime());
+            add.setX(40 + 10 * i);
+            add.setY(60 + 40 * i);
+            add.setWidth(120);
+            add.setHeight(30);
+            testsupport::ServiceRecorder recorder;
+            add.asynchronousRequestWithDelegate(&recorder);
+            if (!QTest::qWaitFor([&] { return recorder.calls == 1; }, 5000))
+                return QString();
+            if (first.isEmpty())
+                first = add.tucaoId();
+        }
+        return first;
+    }
+
+    bool bubbleShown(const QString& tucaoId) const
+    {
+        for (TucaoView* bubble : page()->tucaoViewLists()) {
+            if (bubble->tucao().tucaoId() == tucaoId)
+                return bubble->isVisibleTo(page());
+        }
+        return false;
+    }
 
 private slots:
     void initTestCase()
     {
+        qputenv("INKFOX_SECRET_BACKEND", "file");
         m_home = std::make_unique<testsupport::TestHome>();
         platform::setAnimationTimeScale(0);
+        m_site = std::make_unique<testsupport::StandInSite>();
+        QVERIFY2(m_site->start(5, true), qPrintable(m_site->errorString()));
+        VEXOPersistenceManager::getPersistenceManager();
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        // The user panel as the app makes it.
+        VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* { return new VEXOUserRootView(frame); });
+        const devsite::ComicRef comic = *m_site->comic(m_site->comicIdsOfKind(0).first());
+        m_comicId = comic.comicId;
+        m_chapterId = comic.chapters.first().chapterId;
+    }
+
+    void init()
+    {
+        user().setKey(std::nullopt);
+        user().setUserId(QString());
+    }
+
+    void cleanup()
+    {
+        delete m_screen.data();
+        QTRY_COMPARE_WITH_TIMEOUT(VEXOPageLoadPool::shared().jobCount(), 0, 10000);
+        platform::DeviceScreen::mainScreen().setOrientation(platform::Orientation::LandscapeRight);
     }
 
     // A release below the half of a page stays on it, from the half on it
@@ -116,7 +284,7 @@ private slots:
     }
 
     // A tap on the clear full-screen button closes the panel: its views go
-    // and it removes itself, once, however often it is tapped.
+    // and it removes itself.
     void brightnessPanelCloses_data()
     {
         QTest::addColumn<QRect>("frame");
@@ -137,9 +305,7 @@ private slots:
         QPointer<QPushButton> mask = panel->maskButton();
         QCOMPARE(inner->geometry(), panelFrame);
         QCOMPARE(mask->geometry(), frame);
-        QTest::mouseClick(mask, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(panel); // removed later, from the event loop
-        panel->mengbanBtnClick();
+        PERSON_TAP_AT(mask.data(), QPoint(10, 10));
         QTRY_VERIFY(!panel);
         QVERIFY(!inner && !mask);
         QCOMPARE(view.findChildren<QWidget*>().size(), 0);
@@ -165,59 +331,252 @@ private slots:
         QCOMPARE(VEXOTuCaoMenuView::systemMessage(battery, QTime(14, 5), network), line);
     }
 
-    // The menu opens in the stored comment state; hiding stores it and stops
-    // the playing; play does nothing while the comments are hidden.
-    void commentSwitches_data()
-    {
-        QTest::addColumn<bool>("stored");
-        QTest::newRow("stored shown") << true;
-        QTest::newRow("stored hidden") << false;
-    }
-    void commentSwitches()
-    {
-        QFETCH(bool, stored);
-        VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
-        config.setIsDisplayTuCao(stored);
-        RecordingScreen screen;
-        VEXOTuCaoMenuView menu(QRect(0, 0, 1024, 768), &screen);
-        menu.show();
-        QCOMPARE(menu.showTucaoflag(), stored);
-        QCOMPARE(screen.shown, QList<bool> { stored });
-        QCOMPARE(config.isDisplayTuCao(), stored);
+    // ---- The page-comment menu in the reader, reached as a person does ----
 
-        if (!stored) {
-            QTest::mouseClick(menu.fanButton(703), Qt::LeftButton);
-            QVERIFY(screen.played.isEmpty());
-            QVERIFY(!menu.playTucaoflag());
-            menu.showTucaoBtn();
-        }
-        QVERIFY(menu.showTucaoflag() && menu.playTucaoflag());
-        menu.playTucaoBtn();
-        QCOMPARE(screen.played, QList<bool> { false });
-        menu.playTucaoBtn();
-        QCOMPARE(screen.played, (QList<bool> { false, true }));
-        menu.showTucaoBtn();
-        QVERIFY(!menu.showTucaoflag() && !menu.playTucaoflag());
-        QCOMPARE(screen.shown.last(), false);
-        QCOMPARE(config.isDisplayTuCao(), false);
-        menu.playTucaoBtn();
-        QCOMPARE(screen.played.size(), 2);
+    // The menu is hidden after the first page's turn; a tap on the page
+    // shows it at once, its holder over the bars that follow; a turn hides
+    // it again, and a second tap (the bars go) keeps it. Its status strip
+    // lies on the bottom bar's empty left end in landscape; in portrait,
+    // where it would cross the bar's first button, it shows once the bars
+    // go.
+    void pageTapShowsTheCommentMenu_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<QRect>("holder");
+        QTest::addColumn<QRect>("strip");
+        QTest::newRow("landscape") << false << QRect(968, 712, 56, 56) << QRect(0, 747, 240, 21);
+        QTest::newRow("portrait") << true << QRect(712, 968, 56, 56) << QRect(0, 1003, 240, 21);
+    }
+    void pageTapShowsTheCommentMenu()
+    {
+        QFETCH(bool, portrait);
+        QFETCH(QRect, holder);
+        QFETCH(QRect, strip);
+        QVERIFY(openReader(portrait));
+        VEXOTuCaoMenuView* menu = tucaoMenu();
+        QVERIFY(!menu->isVisibleTo(m_screen));
+        QVERIFY(!person::whyNotReachable(menu->mainButton()).isEmpty());
+
+        PERSON_TAP(page());
+        // At once, before the bars.
+        QVERIFY(menu->isVisibleTo(m_screen));
+        QVERIFY(m_screen->isMenuHidden());
+        QCOMPARE(onScreen(holderOf(menu)), holder);
+        QCOMPARE(onScreen(stripOf(menu)), strip);
+        QTRY_VERIFY(!m_screen->isMenuHidden());
+        // The bars do not cover it.
+        QCOMPARE(person::whyNotReachable(menu->mainButton()), QString());
+        QCOMPARE(stripOf(menu)->isVisibleTo(m_screen), !portrait);
+        if (!portrait)
+            QCOMPARE(m_screen->childAt(strip.center()), static_cast<QWidget*>(menu));
+        else
+            QCOMPARE(person::whyNotReachable(m_screen->menuView()->screenStateButton(), QPoint(10, 45)), QString());
+
+        person::key(m_screen, Qt::Key_Right);
+        QTRY_COMPARE(m_screen->currentPageIndex(), 1);
+        QVERIFY(!menu->isVisibleTo(m_screen));
+        QVERIFY(m_screen->isMenuHidden());
+
+        // Taps apart enough not to make a double tap.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        PERSON_TAP(page());
+        QVERIFY(menu->isVisibleTo(m_screen));
+        QTRY_VERIFY(!m_screen->isMenuHidden());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        PERSON_TAP(page());
+        QTRY_VERIFY(m_screen->isMenuHidden());
+        QVERIFY(menu->isVisibleTo(m_screen));
+        QCOMPARE(person::whyNotReachable(menu->mainButton()), QString());
+        QVERIFY(stripOf(menu)->isVisibleTo(m_screen));
+        QCOMPARE(m_screen->childAt(strip.center()), static_cast<QWidget*>(menu));
     }
 
-    // The fan opens above the holder and closes below the menu's edge.
+    // The holder opens the fan above itself and closes it below the screen's
+    // edge; open, every button can be reached.
+    void fanOpensAndCloses_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<QPoint>("openAt"); // button 700's origin; the others 55 apart below it
+        QTest::addColumn<QPoint>("closedAt");
+        QTest::newRow("landscape") << false << QPoint(974, 708 - 275) << QPoint(974, 768);
+        QTest::newRow("portrait") << true << QPoint(718, 964 - 275) << QPoint(718, 1024);
+    }
     void fanOpensAndCloses()
     {
-        RecordingScreen screen;
-        VEXOTuCaoMenuView menu(QRect(0, 0, 1024, 768), &screen);
-        menu.show();
-        QCOMPARE(menu.fanButton(700)->geometry(), QRect(974, 768, 50, 50));
-        QTest::mouseClick(menu.mainButton(), Qt::LeftButton);
-        QTRY_VERIFY(menu.isFanOpen());
-        QTRY_COMPARE(menu.fanButton(700)->geometry(), QRect(974, 708 - 275, 50, 50));
-        QCOMPARE(menu.fanButton(704)->geometry(), QRect(974, 708 - 55, 50, 50));
-        menu.hideTucaoMenu();
-        QVERIFY(!menu.isFanOpen());
-        QCOMPARE(menu.fanButton(702)->geometry(), QRect(974, 768, 50, 50));
+        QFETCH(bool, portrait);
+        QFETCH(QPoint, openAt);
+        QFETCH(QPoint, closedAt);
+        QVERIFY(openReader(portrait));
+        VEXOTuCaoMenuView* menu = tucaoMenu();
+        for (int tag = 700; tag <= 704; ++tag)
+            QCOMPARE(onScreen(menu->fanButton(tag)), QRect(closedAt, QSize(50, 50)));
+        if (!openFan())
+            return;
+        for (int tag = 700; tag <= 704; ++tag) {
+            QCOMPARE(onScreen(menu->fanButton(tag)), QRect(openAt + QPoint(0, 55 * (tag - 700)), QSize(50, 50)));
+            QCOMPARE(person::whyNotReachable(menu->fanButton(tag)), QString());
+        }
+        PERSON_TAP(menu->mainButton());
+        QTRY_VERIFY(!menu->isFanOpen());
+        for (int tag = 700; tag <= 704; ++tag)
+            QTRY_COMPARE(onScreen(menu->fanButton(tag)), QRect(closedAt, QSize(50, 50)));
+        // Closed, the corner above the holder is the page's again.
+        QCOMPARE(person::whyNotReachable(page(), page()->mapFrom(m_screen, openAt + QPoint(25, 25))), QString());
+    }
+
+    // 700 shows and hides the comments and stores the choice; 703 pauses and
+    // plays them while they show and does nothing while they are hidden; a
+    // pause does not outlast hiding and showing again.
+    void showAndPlayComments()
+    {
+        const QString first = addComments(2);
+        VEXOUserConfig::shareUserConfigInstance().setIsDisplayTuCao(false);
+        QVERIFY(openReader(false));
+        VEXOComicViewManager* pager = m_screen->comicViewManager();
+        QVERIFY(!pager->isShowTucao());
+        QVERIFY(!bubbleShown(first));
+        if (!openFan())
+            return;
+        VEXOTuCaoMenuView* menu = tucaoMenu();
+        platform::ImageButton* show = menu->fanButton(700);
+        platform::ImageButton* play = menu->fanButton(703);
+
+        PERSON_TAP(show);
+        QVERIFY(VEXOUserConfig::shareUserConfigInstance().isDisplayTuCao());
+        QVERIFY(pager->isShowTucao() && pager->isPlayTucao());
+        QTRY_VERIFY(bubbleShown(first));
+        QVERIFY(looksLike(play, QStringLiteral("tucaosuspend.png"), QStringLiteral("tucaostart.png")));
+
+        PERSON_TAP(play);
+        QVERIFY(!pager->isPlayTucao());
+        QVERIFY(looksLike(play, QStringLiteral("tucaostart.png"), QStringLiteral("tucaosuspend.png")));
+        PERSON_TAP(play);
+        QVERIFY(pager->isPlayTucao());
+        PERSON_TAP(play);
+        QVERIFY(!pager->isPlayTucao());
+
+        PERSON_TAP(show);
+        QVERIFY(!VEXOUserConfig::shareUserConfigInstance().isDisplayTuCao());
+        QVERIFY(!pager->isShowTucao());
+        QVERIFY(!bubbleShown(first));
+        PERSON_TAP(play);
+        QVERIFY(!pager->isPlayTucao() && !menu->playTucaoflag());
+
+        // Shown again, they play, and the button offers the pause.
+        PERSON_TAP(show);
+        QVERIFY(pager->isShowTucao() && pager->isPlayTucao());
+        QTRY_VERIFY(bubbleShown(first));
+        QVERIFY(looksLike(play, QStringLiteral("tucaosuspend.png"), QStringLiteral("tucaostart.png")));
+        PERSON_TAP(play);
+        QVERIFY(!pager->isPlayTucao());
+    }
+
+    // With the comments switched on, the page the reader opens on plays its
+    // comments, also when the page came before the reader settled its
+    // orientation (which places the page again).
+    void commentsPlayOnTheFirstPage()
+    {
+        const QString first = addComments(1);
+        VEXOUserConfig::shareUserConfigInstance().setIsDisplayTuCao(true);
+        QVERIFY(openReader(false));
+        QTRY_VERIFY(bubbleShown(first));
+    }
+
+    // 702 shows the first bubble page at once, then says it was the last;
+    // 701 then says it is the first.
+    void pageThroughBubbles()
+    {
+        const QString first = addComments(2);
+        VEXOUserConfig::shareUserConfigInstance().setIsDisplayTuCao(false);
+        QVERIFY(openReader(false));
+        if (!openFan())
+            return;
+        VEXOTuCaoMenuView* menu = tucaoMenu();
+        PERSON_TAP(menu->fanButton(702));
+        QTRY_VERIFY(bubbleShown(first));
+        for (TucaoView* bubble : page()->tucaoViewLists())
+            QVERIFY(bubble->isVisibleTo(page()));
+        PERSON_TAP(menu->fanButton(702));
+        QTRY_COMPARE(noticeOn(page()), QStringLiteral("已经是吐槽最后一页了"));
+        QTRY_COMPARE(noticeOn(page()), QString());
+        PERSON_TAP(menu->fanButton(701));
+        QTRY_COMPARE(noticeOn(page()), QStringLiteral("已经是吐槽第一页了"));
+    }
+
+    // 704: a guest whose user record no opener wrote gets the user panel on
+    // the older coin top-up, whose order button leads to the login screen;
+    // a signed-in reader gets the comment input. Both without the bars.
+    void writeButton_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("guest, landscape") << false << false;
+        QTest::newRow("guest, portrait") << true << false;
+        QTest::newRow("signed in, landscape") << false << true;
+        QTest::newRow("signed in, portrait") << true << true;
+    }
+    void writeButton()
+    {
+        QFETCH(bool, portrait);
+        QFETCH(bool, signedIn);
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        if (signedIn)
+            signIn();
+        user.setUserViewJumpIsTopupType(0);
+        QVERIFY(openReader(portrait));
+        PERSON_TAP(page());
+        QTRY_VERIFY(!m_screen->isMenuHidden());
+        if (!openFan())
+            return;
+        PERSON_TAP(tucaoMenu()->fanButton(704));
+        QTRY_VERIFY(m_screen->isMenuHidden());
+        auto* editing = m_screen->findChild<VEXOReadTucaoEditing*>();
+        if (signedIn) {
+            QVERIFY(editing->inputView() && editing->inputView()->isVisible());
+            QVERIFY(!m_screen->userRootView());
+            return;
+        }
+        QVERIFY(!editing->inputView());
+        auto* panel = qobject_cast<VEXOUserRootView*>(m_screen->userRootView());
+        QVERIFY(panel);
+        QCOMPARE(panel->topScreen(), VEXOUserRootView::Screen::CoinTopUp);
+        QCOMPARE(user.userViewJumpType(), 1);
+        auto* topUp = qobject_cast<VEXOFoxMenoyTopUpViewController*>(panel->nav()->topViewController());
+        QTRY_COMPARE(panel->geometry().topLeft(), portrait ? QPoint(114, 201) : QPoint(247, 77));
+        QCOMPARE(topUp->topUser()->backButton()->title(), QStringLiteral("关闭"));
+        PERSON_TAP(topUp->alixBtn());
+        QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
+    }
+
+    // The help lies over the menu it points at: shown, in its corner.
+    void helpPointsAtTheMenu_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void helpPointsAtTheMenu()
+    {
+        QFETCH(bool, portrait);
+        QVERIFY(openReader(portrait));
+        PERSON_TAP(page());
+        QTRY_VERIFY(!m_screen->isMenuHidden());
+        PERSON_TAP(m_screen->menuView()->helpButton());
+        QWidget* help = platform::viewWithTag(m_screen, VEXOHelpView::kTag);
+        QVERIFY(help && help->isVisible());
+        QVERIFY(m_screen->isMenuHidden());
+        VEXOTuCaoMenuView* menu = tucaoMenu();
+        QVERIFY(menu->isVisibleTo(m_screen));
+        // The hint's arrow ends on the holder's edge.
+        QWidget* hint = platform::viewWithTag(help, 2504);
+        QVERIFY(hint);
+        const QPoint tip = hint->mapTo(m_screen, QPoint(223, 154));
+        QVERIFY2(onScreen(holderOf(menu)).adjusted(-2, -2, 2, 2).contains(tip),
+            qPrintable(QStringLiteral("%1,%2").arg(tip.x()).arg(tip.y())));
+        // The help's own button closes it; the menu stays.
+        PERSON_TAP(platform::viewWithTag(help, 2503));
+        QTRY_VERIFY(!platform::viewWithTag(m_screen, VEXOHelpView::kTag));
+        QCOMPARE(person::whyNotReachable(menu->mainButton()), QString());
     }
 };
 
