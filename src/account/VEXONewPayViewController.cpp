@@ -37,19 +37,6 @@ platform::Label* makeLabel(QWidget* parent, const QFont& font, const QColor& col
     return label;
 }
 
-int stateCode(const std::optional<QJsonObject>& reply)
-{
-    return reply ? VEXOReplyValue::integer(VEXOReplyValue::object(*reply, QStringLiteral("data")),
-                       QStringLiteral("stateCode"))
-                 : 0;
-}
-
-QJsonObject returnDataOf(const std::optional<QJsonObject>& reply)
-{
-    const QJsonObject data = reply ? VEXOReplyValue::object(*reply, QStringLiteral("data")) : QJsonObject();
-    return VEXOReplyValue::object(data, QStringLiteral("returnData"));
-}
-
 } // namespace
 
 VEXONewPayViewController::VEXONewPayViewController(int buyType, VEXOUserRootView* rootView)
@@ -291,7 +278,7 @@ void VEXONewPayViewController::answerRules(const QString& error)
     }
     // A new answer replaces the rules of an earlier one, and a price on
     // show follows them before anything is ordered at it.
-    m_rultArr = VEXOPurchasePrice::rulesFromReply(returnDataOf(m_payService->data()), &m_basePrice);
+    m_rultArr = VEXOPurchasePrice::rulesFromReply(VEXOPaymentOrders::returnDataOf(m_payService->data()), &m_basePrice);
     showQuote();
 }
 
@@ -302,13 +289,13 @@ void VEXONewPayViewController::answerOrder(const QString& error)
         return;
     }
     const std::optional<QJsonObject>& reply = m_buyService->data();
-    if (stateCode(reply) != 1) {
+    if (VEXOPaymentOrders::stateCode(reply) != 1) {
         const QJsonObject data = reply ? VEXOReplyValue::object(*reply, QStringLiteral("data")) : QJsonObject();
         VEXOUtility::requestAtlerMessage(VEXOReplyValue::text(data, QStringLiteral("message")), QStringLiteral("提示"),
             nullptr);
         return;
     }
-    const QJsonObject returnData = returnDataOf(reply);
+    const QJsonObject returnData = VEXOPaymentOrders::returnDataOf(reply);
     const QString orderId = VEXOReplyValue::text(returnData, QStringLiteral("order_id"));
     const QString page = VEXOReplyValue::text(returnData, QStringLiteral("url"));
     if (orderId.isEmpty() || !VEXOPaymentBrowser::isPaymentPage(page)) {

@@ -42,19 +42,6 @@ bool ofSignedInUser(const VEXOPaymentOrders::Order& order)
     return user.isLogin() && order.userId == user.userId();
 }
 
-int stateCode(const std::optional<QJsonObject>& reply)
-{
-    return reply ? VEXOReplyValue::integer(VEXOReplyValue::object(*reply, QStringLiteral("data")),
-                       QStringLiteral("stateCode"))
-                 : 0;
-}
-
-QJsonObject returnDataOf(const std::optional<QJsonObject>& reply)
-{
-    const QJsonObject data = reply ? VEXOReplyValue::object(*reply, QStringLiteral("data")) : QJsonObject();
-    return VEXOReplyValue::object(data, QStringLiteral("returnData"));
-}
-
 // The returnData of a paid order with the level read as a sign-in reads it:
 // a member's level is the membership level.
 QJsonObject withSignInLevel(QJsonObject returnData)
@@ -69,6 +56,20 @@ QJsonObject withSignInLevel(QJsonObject returnData)
 }
 
 } // namespace
+
+int VEXOPaymentOrders::stateCode(const std::optional<QJsonObject>& reply)
+{
+    return reply ? VEXOReplyValue::integer(VEXOReplyValue::object(*reply, QStringLiteral("data")),
+                       QStringLiteral("stateCode"))
+                 : 0;
+}
+
+QJsonObject VEXOPaymentOrders::returnDataOf(const std::optional<QJsonObject>& reply)
+{
+    const QJsonObject data = reply ? VEXOReplyValue::object(*reply, QStringLiteral("data")) : QJsonObject();
+    return VEXOReplyValue::object(data, QStringLiteral("returnData"));
+}
+
 
 QString VEXOPaymentOrders::storageKey()
 {

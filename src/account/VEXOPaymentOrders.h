@@ -48,6 +48,11 @@ public:
     };
 
     static VEXOPaymentOrders& shared();
+
+    // The "stateCode" and "returnData" of a payment server answer under
+    // "data" (0 and empty for no answer).
+    static int stateCode(const std::optional<QJsonObject>& reply);
+    static QJsonObject returnDataOf(const std::optional<QJsonObject>& reply);
     ~VEXOPaymentOrders() override;
 
     // An order the site accepted, about to be paid in the browser: kept

@@ -11,6 +11,7 @@
 #include "state/VEXOSystemConfig.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
+#include "store/VEXOStoreLock.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDateTime>
@@ -26,15 +27,7 @@ VEXODatabaseManager& database()
     return VEXOPersistenceManager::getPersistenceManager().databaseManager();
 }
 
-// Holds the store lock for a scope: running download tasks change the same
-// download rows from their threads.
-class StoreLock {
-public:
-    StoreLock() { VEXODatabaseManager::persistentStoreCoordinator()->lock(); }
-    ~StoreLock() { VEXODatabaseManager::persistentStoreCoordinator()->unlock(); }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-};
+using StoreLock = VEXOStoreLock;
 
 VEXODownloadChapterInfoDTO downloadRecordOf(const VEXOChapterInfoDTO& chapter)
 {

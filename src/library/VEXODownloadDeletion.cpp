@@ -6,6 +6,7 @@
 #include "model/DownloadChapter.h"
 #include "model/DownloadComic.h"
 #include "store/VEXODatabaseManager.h"
+#include "store/VEXOStoreLock.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOPersistenceManager.h"
 
@@ -15,14 +16,7 @@
 
 namespace {
 
-// Holds the store lock for its lifetime.
-class StoreLock {
-public:
-    StoreLock() { VEXODatabaseManager::persistentStoreCoordinator()->lock(); }
-    ~StoreLock() { VEXODatabaseManager::persistentStoreCoordinator()->unlock(); }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-};
+using StoreLock = VEXOStoreLock;
 
 // Sets the comic's counters from its chapter rows but those in `going`;
 // nothing when the comic has no row.

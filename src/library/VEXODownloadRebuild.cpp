@@ -7,6 +7,7 @@
 #include "platform/ManagedObjectContext.h"
 #include "state/VEXOFolderLayout.h"
 #include "store/VEXODatabaseManager.h"
+#include "store/VEXOStoreLock.h"
 #include "store/VEXODownloadProgressStore.h"
 #include "store/VEXOPersistenceManager.h"
 
@@ -18,14 +19,7 @@
 
 namespace {
 
-// Holds the store lock for its lifetime.
-class StoreLock {
-public:
-    StoreLock() { VEXODatabaseManager::persistentStoreCoordinator()->lock(); }
-    ~StoreLock() { VEXODatabaseManager::persistentStoreCoordinator()->unlock(); }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-};
+using StoreLock = VEXOStoreLock;
 
 QStringList subfolders(const QString& folder)
 {
