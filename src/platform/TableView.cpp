@@ -107,8 +107,8 @@ void TableView::reloadData()
 {
     m_loaded = true;
     hideDeleteButton();
-    for (TableViewCell* cell : std::as_const(m_visible))
-        enqueue(cell);
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
+        putAsideForReload(it.key(), it.value());
     m_visible.clear();
     for (const Section& s : std::as_const(m_sections)) {
         if (s.headerView) {
@@ -154,6 +154,7 @@ void TableView::reloadData()
     rebuildPositions();
     restInRange();
     layoutRows();
+    enqueueLeftFromReload();
 }
 
 void TableView::reloadRowsAtIndexPaths(const QList<IndexPath>& indexPaths)
@@ -171,7 +172,7 @@ void TableView::reloadRowsAtIndexPaths(const QList<IndexPath>& indexPaths)
         if (ip.row < 0 || ip.row >= section.rowTops.size() - 1)
             continue;
         if (TableViewCell* cell = m_visible.take(ip))
-            enqueue(cell);
+            putAsideForReload(ip, cell);
         touched.insert(ip.section);
         if (ip == m_deleteRow)
             m_deleteRow = IndexPath();
@@ -181,6 +182,26 @@ void TableView::reloadRowsAtIndexPaths(const QList<IndexPath>& indexPaths)
         measureRows(s, del);
     rebuildPositions();
     layoutRows();
+    enqueueLeftFromReload();
+}
+
+void TableView::putAsideForReload(const IndexPath& indexPath, TableViewCell* cell)
+{
+    if (cell->reuseIdentifier().isEmpty()) {
+        enqueue(cell);
+        return;
+    }
+    if (TableViewCell* old = m_reloading.take(indexPath))
+        enqueue(old);
+    m_reloading.insert(indexPath, cell);
+}
+
+void TableView::enqueueLeftFromReload()
+{
+    const QList<TableViewCell*> left = m_reloading.values();
+    m_reloading.clear();
+    for (TableViewCell* cell : left)
+        enqueue(cell);
 }
 
 void TableView::measureRows(int s, TableViewDelegate* del)
@@ -211,6 +232,13 @@ void TableView::rebuildPositions()
 
 TableViewCell* TableView::dequeueReusableCell(const QString& identifier)
 {
+    // The cell that showed the row asked for before a reload, if it fits.
+    if (auto mine = m_reloading.find(m_asking); mine != m_reloading.end() && mine.value()->reuseIdentifier() == identifier) {
+        TableViewCell* cell = mine.value();
+        m_reloading.erase(mine);
+        cell->prepareForReuse();
+        return cell;
+    }
     auto it = m_reusePool.find(identifier);
     if (it == m_reusePool.end() || it->isEmpty())
         return nullptr;
@@ -277,7 +305,9 @@ void TableView::layoutRows()
         TableViewCell* cell = m_visible.value(ip);
         if (!cell) {
             TableViewDataSource* ds = dataSource();
+            m_asking = ip;
             cell = ds ? ds->cellForRowAtIndexPath(this, ip) : nullptr;
+            m_asking = IndexPath();
             if (!cell)
                 cell = new TableViewCell(QString());
             if (cell->parentWidget() != contentView())

@@ -175,6 +175,8 @@ private:
     void showDeleteButton(const IndexPath& indexPath);
     void commitDelete(IndexPath indexPath);
     qreal headerHeightOfTable() const;
+    void putAsideForReload(const IndexPath& indexPath, TableViewCell* cell);
+    void enqueueLeftFromReload();
 
     DelegatePointer<TableViewDataSource> m_dataSource;
     DelegatePointer<TableViewDelegate> m_tableDelegate;
@@ -188,6 +190,11 @@ private:
     QVector<Section> m_sections;
     QMap<IndexPath, TableViewCell*> m_visible;
     QHash<QString, QList<TableViewCell*>> m_reusePool;
+    // Cells on show when the rows were reloaded, by the row they showed:
+    // handed out again for the same row, so that a row being pressed keeps
+    // its press through a reload.
+    QMap<IndexPath, TableViewCell*> m_reloading;
+    IndexPath m_asking;
     IndexPath m_selected;
     IndexPath m_deleteRow;
     IndexPath m_swipeRow;

@@ -1,6 +1,7 @@
 #include "platform/Animation.h"
 #include "platform/Label.h"
 #include "platform/TableView.h"
+#include "support/Person.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -201,6 +202,45 @@ private slots:
         table.deselectRowAtIndexPath(IndexPath(0, 3), true);
         QVERIFY(!cell->isSelected());
         QVERIFY(!table.indexPathForSelectedRow().isValid());
+    }
+
+    // A list that reloads while a finger is on one of its rows (a download's
+    // progress does that many times a second) must not drop the tap: the
+    // row keeps its cell, the press its button.
+    void aPressOutlivesAReload_data()
+    {
+        QTest::addColumn<bool>("wholeList");
+        QTest::newRow("whole list") << true;
+        QTest::newRow("that row") << false;
+    }
+
+    void aPressOutlivesAReload()
+    {
+        QFETCH(bool, wholeList);
+        TableView table;
+        Rows rows;
+        rows.sections = { numbered(30) };
+        rows.withButton = true;
+        makeTable(table, rows);
+        auto* button = table.cellForRowAtIndexPath(IndexPath(0, 4))->findChild<QPushButton*>("rowButton");
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        const QPoint centre(button->width() / 2, button->height() / 2);
+        QVERIFY(person::press(button, centre));
+        rows.sections[0][4] = QStringLiteral("row 4, updated");
+        if (wholeList)
+            table.reloadData();
+        else
+            table.reloadRowsAtIndexPaths({ IndexPath(0, 4) });
+        QVERIFY(button->isVisible());
+        person::release(button, centre);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(table.cellForRowAtIndexPath(IndexPath(0, 4))->textLabel()->text(), QStringLiteral("row 4, updated"));
+        // No cell left over from the reload, none on show twice.
+        QCOMPARE(table.visibleCells().size(), 10);
+        int shown = 0;
+        for (TableViewCell* cell : table.contentView()->findChildren<TableViewCell*>())
+            shown += cell->isVisible() ? 1 : 0;
+        QCOMPARE(shown, 10);
     }
 
     void swipeToDeleteCallsTheDataSource()
