@@ -5,11 +5,15 @@
 #include "platform/Fonts.h"
 #include "platform/ImageView.h"
 
+#include <algorithm>
+
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
 #include <QtMath>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -96,7 +100,16 @@ ProgressHUD* ProgressHUD::showText(QWidget* view, const QString& text, qreal sec
 
 ProgressHUD* ProgressHUD::showText(QWidget* view, const QString& imageName, const QString& text, qreal seconds)
 {
+    // A newer notice replaces an older one still on show: two boxes one over
+    // the other read as neither.
+    if (view) {
+        for (ProgressHUD* older : view->findChildren<ProgressHUD*>(Qt::FindDirectChildrenOnly)) {
+            if (older->m_isNotice && !older->isHiding())
+                older->hide(true);
+        }
+    }
     auto* hud = new ProgressHUD(view);
+    hud->m_isNotice = true;
     // A notice only tells: the page around its box stays usable.
     hud->setCoversView(false);
     if (imageName.isEmpty()) {
@@ -261,12 +274,26 @@ void ProgressHUD::followSiblings()
 
 void ProgressHUD::keepOnTop()
 {
-    if (!isHidden())
-        raise();
+    QWidget* parent = parentWidget();
+    if (isHidden() || !parent)
+        return;
+    // Every overlay of the view goes back on top, the newest last, so that
+    // an older one never comes out over a newer one.
+    QList<ProgressHUD*> overlays;
+    for (ProgressHUD* hud : parent->findChildren<ProgressHUD*>(Qt::FindDirectChildrenOnly)) {
+        if (!hud->isHidden())
+            overlays.append(hud);
+    }
+    std::stable_sort(overlays.begin(), overlays.end(),
+        [](const ProgressHUD* a, const ProgressHUD* b) { return a->m_shownOrder < b->m_shownOrder; });
+    for (ProgressHUD* hud : std::as_const(overlays))
+        hud->raise();
 }
 
 void ProgressHUD::show(bool animated)
 {
+    static quint64 shown = 0;
+    m_shownOrder = ++shown;
     m_hiding = false;
     m_hideTimer.stop();
     layoutBox();

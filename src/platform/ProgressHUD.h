@@ -94,6 +94,9 @@ private:
     bool m_removeOnHide = true;
     bool m_hiding = false;
     bool m_coversView = true;
+    bool m_isNotice = false;
+    // When it was last shown: of two overlays on one view the newer lies on top.
+    quint64 m_shownOrder = 0;
     ActivityIndicator* m_spinner = nullptr;
     QPointer<QWidget> m_customView;
     QRect m_box;

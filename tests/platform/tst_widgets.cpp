@@ -210,9 +210,24 @@ private slots:
         row->setText(QStringLiteral("19P/1.78M 19P/1.78M 19P/1.78M 19P/1.78M"));
         QVERIFY2(testsupport::noticeProblem(hud).isEmpty(), qPrintable(testsupport::noticeProblem(hud)));
 
-        // A newer notice lies above the older one.
+        // A newer notice lies above the older one, which leaves; a view
+        // raised afterwards does not bring the older one back over it.
+        QPointer<ProgressHUD> older = hud;
         ProgressHUD* newer = ProgressHUD::showText(&window, QStringLiteral("成功添加书架"), 5);
         QCOMPARE(window.childAt(newer->mapTo(&window, newer->boxRect().center())), newer);
+        QVERIFY(older && older->isHiding());
+        row->raise();
+        QCOMPARE(window.childAt(newer->mapTo(&window, newer->boxRect().center())), newer);
+        QCOMPARE(ProgressHUD::HUDForView(&window), newer);
+        QTRY_VERIFY(!older);
+
+        // A notice shown while a spinner works stays above it, whatever is
+        // raised later.
+        ProgressHUD* spinner = ProgressHUD::showHUDAddedTo(&window, true);
+        ProgressHUD* told = ProgressHUD::showText(&window, QStringLiteral("吐槽更新成功!"), 5);
+        row->raise();
+        QCOMPARE(window.childAt(told->mapTo(&window, told->boxRect().center())), told);
+        QVERIFY(spinner->isVisible() && !spinner->isHiding());
     }
 
     // A timed notice tells and does not stop the reader: a tap beside its
