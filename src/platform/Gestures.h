@@ -39,6 +39,9 @@ private:
 // double taps on, a single tap is held back for the single-tap delay and
 // dropped when a second tap follows within the double-tap interval; that
 // second tap is reported as a double tap.
+// A press held longer than this is a hold, never a tap, as on the platform.
+inline constexpr int kTapMaximumPressMs = 750;
+
 class TapGestureRecognizer : public GestureRecognizer {
     Q_OBJECT
 public:
@@ -67,7 +70,7 @@ private:
     bool m_doubleTaps = false;
     int m_singleDelayMs = 300;
     int m_doubleIntervalMs = 350;
-    int m_maxPressMs = 750;
+    int m_maxPressMs = kTapMaximumPressMs;
     bool m_failed = false;
     QPointF m_pressGlobal;
     qint64 m_pressMs = 0;

@@ -463,6 +463,7 @@ PointerHandler::Press ScrollView::pointerPressed(const PointerEvent& event)
     m_pressTarget = event.target;
     m_pressContentPoint = contentPointAt(mapFromGlobal(event.globalPos));
     m_samples = { { event.msecs, event.globalPos } };
+    m_pressMs = event.msecs;
     bool consume = false;
     if (m_motion.kind != MotionKind::None) {
         // A touch stops the content where it is; the press is not a tap.
@@ -545,7 +546,8 @@ void ScrollView::pointerReleased(const PointerEvent& event)
         settleCaught();
         return;
     }
-    if (!m_gaveUp) // a press that wandered off is not a tap
+    // A press that wandered off is not a tap, nor a hold where holds count.
+    if (!m_gaveUp && (m_tapMaxPressMs < 0 || event.msecs - m_pressMs <= m_tapMaxPressMs))
         tapped(m_pressTarget, m_pressContentPoint);
 }
 

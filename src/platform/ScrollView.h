@@ -161,6 +161,10 @@ protected:
     virtual void contentOffsetChanged() { }
     virtual void boundsChanged() { }
     virtual void tapped(QWidget* target, const QPointF& contentPoint);
+    // A press held longer than this is no tap (a list row takes a hold as a
+    // tap, as the toolkit's lists do; a view standing for a tap gesture does
+    // not). Negative: no limit.
+    void setTapMaximumPressDuration(int milliseconds) { m_tapMaxPressMs = milliseconds; }
     // A drag that this view cannot scroll (for instance a horizontal swipe
     // over a vertical list): return true to take it over as a swipe; later
     // moves and the release then come to swipeMoved/swipeEnded.
@@ -276,6 +280,8 @@ private:
     bool m_caught = false; // the press stopped a motion
     bool m_lockX = false, m_lockY = false;
     QPointF m_pressGlobal;
+    qint64 m_pressMs = 0;
+    int m_tapMaxPressMs = -1;
     QPointF m_dragStartRaw; // offset at the drag's origin, before rubber-banding
     QPointF m_pressContentPoint;
     QPointer<QWidget> m_pressTarget;

@@ -1,5 +1,6 @@
 #include "reader/VEXOComicViewManager.h"
 
+#include "platform/Gestures.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
@@ -25,6 +26,8 @@ VEXOComicManagerScrollView::VEXOComicManagerScrollView(QWidget* parent)
 {
     // The reading screen turns the pages by its keys, whatever was touched.
     setFocusPolicy(Qt::NoFocus);
+    // A tap on a page shows the bars; holding a page and lifting does not.
+    setTapMaximumPressDuration(platform::kTapMaximumPressMs);
     m_singleTap.setSingleShot(true);
     m_singleTap.setInterval(100);
     connect(&m_singleTap, &QTimer::timeout, this, &VEXOComicManagerScrollView::toggleBars);

@@ -391,6 +391,18 @@ private slots:
         QCOMPARE(m_screen->childAt(strip.center()), static_cast<QWidget*>(menu));
     }
 
+    // A finger held on the page and lifted is no tap: neither the menu nor
+    // the bars come.
+    void holdOnThePageIsNoTap()
+    {
+        QVERIFY(openReader(false));
+        VEXOTuCaoMenuView* menu = tucaoMenu();
+        QVERIFY(person::longPress(page(), 1000));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QVERIFY(!menu->isVisibleTo(m_screen));
+        QVERIFY(m_screen->isMenuHidden());
+    }
+
     // The holder opens the fan above itself and closes it below the screen's
     // edge; open, every button can be reached.
     void fanOpensAndCloses_data()
