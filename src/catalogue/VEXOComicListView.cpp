@@ -66,7 +66,7 @@ void VEXOComicListView::initHeadView()
     band->resize(m_table->width(), 30);
     if (platform::Label* label = headerLabel()) {
         label->setGeometry(10, 0, band->width() - 10, 30);
-        label->setText(QStringLiteral("搜索“%1” 共计%2条查询结果").arg(m_keyString).arg(m_comicListArray.size()));
+        label->setText(QStringLiteral("搜索“%1” 共计%2条查询结果").arg(m_keyString, QString::number(m_comicListArray.size())));
     }
 }
 

@@ -221,13 +221,23 @@ private slots:
         QCOMPARE(m_fx->root->slidesOut, 1);
     }
 
+    // The keyword shows as typed, whatever it holds.
+    void nothingFoundShowsTheEmptyRow_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("words") << QStringLiteral("没有这样的漫画") << QStringLiteral("搜索“没有这样的漫画” 共计0条查询结果");
+        QTest::newRow("percent signs") << QStringLiteral("打%2折%1") << QStringLiteral("搜索“打%2折%1” 共计0条查询结果");
+    }
     void nothingFoundShowsTheEmptyRow()
     {
+        QFETCH(QString, keyword);
+        QFETCH(QString, header);
         makeView();
-        searchFromTheBar(QStringLiteral("没有这样的漫画"));
+        searchFromTheBar(keyword);
         VEXOComicListView* list = m_view->comicListView();
         QVERIFY(list);
-        QCOMPARE(list->headerLabel()->text(), QStringLiteral("搜索“没有这样的漫画” 共计0条查询结果"));
+        QCOMPARE(list->headerLabel()->text(), header);
         platform::TableView* table = list->comicListTableView();
         QCOMPARE(table->numberOfRowsInSection(0), 1);
         QCOMPARE(table->rectForRowAtIndexPath(platform::IndexPath(0, 0)).height(), 300.0);
