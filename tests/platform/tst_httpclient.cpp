@@ -521,21 +521,7 @@ private slots:
         HttpRequest request = HttpRequest::get(server.url());
         request.maxBodyBytes = limit;
         HttpResult result;
-        if (blocking) {
-            std::atomic<bool> done { false };
-            std::unique_ptr<QThread> worker(QThread::create([&] {
-                result = HttpClient::runBlocking(request);
-                done = true;
-            }));
-            worker->start();
-            QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
-            worker->wait();
-        } else {
-            Outcome outcome;
-            HttpClient::shared().start(request, this, outcome.callback());
-            QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
-            result = outcome.result;
-        }
+        QVERIFY2(runOnce(request, blocking, &result), "no result within ten seconds");
         QVERIFY2(!result.timedOut, "the transfer waited for its time-out");
         QCOMPARE(result.tooLarge, tooLarge);
         if (tooLarge) {
@@ -575,21 +561,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         HttpResult result;
-        if (blocking) {
-            std::atomic<bool> done { false };
-            std::unique_ptr<QThread> worker(QThread::create([&] {
-                result = HttpClient::runBlocking(request);
-                done = true;
-            }));
-            worker->start();
-            QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
-            worker->wait();
-        } else {
-            Outcome outcome;
-            HttpClient::shared().start(request, this, outcome.callback());
-            QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
-            result = outcome.result;
-        }
+        QVERIFY2(runOnce(request, blocking, &result), "no result within ten seconds");
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!result.hasReply());
         QVERIFY(result.timedOut);
@@ -756,6 +728,30 @@ private slots:
     }
 
 private:
+    // Runs the request on a worker with the blocking call, or on this thread
+    // with the asynchronous one; false when no result came within ten
+    // seconds.
+    bool runOnce(const HttpRequest& request, bool blocking, HttpResult* result)
+    {
+        if (blocking) {
+            std::atomic<bool> done { false };
+            std::unique_ptr<QThread> worker(QThread::create([&] {
+                *result = HttpClient::runBlocking(request);
+                done = true;
+            }));
+            worker->start();
+            const bool finished = QTest::qWaitFor([&] { return done.load(); }, 10000);
+            worker->wait();
+            return finished;
+        }
+        Outcome outcome;
+        HttpClient::shared().start(request, this, outcome.callback());
+        if (!QTest::qWaitFor([&] { return outcome.calls == 1; }, 10000))
+            return false;
+        *result = outcome.result;
+        return true;
+    }
+
     std::unique_ptr<LocalHttpServer> m_server;
 };
 
