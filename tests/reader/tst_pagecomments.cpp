@@ -9,7 +9,6 @@
 #include "ReaderFixture.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
-#include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
 #include "reader/VEXOComicViewManager.h"
@@ -28,7 +27,6 @@
 #include "support/Person.h"
 #include "support/ServiceRecorder.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QLineF>
 #include <QTest>

@@ -32,8 +32,6 @@
 #include "support/Person.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 

@@ -13,12 +13,10 @@
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
-#include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "reader/VEXOAdjustLuminanceView.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOMenuView.h"
-#include "reader/VEXOPageLoadPool.h"
 #include "reader/VEXOPageLoaderWindow.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
@@ -29,7 +27,6 @@
 #include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QElapsedTimer>
