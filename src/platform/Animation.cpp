@@ -3,6 +3,7 @@
 #include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QParallelAnimationGroup>
@@ -20,6 +21,23 @@ namespace platform {
 namespace {
 
 std::atomic<double> g_timeScale { 1.0 };
+
+// The motion clock (main thread only): the monotonic clock shifted by the
+// time it was held.
+struct MotionClock {
+    QElapsedTimer real;
+    double shift = 0;
+    bool held = false;
+    double heldAt = 0;
+    MotionClock() { real.start(); }
+    double realMs() const { return real.nsecsElapsed() / 1.0e6; }
+};
+
+MotionClock& motionClock()
+{
+    static MotionClock clock;
+    return clock;
+}
 
 QEasingCurve easingFor(Curve curve)
 {
@@ -133,6 +151,37 @@ int scaledMilliseconds(double seconds)
     if (seconds <= 0)
         return 0;
     return int(std::lround(seconds * 1000.0 * g_timeScale));
+}
+
+double motionClockMs()
+{
+    const MotionClock& clock = motionClock();
+    return clock.held ? clock.heldAt : clock.realMs() + clock.shift;
+}
+
+void holdMotionClock()
+{
+    MotionClock& clock = motionClock();
+    if (clock.held)
+        return;
+    clock.heldAt = motionClockMs();
+    clock.held = true;
+}
+
+void advanceMotionClock(double milliseconds)
+{
+    MotionClock& clock = motionClock();
+    if (clock.held && milliseconds > 0)
+        clock.heldAt += milliseconds;
+}
+
+void releaseMotionClock()
+{
+    MotionClock& clock = motionClock();
+    if (!clock.held)
+        return;
+    clock.held = false;
+    clock.shift = clock.heldAt - clock.realMs();
 }
 
 void Animator::property(QObject* target, const QByteArray& name, const QVariant& endValue)

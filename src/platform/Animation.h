@@ -22,6 +22,14 @@ double animationTimeScale();
 // A duration in seconds scaled by the time scale, in whole milliseconds.
 int scaledMilliseconds(double seconds);
 
+// The clock scroll motions run by, in milliseconds: the monotonic clock,
+// unless held. Tests hold it to catch a slide at an exact point whatever the
+// machine's load, step it while held, and let it run on from there.
+double motionClockMs();
+void holdMotionClock();
+void advanceMotionClock(double milliseconds);
+void releaseMotionClock();
+
 // Collects the end values of one animation block, like the body of the
 // toolkit's animation call: every property registered here moves from its
 // current value to the given one.

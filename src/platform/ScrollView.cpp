@@ -707,7 +707,7 @@ bool ScrollView::beginMotion(MotionKind kind, bool decelerating)
 
 void ScrollView::runMotion()
 {
-    m_motionClock.start();
+    m_motionStartMs = motionClockMs();
     m_motionTimer.start(animationTimeScale() <= 0 ? 0 : 16);
     flashIndicators();
 }
@@ -721,7 +721,7 @@ void ScrollView::stopMotion()
 void ScrollView::motionTick()
 {
     const double scale = animationTimeScale();
-    const double real = m_motionClock.nsecsElapsed() / 1.0e6 + m_motion.leadMs;
+    const double real = motionClockMs() - m_motionStartMs + m_motion.leadMs;
     const double elapsed = scale <= 0 ? std::numeric_limits<double>::infinity() : real / scale;
     QPointer<ScrollView> self(this);
 

@@ -3,7 +3,6 @@
 #include "platform/DelegatePointer.h"
 #include "platform/PointerRouter.h"
 
-#include <QElapsedTimer>
 #include <QEasingCurve>
 #include <QHash>
 #include <QList>
@@ -293,7 +292,7 @@ private:
 
     Motion m_motion;
     QTimer m_motionTimer;
-    QElapsedTimer m_motionClock;
+    double m_motionStartMs = 0;
 
     // Zoom
     qreal m_zoomScale = 1;

@@ -649,15 +649,20 @@ private slots:
         platform::ScrollView* scroll = pager->scrollView();
         const qreal w = scroll->width();
 
+        // The slide's clock is held and stepped, frame by frame, until the
+        // slide has come as far as the row asks: the second comes there
+        // however slowly the machine runs.
+        platform::holdMotionClock();
+        auto running = qScopeGuard([] { platform::releaseMotionClock(); });
         if (first == QLatin1String("swipe"))
             PERSON_DRAG(m_fx.screen(), middle + QPoint(200, 0), middle - QPoint(200, 0));
         else
             person::key(m_fx.screen(), Qt::Key_Right);
-        // Frame by frame until the slide has come as far as the row asks.
-        QElapsedTimer clock;
-        clock.start();
-        while (scroll->contentOffset().x() < w * share && clock.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        for (int frame = 0; frame < 400 && scroll->isAnimating() && scroll->contentOffset().x() < w * share; ++frame) {
+            const qreal before = scroll->contentOffset().x();
+            platform::advanceMotionClock(30); // 7.5 ms of the slide at this time scale
+            (void)QTest::qWaitFor([&] { return scroll->contentOffset().x() != before; }, 100);
+        }
         QVERIFY2(scroll->isAnimating() && scroll->contentOffset().x() > 0 && scroll->contentOffset().x() < w,
             "the first slide was not under way when the second came");
         if (second == QLatin1String("relayout"))
@@ -672,6 +677,8 @@ private slots:
             PERSON_TAP_AT(m_fx.screen(), middle);
         else
             PERSON_DRAG(m_fx.screen(), middle, middle - QPoint(0, 200));
+        running.dismiss();
+        platform::releaseMotionClock();
 
         const int page = settledPage();
         QVERIFY(page >= 0);
