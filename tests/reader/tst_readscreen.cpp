@@ -29,7 +29,6 @@
 
 #include <QDir>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSaveFile>
 #include <QSlider>
