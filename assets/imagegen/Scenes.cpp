@@ -151,7 +151,8 @@ void welcome(QPainter& p, const QRectF& r, int page)
     text(p, QRectF(r.left(), titleY + unit * 0.09, r.width(), unit * 0.05), QString::fromUtf8(lines[page]), unit * 0.028, colors::ink, false);
     // Page dots.
     const qreal dot = unit * 0.012;
-    const qreal dotsY = r.bottom() - unit * 0.08;
+    // Low enough to stay clear of the last page's button in landscape.
+    const qreal dotsY = r.bottom() - unit * 0.05;
     for (int i = 0; i < 5; ++i) {
         p.setBrush(i == page ? colors::green : QColor(190, 190, 190));
         p.drawEllipse(QPointF(r.center().x() + (i - 2) * dot * 4, dotsY), dot, dot);

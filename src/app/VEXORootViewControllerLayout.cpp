@@ -45,8 +45,12 @@ bool isBuiltInTheme(const QString& name)
 void VEXORootViewController::updateBackground(const QString& name)
 {
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
-    global.appStatus().setBackgroundString(name);
-    global.saveAppStatus();
+    // Unchanged (as at every start): nothing to write, and the write would
+    // wait for the disk before the first frame.
+    if (global.appStatus().backgroundString() != name) {
+        global.appStatus().setBackgroundString(name);
+        global.saveAppStatus();
+    }
 
     if (!isBuiltInTheme(name)) {
         updateZiDiYingBackground(name);

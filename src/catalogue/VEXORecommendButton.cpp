@@ -1,36 +1,16 @@
 #include "catalogue/VEXORecommendButton.h"
 
-#include "platform/Fonts.h"
 #include "platform/ViewTag.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 VEXORecommendButton::VEXORecommendButton(QWidget* parent)
-    : platform::Label(parent)
+    : VEXOTabLabel(MainButtonOnly | BegunHere, parent)
 {
-    setFont(platform::Fonts::helveticaBold(18));
-    setTextColor(Qt::white);
-    setAlignment(Qt::AlignCenter);
-    setUserInteractionEnabled(true); // a label that acts as a button
 }
 
-void VEXORecommendButton::mousePressEvent(QMouseEvent* event)
+void VEXORecommendButton::tapped()
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void VEXORecommendButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    event->accept();
-    if (!wasPressed || event->button() != Qt::LeftButton)
-        return;
-    const QPointF at = event->position();
-    if (at.x() < 0 || at.x() > width() || at.y() < 0)
-        return;
     if (VEXORecommendButtonDelegate* d = delegate())
         d->recommendLabel(this, platform::tag(this));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/VEXOTabLabel.h"
 #include "platform/DelegatePointer.h"
-#include "platform/Label.h"
 
 class VEXORecommendButton;
 
@@ -12,11 +12,12 @@ public:
     virtual void recommendLabel(VEXORecommendButton* label, int labelTag) = 0;
 };
 
-// A home tab: a white bold title that reports a tap, when the touch ends
-// on it within its width and not above its top. The title's glyphs (not
-// its line box, whose descent Chinese glyphs do not use) are centred in
-// the label, so that the chosen tab's title sits inside its highlight.
-class VEXORecommendButton : public platform::Label {
+// A home tab: a white bold title that reports a tap, when a touch of the
+// main button that began on it ends on it within its width and not above
+// its top. The title's glyphs (not its line box, whose descent Chinese
+// glyphs do not use) are centred in the label, so that the chosen tab's
+// title sits inside its highlight.
+class VEXORecommendButton : public VEXOTabLabel {
     Q_OBJECT
 public:
     explicit VEXORecommendButton(QWidget* parent = nullptr);
@@ -25,11 +26,9 @@ public:
     VEXORecommendButtonDelegate* delegate() const { return m_delegate.get(); }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void tapped() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     platform::DelegatePointer<VEXORecommendButtonDelegate> m_delegate;
-    bool m_pressed = false;
 };

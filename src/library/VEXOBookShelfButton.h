@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Label.h"
+#include "common/VEXOTabLabel.h"
 
 class VEXOBookShelfButton;
 
@@ -11,11 +11,11 @@ public:
     virtual void myLabel(VEXOBookShelfButton* label, int tag) = 0;
 };
 
-// A tab label of the bookshelf screen's head bar: white, centred
-// Helvetica-Bold 18 on a clear background, which takes touches. A touch that
-// ends over the label (x within its width, y not above it) tells the
-// delegate with the label's view tag.
-class VEXOBookShelfButton : public platform::Label {
+// A tab label of the bookshelf screen's head bar. Only the end of a touch
+// counts, whatever the button: one that ends over the label (x within its
+// width, y not above it), while the label has a height, tells the delegate
+// with the label's view tag.
+class VEXOBookShelfButton : public VEXOTabLabel {
     Q_OBJECT
 public:
     explicit VEXOBookShelfButton(QWidget* parent = nullptr);
@@ -25,8 +25,7 @@ public:
     void setDelegate(VEXOBookShelfButtondelegate* delegate) { m_delegate = delegate; }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void tapped() override;
 
 private:
     VEXOBookShelfButtondelegate* m_delegate = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Label.h"
+#include "common/VEXOTabLabel.h"
 
 class VEXODownloadLabelButton;
 
@@ -11,10 +11,10 @@ public:
     virtual void downloadBtnTouch(VEXODownloadLabelButton* label, int labelTag) = 0;
 };
 
-// A tab label of the download screen: centred white Helvetica-Bold 18 on a
-// clear background. A touch that ends inside it (across its width, not
-// above it) tells the delegate, with the label's view tag.
-class VEXODownloadLabelButton : public platform::Label {
+// A tab label of the download screen. A touch of the main button that ends
+// inside it (across its width, not above it), while it has a height, tells
+// the delegate, with the label's view tag.
+class VEXODownloadLabelButton : public VEXOTabLabel {
     Q_OBJECT
 public:
     explicit VEXODownloadLabelButton(QWidget* parent = nullptr);
@@ -24,8 +24,7 @@ public:
     void setDelegate(VEXODownloadLabelButtonDelegate* delegate) { m_delegate = delegate; }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void tapped() override;
 
 private:
     VEXODownloadLabelButtonDelegate* m_delegate = nullptr;

@@ -6,16 +6,13 @@
 // the loader window follows (a turn within the window keeps the change), and
 // that refusals and failed transfers leave nothing lost or shown wrongly.
 
-#include "common/VEXOScreenMakers.h"
-#include "platform/Animation.h"
+#include "ReaderFixture.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
-#include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOPageDownloadManager.h"
-#include "reader/VEXOPageLoadPool.h"
 #include "reader/VEXOPageLoaderWindow.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
@@ -27,13 +24,9 @@
 #include "service/VEXODeleteTucaoService.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
-#include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
 #include "support/ServiceRecorder.h"
-#include "support/StandInSite.h"
-#include "support/TestHome.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QLineF>
 #include <QTest>
@@ -44,18 +37,7 @@ Q_DECLARE_METATYPE(VEXOScreenRect)
 
 namespace {
 
-class FakeUserPanel : public QWidget, public VEXOUserRootViewControl {
-public:
-    using QWidget::QWidget;
-    void setDelegate(vexouserRootViewDelegate*) override { }
-    void pushPayVC(int) override { }
-};
-
-QString noticeOn(QWidget* view)
-{
-    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(view);
-    return hud ? hud->labelText() : QString();
-}
+using testsupport::noticeOn;
 
 // A tap on an item of the edit fan; false (and the test failed) when a
 // finger cannot reach it.
@@ -78,51 +60,22 @@ bool fanOpen(VEXOTucaoEditMenuView* menu)
 class TestPageComments : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestHome> m_home;
-    std::unique_ptr<testsupport::StandInSite> m_site;
-    QPointer<VEXOReadHomePageViewController> m_screen;
+    testsupport::ReaderFixture m_fx;
     QString m_comicId;
     QString m_chapterId;
 
-    VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
-
-    void signIn(const QString& role)
-    {
-        user().setKey(m_site->loginKey(role));
-        user().setUserId(m_site->account(role).userId);
-    }
-
-    VEXOReadTucaoEditing* editing() const { return m_screen->findChild<VEXOReadTucaoEditing*>(); }
-    VEXOPictureImageView* page() const
-    {
-        return m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
-    }
+    VEXOReadTucaoEditing* editing() const { return m_fx.screen()->findChild<VEXOReadTucaoEditing*>(); }
 
     // Opens the chapter at its first page and waits for the image and the
     // page's comments.
     void open()
     {
-        delete m_screen.data();
-        m_screen = new VEXOReadHomePageViewController(m_comicId, m_chapterId, QStringLiteral("kFirstPage"));
-        m_screen->show();
-        QTRY_VERIFY_WITH_TIMEOUT(m_screen->readComicManager() && page() && page()->hasImage()
-                && page()->tucaoList().has_value(),
-            10000);
-        QTRY_VERIFY(!m_screen->isOrientationPending());
-    }
-
-    QList<devsite::RequestRecord> requests(const QString& path) const
-    {
-        QList<devsite::RequestRecord> found;
-        for (const devsite::RequestRecord& r : m_site->requestLog()) {
-            if (r.path == path)
-                found.append(r);
-        }
-        return found;
+        m_fx.open(m_comicId, m_chapterId);
+        QVERIFY2(m_fx.waitForReader(true), "the first page and its comments do not show");
     }
 
     // The first page's id in the chapter.
-    QString firstPageId() const { return m_site->chapter(m_chapterId)->pages.first().pageId; }
+    QString firstPageId() const { return m_fx.site().chapter(m_chapterId)->pages.first().pageId; }
 
     // A comment of the signed-in reader put on the site before the reader
     // opens; its id.
@@ -155,7 +108,7 @@ class TestPageComments : public QObject {
 
     TucaoView* bubbleOf(const QString& tucaoId) const
     {
-        for (TucaoView* bubble : page()->tucaoViewLists()) {
+        for (TucaoView* bubble : m_fx.shownPage()->tucaoViewLists()) {
             if (bubble->tucao().tucaoId() == tucaoId)
                 return bubble;
         }
@@ -165,7 +118,7 @@ class TestPageComments : public QObject {
     std::optional<VEXOTucao> inLoaderWindow(const QString& tucaoId) const
     {
         VEXOPageDownloadManager* loader
-            = m_screen->readComicManager()->pageWindow()->loaderForPage(m_screen->pageId());
+            = m_fx.screen()->readComicManager()->pageWindow()->loaderForPage(m_fx.screen()->pageId());
         if (!loader)
             return std::nullopt;
         for (const VEXOTucao& t : loader->tucao().value_or(QList<VEXOTucao>())) {
@@ -175,30 +128,12 @@ class TestPageComments : public QObject {
         return std::nullopt;
     }
 
-    // A tap on the page shows the page-comment menu, a tap on its holder
-    // opens the fan.
-    bool openFan()
-    {
-        VEXOTuCaoMenuView* menu = m_screen->comicViewManager()->tucaoMenuView();
-        if (!menu->isVisibleTo(m_screen)) {
-            // Apart from any earlier tap, so that it is no double tap.
-            QTest::qWait(QApplication::doubleClickInterval() + 50);
-            if (!person::tap(page()))
-                return false;
-        }
-        if (!menu->isFanOpen() && !person::tap(menu->mainButton()))
-            return false;
-        return QTest::qWaitFor([&] {
-            return menu->isFanOpen() && person::whyNotReachable(menu->fanButton(704)).isEmpty();
-        }, 5000);
-    }
-
     // The fan's write button.
     bool tapWrite()
     {
-        if (!openFan())
+        if (!m_fx.openCommentFan(704))
             return false;
-        return person::tap(m_screen->comicViewManager()->tucaoMenuView()->fanButton(704));
+        return person::tap(m_fx.screen()->comicViewManager()->tucaoMenuView()->fanButton(704));
     }
 
     // Write button, text typed, confirm, a placing tap at `at`: the edit fan
@@ -213,7 +148,7 @@ class TestPageComments : public QObject {
         person::type(input, text);
         if (!person::tap(input->confirmButton()) || !input->isLocation())
             return nullptr;
-        if (!person::tapAt(input, input->mapFrom(m_screen, at)))
+        if (!person::tapAt(input, input->mapFrom(m_fx.screen(), at)))
             return nullptr;
         VEXOTuCaoEditManager* editor = editing()->tucaoEditManager();
         if (!editor || !editor->tucaoEditMenuView())
@@ -226,7 +161,7 @@ class TestPageComments : public QObject {
     // fan.
     VEXOTucaoEditMenuView* editBubble(TucaoView* bubble)
     {
-        if (!QTest::qWaitFor([&] { return bubble->isVisibleTo(page()) && bubble->opacity() > 0.99; }, 5000)
+        if (!QTest::qWaitFor([&] { return bubble->isVisibleTo(m_fx.shownPage()) && bubble->opacity() > 0.99; }, 5000)
             || !person::longPress(bubble, 900))
             return nullptr;
         VEXOTuCaoEditManager* editor = editing()->tucaoEditManager();
@@ -241,19 +176,9 @@ class TestPageComments : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
-        m_home = std::make_unique<testsupport::TestHome>();
-        platform::setAnimationTimeScale(0);
-        m_site = std::make_unique<testsupport::StandInSite>();
-        QVERIFY2(m_site->start(5, true), qPrintable(m_site->errorString()));
-        VEXOPersistenceManager::getPersistenceManager();
-        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
-        VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* {
-            auto* panel = new FakeUserPanel;
-            panel->setGeometry(frame);
-            return panel;
-        });
-        const devsite::ComicRef comic = *m_site->comic(m_site->comicIdsOfKind(0).first());
+        QVERIFY2(m_fx.start(), qPrintable(m_fx.site().errorString()));
+        m_fx.recordUserPanels();
+        const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
         m_comicId = comic.comicId;
         m_chapterId = comic.chapters.first().chapterId;
     }
@@ -262,16 +187,11 @@ private slots:
     {
         // The bubbles play on the page, where a finger can reach them.
         VEXOUserConfig::shareUserConfigInstance().setIsDisplayTuCao(true);
-        signIn(QStringLiteral("reader"));
-        m_site->clearFaults();
-        m_site->clearRequestLog();
+        m_fx.signIn(QStringLiteral("reader"));
+        m_fx.clearSite();
     }
 
-    void cleanup()
-    {
-        delete m_screen.data();
-        QTRY_COMPARE_WITH_TIMEOUT(VEXOPageLoadPool::shared().jobCount(), 0, 10000);
-    }
+    void cleanup() { m_fx.closeReader(); }
 
     // Write button, text, placing tap, confirm pressed twice: one comment
     // goes out with the page id, the text, the time and the rectangle in
@@ -279,7 +199,7 @@ private slots:
     void writeAComment()
     {
         open();
-        const int before = int(page()->tucaoList()->size());
+        const int before = int(m_fx.shownPage()->tucaoList()->size());
         QVERIFY(tapWrite());
         QPointer<VEXOTuCaoInputView> input = editing()->inputView();
         QVERIFY(input && input->isVisible());
@@ -305,14 +225,14 @@ private slots:
         QCOMPARE(menu->screenRect().x, 120);
         QCOMPARE(menu->screenRect().y, 300);
         const std::optional<VEXOImageRect> expected
-            = VEXOTucaoGeometry::toImage(menu->screenRect(), page()->pageGeometry(m_screen));
+            = VEXOTucaoGeometry::toImage(menu->screenRect(), m_fx.shownPage()->pageGeometry(m_fx.screen()));
         QVERIFY(expected);
         const qint64 sentAfter = QDateTime::currentSecsSinceEpoch();
         QVERIFY(tapItem(menu, 0));
         QVERIFY(tapItem(menu, 0));
-        QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽发布成功!"));
+        QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽发布成功!"));
         QTRY_VERIFY(!editing()->tucaoEditManager());
-        const QList<devsite::RequestRecord> adds = requests(QStringLiteral("ios/pad/add_tucao.php"));
+        const QList<devsite::RequestRecord> adds = m_fx.requests(QStringLiteral("ios/pad/add_tucao.php"));
         QCOMPARE(adds.size(), 1);
         const QMap<QString, QString>& form = adds.first().form;
         QCOMPARE(form.value(QStringLiteral("image_id")), firstPageId());
@@ -325,21 +245,21 @@ private slots:
         QVERIFY(adds.first().query.isEmpty() || !adds.first().query.contains(QStringLiteral("w")));
 
         // On the page at once, with the site's id, as the reader's own.
-        QCOMPARE(int(page()->tucaoList()->size()), before + 1);
-        const VEXOTucao added = page()->tucaoList()->last();
+        QCOMPARE(int(m_fx.shownPage()->tucaoList()->size()), before + 1);
+        const VEXOTucao added = m_fx.shownPage()->tucaoList()->last();
         QVERIFY(!added.tucaoId().isEmpty());
-        QCOMPARE(added.userId(), user().userId());
+        QCOMPARE(added.userId(), m_fx.user().userId());
         TucaoView* bubble = bubbleOf(added.tucaoId());
         QVERIFY(bubble && bubble->isVisible() && bubble->takesLongPress());
         QVERIFY(inLoaderWindow(added.tucaoId()));
 
         // A turn to the next page and back hands the page again from the
         // loader window: the comment is still there.
-        person::key(m_screen, Qt::Key_Right);
-        QTRY_COMPARE(m_screen->currentPageIndex(), 1);
-        person::key(m_screen, Qt::Key_Left);
-        QTRY_COMPARE(m_screen->currentPageIndex(), 0);
-        QTRY_VERIFY(page() && page()->tucaoList());
+        person::key(m_fx.screen(), Qt::Key_Right);
+        QTRY_COMPARE(m_fx.screen()->currentPageIndex(), 1);
+        person::key(m_fx.screen(), Qt::Key_Left);
+        QTRY_COMPARE(m_fx.screen()->currentPageIndex(), 0);
+        QTRY_VERIFY(m_fx.shownPage() && m_fx.shownPage()->tucaoList());
         QVERIFY(bubbleOf(added.tucaoId()));
     }
 
@@ -347,10 +267,10 @@ private slots:
     void signedOutWriteOpensSignIn()
     {
         open();
-        user().setKey(std::nullopt);
+        m_fx.user().setKey(std::nullopt);
         QVERIFY(tapWrite());
         QVERIFY(!editing()->inputView());
-        QTRY_VERIFY(m_screen->userRootView());
+        QTRY_VERIFY(m_fx.screen()->userRootView());
     }
 
     // Cancelling a new comment sends nothing; its delete only drops it.
@@ -366,12 +286,12 @@ private slots:
         open();
         VEXOTucaoEditMenuView* menu = placeNewComment(QStringLiteral("算了"), QPoint(300, 600));
         QVERIFY(menu);
-        const int before = int(page()->tucaoList()->size());
+        const int before = int(m_fx.shownPage()->tucaoList()->size());
         QVERIFY(tapItem(menu, item));
         QTRY_VERIFY(!editing()->tucaoEditManager());
-        QCOMPARE(int(page()->tucaoList()->size()), before);
-        QVERIFY(requests(QStringLiteral("ios/pad/add_tucao.php")).isEmpty());
-        QVERIFY(requests(QStringLiteral("ios/pad/delete_tucao.php")).isEmpty());
+        QCOMPARE(int(m_fx.shownPage()->tucaoList()->size()), before);
+        QVERIFY(m_fx.requests(QStringLiteral("ios/pad/add_tucao.php")).isEmpty());
+        QVERIFY(m_fx.requests(QStringLiteral("ios/pad/delete_tucao.php")).isEmpty());
     }
 
     // A refused new comment comes back to the input with its text, and the
@@ -379,13 +299,13 @@ private slots:
     void refusedNewCommentKeepsItsText()
     {
         open();
-        user().setKey(QStringLiteral("not-a-session"));
+        m_fx.user().setKey(QStringLiteral("not-a-session"));
         VEXOTucaoEditMenuView* menu = placeNewComment(QStringLiteral("写了很久的一段话"), QPoint(200, 200));
         QVERIFY(menu);
         QVERIFY(tapItem(menu, 0));
         QTRY_VERIFY(editing()->inputView());
         QCOMPARE(editing()->inputView()->textField()->text(), QStringLiteral("写了很久的一段话"));
-        QCOMPARE(noticeOn(m_screen), QStringLiteral("请先登录"));
+        QCOMPARE(noticeOn(m_fx.screen()), QStringLiteral("请先登录"));
         QTRY_VERIFY(!editing()->tucaoEditManager());
     }
 
@@ -410,12 +330,12 @@ private slots:
         open();
         TucaoView* bubble = bubbleOf(id);
         QVERIFY(bubble);
-        const qsizetype place = page()->tucaoViewLists().indexOf(bubble);
+        const qsizetype place = m_fx.shownPage()->tucaoViewLists().indexOf(bubble);
         VEXOTucaoEditMenuView* menu = editBubble(bubble);
         QVERIFY(menu);
         QVERIFY(editing()->tucaoEditManager()->isPublished());
         // The editor starts where the bubble stood.
-        const VEXOPageGeometry geometry = page()->pageGeometry(m_screen);
+        const VEXOPageGeometry geometry = m_fx.shownPage()->pageGeometry(m_fx.screen());
         QCOMPARE(menu->screenRect(), *VEXOTucaoGeometry::toScreen(original, geometry));
         QVERIFY(!bubbleOf(id)->isVisible());
 
@@ -438,28 +358,28 @@ private slots:
         if (outcome == QLatin1String("refused"))
             deleteOnSite(id);
         if (outcome == QLatin1String("retry"))
-            m_site->setFault(QStringLiteral("ios/pad/edit_tucao.php"), { devsite::Fault::Reset });
+            m_fx.site().setFault(QStringLiteral("ios/pad/edit_tucao.php"), { devsite::Fault::Reset });
         QVERIFY(tapItem(menu, 0));
         QVERIFY(tapItem(menu, 0));
         if (outcome == QLatin1String("retry")) {
-            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽更新失败，请检查网络是否通畅"));
+            QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽更新失败，请检查网络是否通畅"));
             QVERIFY(editing()->tucaoEditManager() && !editing()->tucaoEditManager()->isClosing());
             QVERIFY(!editing()->tucaoEditManager()->isPending());
-            m_site->clearFaults();
+            m_fx.site().clearFaults();
             // The notice takes every touch while it shows.
             QTRY_VERIFY(person::whyNotReachable(menu->item(0)).isEmpty());
             QVERIFY(tapItem(menu, 0));
         }
         if (outcome == QLatin1String("refused")) {
-            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽不存在"));
+            QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽不存在"));
         } else {
-            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽更新成功!"));
+            QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽更新成功!"));
         }
         QTRY_VERIFY(!editing()->tucaoEditManager());
 
         // Sent once per press that was not waiting for an answer (a reset
         // connection may be tried again by the network layer).
-        const QList<devsite::RequestRecord> edits = requests(QStringLiteral("ios/pad/edit_tucao.php"));
+        const QList<devsite::RequestRecord> edits = m_fx.requests(QStringLiteral("ios/pad/edit_tucao.php"));
         QVERIFY(edits.size() >= 1);
         if (outcome != QLatin1String("retry"))
             QCOMPARE(edits.size(), 1);
@@ -474,7 +394,7 @@ private slots:
         // where it was when refused.
         TucaoView* back = bubbleOf(id);
         QVERIFY(back && back->isVisible());
-        QCOMPARE(page()->tucaoViewLists().indexOf(back), place);
+        QCOMPARE(m_fx.shownPage()->tucaoViewLists().indexOf(back), place);
         const VEXOImageRect shown = back->imageRect();
         if (outcome == QLatin1String("refused")) {
             QCOMPARE(shown, original);
@@ -502,35 +422,35 @@ private slots:
         open();
         TucaoView* bubble = bubbleOf(id);
         QVERIFY(bubble);
-        const qsizetype place = page()->tucaoViewLists().indexOf(bubble);
+        const qsizetype place = m_fx.shownPage()->tucaoViewLists().indexOf(bubble);
         VEXOTucaoEditMenuView* menu = editBubble(bubble);
         QVERIFY(menu);
         if (outcome == QLatin1String("refused"))
             deleteOnSite(id);
         if (outcome == QLatin1String("failed"))
-            m_site->setFault(QStringLiteral("ios/pad/delete_tucao.php"), { devsite::Fault::Reset });
+            m_fx.site().setFault(QStringLiteral("ios/pad/delete_tucao.php"), { devsite::Fault::Reset });
         QVERIFY(tapItem(menu, 1));
         QVERIFY(!bubbleOf(id));
         if (outcome == QLatin1String("deleted")) {
-            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽删除成功!"));
+            QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽删除成功!"));
             QTRY_VERIFY(!editing()->tucaoEditManager());
             QVERIFY(!bubbleOf(id));
             QVERIFY(!inLoaderWindow(id));
         } else if (outcome == QLatin1String("refused")) {
-            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽不存在"));
+            QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽不存在"));
             QTRY_VERIFY(!editing()->tucaoEditManager());
             QVERIFY(bubbleOf(id) && bubbleOf(id)->isVisible());
-            QCOMPARE(page()->tucaoViewLists().indexOf(bubbleOf(id)), place);
+            QCOMPARE(m_fx.shownPage()->tucaoViewLists().indexOf(bubbleOf(id)), place);
         } else {
-            QTRY_COMPARE(noticeOn(m_screen), QStringLiteral("吐槽删除失败，请检查网络是否通畅"));
+            QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽删除失败，请检查网络是否通畅"));
             QVERIFY(editing()->tucaoEditManager() && !editing()->tucaoEditManager()->isClosing());
             QTRY_VERIFY(person::whyNotReachable(menu->item(2)).isEmpty());
             QVERIFY(tapItem(menu, 2));
             QTRY_VERIFY(!editing()->tucaoEditManager());
             QVERIFY(bubbleOf(id) && bubbleOf(id)->isVisible());
-            QCOMPARE(page()->tucaoViewLists().indexOf(bubbleOf(id)), place);
+            QCOMPARE(m_fx.shownPage()->tucaoViewLists().indexOf(bubbleOf(id)), place);
         }
-        const QList<devsite::RequestRecord> deletes = requests(QStringLiteral("ios/pad/delete_tucao.php"));
+        const QList<devsite::RequestRecord> deletes = m_fx.requests(QStringLiteral("ios/pad/delete_tucao.php"));
         if (outcome != QLatin1String("failed"))
             QCOMPARE(deletes.size(), outcome == QLatin1String("refused") ? 2 : 1);
         QCOMPARE(deletes.last().query.value(QStringLiteral("tucao_id")), id);
@@ -542,14 +462,14 @@ private slots:
     void onlyOwnCommentsOpenTheEditor()
     {
         const QString id = addOnSite({ 10, 10, 50, 20 });
-        signIn(QStringLiteral("member"));
+        m_fx.signIn(QStringLiteral("member"));
         open();
         TucaoView* bubble = bubbleOf(id);
         QVERIFY(bubble && !bubble->takesLongPress());
         // A finger held on it reaches the page under it, which opens nothing.
-        QTRY_VERIFY(bubble->isVisibleTo(page()));
-        const QPoint on = page()->mapFromGlobal(bubble->mapToGlobal(bubble->rect().center()));
-        PERSON_LONG_PRESS(page(), on, 900);
+        QTRY_VERIFY(bubble->isVisibleTo(m_fx.shownPage()));
+        const QPoint on = m_fx.shownPage()->mapFromGlobal(bubble->mapToGlobal(bubble->rect().center()));
+        PERSON_LONG_PRESS(m_fx.shownPage(), on, 900);
         QVERIFY(!editing()->tucaoEditManager());
         // Nor does the editor take it when asked straight.
         editing()->showTucaoEditViewWithTucaoView(bubble);

@@ -3,9 +3,9 @@
 // pages, pages without a usable image, whose bubbles take a long press, the
 // editor's hand-back, and zooming by double tap and by a two-finger pinch.
 
+#include "ReaderFixture.h"
 #include "platform/Animation.h"
 #include "platform/NotificationCenter.h"
-#include "platform/ProgressHUD.h"
 #include "reader/TucaoView.h"
 #include "reader/VEXOPictureImageView.h"
 #include "state/VEXOAppGlobalData.h"
@@ -62,11 +62,7 @@ QList<int> range(int from, int to)
     return r;
 }
 
-QString noticeOn(QWidget* view)
-{
-    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(view);
-    return hud ? hud->labelText() : QString();
-}
+using testsupport::noticeOn;
 
 } // namespace
 

@@ -9,86 +9,47 @@
 // page image 500 / damaged / large   | fail overlay on the page, server text         | the chapter; reload fetches again
 // a tap on back                      | the reader closes                             | the reading history
 
-#include "common/VEXOScreenMakers.h"
-#include "platform/AlertView.h"
-#include "platform/Animation.h"
+#include "ReaderFixture.h"
 #include "platform/HttpClient.h"
 #include "platform/Label.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOLoadingFailView.h"
-#include "reader/VEXOPageLoadPool.h"
-#include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
-#include "state/VEXOAppGlobalData.h"
-#include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
-#include "support/StandInSite.h"
-#include "support/TestHome.h"
 
 #include <QPushButton>
 #include <QTest>
 
-#include <memory>
-
-namespace {
-
-class DeadlineOverride {
-public:
-    explicit DeadlineOverride(int ms) { platform::HttpClient::setTransferDeadline(ms); }
-    ~DeadlineOverride() { platform::HttpClient::setTransferDeadline(platform::HttpClient::kDefaultTransferDeadlineMs); }
-};
-
-} // namespace
-
 class TestReaderFailures : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestHome> m_home;
-    std::unique_ptr<testsupport::StandInSite> m_site;
-    QPointer<VEXOReadHomePageViewController> m_screen;
+    testsupport::ReaderFixture m_fx;
     devsite::ComicRef m_comic;
 
     void open(int chapter = 0)
     {
-        delete m_screen.data();
-        m_screen = new VEXOReadHomePageViewController(m_comic.comicId, m_comic.chapters[chapter].chapterId,
-            QStringLiteral("kFirstPage"));
-        m_screen->resize(1024, 768);
-        m_screen->show();
+        m_fx.open(m_comic.comicId, m_comic.chapters[chapter].chapterId);
     }
     VEXOLoadingFailView* failView() const
     {
-        return m_screen ? m_screen->comicViewManager()->failView() : nullptr;
-    }
-    bool pageShown() const
-    {
-        if (!m_screen || !m_screen->readComicManager())
-            return false;
-        VEXOPictureImageView* view = m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
-        return view && view->hasImage();
+        return m_fx.screen() ? m_fx.screen()->comicViewManager()->failView() : nullptr;
     }
     void setFault(const QString& path, devsite::Fault fault, int amount = 1)
     {
         devsite::FaultRule rule;
         rule.mode = fault;
         rule.amount = amount;
-        m_site->setFault(path, rule);
+        m_fx.site().setFault(path, rule);
     }
 
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
-        m_home = std::make_unique<testsupport::TestHome>();
-        platform::setAnimationTimeScale(0);
-        m_site = std::make_unique<testsupport::StandInSite>();
-        QVERIFY2(m_site->start(5, true), qPrintable(m_site->errorString()));
-        VEXOPersistenceManager::getPersistenceManager();
-        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        QVERIFY2(m_fx.start(), qPrintable(m_fx.site().errorString()));
         // Free chapters enough for a fresh one per page-image case: a page
         // read once comes from the page cache after.
-        for (const QString& id : m_site->comicIdsOfKind(0)) {
-            m_comic = *m_site->comic(id);
+        for (const QString& id : m_fx.site().comicIdsOfKind(0)) {
+            m_comic = *m_fx.site().comic(id);
             if (m_comic.chapters.size() >= 4)
                 break;
         }
@@ -101,19 +62,9 @@ private slots:
         platform::HttpClient::setTransferDeadline(platform::HttpClient::kDefaultTransferDeadlineMs);
     }
 
-    void init()
-    {
-        m_site->clearFaults();
-        m_site->clearRequestLog();
-    }
+    void init() { m_fx.clearSite(); }
 
-    void cleanup()
-    {
-        for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
-            alert->clickButton(0);
-        delete m_screen.data();
-        QTRY_COMPARE_WITH_TIMEOUT(VEXOPageLoadPool::shared().jobCount(), 0, 10000);
-    }
+    void cleanup() { m_fx.closeReader(); }
 
     void chapterThatCannotLoadShowsTheFailView_data()
     {
@@ -152,9 +103,9 @@ private slots:
             qPrintable(person::whyNotReachable(fail->cancelButton())));
 
         // The reload loads the chapter once the server answers again.
-        m_site->clearFaults();
+        m_fx.site().clearFaults();
         PERSON_TAP(fail->reloadButton());
-        QTRY_VERIFY_WITH_TIMEOUT(pageShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx.pageShown(), 10000);
         QTRY_VERIFY(!failView());
     }
 
@@ -164,7 +115,7 @@ private slots:
         open();
         QTRY_VERIFY_WITH_TIMEOUT(failView(), 5000);
         PERSON_TAP(failView()->cancelButton());
-        QTRY_VERIFY(!m_screen);
+        QTRY_VERIFY(!m_fx.screen());
     }
 
     // A page the server spoiled is its fault: never "网络不可用".
@@ -185,9 +136,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(failView(), 10000);
         QVERIFY(failView()->isVisible());
         QCOMPARE(failView()->networkNotice()->text(), VEXOLoadingFailView::kServerFailureText);
-        m_site->clearFaults();
+        m_fx.site().clearFaults();
         PERSON_TAP(failView()->reloadButton());
-        QTRY_VERIFY_WITH_TIMEOUT(pageShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx.pageShown(), 10000);
     }
 };
 

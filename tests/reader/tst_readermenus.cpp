@@ -5,23 +5,20 @@
 // a tap on the page shows it, its holder opens the fan, and the fan's
 // buttons show, play, page through and write the comments.
 
+#include "ReaderFixture.h"
 #include "account/VEXOFoxMenoyTopUpViewController.h"
 #include "account/VEXOUserRootView.h"
 #include "common/VEXOScreenMakers.h"
-#include "platform/Animation.h"
-#include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageLibrary.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
-#include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
 #include "reader/VEXOAdjustLuminanceView.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOHelpView.h"
 #include "reader/VEXOMenuView.h"
-#include "reader/VEXOPageLoadPool.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "reader/VEXOReadScreenActions.h"
@@ -32,11 +29,8 @@
 #include "service/VEXOAddTucaoService.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
-#include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
 #include "support/ServiceRecorder.h"
-#include "support/StandInSite.h"
-#include "support/TestHome.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -83,11 +77,7 @@ QWidget* stripOf(VEXOTuCaoMenuView* menu)
     return platform::viewWithTag(menu, 706);
 }
 
-QString noticeOn(QWidget* view)
-{
-    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(view);
-    return hud && hud->isVisible() ? hud->labelText() : QString();
-}
+using testsupport::shownNoticeOn;
 
 // Whether the button looks more like the picture `is` than like `isNot`.
 bool looksLike(QWidget* button, const QString& is, const QString& isNot)
@@ -116,72 +106,36 @@ bool looksLike(QWidget* button, const QString& is, const QString& isNot)
 class TestReaderMenus : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestHome> m_home;
-    std::unique_ptr<testsupport::StandInSite> m_site;
-    QPointer<VEXOReadHomePageViewController> m_screen;
+    testsupport::ReaderFixture m_fx;
     QString m_comicId;
     QString m_chapterId;
 
-    VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
-
-    void signIn()
-    {
-        user().setKey(m_site->loginKey(QStringLiteral("reader")));
-        user().setUserId(m_site->account(QStringLiteral("reader")).userId);
-    }
-
-    VEXOTuCaoMenuView* tucaoMenu() const { return m_screen->comicViewManager()->tucaoMenuView(); }
-    VEXOPictureImageView* page() const
-    {
-        return m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
-    }
-    QRect onScreen(const QWidget* w) const { return QRect(w->mapTo(m_screen, QPoint(0, 0)), w->size()); }
+    VEXOTuCaoMenuView* tucaoMenu() const { return m_fx.screen()->comicViewManager()->tucaoMenuView(); }
+    QRect onScreen(const QWidget* w) const { return QRect(w->mapTo(m_fx.screen(), QPoint(0, 0)), w->size()); }
 
     // The reader as the app makes it on the chapter's first page, its image
     // and comments delivered.
     bool openReader(bool portrait)
     {
-        platform::DeviceScreen::mainScreen().setOrientation(
-            portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight);
-        delete m_screen.data();
-        m_screen = new VEXOReadHomePageViewController(m_comicId, m_chapterId, QStringLiteral("kFirstPage"));
-        m_screen->show();
-        return QTest::qWaitFor(
-                   [this] {
-                       return m_screen->readComicManager() && page() && page()->hasImage()
-                           && page()->tucaoList().has_value() && !m_screen->isOrientationPending();
-                   },
-                   10000)
-            && m_screen->size() == (portrait ? QSize(768, 1024) : QSize(1024, 768));
+        m_fx.turn(portrait);
+        m_fx.open(m_comicId, m_chapterId);
+        return m_fx.waitForReader(true)
+            && m_fx.screen()->size() == (portrait ? QSize(768, 1024) : QSize(1024, 768));
     }
 
     // A tap on the page when the menu is hidden, then the holder: the fan
     // stands open.
-    bool openFan()
-    {
-        VEXOTuCaoMenuView* menu = tucaoMenu();
-        if (!menu->isVisibleTo(m_screen) && !person::tap(page()))
-            return false;
-        if (!menu->isVisibleTo(m_screen)) {
-            QTest::qFail("a tap on the page does not show the page-comment menu", __FILE__, __LINE__);
-            return false;
-        }
-        if (!person::tap(menu->mainButton()))
-            return false;
-        return QTest::qWaitFor([&] {
-            return menu->isFanOpen() && person::whyNotReachable(menu->fanButton(700)).isEmpty();
-        }, 5000);
-    }
+    bool openFan() { return m_fx.openCommentFan(700); }
 
     // Comments of the signed-in reader on the chapter's first page; the id of
     // the first.
     QString addComments(int count)
     {
-        signIn();
+        m_fx.signIn(QStringLiteral("reader"));
         QString first;
         for (int i = 0; i < count; ++i) {
             VEXOAddTucaoService add;
-            add.setObjectId(m_site->chapter(m_chapterId)->pages.first().pageId);
+            add.setObjectId(m_fx.site().chapter(m_chapterId)->pages.first().pageId);
             add.setContent(QStringLiteral("第%1条").arg(i + 1));
             add.setCreateTime(QDateTime::currentDateTime());
             add.setX(40 + 10 * i);
@@ -200,9 +154,9 @@ class TestReaderMenus : public QObject {
 
     bool bubbleShown(const QString& tucaoId) const
     {
-        for (TucaoView* bubble : page()->tucaoViewLists()) {
+        for (TucaoView* bubble : m_fx.shownPage()->tucaoViewLists()) {
             if (bubble->tucao().tucaoId() == tucaoId)
-                return bubble->isVisibleTo(page());
+                return bubble->isVisibleTo(m_fx.shownPage());
         }
         return false;
     }
@@ -210,31 +164,20 @@ class TestReaderMenus : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
-        m_home = std::make_unique<testsupport::TestHome>();
-        platform::setAnimationTimeScale(0);
-        m_site = std::make_unique<testsupport::StandInSite>();
-        QVERIFY2(m_site->start(5, true), qPrintable(m_site->errorString()));
-        VEXOPersistenceManager::getPersistenceManager();
-        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        QVERIFY2(m_fx.start(), qPrintable(m_fx.site().errorString()));
         // The user panel as the app makes it.
         VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* { return new VEXOUserRootView(frame); });
-        const devsite::ComicRef comic = *m_site->comic(m_site->comicIdsOfKind(0).first());
+        const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
         m_comicId = comic.comicId;
         m_chapterId = comic.chapters.first().chapterId;
     }
 
-    void init()
-    {
-        user().setKey(std::nullopt);
-        user().setUserId(QString());
-    }
+    void init() { m_fx.signOut(); }
 
     void cleanup()
     {
-        delete m_screen.data();
-        QTRY_COMPARE_WITH_TIMEOUT(VEXOPageLoadPool::shared().jobCount(), 0, 10000);
-        platform::DeviceScreen::mainScreen().setOrientation(platform::Orientation::LandscapeRight);
+        m_fx.closeReader();
+        m_fx.turn(false);
     }
 
     // A release below the half of a page stays on it, from the half on it
@@ -354,12 +297,12 @@ private slots:
         rule.mode = devsite::Fault::SetNumbers;
         rule.pattern = QStringLiteral("total_tucao");
         rule.amount = count;
-        m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), rule);
-        const auto clear = qScopeGuard([this] { m_site->clearFaults(); });
+        m_fx.site().setFault(QStringLiteral("ios/pad/chapter_127.php"), rule);
+        const auto clear = qScopeGuard([this] { m_fx.clearSite(); });
         QVERIFY(openReader(false));
-        PERSON_TAP(page());
+        PERSON_TAP(m_fx.shownPage());
         VEXOTuCaoMenuView* menu = tucaoMenu();
-        QVERIFY(menu->isVisibleTo(m_screen));
+        QVERIFY(menu->isVisibleTo(m_fx.screen()));
         platform::Label* label = menu->tucaoNumLabel();
         QCOMPARE(label->text(), text);
         QCOMPARE(label->visibleLines(), QStringList { text });
@@ -386,41 +329,41 @@ private slots:
         QFETCH(QRect, strip);
         QVERIFY(openReader(portrait));
         VEXOTuCaoMenuView* menu = tucaoMenu();
-        QVERIFY(!menu->isVisibleTo(m_screen));
+        QVERIFY(!menu->isVisibleTo(m_fx.screen()));
         QVERIFY(!person::whyNotReachable(menu->mainButton()).isEmpty());
 
-        PERSON_TAP(page());
+        PERSON_TAP(m_fx.shownPage());
         // At once, before the bars.
-        QVERIFY(menu->isVisibleTo(m_screen));
-        QVERIFY(m_screen->isMenuHidden());
+        QVERIFY(menu->isVisibleTo(m_fx.screen()));
+        QVERIFY(m_fx.screen()->isMenuHidden());
         QCOMPARE(onScreen(holderOf(menu)), holder);
         QCOMPARE(onScreen(stripOf(menu)), strip);
-        QTRY_VERIFY(!m_screen->isMenuHidden());
+        QTRY_VERIFY(!m_fx.screen()->isMenuHidden());
         // The bars do not cover it.
         QCOMPARE(person::whyNotReachable(menu->mainButton()), QString());
-        QCOMPARE(stripOf(menu)->isVisibleTo(m_screen), !portrait);
+        QCOMPARE(stripOf(menu)->isVisibleTo(m_fx.screen()), !portrait);
         if (!portrait)
-            QCOMPARE(m_screen->childAt(strip.center()), static_cast<QWidget*>(menu));
+            QCOMPARE(m_fx.screen()->childAt(strip.center()), static_cast<QWidget*>(menu));
         else
-            QCOMPARE(person::whyNotReachable(m_screen->menuView()->screenStateButton(), QPoint(10, 45)), QString());
+            QCOMPARE(person::whyNotReachable(m_fx.screen()->menuView()->screenStateButton(), QPoint(10, 45)), QString());
 
-        person::key(m_screen, Qt::Key_Right);
-        QTRY_COMPARE(m_screen->currentPageIndex(), 1);
-        QVERIFY(!menu->isVisibleTo(m_screen));
-        QVERIFY(m_screen->isMenuHidden());
+        person::key(m_fx.screen(), Qt::Key_Right);
+        QTRY_COMPARE(m_fx.screen()->currentPageIndex(), 1);
+        QVERIFY(!menu->isVisibleTo(m_fx.screen()));
+        QVERIFY(m_fx.screen()->isMenuHidden());
 
         // Taps apart enough not to make a double tap.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
-        PERSON_TAP(page());
-        QVERIFY(menu->isVisibleTo(m_screen));
-        QTRY_VERIFY(!m_screen->isMenuHidden());
+        PERSON_TAP(m_fx.shownPage());
+        QVERIFY(menu->isVisibleTo(m_fx.screen()));
+        QTRY_VERIFY(!m_fx.screen()->isMenuHidden());
         QTest::qWait(QApplication::doubleClickInterval() + 50);
-        PERSON_TAP(page());
-        QTRY_VERIFY(m_screen->isMenuHidden());
-        QVERIFY(menu->isVisibleTo(m_screen));
+        PERSON_TAP(m_fx.shownPage());
+        QTRY_VERIFY(m_fx.screen()->isMenuHidden());
+        QVERIFY(menu->isVisibleTo(m_fx.screen()));
         QCOMPARE(person::whyNotReachable(menu->mainButton()), QString());
-        QVERIFY(stripOf(menu)->isVisibleTo(m_screen));
-        QCOMPARE(m_screen->childAt(strip.center()), static_cast<QWidget*>(menu));
+        QVERIFY(stripOf(menu)->isVisibleTo(m_fx.screen()));
+        QCOMPARE(m_fx.screen()->childAt(strip.center()), static_cast<QWidget*>(menu));
     }
 
     // A finger held on the page and lifted is no tap: neither the menu nor
@@ -429,10 +372,10 @@ private slots:
     {
         QVERIFY(openReader(false));
         VEXOTuCaoMenuView* menu = tucaoMenu();
-        QVERIFY(person::longPress(page(), 1000));
+        QVERIFY(person::longPress(m_fx.shownPage(), 1000));
         QTest::qWait(QApplication::doubleClickInterval() + 50);
-        QVERIFY(!menu->isVisibleTo(m_screen));
-        QVERIFY(m_screen->isMenuHidden());
+        QVERIFY(!menu->isVisibleTo(m_fx.screen()));
+        QVERIFY(m_fx.screen()->isMenuHidden());
     }
 
     // The holder opens the fan above itself and closes it below the screen's
@@ -465,7 +408,7 @@ private slots:
         for (int tag = 700; tag <= 704; ++tag)
             QTRY_COMPARE(onScreen(menu->fanButton(tag)), QRect(closedAt, QSize(50, 50)));
         // Closed, the corner above the holder is the page's again.
-        QCOMPARE(person::whyNotReachable(page(), page()->mapFrom(m_screen, openAt + QPoint(25, 25))), QString());
+        QCOMPARE(person::whyNotReachable(m_fx.shownPage(), m_fx.shownPage()->mapFrom(m_fx.screen(), openAt + QPoint(25, 25))), QString());
     }
 
     // 700 shows and hides the comments and stores the choice; 703 pauses and
@@ -476,7 +419,7 @@ private slots:
         const QString first = addComments(2);
         VEXOUserConfig::shareUserConfigInstance().setIsDisplayTuCao(false);
         QVERIFY(openReader(false));
-        VEXOComicViewManager* pager = m_screen->comicViewManager();
+        VEXOComicViewManager* pager = m_fx.screen()->comicViewManager();
         QVERIFY(!pager->isShowTucao());
         QVERIFY(!bubbleShown(first));
         if (!openFan())
@@ -538,13 +481,13 @@ private slots:
         VEXOTuCaoMenuView* menu = tucaoMenu();
         PERSON_TAP(menu->fanButton(702));
         QTRY_VERIFY(bubbleShown(first));
-        for (TucaoView* bubble : page()->tucaoViewLists())
-            QVERIFY(bubble->isVisibleTo(page()));
+        for (TucaoView* bubble : m_fx.shownPage()->tucaoViewLists())
+            QVERIFY(bubble->isVisibleTo(m_fx.shownPage()));
         PERSON_TAP(menu->fanButton(702));
-        QTRY_COMPARE(noticeOn(page()), QStringLiteral("已经是吐槽最后一页了"));
-        QTRY_COMPARE(noticeOn(page()), QString());
+        QTRY_COMPARE(shownNoticeOn(m_fx.shownPage()), QStringLiteral("已经是吐槽最后一页了"));
+        QTRY_COMPARE(shownNoticeOn(m_fx.shownPage()), QString());
         PERSON_TAP(menu->fanButton(701));
-        QTRY_COMPARE(noticeOn(page()), QStringLiteral("已经是吐槽第一页了"));
+        QTRY_COMPARE(shownNoticeOn(m_fx.shownPage()), QStringLiteral("已经是吐槽第一页了"));
     }
 
     // 704: a guest whose user record no opener wrote gets the user panel on
@@ -565,23 +508,23 @@ private slots:
         QFETCH(bool, signedIn);
         VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
         if (signedIn)
-            signIn();
+            m_fx.signIn(QStringLiteral("reader"));
         user.setUserViewJumpIsTopupType(0);
         QVERIFY(openReader(portrait));
-        PERSON_TAP(page());
-        QTRY_VERIFY(!m_screen->isMenuHidden());
+        PERSON_TAP(m_fx.shownPage());
+        QTRY_VERIFY(!m_fx.screen()->isMenuHidden());
         if (!openFan())
             return;
         PERSON_TAP(tucaoMenu()->fanButton(704));
-        QTRY_VERIFY(m_screen->isMenuHidden());
-        auto* editing = m_screen->findChild<VEXOReadTucaoEditing*>();
+        QTRY_VERIFY(m_fx.screen()->isMenuHidden());
+        auto* editing = m_fx.screen()->findChild<VEXOReadTucaoEditing*>();
         if (signedIn) {
             QVERIFY(editing->inputView() && editing->inputView()->isVisible());
-            QVERIFY(!m_screen->userRootView());
+            QVERIFY(!m_fx.screen()->userRootView());
             return;
         }
         QVERIFY(!editing->inputView());
-        auto* panel = qobject_cast<VEXOUserRootView*>(m_screen->userRootView());
+        auto* panel = qobject_cast<VEXOUserRootView*>(m_fx.screen()->userRootView());
         QVERIFY(panel);
         QCOMPARE(panel->topScreen(), VEXOUserRootView::Screen::CoinTopUp);
         QCOMPARE(user.userViewJumpType(), 1);
@@ -603,23 +546,23 @@ private slots:
     {
         QFETCH(bool, portrait);
         QVERIFY(openReader(portrait));
-        PERSON_TAP(page());
-        QTRY_VERIFY(!m_screen->isMenuHidden());
-        PERSON_TAP(m_screen->menuView()->helpButton());
-        QWidget* help = platform::viewWithTag(m_screen, VEXOHelpView::kTag);
+        PERSON_TAP(m_fx.shownPage());
+        QTRY_VERIFY(!m_fx.screen()->isMenuHidden());
+        PERSON_TAP(m_fx.screen()->menuView()->helpButton());
+        QWidget* help = platform::viewWithTag(m_fx.screen(), VEXOHelpView::kTag);
         QVERIFY(help && help->isVisible());
-        QVERIFY(m_screen->isMenuHidden());
+        QVERIFY(m_fx.screen()->isMenuHidden());
         VEXOTuCaoMenuView* menu = tucaoMenu();
-        QVERIFY(menu->isVisibleTo(m_screen));
+        QVERIFY(menu->isVisibleTo(m_fx.screen()));
         // The hint's arrow ends on the holder's edge.
         QWidget* hint = platform::viewWithTag(help, 2504);
         QVERIFY(hint);
-        const QPoint tip = hint->mapTo(m_screen, QPoint(223, 154));
+        const QPoint tip = hint->mapTo(m_fx.screen(), QPoint(223, 154));
         QVERIFY2(onScreen(holderOf(menu)).adjusted(-2, -2, 2, 2).contains(tip),
             qPrintable(QStringLiteral("%1,%2").arg(tip.x()).arg(tip.y())));
         // The help's own button closes it; the menu stays.
         PERSON_TAP(platform::viewWithTag(help, 2503));
-        QTRY_VERIFY(!platform::viewWithTag(m_screen, VEXOHelpView::kTag));
+        QTRY_VERIFY(!platform::viewWithTag(m_fx.screen(), VEXOHelpView::kTag));
         QCOMPARE(person::whyNotReachable(menu->mainButton()), QString());
     }
 };

@@ -4,13 +4,13 @@
 // bookmark order, swipe delete and jump, and the reader closing under an
 // open list.
 
+#include "ReaderFixture.h"
 #include "common/VEXOChapterAccessRule.h"
 #include "common/VEXOChapterAlerts.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOScreenMakers.h"
 #include "model/Bookmark.h"
 #include "platform/AlertView.h"
-#include "platform/Animation.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageLibrary.h"
 #include "platform/ImageView.h"
@@ -23,21 +23,15 @@
 #include "reader/VEXOChapterPanelCell.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOMenuView.h"
-#include "reader/VEXOPageLoadPool.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "reader/VEXOReaderPanels.h"
-#include "platform/DeviceScreen.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
-#include "support/StandInSite.h"
-#include "support/TestHome.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -45,17 +39,6 @@
 #include <memory>
 
 namespace {
-
-// The user panel as the lists see it: records the purchase page asked for
-// and lets the test close it as its close button would.
-class FakeUserPanel : public QWidget, public VEXOUserRootViewControl {
-public:
-    using QWidget::QWidget;
-    void setDelegate(vexouserRootViewDelegate* delegate) override { m_delegate = delegate; }
-    void pushPayVC(int type) override { payType = type; }
-    vexouserRootViewDelegate* m_delegate = nullptr;
-    int payType = 0;
-};
 
 // The busy indicator as the lists show and close it.
 class RecordingShell : public VEXOApplicationShell {
@@ -80,14 +63,8 @@ public:
     void setComicShareType(int) override { }
 };
 
-platform::AlertView* alertWithTag(int tag)
-{
-    for (platform::AlertView* alert : platform::AlertView::visibleAlerts()) {
-        if (alert->tag() == tag)
-            return alert;
-    }
-    return nullptr;
-}
+using testsupport::alertWithTag;
+using testsupport::RecordingUserPanel;
 
 bool showsPicture(const QPixmap& shown, const QString& name)
 {
@@ -112,43 +89,23 @@ bool slowDrag(QWidget* frame, QWidget* target, QPoint from, QPoint to)
 class TestReaderPanels : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestHome> m_home;
-    std::unique_ptr<testsupport::StandInSite> m_site;
+    testsupport::ReaderFixture m_fx;
     RecordingShell m_shell;
-    QPointer<VEXOReadHomePageViewController> m_screen;
-    QElapsedTimer m_lastPageTap;
 
-    VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
     VEXODatabaseManager& db() { return VEXOPersistenceManager::getPersistenceManager().databaseManager(); }
-
-    void signIn(const QString& role)
-    {
-        const devsite::DemoAccount account = m_site->account(role);
-        user().setKey(m_site->loginKey(role));
-        user().setUserId(account.userId);
-        user().setUserCoin(m_site->coins(account.userId));
-        user().setVipUser(m_site->memberMark(account.userId));
-    }
-    void signOut()
-    {
-        user().setKey(std::nullopt);
-        user().setUserId(QString());
-        user().setUserCoin(0);
-        user().setVipUser(QStringLiteral("0"));
-    }
 
     // A comic of paid chapters whose first chapter is free and which has
     // paid chapters with a price that the user has not bought.
     devsite::ComicRef paidComic(const QString& userId = QString()) const
     {
         for (int kind : { 1, 2 }) {
-            for (const QString& id : m_site->comicIdsOfKind(kind)) {
-                const devsite::ComicRef comic = *m_site->comic(id);
+            for (const QString& id : m_fx.site().comicIdsOfKind(kind)) {
+                const devsite::ComicRef comic = *m_fx.site().comic(id);
                 if (comic.chapters.size() < 4 || comic.chapters.first().type == 2)
                     continue;
                 int locked = 0;
                 for (const devsite::ChapterRef& c : comic.chapters)
-                    locked += c.type == 2 && c.price > 0 && c.isView == 0 && !m_site->hasBought(userId, c.chapterId);
+                    locked += c.type == 2 && c.price > 0 && c.isView == 0 && !m_fx.site().hasBought(userId, c.chapterId);
                 if (locked >= 2)
                     return comic;
             }
@@ -158,64 +115,26 @@ class TestReaderPanels : public QObject {
     devsite::ChapterRef lockedChapter(const devsite::ComicRef& comic, const QString& userId = QString()) const
     {
         for (const devsite::ChapterRef& c : comic.chapters) {
-            if (c.type == 2 && c.price > 0 && c.isView == 0 && !m_site->hasBought(userId, c.chapterId))
+            if (c.type == 2 && c.price > 0 && c.isView == 0 && !m_fx.site().hasBought(userId, c.chapterId))
                 return c;
         }
         return {};
-    }
-
-    static void turn(bool portrait)
-    {
-        platform::DeviceScreen::mainScreen().setOrientation(
-            portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight);
-    }
-
-    bool pageShown() const
-    {
-        if (!m_screen || !m_screen->readComicManager())
-            return false;
-        VEXOPictureImageView* view = m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
-        return view && view->hasImage();
     }
 
     // The reader as the app makes it, on a chapter's first page, with its
     // menu bars shown.
     bool open(const QString& comicId, const QString& chapterId)
     {
-        delete m_screen.data();
-        m_screen = new VEXOReadHomePageViewController(comicId, chapterId, QStringLiteral("kFirstPage"));
-        VEXOReaderPanels::installPanelOpeners(m_screen);
-        m_screen->show();
-        if (!QTest::qWaitFor([this] { return pageShown() && !m_screen->isOrientationPending(); }, 10000))
-            return false;
-        return showMenu();
-    }
-
-    // A tap in the middle of the page shows the menu bars.
-    bool showMenu()
-    {
-        if (!m_screen->isMenuHidden())
-            return true;
-        VEXOPictureImageView* page = m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
-        // Two taps on the page within the double-tap interval zoom it: a
-        // person's next tap comes later.
-        if (m_lastPageTap.isValid()) {
-            const qint64 left = QApplication::doubleClickInterval() + 50 - m_lastPageTap.elapsed();
-            if (left > 0)
-                QTest::qWait(int(left));
-        }
-        if (!person::tap(page))
-            return false;
-        m_lastPageTap.start();
-        return QTest::qWaitFor([this] { return !m_screen->isMenuHidden(); }, 5000);
+        VEXOReaderPanels::installPanelOpeners(m_fx.open(comicId, chapterId));
+        return m_fx.waitForReader() && m_fx.showMenu();
     }
 
     // Opens the chapter list from the menu; it has its own comic answer.
     VEXOChapterManager* openChapterList()
     {
-        if (!person::tap(m_screen->menuView()->chapterButton()))
+        if (!person::tap(m_fx.screen()->menuView()->chapterButton()))
             return nullptr;
-        auto* panel = m_screen->findChild<VEXOChapterManager*>();
+        auto* panel = m_fx.screen()->findChild<VEXOChapterManager*>();
         if (!panel || !QTest::qWaitFor([this] { return !m_shell.busy; }, 10000))
             return nullptr;
         return panel;
@@ -243,14 +162,6 @@ class TestReaderPanels : public QObject {
         const int row = rowOf(panel, chapterId);
         QVERIFY(row >= 0);
         PERSON_TAP(chapterCell(panel, row)->contentView());
-    }
-
-    int requestsFor(const QString& path) const
-    {
-        int n = 0;
-        for (const devsite::RequestRecord& r : m_site->requestLog())
-            n += r.path == path ? 1 : 0;
-        return n;
     }
 
     // A stored bookmark of a comic's chapter page, added `ago` seconds ago.
@@ -287,28 +198,18 @@ class TestReaderPanels : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
-        m_home = std::make_unique<testsupport::TestHome>();
-        platform::setAnimationTimeScale(0);
-        m_site = std::make_unique<testsupport::StandInSite>();
-        QVERIFY2(m_site->start(5, true), qPrintable(m_site->errorString()));
-        VEXOPersistenceManager::getPersistenceManager();
+        QVERIFY2(m_fx.start(), qPrintable(m_fx.site().errorString()));
         VEXOApplicationShell::setShared(&m_shell);
-        VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* {
-            auto* panel = new FakeUserPanel;
-            panel->setGeometry(frame);
-            return panel;
-        });
+        m_fx.recordUserPanels();
     }
 
     void cleanupTestCase() { VEXOApplicationShell::setShared(nullptr); }
 
     void init()
     {
-        signOut();
+        m_fx.signOut();
         VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
-        m_site->clearFaults();
-        m_site->clearRequestLog();
+        m_fx.clearSite();
         m_shell.shown.clear();
         m_shell.busy = false;
         m_shell.weiboLogin = false;
@@ -316,13 +217,7 @@ private slots:
             db().deleteBookmark(row);
     }
 
-    void cleanup()
-    {
-        for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
-            alert->clickButton(0);
-        delete m_screen.data();
-        QTRY_COMPARE_WITH_TIMEOUT(VEXOPageLoadPool::shared().jobCount(), 0, 10000);
-    }
+    void cleanup() { m_fx.closeReader(); }
 
     // The menu's chapter button slides the list in at the right edge with
     // the comic's chapters from its own comic answer, the chapter being read
@@ -336,22 +231,22 @@ private slots:
     void chapterListOpensFromTheMenu()
     {
         QFETCH(bool, portrait);
-        turn(portrait);
+        m_fx.turn(portrait);
         const devsite::ComicRef comic = paidComic();
         QVERIFY(!comic.comicId.isEmpty());
         QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
-        QCOMPARE(m_screen->getCurrentScreenState(), portrait ? 0 : 1);
-        m_site->clearRequestLog();
+        QCOMPARE(m_fx.screen()->getCurrentScreenState(), portrait ? 0 : 1);
+        m_fx.site().clearRequestLog();
         m_shell.shown.clear();
         QPointer<VEXOChapterManager> panel = openChapterList();
         QVERIFY(panel);
         QCOMPARE(m_shell.shown, QStringList { "加载中..." });
-        QCOMPARE(requestsFor(QStringLiteral("ios/pad/comic_127.php")), 1);
-        QCOMPARE(panel->chaperView()->parentWidget(), m_screen.data());
-        QCOMPARE(platform::viewWithTag(m_screen, VEXOChapterManager::kPanelTag), panel->chaperView());
+        QCOMPARE(m_fx.requestCount(QStringLiteral("ios/pad/comic_127.php")), 1);
+        QCOMPARE(panel->chaperView()->parentWidget(), m_fx.screen());
+        QCOMPARE(platform::viewWithTag(m_fx.screen(), VEXOChapterManager::kPanelTag), panel->chaperView());
         QTRY_COMPARE(panel->chaperView()->geometry(),
             portrait ? QRect(384, 0, 384, 1024) : QRect(562, 0, 462, 768));
-        QCOMPARE(panel->mengbanView()->geometry(), m_screen->rect());
+        QCOMPARE(panel->mengbanView()->geometry(), m_fx.screen()->rect());
         QCOMPARE(panel->chapterListTableView()->geometry(),
             portrait ? QRect(0, 50, 384, 974) : QRect(0, 50, 512, 718));
 
@@ -374,8 +269,8 @@ private slots:
 
         PERSON_TAP_AT(panel->mengbanBtn(), QPoint(20, 20));
         QTRY_VERIFY(!panel);
-        QVERIFY(!platform::viewWithTag(m_screen, VEXOChapterManager::kPanelTag));
-        QVERIFY(pageShown());
+        QVERIFY(!platform::viewWithTag(m_fx.screen(), VEXOChapterManager::kPanelTag));
+        QVERIFY(m_fx.pageShown());
     }
 
     // Page counts of the panel's comic answer that are huge or negative: 0
@@ -395,14 +290,14 @@ private slots:
         QFETCH(bool, portrait);
         QFETCH(int, count);
         QFETCH(QString, text);
-        turn(portrait);
+        m_fx.turn(portrait);
         const devsite::ComicRef comic = paidComic();
         QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
         devsite::FaultRule rule;
         rule.mode = devsite::Fault::SetNumbers;
         rule.pattern = QStringLiteral("image_total");
         rule.amount = count;
-        m_site->setFault(QStringLiteral("ios/pad/comic_127.php"), rule);
+        m_fx.site().setFault(QStringLiteral("ios/pad/comic_127.php"), rule);
         VEXOChapterManager* panel = openChapterList();
         QVERIFY(panel);
         QTRY_COMPARE(panel->chaperView()->x(), portrait ? 384 : 562);
@@ -463,13 +358,13 @@ private slots:
     void choosingAChapterAppliesTheRule()
     {
         const devsite::ComicRef comic = paidComic();
-        signIn(QStringLiteral("reader"));
-        const devsite::ChapterRef locked = lockedChapter(comic, user().userId());
+        m_fx.signIn(QStringLiteral("reader"));
+        const devsite::ChapterRef locked = lockedChapter(comic, m_fx.user().userId());
         QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
         QPointer<VEXOChapterManager> panel = openChapterList();
         QVERIFY(panel);
 
-        user().setUserCoin(locked.price - 1);
+        m_fx.user().setUserCoin(locked.price - 1);
         tapChapter(panel, locked.chapterId);
         platform::AlertView* alert = alertWithTag(VEXOChapterAlertTagCoinsShort);
         QVERIFY(alert);
@@ -485,9 +380,9 @@ private slots:
         QVERIFY(!readable.isEmpty());
         tapChapter(panel, readable);
         QTRY_VERIFY(!panel);
-        QTRY_COMPARE(m_screen->chapterId(), readable);
-        QTRY_VERIFY(pageShown());
-        QCOMPARE(m_screen->currentPageIndex(), 0);
+        QTRY_COMPARE(m_fx.screen()->chapterId(), readable);
+        QTRY_VERIFY(m_fx.pageShown());
+        QCOMPARE(m_fx.screen()->currentPageIndex(), 0);
     }
 
     // A sealed chapter of a comic of new chapters carries the seal badge; a
@@ -495,13 +390,13 @@ private slots:
     // opens the reader's user panel at the VIP page above the list.
     void sealedChapterOffersMembership()
     {
-        signIn(QStringLiteral("reader"));
-        QVERIFY(m_site->memberMark(user().userId()) != QLatin1String("1"));
+        m_fx.signIn(QStringLiteral("reader"));
+        QVERIFY(m_fx.site().memberMark(m_fx.user().userId()) != QLatin1String("1"));
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         devsite::ComicRef comic;
         QString sealed;
-        for (const QString& id : m_site->comicIdsOfKind(3)) {
-            const devsite::ComicRef c = *m_site->comic(id);
+        for (const QString& id : m_fx.site().comicIdsOfKind(3)) {
+            const devsite::ComicRef c = *m_fx.site().comic(id);
             for (const devsite::ChapterRef& chapter : c.chapters) {
                 const qint64 pass = std::max(chapter.releaseTime, chapter.passTime.value_or(0));
                 if (chapter.isView == 0 && VEXOChapterAccessRule::isSealed(pass, now)
@@ -529,11 +424,11 @@ private slots:
         QVERIFY(offer);
         QCOMPARE(offer->message(), VEXOChapterAlerts::vipOfferMessage());
         offer->clickButton(1);
-        auto* userPanel = dynamic_cast<FakeUserPanel*>(m_screen->userRootView());
+        auto* userPanel = dynamic_cast<RecordingUserPanel*>(m_fx.screen()->userRootView());
         QVERIFY(userPanel);
         QCOMPARE(userPanel->payType, 1);
         // The list lies behind the pages now, the user panel above them.
-        const QList<QWidget*> order = m_screen->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const QList<QWidget*> order = m_fx.screen()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         QCOMPARE(order.first(), panel->chaperView());
         QVERIFY(order.indexOf(userPanel) > order.indexOf(panel->mengbanView()));
         QVERIFY(panel && !panel->isClosing());
@@ -545,11 +440,11 @@ private slots:
     // panel at the coin page, and its close closes the list.
     void purchaseFromTheList()
     {
-        signIn(QStringLiteral("reader"));
-        const QString userId = user().userId();
+        m_fx.signIn(QStringLiteral("reader"));
+        const QString userId = m_fx.user().userId();
         const devsite::ComicRef comic = paidComic(userId);
         const devsite::ChapterRef locked = lockedChapter(comic, userId);
-        QVERIFY(user().userCoin() >= locked.price);
+        QVERIFY(m_fx.user().userCoin() >= locked.price);
         QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
         QPointer<VEXOChapterManager> panel = openChapterList();
         QVERIFY(panel);
@@ -557,9 +452,9 @@ private slots:
         QObject watcher;
         platform::NotificationCenter::defaultCenter().addObserver(&watcher, QStringLiteral("BuySuccessPost"),
             [&posted](const platform::Notification&) { ++posted; });
-        const int before = user().userCoin();
+        const int before = m_fx.user().userCoin();
         m_shell.shown.clear();
-        m_site->clearRequestLog();
+        m_fx.site().clearRequestLog();
 
         tapChapter(panel, locked.chapterId);
         platform::AlertView* offer = alertWithTag(VEXOChapterAlertTagChapterOffer);
@@ -572,38 +467,38 @@ private slots:
         QCOMPARE(alertWithTag(VEXOChapterAlertTagBought)->message(), QStringLiteral("章节购买成功"));
         QCOMPARE(posted, 1);
         QCOMPARE(panel->buyType(), int(VEXOChapterManager::BuyNone));
-        QVERIFY(m_site->hasBought(userId, locked.chapterId));
-        QCOMPARE(user().userCoin(), before - locked.price);
+        QVERIFY(m_fx.site().hasBought(userId, locked.chapterId));
+        QCOMPARE(m_fx.user().userCoin(), before - locked.price);
         QCOMPARE(m_shell.shown.mid(0, 2), (QStringList { "购买中", "正在更新数据" }));
         QVERIFY(!m_shell.busy);
-        QCOMPARE(requestsFor(QStringLiteral("ios/pad/comic_127.php")), 1);
+        QCOMPARE(m_fx.requestCount(QStringLiteral("ios/pad/comic_127.php")), 1);
         QVERIFY(panel->chapterList().at(rowOf(panel, locked.chapterId)).buyed() != 0);
 
         alertWithTag(VEXOChapterAlertTagBought)->clickButton(1);
         QTRY_VERIFY(!panel);
-        QTRY_COMPARE(m_screen->chapterId(), locked.chapterId);
-        QTRY_VERIFY(pageShown());
+        QTRY_COMPARE(m_fx.screen()->chapterId(), locked.chapterId);
+        QTRY_VERIFY(m_fx.pageShown());
         QCOMPARE(posted, 1);
 
         // The whole book with the coins of one chapter only.
         const devsite::ChapterRef next = lockedChapter(comic, userId);
         QVERIFY(!next.chapterId.isEmpty());
-        QVERIFY(showMenu());
+        QVERIFY(m_fx.showMenu());
         panel = openChapterList();
         QVERIFY(panel);
-        user().setUserCoin(next.price);
+        m_fx.user().setUserCoin(next.price);
         tapChapter(panel, next.chapterId);
         QVERIFY(alertWithTag(VEXOChapterAlertTagChapterOffer));
         alertWithTag(VEXOChapterAlertTagChapterOffer)->clickButton(2);
         platform::AlertView* shortAlert = alertWithTag(VEXOChapterAlertTagWholeBookShort);
         QVERIFY(shortAlert);
         shortAlert->clickButton(1);
-        auto* own = dynamic_cast<FakeUserPanel*>(panel->userRootView());
+        auto* own = dynamic_cast<RecordingUserPanel*>(panel->userRootView());
         QVERIFY(own);
         QCOMPARE(own->parentWidget(), panel->mengbanView());
         QCOMPARE(own->payType, 2);
         QCOMPARE(own->m_delegate, static_cast<vexouserRootViewDelegate*>(panel.data()));
-        QVERIFY(m_screen->rect().contains(own->geometry()));
+        QVERIFY(m_fx.screen()->rect().contains(own->geometry()));
         // Its taps stay with it: the dim layer under it does not close the list.
         PERSON_TAP_AT(own, QPoint(30, 30));
         QVERIFY(!panel->isClosing());
@@ -616,7 +511,7 @@ private slots:
     // panel; the sign-in opens the chosen chapter and closes the list once.
     void guestSignsInFromTheList()
     {
-        const QString poor = m_site->account(QStringLiteral("poor")).userId;
+        const QString poor = m_fx.site().account(QStringLiteral("poor")).userId;
         const devsite::ComicRef comic = paidComic(poor);
         const devsite::ChapterRef locked = lockedChapter(comic, poor);
         QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
@@ -626,20 +521,20 @@ private slots:
 
         tapChapter(panel, locked.chapterId);
         QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
-        QVERIFY(m_screen->userRootView());
-        QCOMPARE(user().userViewJumpType(), 1);
-        QCOMPARE(user().userViewJumpIsTopupType(), 2);
+        QVERIFY(m_fx.screen()->userRootView());
+        QCOMPARE(m_fx.user().userViewJumpType(), 1);
+        QCOMPARE(m_fx.user().userViewJumpIsTopupType(), 2);
         QVERIFY(m_shell.weiboLogin);
         QVERIFY(panel && !panel->isClosing());
 
-        signIn(QStringLiteral("poor"));
-        user().setUserCoin(0);
+        m_fx.signIn(QStringLiteral("poor"));
+        m_fx.user().setUserCoin(0);
         platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
         platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("BuyVIPorCoinSuccess"));
         QTRY_VERIFY(!panel);
         // The reader asks for the chosen chapter: now a coin question.
         QTRY_VERIFY(alertWithTag(VEXOChapterAlertTagCoinsShort));
-        QCOMPARE(m_screen->pendingComicManager()->chapterId(), locked.chapterId);
+        QCOMPARE(m_fx.screen()->pendingComicManager()->chapterId(), locked.chapterId);
     }
 
     // Every comic's bookmarks, newest first; the order button turns them
@@ -653,20 +548,20 @@ private slots:
     void bookmarkListOrder()
     {
         QFETCH(bool, portrait);
-        turn(portrait);
-        const QStringList free = m_site->comicIdsOfKind(0);
-        const devsite::ComicRef a = *m_site->comic(free[0]);
-        const devsite::ComicRef b = *m_site->comic(free[1]);
-        const devsite::ChapterRef chapterA = *m_site->chapter(a.chapters[0].chapterId);
-        const devsite::ChapterRef chapterB = *m_site->chapter(b.chapters[0].chapterId);
+        m_fx.turn(portrait);
+        const QStringList free = m_fx.site().comicIdsOfKind(0);
+        const devsite::ComicRef a = *m_fx.site().comic(free[0]);
+        const devsite::ComicRef b = *m_fx.site().comic(free[1]);
+        const devsite::ChapterRef chapterA = *m_fx.site().chapter(a.chapters[0].chapterId);
+        const devsite::ChapterRef chapterB = *m_fx.site().chapter(b.chapters[0].chapterId);
         addBookmark(a, chapterA, 0, 300);
         addBookmark(b, chapterB, 2, 100);
         addBookmark(a, chapterA, 1, 200);
         QVERIFY(open(a.comicId, chapterA.chapterId));
-        PERSON_TAP(m_screen->menuView()->myBookmarkButton());
-        QPointer<VEXOBookmarkManager> panel = m_screen->findChild<VEXOBookmarkManager*>();
+        PERSON_TAP(m_fx.screen()->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> panel = m_fx.screen()->findChild<VEXOBookmarkManager*>();
         QVERIFY(panel);
-        QCOMPARE(panel->mybookmarkView()->parentWidget(), m_screen.data());
+        QCOMPARE(panel->mybookmarkView()->parentWidget(), m_fx.screen());
         QTRY_COMPARE(panel->mybookmarkView()->geometry(),
             portrait ? QRect(384, 0, 384, 1024) : QRect(512, 0, 512, 768));
         QCOMPARE(panel->bookmarkTableView()->geometry(), portrait ? QRect(0, 50, 384, 974) : QRect(0, 50, 512, 716));
@@ -702,15 +597,15 @@ private slots:
     // swiped or chosen.
     void bookmarkSwipeDeletes()
     {
-        turn(true);
-        const devsite::ComicRef a = *m_site->comic(m_site->comicIdsOfKind(0)[0]);
-        const devsite::ChapterRef chapterA = *m_site->chapter(a.chapters[0].chapterId);
+        m_fx.turn(true);
+        const devsite::ComicRef a = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0)[0]);
+        const devsite::ChapterRef chapterA = *m_fx.site().chapter(a.chapters[0].chapterId);
         addBookmark(a, chapterA, 0, 300);
         addBookmark(a, chapterA, 1, 200);
         addBookmark(a, chapterA, 2, 100);
         QVERIFY(open(a.comicId, chapterA.chapterId));
-        PERSON_TAP(m_screen->menuView()->myBookmarkButton());
-        QPointer<VEXOBookmarkManager> panel = m_screen->findChild<VEXOBookmarkManager*>();
+        PERSON_TAP(m_fx.screen()->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> panel = m_fx.screen()->findChild<VEXOBookmarkManager*>();
         QVERIFY(panel);
         platform::TableView* table = panel->bookmarkTableView();
         QTRY_COMPARE(panel->mybookmarkView()->geometry(), QRect(384, 0, 384, 1024));
@@ -752,23 +647,23 @@ private slots:
     // page in the same reader; the list closes.
     void bookmarkJumpsToAnotherComic()
     {
-        turn(true);
-        const QStringList free = m_site->comicIdsOfKind(0);
-        const devsite::ComicRef a = *m_site->comic(free[0]);
-        const devsite::ComicRef b = *m_site->comic(free[1]);
-        const devsite::ChapterRef chapterB = *m_site->chapter(b.chapters[1].chapterId);
+        m_fx.turn(true);
+        const QStringList free = m_fx.site().comicIdsOfKind(0);
+        const devsite::ComicRef a = *m_fx.site().comic(free[0]);
+        const devsite::ComicRef b = *m_fx.site().comic(free[1]);
+        const devsite::ChapterRef chapterB = *m_fx.site().chapter(b.chapters[1].chapterId);
         addBookmark(b, chapterB, 3, 100);
         QVERIFY(open(a.comicId, a.chapters[0].chapterId));
-        PERSON_TAP(m_screen->menuView()->myBookmarkButton());
-        QPointer<VEXOBookmarkManager> panel = m_screen->findChild<VEXOBookmarkManager*>();
+        PERSON_TAP(m_fx.screen()->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> panel = m_fx.screen()->findChild<VEXOBookmarkManager*>();
         QVERIFY(panel);
         PERSON_TAP(panel->bookmarkTableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0))->contentView());
         QTRY_VERIFY(!panel);
-        QTRY_COMPARE(m_screen->comicId(), b.comicId);
-        QTRY_COMPARE(m_screen->chapterId(), chapterB.chapterId);
-        QCOMPARE(m_screen->currentPageIndex(), 3);
-        QCOMPARE(m_screen->pageId(), chapterB.pages[3].pageId);
-        QTRY_VERIFY(pageShown());
+        QTRY_COMPARE(m_fx.screen()->comicId(), b.comicId);
+        QTRY_COMPARE(m_fx.screen()->chapterId(), chapterB.chapterId);
+        QCOMPARE(m_fx.screen()->currentPageIndex(), 3);
+        QCOMPARE(m_fx.screen()->pageId(), chapterB.pages[3].pageId);
+        QTRY_VERIFY(m_fx.pageShown());
     }
 
     // A turn of the device while a list is open lays the list out for the
@@ -776,29 +671,29 @@ private slots:
     // keeps its place at the right edge.
     void listsFollowATurn()
     {
-        turn(true);
+        m_fx.turn(true);
         const devsite::ComicRef comic = paidComic();
         QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
         QPointer<VEXOChapterManager> chapters = openChapterList();
         QVERIFY(chapters);
         QTRY_COMPARE(chapters->chaperView()->geometry(), QRect(384, 0, 384, 1024));
-        turn(false);
-        QTRY_COMPARE(m_screen->size(), QSize(1024, 768));
-        QCOMPARE(chapters->mengbanView()->geometry(), m_screen->rect());
+        m_fx.turn(false);
+        QTRY_COMPARE(m_fx.screen()->size(), QSize(1024, 768));
+        QCOMPARE(chapters->mengbanView()->geometry(), m_fx.screen()->rect());
         QCOMPARE(chapters->chaperView()->geometry(), QRect(562, 0, 462, 768));
         QCOMPARE(chapters->chapterListTableView()->geometry(), QRect(0, 50, 512, 718));
         QCOMPARE(chapters->sortBtn()->geometry(), QRect(412, 8, 25, 22));
         PERSON_TAP_AT(chapters->mengbanBtn(), QPoint(20, 20));
         QTRY_VERIFY(!chapters);
 
-        QVERIFY(showMenu());
-        PERSON_TAP(m_screen->menuView()->myBookmarkButton());
-        QPointer<VEXOBookmarkManager> bookmarks = m_screen->findChild<VEXOBookmarkManager*>();
+        QVERIFY(m_fx.showMenu());
+        PERSON_TAP(m_fx.screen()->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> bookmarks = m_fx.screen()->findChild<VEXOBookmarkManager*>();
         QVERIFY(bookmarks);
         QTRY_COMPARE(bookmarks->mybookmarkView()->geometry(), QRect(512, 0, 512, 768));
-        turn(true);
-        QTRY_COMPARE(m_screen->size(), QSize(768, 1024));
-        QCOMPARE(bookmarks->mengbanBtn()->geometry(), m_screen->rect());
+        m_fx.turn(true);
+        QTRY_COMPARE(m_fx.screen()->size(), QSize(768, 1024));
+        QCOMPARE(bookmarks->mengbanBtn()->geometry(), m_fx.screen()->rect());
         QCOMPARE(bookmarks->mybookmarkView()->geometry(), QRect(384, 0, 384, 1024));
         QCOMPARE(bookmarks->bookmarkTableView()->geometry(), QRect(0, 50, 384, 974));
         QCOMPARE(bookmarks->sortBtn()->geometry(), QRect(334, 10, 25, 22));
@@ -818,16 +713,16 @@ private slots:
     void readerClosesUnderAnOpenList()
     {
         QFETCH(QString, list);
-        signIn(QStringLiteral("reader"));
-        const devsite::ComicRef comic = paidComic(user().userId());
-        const devsite::ChapterRef locked = lockedChapter(comic, user().userId());
+        m_fx.signIn(QStringLiteral("reader"));
+        const devsite::ComicRef comic = paidComic(m_fx.user().userId());
+        const devsite::ChapterRef locked = lockedChapter(comic, m_fx.user().userId());
         QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
         QPointer<QObject> panel;
         QList<QPointer<QWidget>> views;
         QPointer<platform::AlertView> alert;
         if (list == QLatin1String("bookmarks")) {
-            PERSON_TAP(m_screen->menuView()->myBookmarkButton());
-            auto* bookmarks = m_screen->findChild<VEXOBookmarkManager*>();
+            PERSON_TAP(m_fx.screen()->menuView()->myBookmarkButton());
+            auto* bookmarks = m_fx.screen()->findChild<VEXOBookmarkManager*>();
             QVERIFY(bookmarks);
             panel = bookmarks;
             views << bookmarks->mybookmarkView() << bookmarks->mengbanBtn();
@@ -836,24 +731,24 @@ private slots:
                 devsite::FaultRule slow;
                 slow.mode = devsite::Fault::Delay;
                 slow.delayMs = 3000;
-                m_site->setFault(QStringLiteral("ios/pad/comic_127.php"), slow);
-                PERSON_TAP(m_screen->menuView()->chapterButton());
+                m_fx.site().setFault(QStringLiteral("ios/pad/comic_127.php"), slow);
+                PERSON_TAP(m_fx.screen()->menuView()->chapterButton());
                 QVERIFY(m_shell.busy);
             }
-            auto* chapters = list == QLatin1String("chapters-waiting") ? m_screen->findChild<VEXOChapterManager*>()
+            auto* chapters = list == QLatin1String("chapters-waiting") ? m_fx.screen()->findChild<VEXOChapterManager*>()
                                                                        : openChapterList();
             QVERIFY(chapters);
             panel = chapters;
             views << chapters->chaperView() << chapters->mengbanView();
             if (list == QLatin1String("chapters-alert")) {
-                user().setUserCoin(locked.price + 100);
+                m_fx.user().setUserCoin(locked.price + 100);
                 tapChapter(chapters, locked.chapterId);
                 alert = alertWithTag(VEXOChapterAlertTagChapterOffer);
                 QVERIFY(alert);
             }
         }
-        m_site->clearRequestLog();
-        delete m_screen.data();
+        m_fx.site().clearRequestLog();
+        delete m_fx.screen();
         QVERIFY(!panel);
         for (const QPointer<QWidget>& view : views)
             QVERIFY(!view);
@@ -861,7 +756,7 @@ private slots:
         if (alert) {
             alert->clickButton(1);
             QTest::qWait(100);
-            QCOMPARE(requestsFor(QStringLiteral("v3/app/ios/pad/buyChapter/buy")), 0);
+            QCOMPARE(m_fx.requestCount(QStringLiteral("v3/app/ios/pad/buyChapter/buy")), 0);
             QVERIFY(!m_shell.busy);
         }
     }

@@ -3,6 +3,7 @@
 // a refused step leaving the chapter intact, the reload after a sign-in,
 // offline reading, and what leaving keeps and sends.
 
+#include "ReaderFixture.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOScreenMakers.h"
 #include "model/ReadHistory.h"
@@ -12,12 +13,10 @@
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
-#include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "reader/VEXOAdjustLuminanceView.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOMenuView.h"
-#include "reader/VEXOPageLoadPool.h"
 #include "reader/VEXOPageLoaderWindow.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
@@ -27,10 +26,7 @@
 #include "model/VEXOPageScrambler.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
-#include "support/StandInSite.h"
-#include "support/TestHome.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QElapsedTimer>
@@ -41,66 +37,21 @@
 
 #include <memory>
 
-namespace {
-
-// The user panel as the reader sees it: records the purchase page asked for.
-class FakeUserPanel : public QWidget, public VEXOUserRootViewControl {
-public:
-    using QWidget::QWidget;
-    void setDelegate(vexouserRootViewDelegate* delegate) override { m_delegate = delegate; }
-    void pushPayVC(int type) override { payType = type; }
-    vexouserRootViewDelegate* m_delegate = nullptr;
-    int payType = 0;
-};
-
-platform::AlertView* alertWithTag(int tag)
-{
-    for (platform::AlertView* alert : platform::AlertView::visibleAlerts()) {
-        if (alert->tag() == tag)
-            return alert;
-    }
-    return nullptr;
-}
-
-QString noticeOn(QWidget* view)
-{
-    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(view);
-    return hud ? hud->labelText() : QString();
-}
-
-} // namespace
+using testsupport::alertWithTag;
+using testsupport::noticeOn;
 
 class TestReadScreen : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestHome> m_home;
-    std::unique_ptr<testsupport::StandInSite> m_site;
+    testsupport::ReaderFixture m_fx;
     // The app's window, which the reading screen lies in.
     std::unique_ptr<QWidget> m_window;
-    QPointer<VEXOReadHomePageViewController> m_screen;
-
-    VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
-
-    void signIn(const QString& role)
-    {
-        const devsite::DemoAccount account = m_site->account(role);
-        user().setKey(m_site->loginKey(role));
-        user().setUserId(account.userId);
-        user().setUserCoin(m_site->coins(account.userId));
-        user().setVipUser(m_site->memberMark(account.userId));
-    }
-    void signOut()
-    {
-        user().setKey(std::nullopt);
-        user().setUserCoin(0);
-        user().setVipUser(QStringLiteral("0"));
-    }
 
     // A comic of the kind with at least three chapters (after `skip` such).
     devsite::ComicRef comicOfKind(int kind, int skip = 0) const
     {
-        for (const QString& id : m_site->comicIdsOfKind(kind)) {
-            const devsite::ComicRef comic = *m_site->comic(id);
+        for (const QString& id : m_fx.site().comicIdsOfKind(kind)) {
+            const devsite::ComicRef comic = *m_fx.site().comic(id);
             if (comic.chapters.size() >= 3 && skip-- == 0)
                 return comic;
         }
@@ -129,7 +80,7 @@ class TestReadScreen : public QObject {
             const VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
             VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
             for (int c = 0; c < count; ++c) {
-                const devsite::ChapterRef ref = *m_site->chapter(comic.chapters[c].chapterId);
+                const devsite::ChapterRef ref = *m_fx.site().chapter(comic.chapters[c].chapterId);
                 QList<VEXOPageInfoDTO> pages;
                 served.append(QList<QByteArray>());
                 QVERIFY(QDir().mkpath(VEXOPersistenceManager::chapterDirWithComicId(comic.comicId, ref.chapterId)));
@@ -138,7 +89,7 @@ class TestReadScreen : public QObject {
                     page.setPageId(p.pageId);
                     page.setIndex(p.index);
                     pages << page;
-                    served.last() << m_site->pageImage(p.pageId);
+                    served.last() << m_fx.site().pageImage(p.pageId);
                     QSaveFile out(VEXOPersistenceManager::pageFileWithComicId(comic.comicId, ref.chapterId, p.pageId));
                     QVERIFY(out.open(QIODevice::WriteOnly));
                     out.write(VEXOPageScrambler::encryptData(served.last().last(), status.encryptHighId(),
@@ -163,26 +114,7 @@ class TestReadScreen : public QObject {
 
     VEXOReadHomePageViewController* open(const QString& comicId, const QString& chapterId, const QString& pageId)
     {
-        delete m_screen.data();
-        m_screen = new VEXOReadHomePageViewController(comicId, chapterId, pageId, m_window.get());
-        m_screen->show();
-        return m_screen;
-    }
-    // The screen has shown a chapter's page image.
-    bool pageShown() const
-    {
-        if (!m_screen || !m_screen->readComicManager())
-            return false;
-        VEXOPictureImageView* view = m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
-        return view && view->hasImage();
-    }
-    // The screen shows a page and has turned to its reading orientation (a
-    // relayout 0.35 s after it opened), so a finger meets it at rest.
-    bool readerReady() const { return pageShown() && !m_screen->isOrientationPending(); }
-    // The page view on screen, where a finger would touch it.
-    VEXOPictureImageView* shownPage() const
-    {
-        return m_screen->comicViewManager()->pageView(m_screen->currentPageIndex());
+        return m_fx.open(comicId, chapterId, pageId, m_window.get());
     }
     // Waits until the pages lie still, then checks that they lie exactly on
     // a page and that the pager, the screen and the page bar all name the
@@ -191,7 +123,7 @@ class TestReadScreen : public QObject {
     {
         int settled = -1;
         [&] {
-            VEXOComicViewManager* pager = m_screen->comicViewManager();
+            VEXOComicViewManager* pager = m_fx.screen()->comicViewManager();
             platform::ScrollView* scroll = pager->scrollView();
             QTRY_VERIFY_WITH_TIMEOUT(!scroll->isTracking() && !scroll->isAnimating(), 5000);
             const qreal w = scroll->width();
@@ -199,62 +131,37 @@ class TestReadScreen : public QObject {
             const int page = int(std::lround(at.x() / w));
             QCOMPARE(at, QPointF(page * w, 0));
             QCOMPARE(pager->pageIndex(), page);
-            QCOMPARE(m_screen->currentPageIndex(), page);
-            const int count = int(m_screen->readComicManager()->pageList().size());
-            QCOMPARE(m_screen->menuView()->pagePercent()->text(), QStringLiteral("%1/%2").arg(page + 1).arg(count));
-            QCOMPARE(m_screen->pageId(), m_screen->readComicManager()->pageList().value(page).pageId());
+            QCOMPARE(m_fx.screen()->currentPageIndex(), page);
+            const int count = int(m_fx.screen()->readComicManager()->pageList().size());
+            QCOMPARE(m_fx.screen()->menuView()->pagePercent()->text(), QStringLiteral("%1/%2").arg(page + 1).arg(count));
+            QCOMPARE(m_fx.screen()->pageId(), m_fx.screen()->readComicManager()->pageList().value(page).pageId());
             VEXOPictureImageView* view = pager->pageView(page);
             QVERIFY(view && view->isVisible());
-            QCOMPARE(view->mapTo(m_screen, QPoint(0, 0)), QPoint(0, 0));
+            QCOMPARE(view->mapTo(m_fx.screen(), QPoint(0, 0)), QPoint(0, 0));
             settled = page;
         }();
         return QTest::currentTestFailed() ? -1 : settled;
     }
-    int requestsFor(const QString& path) const
-    {
-        int n = 0;
-        for (const devsite::RequestRecord& r : m_site->requestLog())
-            n += r.path == path ? 1 : 0;
-        return n;
-    }
-
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
-        m_home = std::make_unique<testsupport::TestHome>();
-        platform::setAnimationTimeScale(0);
-        m_site = std::make_unique<testsupport::StandInSite>();
-        QVERIFY2(m_site->start(5, true), qPrintable(m_site->errorString()));
-        VEXOPersistenceManager::getPersistenceManager();
-        VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
+        QVERIFY2(m_fx.start(), qPrintable(m_fx.site().errorString()));
         m_window = std::make_unique<QWidget>();
         m_window->setGeometry(0, 0, 1024, 1024);
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* {
-            auto* panel = new FakeUserPanel;
-            panel->setGeometry(frame);
-            return panel;
-        });
+        m_fx.recordUserPanels();
     }
 
     void init()
     {
-        signOut();
+        m_fx.signOut();
         VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(0);
-        m_site->clearFaults();
-        m_site->clearRequestLog();
+        m_fx.clearSite();
     }
 
-    void cleanup()
-    {
-        for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
-            alert->clickButton(0);
-        delete m_screen.data();
-        QTRY_COMPARE_WITH_TIMEOUT(VEXOPageLoadPool::shared().jobCount(), 0, 10000);
-    }
+    void cleanup() { m_fx.closeReader(); }
 
     void opensAtTheAskedPage_data()
     {
@@ -270,23 +177,23 @@ private slots:
         QFETCH(QString, marker);
         QFETCH(int, expected);
         const devsite::ComicRef comic = comicOfKind(0);
-        const devsite::ChapterRef chapter = *m_site->chapter(comic.chapters[1].chapterId);
+        const devsite::ChapterRef chapter = *m_fx.site().chapter(comic.chapters[1].chapterId);
         const int count = int(chapter.pages.size());
         if (expected < 0)
             expected = count - 1;
         const QString pageId = marker == QLatin1String("page 3") ? chapter.pages[3].pageId : marker;
         open(comic.comicId, chapter.chapterId, pageId);
-        QVERIFY(platform::viewWithTag(m_screen, VEXOReadHomePageViewController::kLoadingTag));
-        QTRY_VERIFY(pageShown());
-        QVERIFY(!platform::viewWithTag(m_screen, VEXOReadHomePageViewController::kLoadingTag));
-        QCOMPARE(m_screen->currentPageIndex(), expected);
-        QCOMPARE(m_screen->pageId(), chapter.pages[expected].pageId);
+        QVERIFY(platform::viewWithTag(m_fx.screen(), VEXOReadHomePageViewController::kLoadingTag));
+        QTRY_VERIFY(m_fx.pageShown());
+        QVERIFY(!platform::viewWithTag(m_fx.screen(), VEXOReadHomePageViewController::kLoadingTag));
+        QCOMPARE(m_fx.screen()->currentPageIndex(), expected);
+        QCOMPARE(m_fx.screen()->pageId(), chapter.pages[expected].pageId);
         QStringList window;
         for (int i : VEXOPageLoaderWindow::windowIndexes(expected, 0, count))
             window << chapter.pages[i].pageId;
-        QCOMPARE(m_screen->readComicManager()->pageWindow()->windowPageIds(), window);
-        QCOMPARE(m_screen->menuView()->pagePercent()->text(), QStringLiteral("%1/%2").arg(expected + 1).arg(count));
-        QCOMPARE(m_screen->menuView()->comicBasicInf()->text(), comic.name + QStringLiteral("-") + chapter.name);
+        QCOMPARE(m_fx.screen()->readComicManager()->pageWindow()->windowPageIds(), window);
+        QCOMPARE(m_fx.screen()->menuView()->pagePercent()->text(), QStringLiteral("%1/%2").arg(expected + 1).arg(count));
+        QCOMPARE(m_fx.screen()->menuView()->comicBasicInf()->text(), comic.name + QStringLiteral("-") + chapter.name);
     }
 
     // Keys turn pages; past the last page the next chapter opens at its first
@@ -297,35 +204,35 @@ private slots:
         const devsite::ComicRef comic = comicOfKind(0);
         const int last = int(comic.chapters.size()) - 1;
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(pageShown());
-        person::key(m_screen, Qt::Key_Right);
+        QTRY_VERIFY(m_fx.pageShown());
+        person::key(m_fx.screen(), Qt::Key_Right);
         QCOMPARE(settledPage(), 1);
-        person::key(m_screen, Qt::Key_Left);
+        person::key(m_fx.screen(), Qt::Key_Left);
         QCOMPARE(settledPage(), 0);
 
-        person::key(m_screen, Qt::Key_Left);
-        QCOMPARE(noticeOn(m_screen), QStringLiteral("已经是第一章了"));
-        QCOMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
-        QVERIFY(!m_screen->pendingComicManager());
+        person::key(m_fx.screen(), Qt::Key_Left);
+        QCOMPARE(noticeOn(m_fx.screen()), QStringLiteral("已经是第一章了"));
+        QCOMPARE(m_fx.screen()->chapterId(), comic.chapters[0].chapterId);
+        QVERIFY(!m_fx.screen()->pendingComicManager());
         QCOMPARE(settledPage(), 0);
 
-        person::key(m_screen, Qt::Key_End);
-        const int count = int(m_screen->readComicManager()->pageList().size());
+        person::key(m_fx.screen(), Qt::Key_End);
+        const int count = int(m_fx.screen()->readComicManager()->pageList().size());
         QCOMPARE(settledPage(), count - 1);
-        person::key(m_screen, Qt::Key_Right);
-        QTRY_COMPARE(m_screen->chapterId(), comic.chapters[1].chapterId);
+        person::key(m_fx.screen(), Qt::Key_Right);
+        QTRY_COMPARE(m_fx.screen()->chapterId(), comic.chapters[1].chapterId);
         QCOMPARE(settledPage(), 0);
-        QCOMPARE(m_screen->currentChapterIndex(), 1);
+        QCOMPARE(m_fx.screen()->currentChapterIndex(), 1);
 
-        person::key(m_screen, Qt::Key_Left);
-        QTRY_COMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
+        person::key(m_fx.screen(), Qt::Key_Left);
+        QTRY_COMPARE(m_fx.screen()->chapterId(), comic.chapters[0].chapterId);
         QCOMPARE(settledPage(), count - 1);
 
         open(comic.comicId, comic.chapters[last].chapterId, QStringLiteral("kLastPage"));
-        QTRY_VERIFY(pageShown());
-        person::key(m_screen, Qt::Key_Right);
-        QCOMPARE(noticeOn(m_screen), QStringLiteral("已经是最后一章了"));
-        QCOMPARE(m_screen->chapterId(), comic.chapters[last].chapterId);
+        QTRY_VERIFY(m_fx.pageShown());
+        person::key(m_fx.screen(), Qt::Key_Right);
+        QCOMPARE(noticeOn(m_fx.screen()), QStringLiteral("已经是最后一章了"));
+        QCOMPARE(m_fx.screen()->chapterId(), comic.chapters[last].chapterId);
     }
 
     // A drag past the first page by more than a twelfth of the width steps
@@ -334,15 +241,15 @@ private slots:
     {
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[1].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(readerReady());
-        const int width = m_screen->width();
+        QTRY_VERIFY(m_fx.readerReady());
+        const int width = m_fx.screen()->width();
         const QPoint from(300, 400);
-        PERSON_DRAG(shownPage(), from, from + QPoint(width / 30, 0));
+        PERSON_DRAG(m_fx.shownPage(), from, from + QPoint(width / 30, 0));
         QCOMPARE(settledPage(), 0);
-        QCOMPARE(m_screen->chapterId(), comic.chapters[1].chapterId);
-        PERSON_DRAG(shownPage(), from, from + QPoint(width / 2, 0));
-        QTRY_COMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
-        QCOMPARE(settledPage(), int(m_screen->readComicManager()->pageList().size()) - 1);
+        QCOMPARE(m_fx.screen()->chapterId(), comic.chapters[1].chapterId);
+        PERSON_DRAG(m_fx.shownPage(), from, from + QPoint(width / 2, 0));
+        QTRY_COMPARE(m_fx.screen()->chapterId(), comic.chapters[0].chapterId);
+        QCOMPARE(settledPage(), int(m_fx.screen()->readComicManager()->pageList().size()) - 1);
     }
 
     // The keys turn the pages whatever a finger did before: after a chapter
@@ -363,42 +270,42 @@ private slots:
         QFETCH(QString, touch);
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[1].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(readerReady());
-        const QPoint middle(m_screen->width() / 2, m_screen->height() / 2);
+        QTRY_VERIFY(m_fx.readerReady());
+        const QPoint middle(m_fx.screen()->width() / 2, m_fx.screen()->height() / 2);
         if (touch == QLatin1String("swipe")) {
-            PERSON_DRAG(shownPage(), middle, middle + QPoint(m_screen->width() / 2, 0));
-            QTRY_COMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
+            PERSON_DRAG(m_fx.shownPage(), middle, middle + QPoint(m_fx.screen()->width() / 2, 0));
+            QTRY_COMPARE(m_fx.screen()->chapterId(), comic.chapters[0].chapterId);
         } else if (touch == QLatin1String("swipe on")) {
-            person::key(m_screen, Qt::Key_End);
-            QCOMPARE(settledPage(), int(m_screen->readComicManager()->pageList().size()) - 1);
-            PERSON_DRAG(shownPage(), middle + QPoint(350, 0), middle - QPoint(350, 0));
-            QTRY_COMPARE(m_screen->chapterId(), comic.chapters[2].chapterId);
+            person::key(m_fx.screen(), Qt::Key_End);
+            QCOMPARE(settledPage(), int(m_fx.screen()->readComicManager()->pageList().size()) - 1);
+            PERSON_DRAG(m_fx.shownPage(), middle + QPoint(350, 0), middle - QPoint(350, 0));
+            QTRY_COMPARE(m_fx.screen()->chapterId(), comic.chapters[2].chapterId);
         } else if (touch == QLatin1String("tap")) {
-            PERSON_TAP_AT(shownPage(), middle);
+            PERSON_TAP_AT(m_fx.shownPage(), middle);
         } else if (touch == QLatin1String("double tap")) {
-            QVERIFY(person::doubleTapAt(shownPage(), middle));
-            QTRY_VERIFY(!qFuzzyCompare(shownPage()->zoomScale(), 1.0));
+            QVERIFY(person::doubleTapAt(m_fx.shownPage(), middle));
+            QTRY_VERIFY(!qFuzzyCompare(m_fx.shownPage()->zoomScale(), 1.0));
         } else {
-            PERSON_DRAG(shownPage(), middle, middle - QPoint(0, 200));
+            PERSON_DRAG(m_fx.shownPage(), middle, middle - QPoint(0, 200));
         }
-        const int count = int(m_screen->readComicManager()->pageList().size());
+        const int count = int(m_fx.screen()->readComicManager()->pageList().size());
         const int start = settledPage();
         QVERIFY(start >= 0);
         const int step = start > 0 ? -1 : 1;
-        person::key(m_screen, step < 0 ? Qt::Key_Left : Qt::Key_Right);
+        person::key(m_fx.screen(), step < 0 ? Qt::Key_Left : Qt::Key_Right);
         QCOMPARE(settledPage(), start + step);
-        person::key(m_screen, step < 0 ? Qt::Key_Right : Qt::Key_Left);
+        person::key(m_fx.screen(), step < 0 ? Qt::Key_Right : Qt::Key_Left);
         QCOMPARE(settledPage(), start);
-        person::key(m_screen, Qt::Key_End);
+        person::key(m_fx.screen(), Qt::Key_End);
         QCOMPARE(settledPage(), count - 1);
-        person::key(m_screen, Qt::Key_Home);
+        person::key(m_fx.screen(), Qt::Key_Home);
         QCOMPARE(settledPage(), 0);
-        person::key(m_screen, Qt::Key_Right);
+        person::key(m_fx.screen(), Qt::Key_Right);
         QCOMPARE(settledPage(), 1);
-        if (shownPage()->contentSize().height() > shownPage()->height()) {
-            const qreal top = shownPage()->contentOffset().y();
-            person::key(m_screen, Qt::Key_Down);
-            QVERIFY(shownPage()->contentOffset().y() > top);
+        if (m_fx.shownPage()->contentSize().height() > m_fx.shownPage()->height()) {
+            const qreal top = m_fx.shownPage()->contentOffset().y();
+            person::key(m_fx.screen(), Qt::Key_Down);
+            QVERIFY(m_fx.shownPage()->contentOffset().y() > top);
             QCOMPARE(settledPage(), 1);
         }
     }
@@ -409,15 +316,15 @@ private slots:
     {
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(readerReady());
-        const QPoint middle(m_screen->width() / 2, m_screen->height() / 2);
-        VEXOPictureImageView* page = shownPage();
+        QTRY_VERIFY(m_fx.readerReady());
+        const QPoint middle(m_fx.screen()->width() / 2, m_fx.screen()->height() / 2);
+        VEXOPictureImageView* page = m_fx.shownPage();
         QVERIFY(person::doubleTapAt(page, middle));
         QTRY_COMPARE(page->zoomScale(), VEXOPictureImageView::kMaximumZoom);
         QVERIFY(person::doubleTapAt(page, middle));
         QTRY_COMPARE(page->zoomScale(), 1.0);
         QTest::qWait(150);
-        QVERIFY(!m_screen->menuView()->isVisible());
+        QVERIFY(!m_fx.screen()->menuView()->isVisible());
     }
 
     // The access rule as the reader applies it when a chapter opens.
@@ -446,17 +353,17 @@ private slots:
         QFETCH(int, payType);
         QFETCH(bool, reads);
         if (!role.isEmpty())
-            signIn(role);
+            m_fx.signIn(role);
         VEXOAppGlobalData::shareAppGlobalData().appStatus().setFromAppStore(purchasesOff ? 1 : 0);
-        const QString userId = role.isEmpty() ? QString() : m_site->account(role).userId;
+        const QString userId = role.isEmpty() ? QString() : m_fx.site().account(role).userId;
         QString comicId, chapterId;
-        for (const QString& id : m_site->comicIdsOfKind(kind)) {
-            const devsite::ComicRef candidate = *m_site->comic(id);
+        for (const QString& id : m_fx.site().comicIdsOfKind(kind)) {
+            const devsite::ComicRef candidate = *m_fx.site().comic(id);
             for (const devsite::ChapterRef& c : candidate.chapters) {
                 const bool locked = kind == 3
-                    ? (m_site->now() - c.passTime.value_or(c.releaseTime)) / 86400 < 7
-                        && m_site->now() - c.passTime.value_or(c.releaseTime) > -86400
-                    : c.type == 2 && c.price > 0 && c.isView == 0 && (userId.isEmpty() || !m_site->hasBought(userId, c.chapterId));
+                    ? (m_fx.site().now() - c.passTime.value_or(c.releaseTime)) / 86400 < 7
+                        && m_fx.site().now() - c.passTime.value_or(c.releaseTime) > -86400
+                    : c.type == 2 && c.price > 0 && c.isView == 0 && (userId.isEmpty() || !m_fx.site().hasBought(userId, c.chapterId));
                 if (locked) {
                     comicId = id;
                     chapterId = c.chapterId;
@@ -469,24 +376,24 @@ private slots:
         QVERIFY(!chapterId.isEmpty());
         open(comicId, chapterId, QStringLiteral("kFirstPage"));
         if (reads) {
-            QTRY_VERIFY(pageShown());
+            QTRY_VERIFY(m_fx.pageShown());
             return;
         }
-        QTRY_COMPARE(requestsFor(QStringLiteral("ios/pad/comic_127.php")), 1);
+        QTRY_COMPARE(m_fx.requestCount(QStringLiteral("ios/pad/comic_127.php")), 1);
         if (alertTag)
             QTRY_VERIFY(alertWithTag(alertTag));
         if (payType >= 0) {
-            QTRY_VERIFY(m_screen->userRootView());
-            QCOMPARE(user().userViewJumpType(), 1);
-            QCOMPARE(user().userViewJumpIsTopupType(), 2);
+            QTRY_VERIFY(m_fx.screen()->userRootView());
+            QCOMPARE(m_fx.user().userViewJumpType(), 1);
+            QCOMPARE(m_fx.user().userViewJumpIsTopupType(), 2);
         }
         QTest::qWait(100);
-        QCOMPARE(requestsFor(QStringLiteral("ios/pad/chapter_127.php")), 0);
-        QVERIFY(!m_screen->readComicManager());
+        QCOMPARE(m_fx.requestCount(QStringLiteral("ios/pad/chapter_127.php")), 0);
+        QVERIFY(!m_fx.screen()->readComicManager());
         if (!alertTag)
             QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
         if (payType < 0)
-            QVERIFY(!m_screen->userRootView());
+            QVERIFY(!m_fx.screen()->userRootView());
     }
 
     // A step into a paid chapter whose offer is declined leaves the chapter,
@@ -494,17 +401,17 @@ private slots:
     // opens it and lowers the coins.
     void purchaseInTheReader()
     {
-        signIn(QStringLiteral("reader"));
-        const QString userId = m_site->account(QStringLiteral("reader")).userId;
+        m_fx.signIn(QStringLiteral("reader"));
+        const QString userId = m_fx.site().account(QStringLiteral("reader")).userId;
         QString comicId;
         int paidAt = -1;
-        for (const QString& id : m_site->comicIdsOfKind(1)) {
-            const QList<devsite::ChapterRef> chapters = m_site->comic(id)->chapters;
+        for (const QString& id : m_fx.site().comicIdsOfKind(1)) {
+            const QList<devsite::ChapterRef> chapters = m_fx.site().comic(id)->chapters;
             for (int i = 1; i < chapters.size(); ++i) {
                 const devsite::ChapterRef& c = chapters[i];
                 const devsite::ChapterRef& before = chapters[i - 1];
                 const bool beforeFree = before.type != 2 || before.price == 0 || before.isView != 0;
-                if (beforeFree && c.type == 2 && c.price > 0 && c.isView == 0 && !m_site->hasBought(userId, c.chapterId)) {
+                if (beforeFree && c.type == 2 && c.price > 0 && c.isView == 0 && !m_fx.site().hasBought(userId, c.chapterId)) {
                     paidAt = i;
                     break;
                 }
@@ -515,37 +422,37 @@ private slots:
             }
         }
         QVERIFY(paidAt > 0);
-        const devsite::ComicRef comic = *m_site->comic(comicId);
+        const devsite::ComicRef comic = *m_fx.site().comic(comicId);
         open(comicId, comic.chapters[paidAt - 1].chapterId, QStringLiteral("kLastPage"));
-        QTRY_VERIFY(pageShown());
-        const int page = m_screen->currentPageIndex();
-        const int count = int(m_screen->readComicManager()->pageList().size());
-        VEXOReadComicManager* shown = m_screen->readComicManager();
+        QTRY_VERIFY(m_fx.pageShown());
+        const int page = m_fx.screen()->currentPageIndex();
+        const int count = int(m_fx.screen()->readComicManager()->pageList().size());
+        VEXOReadComicManager* shown = m_fx.screen()->readComicManager();
 
-        person::key(m_screen, Qt::Key_Right);
+        person::key(m_fx.screen(), Qt::Key_Right);
         QTRY_VERIFY(alertWithTag(10002));
         PERSON_TAP(alertWithTag(10002)->button(0));
         QTRY_VERIFY(!alertWithTag(10002));
-        QCOMPARE(m_screen->readComicManager(), shown);
-        QCOMPARE(m_screen->chapterId(), comic.chapters[paidAt - 1].chapterId);
-        QCOMPARE(m_screen->currentPageIndex(), page);
-        QCOMPARE(int(m_screen->readComicManager()->pageList().size()), count);
-        QCOMPARE(m_screen->currentChapterIndex(), paidAt - 1);
+        QCOMPARE(m_fx.screen()->readComicManager(), shown);
+        QCOMPARE(m_fx.screen()->chapterId(), comic.chapters[paidAt - 1].chapterId);
+        QCOMPARE(m_fx.screen()->currentPageIndex(), page);
+        QCOMPARE(int(m_fx.screen()->readComicManager()->pageList().size()), count);
+        QCOMPARE(m_fx.screen()->currentChapterIndex(), paidAt - 1);
 
         // And bought.
         int bought = 0;
         QObject observer;
         platform::NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("BuySuccessPost"),
             [&bought](const platform::Notification&) { ++bought; });
-        const int coins = user().userCoin();
-        person::key(m_screen, Qt::Key_Right);
+        const int coins = m_fx.user().userCoin();
+        person::key(m_fx.screen(), Qt::Key_Right);
         QTRY_VERIFY(alertWithTag(10002));
         PERSON_TAP(alertWithTag(10002)->button(1));
-        QTRY_COMPARE(m_screen->chapterId(), comic.chapters[paidAt].chapterId);
-        QTRY_VERIFY(pageShown());
+        QTRY_COMPARE(m_fx.screen()->chapterId(), comic.chapters[paidAt].chapterId);
+        QTRY_VERIFY(m_fx.pageShown());
         QCOMPARE(bought, 1);
-        QVERIFY(m_site->hasBought(userId, comic.chapters[paidAt].chapterId));
-        QCOMPARE(user().userCoin(), coins - comic.chapters[paidAt].price);
+        QVERIFY(m_fx.site().hasBought(userId, comic.chapters[paidAt].chapterId));
+        QCOMPARE(m_fx.user().userCoin(), coins - comic.chapters[paidAt].price);
     }
 
     // A sign-in reloads an online chapter at the page on screen; a
@@ -554,16 +461,16 @@ private slots:
     {
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(pageShown());
+        QTRY_VERIFY(m_fx.pageShown());
         for (int i = 0; i < 3; ++i)
-            person::key(m_screen, Qt::Key_Right);
+            person::key(m_fx.screen(), Qt::Key_Right);
         QCOMPARE(settledPage(), 3);
-        m_site->clearRequestLog();
+        m_fx.site().clearRequestLog();
         platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
-        QTRY_COMPARE(requestsFor(QStringLiteral("ios/pad/chapter_127.php")), 1);
+        QTRY_COMPARE(m_fx.requestCount(QStringLiteral("ios/pad/chapter_127.php")), 1);
         QTest::qWait(100);
-        QCOMPARE(m_screen->currentPageIndex(), 3);
-        QCOMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
+        QCOMPARE(m_fx.screen()->currentPageIndex(), 3);
+        QCOMPARE(m_fx.screen()->chapterId(), comic.chapters[0].chapterId);
     }
 
     // The veil lies over the pages at the stored brightness; the panel's
@@ -575,25 +482,25 @@ private slots:
         config.setLuminanceValue(0.3f);
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(readerReady());
-        QCOMPARE(m_screen->luminanceView()->color().alpha(), int(0.3f * 255));
-        QCOMPARE(m_screen->luminanceView()->geometry(), m_screen->rect());
-        QVERIFY(m_screen->luminanceView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTRY_VERIFY(m_fx.readerReady());
+        QCOMPARE(m_fx.screen()->luminanceView()->color().alpha(), int(0.3f * 255));
+        QCOMPARE(m_fx.screen()->luminanceView()->geometry(), m_fx.screen()->rect());
+        QVERIFY(m_fx.screen()->luminanceView()->testAttribute(Qt::WA_TransparentForMouseEvents));
 
         // The menu's light button, the menu shown by a tap on the page (two
         // taps at one place would make a double tap: each goes elsewhere).
         const auto openPanel = [this](QPoint where) -> VEXOAdjustLuminanceView* {
-            if (!person::tapAt(shownPage(), where))
+            if (!person::tapAt(m_fx.shownPage(), where))
                 return nullptr;
-            if (!QTest::qWaitFor([this] { return m_screen->menuView()->isVisible(); }))
+            if (!QTest::qWaitFor([this] { return m_fx.screen()->menuView()->isVisible(); }))
                 return nullptr;
-            if (!person::tap(m_screen->menuView()->luminanceButton()))
+            if (!person::tap(m_fx.screen()->menuView()->luminanceButton()))
                 return nullptr;
-            return m_screen->findChild<VEXOAdjustLuminanceView*>();
+            return m_fx.screen()->findChild<VEXOAdjustLuminanceView*>();
         };
         VEXOAdjustLuminanceView* panel = openPanel(QPoint(300, 300));
         QVERIFY(panel);
-        QPointer<QWidget> mask = platform::viewWithTag(m_screen, VEXOAdjustLuminanceView::kMaskButtonTag);
+        QPointer<QWidget> mask = platform::viewWithTag(m_fx.screen(), VEXOAdjustLuminanceView::kMaskButtonTag);
         QVERIFY(mask);
         QVERIFY(qAbs(panel->sliderValue() - 0.7) < 1e-3);
         // The thumb (22 wide) dragged from where it is to 0.4 of the way.
@@ -603,20 +510,20 @@ private slots:
         };
         PERSON_DRAG(slider, thumbAt(0.7), thumbAt(0.4));
         QVERIFY2(qAbs(config.luminanceValue() - 0.5f) < 0.01f, qPrintable(QString::number(config.luminanceValue())));
-        QCOMPARE(m_screen->luminanceView()->color().alpha(), int(config.luminanceValue() * 255));
+        QCOMPARE(m_fx.screen()->luminanceView()->color().alpha(), int(config.luminanceValue() * 255));
         const float chosen = config.luminanceValue();
         PERSON_TAP_AT(mask, QPoint(20, 20));
-        QTRY_VERIFY(!mask && !m_screen->findChild<VEXOAdjustLuminanceView*>());
+        QTRY_VERIFY(!mask && !m_fx.screen()->findChild<VEXOAdjustLuminanceView*>());
         // The keys still turn the pages once the panel has gone.
-        person::key(m_screen, Qt::Key_Right);
+        person::key(m_fx.screen(), Qt::Key_Right);
         QCOMPARE(settledPage(), 1);
 
         panel = openPanel(QPoint(600, 500));
         QVERIFY(panel);
         QVERIFY(qAbs(panel->sliderValue() - (1.0 - chosen)) < 1e-3);
-        mask = platform::viewWithTag(m_screen, VEXOAdjustLuminanceView::kMaskButtonTag);
+        mask = platform::viewWithTag(m_fx.screen(), VEXOAdjustLuminanceView::kMaskButtonTag);
         PERSON_TAP_AT(mask, QPoint(20, 20));
-        QTRY_VERIFY(!m_screen->findChild<VEXOAdjustLuminanceView*>());
+        QTRY_VERIFY(!m_fx.screen()->findChild<VEXOAdjustLuminanceView*>());
         config.setLuminanceValue(0.f);
     }
 
@@ -632,33 +539,33 @@ private slots:
     {
         QFETCH(bool, signedIn);
         if (signedIn)
-            signIn(QStringLiteral("reader"));
-        const int batchesBefore = int(m_site->readLogBatches().size());
+            m_fx.signIn(QStringLiteral("reader"));
+        const int batchesBefore = int(m_fx.site().readLogBatches().size());
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(readerReady());
-        person::key(m_screen, Qt::Key_Right);
-        person::key(m_screen, Qt::Key_Right);
-        person::key(m_screen, Qt::Key_Left);
+        QTRY_VERIFY(m_fx.readerReady());
+        person::key(m_fx.screen(), Qt::Key_Right);
+        person::key(m_fx.screen(), Qt::Key_Right);
+        person::key(m_fx.screen(), Qt::Key_Left);
         QCOMPARE(settledPage(), 1);
-        const QString pageId = m_screen->pageId();
+        const QString pageId = m_fx.screen()->pageId();
         // Leaves by the menu's back button; a tap on the page shows the menu.
-        PERSON_TAP(shownPage());
-        QTRY_VERIFY(m_screen->menuView()->isVisible());
-        PERSON_TAP(m_screen->menuView()->backButton());
-        QTRY_VERIFY(!m_screen);
+        PERSON_TAP(m_fx.shownPage());
+        QTRY_VERIFY(m_fx.screen()->menuView()->isVisible());
+        PERSON_TAP(m_fx.screen()->menuView()->backButton());
+        QTRY_VERIFY(!m_fx.screen());
         ReadHistory* row = VEXOPersistenceManager::getPersistenceManager().databaseManager().getReadHistoryWithComic(
             comic.comicId);
         QVERIFY(row);
         QCOMPARE(row->pageId(), pageId);
         if (signedIn) {
-            QTRY_COMPARE(int(m_site->readLogBatches().size()), batchesBefore + 1);
-            const QJsonObject batch = m_site->readLogBatches().last();
+            QTRY_COMPARE(int(m_fx.site().readLogBatches().size()), batchesBefore + 1);
+            const QJsonObject batch = m_fx.site().readLogBatches().last();
             QCOMPARE(batch.value(QStringLiteral("count")).toString(), QStringLiteral("3"));
             QCOMPARE(batch.value(QStringLiteral("c") + comic.comicId).toObject().size(), 3);
         } else {
             QTest::qWait(200);
-            QCOMPARE(requestsFor(QStringLiteral("ios/pad/image_log.php")), 0);
+            QCOMPARE(m_fx.requestCount(QStringLiteral("ios/pad/image_log.php")), 0);
         }
     }
 
@@ -666,23 +573,23 @@ private slots:
     // screen closes.
     void weiboDetourKeepsThePlace()
     {
-        signIn(QStringLiteral("reader"));
-        const int batchesBefore = int(m_site->readLogBatches().size());
+        m_fx.signIn(QStringLiteral("reader"));
+        const int batchesBefore = int(m_fx.site().readLogBatches().size());
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[1].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(pageShown());
-        person::key(m_screen, Qt::Key_Right);
+        QTRY_VERIFY(m_fx.pageShown());
+        person::key(m_fx.screen(), Qt::Key_Right);
         QCOMPARE(settledPage(), 1);
-        const QString pageId = m_screen->pageId();
+        const QString pageId = m_fx.screen()->pageId();
         platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("weiboLogin"));
-        QTRY_VERIFY(!m_screen);
+        QTRY_VERIFY(!m_fx.screen());
         QCOMPARE(VEXOApplicationShell::shared().weiboLoginArr(),
             (QStringList { comic.comicId, comic.chapters[1].chapterId, pageId }));
         ReadHistory* row = VEXOPersistenceManager::getPersistenceManager().databaseManager().getReadHistoryWithComic(
             comic.comicId);
         QVERIFY(row);
         QCOMPARE(row->pageId(), pageId);
-        QTRY_COMPARE(int(m_site->readLogBatches().size()), batchesBefore + 1);
+        QTRY_COMPARE(int(m_fx.site().readLogBatches().size()), batchesBefore + 1);
     }
 
     // Whatever comes while a turn still slides, the pages come to rest
@@ -723,29 +630,29 @@ private slots:
         QFETCH(int, expected);
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
-        QTRY_VERIFY(pageShown());
-        const int count = int(m_screen->readComicManager()->pageList().size());
+        QTRY_VERIFY(m_fx.pageShown());
+        const int count = int(m_fx.screen()->readComicManager()->pageList().size());
         QVERIFY(count >= 4);
         // The screen has turned to its reading orientation (a relayout).
-        QTRY_VERIFY(!m_screen->isOrientationPending());
+        QTRY_VERIFY(!m_fx.screen()->isOrientationPending());
         QCOMPARE(settledPage(), 0);
-        const QPoint middle(m_screen->width() / 2, m_screen->height() / 2);
+        const QPoint middle(m_fx.screen()->width() / 2, m_fx.screen()->height() / 2);
         if (second == QLatin1String("drag down")) {
             // The finger's drag must be one the page takes.
-            QVERIFY(shownPage()->contentSize().height() > shownPage()->height() + 200);
+            QVERIFY(m_fx.shownPage()->contentSize().height() > m_fx.shownPage()->height() + 200);
         }
         if (first == QLatin1String("tap, key"))
-            PERSON_TAP_AT(shownPage(), middle);
+            PERSON_TAP_AT(m_fx.shownPage(), middle);
         platform::setAnimationTimeScale(4);
         const auto instant = qScopeGuard([] { platform::setAnimationTimeScale(0); });
-        VEXOComicViewManager* pager = m_screen->comicViewManager();
+        VEXOComicViewManager* pager = m_fx.screen()->comicViewManager();
         platform::ScrollView* scroll = pager->scrollView();
         const qreal w = scroll->width();
 
         if (first == QLatin1String("swipe"))
-            PERSON_DRAG(m_screen, middle + QPoint(200, 0), middle - QPoint(200, 0));
+            PERSON_DRAG(m_fx.screen(), middle + QPoint(200, 0), middle - QPoint(200, 0));
         else
-            person::key(m_screen, Qt::Key_Right);
+            person::key(m_fx.screen(), Qt::Key_Right);
         // Frame by frame until the slide has come as far as the row asks.
         QElapsedTimer clock;
         clock.start();
@@ -754,21 +661,21 @@ private slots:
         QVERIFY2(scroll->isAnimating() && scroll->contentOffset().x() > 0 && scroll->contentOffset().x() < w,
             "the first slide was not under way when the second came");
         if (second == QLatin1String("relayout"))
-            pager->animateLayoutWithCurrentScreenState(m_screen->getCurrentScreenState());
+            pager->animateLayoutWithCurrentScreenState(m_fx.screen()->getCurrentScreenState());
         else if (second == QLatin1String("Right"))
-            person::key(m_screen, Qt::Key_Right);
+            person::key(m_fx.screen(), Qt::Key_Right);
         else if (second == QLatin1String("Home"))
-            person::key(m_screen, Qt::Key_Home);
+            person::key(m_fx.screen(), Qt::Key_Home);
         else if (second == QLatin1String("End"))
-            person::key(m_screen, Qt::Key_End);
+            person::key(m_fx.screen(), Qt::Key_End);
         else if (second == QLatin1String("touch"))
-            PERSON_TAP_AT(m_screen, middle);
+            PERSON_TAP_AT(m_fx.screen(), middle);
         else
-            PERSON_DRAG(m_screen, middle, middle - QPoint(0, 200));
+            PERSON_DRAG(m_fx.screen(), middle, middle - QPoint(0, 200));
 
         const int page = settledPage();
         QVERIFY(page >= 0);
-        QCOMPARE(m_screen->chapterId(), comic.chapters[0].chapterId);
+        QCOMPARE(m_fx.screen()->chapterId(), comic.chapters[0].chapterId);
         if (expected == -2)
             QCOMPARE(page, count - 1);
         else if (expected >= 0)
@@ -797,20 +704,20 @@ private slots:
         QVERIFY(!QTest::currentTestFailed());
         const int from = forward ? 0 : 1;
         open(comic.comicId, comic.chapters[from].chapterId, QLatin1String(forward ? "kLastPage" : "kFirstPage"));
-        QVERIFY(m_screen->readComicManager() && !m_screen->readComicManager()->isOnlineComic());
-        QTRY_VERIFY(pageShown());
-        QTRY_VERIFY(!m_screen->isOrientationPending());
+        QVERIFY(m_fx.screen()->readComicManager() && !m_fx.screen()->readComicManager()->isOnlineComic());
+        QTRY_VERIFY(m_fx.pageShown());
+        QTRY_VERIFY(!m_fx.screen()->isOrientationPending());
         platform::setAnimationTimeScale(1);
         const auto instant = qScopeGuard([] { platform::setAnimationTimeScale(0); });
-        const QPoint middle(m_screen->width() / 2, m_screen->height() / 2);
+        const QPoint middle(m_fx.screen()->width() / 2, m_fx.screen()->height() / 2);
         const QPoint swing(350, 0);
-        PERSON_DRAG(shownPage(), forward ? middle + swing : middle - swing, forward ? middle - swing : middle + swing);
+        PERSON_DRAG(m_fx.shownPage(), forward ? middle + swing : middle - swing, forward ? middle - swing : middle + swing);
         const int to = forward ? 1 : 0;
-        QCOMPARE(m_screen->chapterId(), comic.chapters[to].chapterId);
+        QCOMPARE(m_fx.screen()->chapterId(), comic.chapters[to].chapterId);
         const int count = int(served.value(to).size());
         QCOMPARE(settledPage(), forward ? 0 : count - 1);
-        QTRY_VERIFY(shownPage()->hasImage());
-        person::key(m_screen, forward ? Qt::Key_Right : Qt::Key_Left);
+        QTRY_VERIFY(m_fx.shownPage()->hasImage());
+        person::key(m_fx.screen(), forward ? Qt::Key_Right : Qt::Key_Left);
         QCOMPARE(settledPage(), forward ? 1 : count - 2);
     }
 
@@ -819,19 +726,19 @@ private slots:
     void readsADownloadedChapterOffline()
     {
         const devsite::ComicRef comic = comicOfKind(0);
-        const devsite::ChapterRef ref = *m_site->chapter(comic.chapters[0].chapterId);
+        const devsite::ChapterRef ref = *m_fx.site().chapter(comic.chapters[0].chapterId);
         const QList<QList<QByteArray>> stored = storeDownloaded(comic, 1);
         QVERIFY(!QTest::currentTestFailed());
         const QList<QByteArray> served = stored.value(0);
 
-        m_site->stop();
+        m_fx.site().stop();
         open(comic.comicId, ref.chapterId, QStringLiteral("kFirstPage"));
-        QVERIFY(m_screen->readComicManager());
-        QVERIFY(!m_screen->readComicManager()->isOnlineComic());
-        QTRY_VERIFY(m_screen->comicViewManager()->pageView(0)->hasImage());
-        QCOMPARE(m_screen->comicViewManager()->pageView(0)->image(), QImage::fromData(served[0]));
-        QTRY_VERIFY(m_screen->comicViewManager()->pageView(1)->hasImage());
-        QCOMPARE(m_screen->comicViewManager()->pageView(1)->image(), QImage::fromData(served[1]));
+        QVERIFY(m_fx.screen()->readComicManager());
+        QVERIFY(!m_fx.screen()->readComicManager()->isOnlineComic());
+        QTRY_VERIFY(m_fx.screen()->comicViewManager()->pageView(0)->hasImage());
+        QCOMPARE(m_fx.screen()->comicViewManager()->pageView(0)->image(), QImage::fromData(served[0]));
+        QTRY_VERIFY(m_fx.screen()->comicViewManager()->pageView(1)->hasImage());
+        QCOMPARE(m_fx.screen()->comicViewManager()->pageView(1)->image(), QImage::fromData(served[1]));
     }
 };
 
