@@ -3,6 +3,7 @@
 #include "account/VEXOPaymentBrowser.h"
 #include "account/VEXOPaymentOrders.h"
 #include "account/VEXOPurchasePrice.h"
+#include "common/VEXOCountText.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOUtility.h"
 #include "model/VEXOReplyValue.h"
@@ -158,7 +159,7 @@ void VEXONewPayViewController::setUserInfo()
 {
     const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
     m_accountNumber->setText(user.userName());
-    m_VIPNum->setText(QString::number(user.level()));
+    m_VIPNum->setText(VEXOCountText::accountCount(user.level()));
     m_nickNameLabel->setText(user.nickName());
     m_userPhoto->setImageUrl(user.faceImage(), QStringLiteral("userface.png"));
 }

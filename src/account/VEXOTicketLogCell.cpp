@@ -1,5 +1,6 @@
 #include "account/VEXOTicketLogCell.h"
 
+#include "common/VEXOCountText.h"
 #include "platform/Fonts.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -44,7 +45,7 @@ void VEXOTicketLogCell::setRecord(const QDateTime& date, const QString& name, in
 {
     m_dateLabel->setText(dateText(date));
     m_nameLabel->setText(name);
-    m_countLabel->setText(QString::number(count));
+    m_countLabel->setText(VEXOCountText::accountCount(count));
 }
 
 VEXOTicketLogEmptyCell::VEXOTicketLogEmptyCell(int tableWidth, const QString& firstLine, const QString& secondLine)

@@ -4,6 +4,7 @@
 #include "account/VEXOThrowOrGetTicketViewController.h"
 #include "account/VEXOUserRootView.h"
 #include "account/VEXOUserViewController.h"
+#include "common/VEXOCountText.h"
 #include "common/VEXOGetLabel.h"
 #include "common/VEXOUtility.h"
 #include "platform/Fonts.h"
@@ -167,8 +168,8 @@ void VEXOUserDetailViewController::viewWillAppear(bool animated)
     Q_UNUSED(animated);
     const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
     m_cellNameArray = { QStringLiteral("我的月票"), QStringLiteral("我的等级"), QStringLiteral("墨狐币数量") };
-    m_cellDataArray = { QString::number(user.ticket()), QString::number(user.level()),
-        QString::number(user.userCoin()) };
+    m_cellDataArray = { VEXOCountText::accountCount(user.ticket()), VEXOCountText::accountCount(user.level()),
+        VEXOCountText::accountCount(user.userCoin()) };
     m_table->reloadData();
 }
 

@@ -38,3 +38,51 @@ QString VEXOCountText::ticketBalance(qint64 tickets)
 {
     return QStringLiteral("%1张").arg(bounded(tickets, kMostTicketBalance));
 }
+
+QString VEXOCountText::listedPages(qint64 pages)
+{
+    return QStringLiteral("(%1P)").arg(bounded(pages, kMostListedPages));
+}
+
+QString VEXOCountText::pageCommentCount(qint64 count)
+{
+    return QString::number(bounded(count, kMostPageCommentCount));
+}
+
+QString VEXOCountText::downloadCounts(qint64 chapters, qint64 pages, qint64 kilobytes)
+{
+    return QStringLiteral("共%1章/%2P/%3M")
+        .arg(QString::number(bounded(chapters, kMostDownloadChapters)),
+            QString::number(bounded(pages, kMostDownloadPages)),
+            VEXOSizeText::megabytesFromKilobytes(kilobytes, kMostDownloadMegabytes));
+}
+
+QString VEXOCountText::downloadTotals(qint64 chapters, qint64 pages, qint64 kilobytes)
+{
+    const QString head = QStringLiteral("共%1章/%2P/")
+                             .arg(bounded(chapters, kMostDownloadChapters))
+                             .arg(bounded(pages, kMostDownloadPages));
+    const double kb = qBound(0.0, double(kilobytes), kMostDownloadMegabytes * 1024);
+    if (kb < 1024)
+        return head + QString::asprintf("%.2fKB", kb);
+    if (kb / 1024 < 1024)
+        return head + QString::asprintf("%.2fMB", kb / 1024);
+    return head + QString::asprintf("%.2fGB", kb / 1024 / 1024);
+}
+
+QString VEXOCountText::downloadChapterPagesAndSize(qint64 pages, qint64 kilobytes)
+{
+    return QStringLiteral("%1P/%2M")
+        .arg(QString::number(bounded(pages, kMostDownloadChapterPages)),
+            VEXOSizeText::megabytesFromKilobytes(kilobytes, kMostDownloadChapterMegabytes));
+}
+
+QString VEXOCountText::downloadPercent(qint64 percent)
+{
+    return QStringLiteral("%1%").arg(bounded(percent, kMostPercent));
+}
+
+QString VEXOCountText::accountCount(qint64 count)
+{
+    return QString::number(bounded(count, kMostAccountCount));
+}

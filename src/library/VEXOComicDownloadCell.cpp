@@ -1,7 +1,7 @@
 #include "library/VEXOComicDownloadCell.h"
 
+#include "common/VEXOCountText.h"
 #include "common/VEXOGetLabel.h"
-#include "common/VEXOSizeText.h"
 #include "library/SProgressView.h"
 #include "platform/Fonts.h"
 #include "platform/ImageButton.h"
@@ -27,7 +27,7 @@ OptionLook optionLookOf(const VEXODownloadComicDTO& comic)
     switch (comic.downloadStatus()) {
     case VEXODownloadChapterStatusDownloading:
         return { QStringLiteral("downloadcoversuspend.png"), VEXOComicDownloadOptionPause,
-            QStringLiteral("%1%").arg(comic.downloadPercent()) };
+            VEXOCountText::downloadPercent(comic.downloadPercent()) };
     case VEXODownloadChapterStatusWaiting:
         return { QStringLiteral("downloadcoverwait.png"), VEXOComicDownloadOptionPauseWaiting,
             QStringLiteral("等待中") };
@@ -131,10 +131,8 @@ void VEXOComicDownloadCell::updateComicData()
     // A reload refills the row with the same cover: its load is not started again.
     if (m_imageBtn->imageUrl() != comic.coverUrl() || m_imageBtn->image().isNull())
         m_imageBtn->setImageUrl(comic.coverUrl(), QStringLiteral("dcoverdefault.png"));
-    m_comicInfo->setText(QStringLiteral("共%1章/%2P/%3M")
-                             .arg(comic.downloadChapterCount())
-                             .arg(comic.downloadPageCount())
-                             .arg(VEXOSizeText::megabytesFromKilobytes(comic.downloadPageSize())));
+    m_comicInfo->setText(VEXOCountText::downloadCounts(
+        comic.downloadChapterCount(), comic.downloadPageCount(), comic.downloadPageSize()));
 
     const OptionLook look = optionLookOf(comic);
     m_optionCode = look.code;

@@ -1,6 +1,6 @@
 #include "library/VEXODownloadCell.h"
 
-#include "common/VEXOSizeText.h"
+#include "common/VEXOCountText.h"
 #include "platform/DeviceScreen.h"
 #include "platform/Fonts.h"
 #include "platform/ImageButton.h"
@@ -60,9 +60,8 @@ void VEXODownloadCell::updateChapterData()
     const bool portrait = platform::isPortrait(m_downloadDetailCellOrientation);
     const QRectF info(portrait ? 180 : 240, 0, 80, 45);
     m_chapterInfo->setGeometry(info.toRect());
-    m_chapterInfo->setText(QStringLiteral("%1P/%2M")
-                               .arg(chapter.downloadImageCount())
-                               .arg(VEXOSizeText::megabytesFromKilobytes(chapter.downloadImageSize())));
+    m_chapterInfo->setText(
+        VEXOCountText::downloadChapterPagesAndSize(chapter.downloadImageCount(), chapter.downloadImageSize()));
     // The column is 80 wide: a longer figure takes a smaller face rather
     // than being cut.
     for (int size = 16; size >= 10; --size) {
@@ -77,7 +76,7 @@ void VEXODownloadCell::updateChapterData()
     int event = kNoEvent;
     switch (chapter.downloadStatus()) {
     case VEXODownloadChapterStatusDownloading:
-        state = QStringLiteral("%1%").arg(chapter.downloadPercent());
+        state = VEXOCountText::downloadPercent(chapter.downloadPercent());
         image = QStringLiteral("downloadtablesuspend.png");
         event = VEXODownloadCellEventPause;
         break;

@@ -1,13 +1,16 @@
 #include "library/VEXODownloadCounters.h"
 
+#include <limits>
+
 VEXODownloadComicInfoDTO VEXODownloadCounters::fromChapters(VEXODownloadComicInfoDTO c,
     const QList<VEXODownloadChapterInfoDTO>& chapters)
 {
-    int finished = 0, finishedPages = 0, finishedSize = 0;
-    int unfinished = 0, unfinishedPages = 0, unfinishedSize = 0, pagesStored = 0, tucaoStored = 0;
+    int finished = 0, unfinished = 0;
+    qint64 finishedPages = 0, finishedSize = 0;
+    qint64 unfinishedPages = 0, unfinishedSize = 0, pagesStored = 0, tucaoStored = 0;
     for (const VEXODownloadChapterInfoDTO& chapter : chapters) {
-        const int pages = qMax(0, chapter.imageCount());
-        const int size = qMax(0, chapter.imageSize());
+        const qint64 pages = qMax(0, chapter.imageCount());
+        const qint64 size = qMax(0, chapter.imageSize());
         if (chapter.isFinishDownload()) {
             ++finished;
             finishedPages += pages;
@@ -21,12 +24,17 @@ VEXODownloadComicInfoDTO VEXODownloadCounters::fromChapters(VEXODownloadComicInf
         }
     }
     c.setDownloadChapterCount(finished);
-    c.setDownloadPageCount(finishedPages);
-    c.setDownloadPageSize(finishedSize);
+    c.setDownloadPageCount(saturated(finishedPages));
+    c.setDownloadPageSize(saturated(finishedSize));
     c.setDownloadingChapterCount(unfinished);
-    c.setDownloadingPageCount(unfinishedPages);
-    c.setDownloadingPageSize(unfinishedSize);
-    c.setDownloadingCompletePageCount(pagesStored);
-    c.setDownloadingCompleteTucaoCount(tucaoStored);
+    c.setDownloadingPageCount(saturated(unfinishedPages));
+    c.setDownloadingPageSize(saturated(unfinishedSize));
+    c.setDownloadingCompletePageCount(saturated(pagesStored));
+    c.setDownloadingCompleteTucaoCount(saturated(tucaoStored));
     return c;
+}
+
+int VEXODownloadCounters::saturated(qint64 total)
+{
+    return int(qBound(qint64(std::numeric_limits<int>::min()), total, qint64(std::numeric_limits<int>::max())));
 }

@@ -16,4 +16,9 @@ public:
     // `comic` with its counters replaced by those of `chapters`.
     static VEXODownloadComicInfoDTO fromChapters(VEXODownloadComicInfoDTO comic,
         const QList<VEXODownloadChapterInfoDTO>& chapters);
+
+    // A total taken wide, as the int counters hold it: chapters with the
+    // server's huge counts add up to the largest int, never round to a
+    // negative total.
+    static int saturated(qint64 total);
 };

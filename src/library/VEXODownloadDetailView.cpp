@@ -1,7 +1,9 @@
 #include "library/VEXODownloadDetailView.h"
 
+#include "common/VEXOCountText.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOViewTags.h"
+#include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadManager.h"
 #include "library/VEXODownloadReloadThrottle.h"
 #include "platform/Animation.h"
@@ -17,6 +19,8 @@
 #include "platform/ViewTag.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+
+#include <QFontMetricsF>
 
 #include <algorithm>
 
@@ -55,6 +59,17 @@ platform::ImageButton* imageButton(const QString& normal, const QString& pressed
     if (!pressed.isEmpty())
         button->setBackgroundImageNamed(pressed, platform::ImageButton::State::Highlighted);
     return button;
+}
+
+// The totals line keeps its face while the text fits its width; a longer
+// text takes a smaller face, down to 12 points, rather than being cut.
+void fitOneLine(platform::Label* label)
+{
+    for (int size = 14; size >= 12; --size) {
+        label->setFont(platform::Fonts::helveticaBold(size));
+        if (QFontMetricsF(label->font()).horizontalAdvance(label->text()) <= label->width())
+            break;
+    }
 }
 
 } // namespace
@@ -133,17 +148,6 @@ VEXODownloadDetailView::~VEXODownloadDetailView()
     }
 }
 
-QString VEXODownloadDetailView::totalsText(int chapters, int pages, qint64 kilobytes)
-{
-    const QString head = QStringLiteral("共%1章/%2P/").arg(chapters).arg(pages);
-    const double kb = double(kilobytes);
-    if (kb < 1024)
-        return head + QString::asprintf("%.2fKB", kb);
-    if (kb / 1024 < 1024)
-        return head + QString::asprintf("%.2fMB", kb / 1024);
-    return head + QString::asprintf("%.2fGB", kb / 1024 / 1024);
-}
-
 // The comic ------------------------------------------------------------------
 
 void VEXODownloadDetailView::setComic(const VEXODownloadComicInfoDTO& comic,
@@ -169,12 +173,8 @@ void VEXODownloadDetailView::loadComic()
     m_downloadComicDTO.setName(m_downloadComicInfoDTO.comicName());
     m_downloadComicDTO.setCoverUrl(m_downloadComicInfoDTO.coverUrl());
     m_downloadComicDTO.setAuthorName(m_downloadComicInfoDTO.authorName());
-    int pages = 0;
-    int size = 0;
     m_downloadChapterDTOList.clear();
     for (const VEXODownloadChapterInfoDTO& c : std::as_const(m_downloadChapterList)) {
-        pages += c.imageCount();
-        size += c.imageSize();
         VEXODownloadChapterDTO row;
         row.setChapterId(c.chapterId());
         row.setName(c.chapterName());
@@ -183,9 +183,7 @@ void VEXODownloadDetailView::loadComic()
         row.setChapterIndex(c.chapterIndex());
         m_downloadChapterDTOList << row;
     }
-    m_downloadComicDTO.setDownloadChapterCount(int(m_downloadChapterList.size()));
-    m_downloadComicDTO.setDownloadPageCount(pages);
-    m_downloadComicDTO.setDownloadPageSize(size);
+    setHeaderTotals();
     getDownloadChapterInfo();
     if (m_isFinshDownloadMode)
         sortDownloadInfoByDownloadStatus();
@@ -232,8 +230,22 @@ void VEXODownloadDetailView::showHeaderTexts()
         m_comicCoverImage->setImageUrl(m_downloadComicDTO.coverUrl(), QStringLiteral("dcoverdefault.png"));
     m_comicName->setText(m_downloadComicDTO.name());
     m_authorName->setText(m_downloadComicDTO.authorName());
-    m_comicInfo->setText(totalsText(m_downloadComicDTO.downloadChapterCount(), m_downloadComicDTO.downloadPageCount(),
-        m_downloadComicDTO.downloadPageSize()));
+    m_comicInfo->setText(VEXOCountText::downloadTotals(m_downloadComicDTO.downloadChapterCount(),
+        m_downloadComicDTO.downloadPageCount(), m_downloadComicDTO.downloadPageSize()));
+    fitOneLine(m_comicInfo);
+}
+
+void VEXODownloadDetailView::setHeaderTotals()
+{
+    qint64 pages = 0;
+    qint64 size = 0;
+    for (const VEXODownloadChapterInfoDTO& c : std::as_const(m_downloadChapterList)) {
+        pages += c.imageCount();
+        size += c.imageSize();
+    }
+    m_downloadComicDTO.setDownloadChapterCount(int(m_downloadChapterList.size()));
+    m_downloadComicDTO.setDownloadPageCount(VEXODownloadCounters::saturated(pages));
+    m_downloadComicDTO.setDownloadPageSize(VEXODownloadCounters::saturated(size));
 }
 
 void VEXODownloadDetailView::refresh()
@@ -291,6 +303,7 @@ void VEXODownloadDetailView::layoutForOrientation()
     m_authorName->setGeometry(QRectF(caption.right(), caption.top(), textWidth - caption.width(), 20).toRect());
     const QRectF totals(x, caption.bottom() + 8, textWidth, 20);
     m_comicInfo->setGeometry(totals.toRect());
+    fitOneLine(m_comicInfo);
     const QRectF viewComic(x, totals.bottom() + 24, 94, 32);
     m_viewComicBtn->setGeometry(viewComic.toRect());
     m_editBtn->setGeometry(QRectF(viewComic.right() + 12, viewComic.top(), 73, 32).toRect());

@@ -113,9 +113,6 @@ public:
     // How often the chapters were taken again after progress notifications.
     int progressReloadCount() const { return m_progressReloadCount; }
 
-    // The totals line: "共%d章/%dP/" and the size in KB, MB or GB.
-    static QString totalsText(int chapters, int pages, qint64 kilobytes);
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -125,6 +122,8 @@ private:
     void sortDownloadInfoByDownloadStatus();
     void sortDownloadInfoByChapterIndex();
     void showHeaderTexts();
+    // The header record's chapter count, pages and kilobytes from the list.
+    void setHeaderTotals();
     void layoutForOrientation();
     void editBtnClick();
     void sortBtnClick();

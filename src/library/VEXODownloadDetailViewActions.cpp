@@ -111,15 +111,7 @@ void VEXODownloadDetailView::deleteDownloadChapterBlock(const VEXODownloadChapte
             [&](const VEXODownloadChapterInfoDTO& c) { return c.chapterId() == chapter.chapterId(); });
         m_downloadChapterDTOList.removeIf(
             [&](const VEXODownloadChapterDTO& c) { return c.chapterId() == chapter.chapterId(); });
-        int pages = 0;
-        int size = 0;
-        for (const VEXODownloadChapterInfoDTO& c : std::as_const(m_downloadChapterList)) {
-            pages += c.imageCount();
-            size += c.imageSize();
-        }
-        m_downloadComicDTO.setDownloadChapterCount(int(m_downloadChapterList.size()));
-        m_downloadComicDTO.setDownloadPageCount(pages);
-        m_downloadComicDTO.setDownloadPageSize(size);
+        setHeaderTotals();
     }
     platform::ProgressHUD::hideHUDForView(this, true);
     showHeaderTexts();

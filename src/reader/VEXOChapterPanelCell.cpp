@@ -1,5 +1,6 @@
 #include "reader/VEXOChapterPanelCell.h"
 
+#include "common/VEXOCountText.h"
 #include "common/VEXOUtility.h"
 #include "platform/Fonts.h"
 #include "platform/ImageView.h"
@@ -56,7 +57,7 @@ void VEXOChapterPanelCell::setChapter(const VEXOChapterInfoDTO& chapter, bool cu
     const int titleHeight = int(std::ceil(titleSize.height()));
     m_title->setGeometry(25, (kRowHeight - titleHeight) / 2, titleWidth, titleHeight);
 
-    m_pageCount->setText(QStringLiteral("(%1P)").arg(chapter.imageCount()));
+    m_pageCount->setText(VEXOCountText::listedPages(chapter.imageCount()));
     const QSizeF countSize = VEXOUtility::heightForText(m_pageCount->text(), m_pageCount->font(),
         platform::LineBreakMode::WordWrap, 250);
     const int countHeight = int(std::ceil(countSize.height()));

@@ -1,5 +1,6 @@
 #include "reader/VEXOComicViewManager.h"
 
+#include "common/VEXOCountText.h"
 #include "platform/Gestures.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
@@ -279,7 +280,7 @@ void VEXOComicViewManager::currentDisplayTucao(const std::optional<QList<VEXOTuc
 void VEXOComicViewManager::updateTucaoMenuWithBasicMes(const QString& title, const QString& pageText, int tucaoNum)
 {
     m_tucaoMenuView->setPageLine(title + QStringLiteral("  %1").arg(pageText));
-    m_tucaoMenuView->tucaoNumLabel()->setText(QString::number(tucaoNum));
+    m_tucaoMenuView->tucaoNumLabel()->setText(VEXOCountText::pageCommentCount(tucaoNum));
 }
 
 int VEXOComicViewManager::restingPageIndex() const

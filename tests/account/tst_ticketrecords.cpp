@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <limits>
 #include <memory>
 
 using namespace accounttest;
@@ -273,6 +274,56 @@ private slots:
         PERSON_TAP(s->topUser()->backButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QCOMPARE(m_owner->closes, 0);
+    }
+
+    // Counts of the account and of the records that are huge or negative:
+    // the centre's rows and the records' count column read 0 for a negative
+    // count and a huge one as it is (every count the records hold fits),
+    // whole on their lines.
+    void serverCounts_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("huge") << std::numeric_limits<int>::max() << "2147483647";
+        QTest::newRow("negative") << -7 << "0";
+    }
+    void serverCounts()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        signIn(QStringLiteral("member"));
+        // As the account answer left them.
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        user.setTicket(count);
+        user.setLevel(count);
+        user.setUserCoin(count);
+        devsite::FaultRule rule;
+        rule.mode = devsite::Fault::SetNumbers;
+        rule.pattern = QStringLiteral("change_ticket");
+        rule.amount = count;
+        m_site->setFault(kLogPath, rule);
+
+        m_owner->openPanel();
+        auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());
+        QVERIFY(centre);
+        QCOMPARE(centre->cellDataArray(), QStringList({ text, text, text }));
+        platform::TableView* rows = centre->userDetailTableView();
+        QTRY_VERIFY(rows->cellForRowAtIndexPath({ 0, 2 }));
+        for (int row = 0; row < 3; ++row) {
+            QStringList shown;
+            for (platform::Label* label : rows->cellForRowAtIndexPath({ 0, row })->findChildren<platform::Label*>()) {
+                if (label->text() == text)
+                    shown = label->visibleLines();
+            }
+            QCOMPARE(shown, QStringList { text });
+        }
+
+        VEXOThrowOrGetTicketViewController* s = openRecords();
+        QVERIFY(s);
+        platform::TableView* table = s->getTicketLogView()->ticket_TableView();
+        QCOMPARE(rowTexts(table, 0).value(2), text);
+        auto* cell = qobject_cast<VEXOTicketLogCell*>(table->cellForRowAtIndexPath(platform::IndexPath(0, 0)));
+        QCOMPARE(cell->countLabel()->visibleLines(), QStringList { text });
     }
 
     // A tab tap scrolls to its page, recolours the titles, moves the line

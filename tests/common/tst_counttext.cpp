@@ -15,7 +15,21 @@
 
 namespace {
 
-enum Place { ChapterRow, HeaderCount, HeaderEdgeCount, ReplyCount, Raters, TicketBalance };
+enum Place {
+    ChapterRow,
+    HeaderCount,
+    HeaderEdgeCount,
+    ReplyCount,
+    Raters,
+    TicketBalance,
+    ListedPages,
+    PageComments,
+    DownloadCounts,
+    DownloadTotals,
+    DownloadChapterRow,
+    DownloadPercent,
+    AccountCount,
+};
 
 QString format(int place, qint64 count, qint64 kilobytes)
 {
@@ -30,8 +44,22 @@ QString format(int place, qint64 count, qint64 kilobytes)
         return VEXOCountText::replyCount(count);
     case Raters:
         return VEXOCountText::raterCount(count);
-    default:
+    case TicketBalance:
         return VEXOCountText::ticketBalance(count);
+    case ListedPages:
+        return VEXOCountText::listedPages(count);
+    case PageComments:
+        return VEXOCountText::pageCommentCount(count);
+    case DownloadCounts:
+        return VEXOCountText::downloadCounts(count, count, kilobytes);
+    case DownloadTotals:
+        return VEXOCountText::downloadTotals(count, count, kilobytes);
+    case DownloadChapterRow:
+        return VEXOCountText::downloadChapterPagesAndSize(count, kilobytes);
+    case DownloadPercent:
+        return VEXOCountText::downloadPercent(count);
+    default:
+        return VEXOCountText::accountCount(count);
     }
 }
 
@@ -70,6 +98,33 @@ private slots:
         QTest::newRow("tickets") << int(TicketBalance) << qint64(6) << qint64(0) << "6张";
         QTest::newRow("tickets, negative") << int(TicketBalance) << qint64(-2) << qint64(0) << "0张";
         QTest::newRow("tickets, huge") << int(TicketBalance) << kIntMax << qint64(0) << "999张";
+        QTest::newRow("listed pages") << int(ListedPages) << qint64(24) << qint64(0) << "(24P)";
+        QTest::newRow("listed pages, negative") << int(ListedPages) << qint64(-7) << qint64(0) << "(0P)";
+        QTest::newRow("listed pages, huge") << int(ListedPages) << kIntMax << qint64(0) << "(2147483647P)";
+        QTest::newRow("listed pages, beyond the record") << int(ListedPages) << kIntMax + 1 << qint64(0) << "(2147483647P)";
+        QTest::newRow("page comments") << int(PageComments) << qint64(37) << qint64(0) << "37";
+        QTest::newRow("page comments, negative") << int(PageComments) << qint64(-37) << qint64(0) << "0";
+        QTest::newRow("page comments, huge") << int(PageComments) << kIntMax << qint64(0) << "9999";
+        QTest::newRow("page comments, just over") << int(PageComments) << qint64(10000) << qint64(0) << "9999";
+        QTest::newRow("download row") << int(DownloadCounts) << qint64(12) << qint64(51200) << "共12章/12P/50.00M";
+        QTest::newRow("download row, negative") << int(DownloadCounts) << qint64(-240) << qint64(-7) << "共0章/0P/0.00M";
+        QTest::newRow("download row, huge") << int(DownloadCounts) << kIntMax << kIntMax << "共9999章/99999P/99999.99M";
+        QTest::newRow("download row, beyond int") << int(DownloadCounts) << 3 * kIntMax << 3 * kIntMax << "共9999章/99999P/99999.99M";
+        QTest::newRow("totals, kilobytes") << int(DownloadTotals) << qint64(40) << qint64(1023) << "共40章/40P/1023.00KB";
+        QTest::newRow("totals, megabytes") << int(DownloadTotals) << qint64(40) << qint64(1536) << "共40章/40P/1.50MB";
+        QTest::newRow("totals, just under a gigabyte") << int(DownloadTotals) << qint64(40) << qint64(1048575) << "共40章/40P/1024.00MB";
+        QTest::newRow("totals, gigabytes") << int(DownloadTotals) << qint64(40) << qint64(2097152) << "共40章/40P/2.00GB";
+        QTest::newRow("totals, negative") << int(DownloadTotals) << qint64(-3) << qint64(-1536) << "共0章/0P/0.00KB";
+        QTest::newRow("totals, huge") << int(DownloadTotals) << kIntMax << kIntMax << "共9999章/99999P/97.66GB";
+        QTest::newRow("download chapter row") << int(DownloadChapterRow) << qint64(20) << qint64(1536) << "20P/1.50M";
+        QTest::newRow("download chapter row, negative") << int(DownloadChapterRow) << qint64(-20) << qint64(-1536) << "0P/0.00M";
+        QTest::newRow("download chapter row, huge") << int(DownloadChapterRow) << kIntMax << kIntMax << "999P/99.99M";
+        QTest::newRow("percent") << int(DownloadPercent) << qint64(25) << qint64(0) << "25%";
+        QTest::newRow("percent, negative") << int(DownloadPercent) << qint64(-3) << qint64(0) << "0%";
+        QTest::newRow("percent, over") << int(DownloadPercent) << qint64(1000) << qint64(0) << "100%";
+        QTest::newRow("account") << int(AccountCount) << qint64(320) << qint64(0) << "320";
+        QTest::newRow("account, negative") << int(AccountCount) << qint64(-1) << qint64(0) << "0";
+        QTest::newRow("account, huge") << int(AccountCount) << kIntMax << qint64(0) << "2147483647";
     }
     void counts()
     {
@@ -82,29 +137,47 @@ private slots:
 
     // The largest text of each place fits its frame: the chapter row's in
     // the two lines its 45-point row holds at 100 points in portrait and on
-    // one line of 150 in landscape, the others on their one line.
+    // one line of 150 in landscape, the others on their one line. A place
+    // whose line takes a smaller face for a long text is measured at the
+    // smallest; the detail panel's totals at their widest size text (its
+    // megabytes just under a gigabyte).
     void largestFits_data()
     {
         QTest::addColumn<int>("place");
+        QTest::addColumn<qint64>("kilobytes");
+        QTest::addColumn<bool>("bold");
         QTest::addColumn<int>("fontSize");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::newRow("chapter row, portrait") << int(ChapterRow) << 16 << 100 << 45;
-        QTest::newRow("chapter row, landscape") << int(ChapterRow) << 16 << 150 << 45;
-        QTest::newRow("header") << int(HeaderCount) << 14 << 90 << 20;
-        QTest::newRow("header edge") << int(HeaderEdgeCount) << 14 << 74 << 20;
-        QTest::newRow("reply count") << int(ReplyCount) << 12 << 100 << 0;
-        QTest::newRow("raters") << int(Raters) << 16 << 400 << 30;
-        QTest::newRow("tickets") << int(TicketBalance) << 16 << 50 << 30;
+        QTest::newRow("chapter row, portrait") << int(ChapterRow) << kIntMax << true << 16 << 100 << 45;
+        QTest::newRow("chapter row, landscape") << int(ChapterRow) << kIntMax << true << 16 << 150 << 45;
+        QTest::newRow("header") << int(HeaderCount) << kIntMax << true << 14 << 90 << 20;
+        QTest::newRow("header edge") << int(HeaderEdgeCount) << kIntMax << true << 14 << 74 << 20;
+        QTest::newRow("reply count") << int(ReplyCount) << kIntMax << true << 12 << 100 << 0;
+        QTest::newRow("raters") << int(Raters) << kIntMax << true << 16 << 400 << 30;
+        QTest::newRow("tickets") << int(TicketBalance) << kIntMax << true << 16 << 50 << 30;
+        // Portrait leaves the page label the least room: 384 - (25 + 189 + 4).
+        QTest::newRow("listed pages") << int(ListedPages) << kIntMax << true << 12 << 166 << 45;
+        QTest::newRow("page comments") << int(PageComments) << kIntMax << true << 11 << 36 << 30;
+        QTest::newRow("download row") << int(DownloadCounts) << kIntMax << true << 12 << 200 << 30;
+        QTest::newRow("download totals") << int(DownloadTotals) << qint64(1048575) << true << 12 << 200 << 20;
+        QTest::newRow("download chapter row") << int(DownloadChapterRow) << kIntMax << true << 10 << 80 << 45;
+        QTest::newRow("download percent, comic row") << int(DownloadPercent) << kIntMax << true << 12 << 50 << 30;
+        QTest::newRow("download percent, chapter row") << int(DownloadPercent) << kIntMax << true << 16 << 80 << 45;
+        QTest::newRow("user centre") << int(AccountCount) << kIntMax << false << 15 << 359 << 40;
+        QTest::newRow("purchase level") << int(AccountCount) << kIntMax << false << 14 << 360 << 20;
+        QTest::newRow("ticket records") << int(AccountCount) << kIntMax << false << 11 << 135 << 44;
     }
     void largestFits()
     {
         QFETCH(int, place);
+        QFETCH(qint64, kilobytes);
+        QFETCH(bool, bold);
         QFETCH(int, fontSize);
         QFETCH(int, width);
         QFETCH(int, height);
-        const QString largest = format(place, kIntMax, kIntMax);
-        const QFont font = platform::Fonts::helveticaBold(fontSize);
+        const QString largest = format(place, kIntMax, kilobytes);
+        const QFont font = bold ? platform::Fonts::helveticaBold(fontSize) : platform::Fonts::helvetica(fontSize);
         const QSizeF wrapped = VEXOUtility::heightForText(largest, font, platform::LineBreakMode::WordWrap, width);
         const qreal oneLine = VEXOUtility::heightForText(largest, font, platform::LineBreakMode::WordWrap, 10000).height();
         if (place == ChapterRow && width < 150) {

@@ -182,6 +182,25 @@ inline void addRows(VEXODatabaseManager& db, const QList<ChapterSpec>& specs, co
     VEXODatabaseManager::persistentStoreCoordinator()->unlock();
 }
 
+// The comic's chapter rows given the page count and size that a server
+// answer had (huge or negative ones too), their stored pages kept, and the
+// comic's counters taken from them again, under the store lock.
+inline void setStoredCounts(VEXODatabaseManager& db, const QString& comicId, int pages, int kilobytes)
+{
+    VEXODatabaseManager::persistentStoreCoordinator()->lock();
+    for (platform::ManagedObject* object : db.fetchWithTemplate(QStringLiteral("GetAllDownloadChapter"))) {
+        auto* row = static_cast<DownloadChapter*>(object);
+        if (row->comicId() == comicId) {
+            row->setImageCount(pages);
+            row->setImageSize(kilobytes);
+        }
+    }
+    QVERIFY(db.save());
+    QVERIFY(db.updateDownlaodComicWithComic(VEXODownloadCounters::fromChapters(
+        *db.getDownloadComicWithComic(comicId), db.getDownloadChapterWithComicId(comicId))));
+    VEXODatabaseManager::persistentStoreCoordinator()->unlock();
+}
+
 // Every download row gone, and the comic-book folder emptied.
 inline void clearDownloads(VEXODatabaseManager& db)
 {

@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <limits>
 #include <memory>
 
 using namespace downloadtest;
@@ -256,20 +257,45 @@ private slots:
         QVERIFY(openPanel(QStringLiteral("8"), false));
     }
 
-    void totalsText_data()
+    // Chapters stored with the server's huge or negative page counts and
+    // sizes: the totals and the rows read 0 for a negative count and the
+    // largest their frames hold for a huge one, whole on their lines; the
+    // totals of several huge chapters do not wrap round.
+    void serverCounts_data()
     {
-        QTest::addColumn<qint64>("kilobytes");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("kilobytes") << qint64(1023) << "共3章/40P/1023.00KB";
-        QTest::newRow("megabytes") << qint64(1536) << "共3章/40P/1.50MB";
-        QTest::newRow("just under a gigabyte") << qint64(1048575) << "共3章/40P/1024.00MB";
-        QTest::newRow("gigabytes") << qint64(2097152) << "共3章/40P/2.00GB";
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("chapters");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("totals");
+        QTest::addColumn<QString>("row");
+        const int huge = std::numeric_limits<int>::max();
+        QTest::newRow("huge, landscape") << 3 << 2 << huge << "共2章/99999P/97.66GB" << "999P/99.99M";
+        QTest::newRow("huge, portrait") << 1 << 2 << huge << "共2章/99999P/97.66GB" << "999P/99.99M";
+        QTest::newRow("negative") << 3 << 1 << -7 << "共1章/0P/0.00KB" << "0P/0.00M";
     }
-    void totalsText()
+    void serverCounts()
     {
-        QFETCH(qint64, kilobytes);
-        QFETCH(QString, text);
-        QCOMPARE(VEXODownloadDetailView::totalsText(3, 40, kilobytes), text);
+        QFETCH(int, orientation);
+        QFETCH(int, chapters);
+        QFETCH(int, count);
+        QFETCH(QString, totals);
+        QFETCH(QString, row);
+        m_root->setOrientation(orientation);
+        QList<ChapterSpec> specs;
+        for (int i = 0; i < chapters; ++i)
+            specs << ChapterSpec { "8", QString::number(81 + i), i, 10, 1024, 0, 0, true };
+        addRows(*m_db, specs);
+        setStoredCounts(*m_db, QStringLiteral("8"), count, count);
+        VEXODownloadDetailView* detail = openPanel(QStringLiteral("8"), true);
+        QVERIFY(detail);
+        QCOMPARE(detail->comicInfoLabel()->text(), totals);
+        QCOMPARE(detail->comicInfoLabel()->visibleLines(), QStringList { totals });
+        for (const ChapterSpec& spec : specs) {
+            VEXODownloadCell* cell = rowOf(spec.chapterId);
+            QVERIFY(cell);
+            QCOMPARE(cell->chapterInfo()->text(), row);
+            QCOMPARE(cell->chapterInfo()->visibleLines(), QStringList { row });
+        }
     }
 
     void chapterRowShowsItsState_data()

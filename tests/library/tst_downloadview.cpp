@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <limits>
 #include <memory>
 
 using namespace downloadtest;
@@ -276,6 +277,33 @@ private slots:
         PERSON_TAP(screen()->editButton());
         QCOMPARE(screen()->editButton()->title(), QStringLiteral("编辑"));
         QVERIFY(!screen()->isEdit());
+    }
+
+    // Chapters stored with the server's huge page counts and sizes: the
+    // comic's row reads the largest numbers its line holds, whole, also when
+    // several such chapters add up beyond what a count holds.
+    void serverCounts_data()
+    {
+        QTest::addColumn<int>("chapters");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one chapter") << 1 << "共1章/99999P/99999.99M";
+        QTest::newRow("two chapters") << 2 << "共2章/99999P/99999.99M";
+    }
+    void serverCounts()
+    {
+        QFETCH(int, chapters);
+        QFETCH(QString, text);
+        QList<ChapterSpec> specs;
+        for (int i = 0; i < chapters; ++i)
+            specs << ChapterSpec { "5", QString::number(51 + i), i, 10, 1024, 0, 0, true };
+        addRows(*m_db, specs);
+        const int huge = std::numeric_limits<int>::max();
+        setStoredCounts(*m_db, QStringLiteral("5"), huge, huge);
+        makeScreen();
+        VEXOComicDownloadCell* cell = cellOf(QStringLiteral("5"));
+        QVERIFY(cell);
+        QCOMPARE(cell->comicInfo()->text(), text);
+        QCOMPARE(cell->comicInfo()->visibleLines(), QStringList { text });
     }
 
     void rowShowsItsState_data()

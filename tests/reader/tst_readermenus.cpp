@@ -11,6 +11,7 @@
 #include "common/VEXOScreenMakers.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageLibrary.h"
+#include "platform/Label.h"
 #include "platform/NavigationController.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
@@ -34,10 +35,12 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTest>
 #include <QTime>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -275,6 +278,35 @@ private slots:
     }
 
     // ---- The page-comment menu in the reader, reached as a person does ----
+
+    // The page's comment count of the chapter answer, huge or negative: 0
+    // for a negative count, the largest that the button's 36 points hold for
+    // a huge one, whole.
+    void serverCommentCount_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("huge") << std::numeric_limits<int>::max() << "9999";
+        QTest::newRow("negative") << -7 << "0";
+    }
+    void serverCommentCount()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        devsite::FaultRule rule;
+        rule.mode = devsite::Fault::SetNumbers;
+        rule.pattern = QStringLiteral("total_tucao");
+        rule.amount = count;
+        m_fx.site().setFault(QStringLiteral("ios/pad/chapter_127.php"), rule);
+        const auto clear = qScopeGuard([this] { m_fx.clearSite(); });
+        QVERIFY(openReader(false));
+        PERSON_TAP(m_fx.shownPage());
+        VEXOTuCaoMenuView* menu = tucaoMenu();
+        QVERIFY(menu->isVisibleTo(m_fx.screen()));
+        platform::Label* label = menu->tucaoNumLabel();
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->visibleLines(), QStringList { text });
+    }
 
     // The menu is hidden after the first page's turn; a tap on the page
     // shows it at once, its holder over the bars that follow; a turn hides

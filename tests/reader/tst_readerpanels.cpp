@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -270,6 +271,46 @@ private slots:
         QTRY_VERIFY(!panel);
         QVERIFY(!platform::viewWithTag(m_fx.screen(), VEXOChapterManager::kPanelTag));
         QVERIFY(m_fx.pageShown());
+    }
+
+    // Page counts of the panel's comic answer that are huge or negative: 0
+    // for a negative count, a huge one as it is (the row has room for every
+    // count the record holds), whole on one line inside the panel.
+    void serverPageCounts_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("portrait, huge") << true << std::numeric_limits<int>::max() << "(2147483647P)";
+        QTest::newRow("portrait, negative") << true << -7 << "(0P)";
+        QTest::newRow("landscape, negative") << false << -7 << "(0P)";
+    }
+    void serverPageCounts()
+    {
+        QFETCH(bool, portrait);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        m_fx.turn(portrait);
+        const devsite::ComicRef comic = paidComic();
+        QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
+        devsite::FaultRule rule;
+        rule.mode = devsite::Fault::SetNumbers;
+        rule.pattern = QStringLiteral("image_total");
+        rule.amount = count;
+        m_fx.site().setFault(QStringLiteral("ios/pad/comic_127.php"), rule);
+        VEXOChapterManager* panel = openChapterList();
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->chaperView()->x(), portrait ? 384 : 562);
+        // The longest title pushes the page label furthest right.
+        int longest = 0;
+        for (int row = 0; row < panel->chapterList().size(); ++row) {
+            if (chapterCell(panel, row)->titleLabel()->width() > chapterCell(panel, longest)->titleLabel()->width())
+                longest = row;
+        }
+        platform::Label* label = chapterCell(panel, longest)->pageCountLabel();
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->visibleLines(), QStringList { text });
+        QVERIFY(label->mapTo(panel->chaperView(), QPoint(label->width(), 0)).x() <= panel->chaperView()->width());
     }
 
     // The order button turns the rows round by chapter position and back,
