@@ -36,6 +36,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QLineF>
+#include <QList>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -51,10 +53,46 @@ public:
     void pushPayVC(int) override { }
 };
 
+// Every notice (progress overlay) shown, with the view it was shown on, in
+// the order they came out. A notice leaves by itself after a second or
+// less: read as it comes out, what it said does not depend on how soon the
+// test looks (a loaded machine may look only after it has gone).
+class NoticeLog : public QObject {
+public:
+    NoticeLog() { qApp->installEventFilter(this); }
+    ~NoticeLog() override { qApp->removeEventFilter(this); }
+
+    void clear() { m_shown.clear(); }
+    // What the newest notice shown on `view` said; empty when none was.
+    QString newestOn(QWidget* view) const
+    {
+        for (auto it = m_shown.crbegin(); it != m_shown.crend(); ++it) {
+            if (it->first == view)
+                return it->second;
+        }
+        return QString();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent) {
+            if (auto* hud = qobject_cast<platform::ProgressHUD*>(watched))
+                m_shown.append({ hud->parentWidget(), hud->labelText() });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<std::pair<QPointer<QWidget>, QString>> m_shown;
+};
+
+NoticeLog* g_notices = nullptr;
+
+// What the newest notice on `view` said, whether or not it is still on show.
 QString noticeOn(QWidget* view)
 {
-    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(view);
-    return hud ? hud->labelText() : QString();
+    return g_notices ? g_notices->newestOn(view) : QString();
 }
 
 // A tap on an item of the edit fan; false (and the test failed) when a
@@ -80,6 +118,7 @@ class TestPageComments : public QObject {
 
     std::unique_ptr<testsupport::TestHome> m_home;
     std::unique_ptr<testsupport::StandInSite> m_site;
+    std::unique_ptr<NoticeLog> m_notices;
     QPointer<VEXOReadHomePageViewController> m_screen;
     QString m_comicId;
     QString m_chapterId;
@@ -103,6 +142,8 @@ class TestPageComments : public QObject {
     void open()
     {
         delete m_screen.data();
+        // A new screen may take the address of the one just gone.
+        m_notices->clear();
         m_screen = new VEXOReadHomePageViewController(m_comicId, m_chapterId, QStringLiteral("kFirstPage"));
         m_screen->show();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->readComicManager() && page() && page()->hasImage()
@@ -244,6 +285,8 @@ private slots:
         qputenv("INKFOX_SECRET_BACKEND", "file");
         m_home = std::make_unique<testsupport::TestHome>();
         platform::setAnimationTimeScale(0);
+        m_notices = std::make_unique<NoticeLog>();
+        g_notices = m_notices.get();
         m_site = std::make_unique<testsupport::StandInSite>();
         QVERIFY2(m_site->start(5, true), qPrintable(m_site->errorString()));
         VEXOPersistenceManager::getPersistenceManager();
