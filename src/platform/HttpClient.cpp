@@ -62,17 +62,39 @@ HttpClient::~HttpClient()
 
 HttpClient& HttpClient::shared()
 {
-    // Belongs to the main thread and to the application object, so it goes
-    // away (with its manager and transfers) before Qt shuts down.
+    // Belongs to the main thread and to the application object.
     static HttpClient* client = [] {
         auto* c = new HttpClient(nullptr);
         if (auto* app = QCoreApplication::instance()) {
             c->moveToThread(app->thread());
             c->setParent(app);
+            // The application object deletes its children only after Qt's
+            // core has shut down, and a transfer still running then leaves
+            // behind what the manager's network thread holds for it. So the
+            // transfers and the manager end first, as the application object
+            // begins to go; the client itself stays until then for late
+            // cancels.
+            qAddPostRoutine([] { shared().endAll(); });
         }
         return c;
     }();
     return *client;
+}
+
+void HttpClient::endAll()
+{
+    m_ended = true;
+    for (const auto& entry : std::as_const(m_waiting))
+        disconnect(entry->receiverGone);
+    m_waiting.clear();
+    for (const auto& entry : std::as_const(m_running)) {
+        disconnect(entry->receiverGone);
+        entry->transfer->disconnect(this);
+        delete entry->transfer;
+    }
+    m_running.clear();
+    delete m_manager;
+    m_manager = nullptr;
 }
 
 ThreadSafeCookieJar* HttpClient::cookieJar()
@@ -123,6 +145,10 @@ HttpClient::RequestId HttpClient::start(const HttpRequest& request, QObject* rec
     Q_ASSERT_X(isMainThread(), "HttpClient::start", "asynchronous runs belong to the main thread");
     if (!isMainThread()) {
         qCritical("HttpClient: an asynchronous run off the main thread is refused");
+        return 0;
+    }
+    if (m_ended) {
+        qWarning("HttpClient: a transfer started while the application ends is refused");
         return 0;
     }
 

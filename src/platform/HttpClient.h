@@ -91,7 +91,8 @@ public:
     // the main thread and only while `receiver` exists; when the receiver is
     // destroyed the transfer is cancelled and detached. `finished` is called
     // exactly once unless the transfer is detached; it is never called from
-    // inside start() or cancel().
+    // inside start() or cancel(). Once the application object has begun to
+    // go, every transfer has ended unheard and nothing starts (0).
     RequestId start(const HttpRequest& request, QObject* receiver, FinishedCallback finished,
         ProgressCallback downloadProgress = {});
     RequestId start(const HttpRequest& request, QObject* receiver, Callbacks callbacks);
@@ -142,6 +143,8 @@ private:
         HttpTransfer* transfer = nullptr; // while running; owned by the client
     };
 
+    // Ends every transfer, unheard, and the manager (see shared()).
+    void endAll();
     void pump();
     void launch(std::shared_ptr<Entry> entry);
     void onTransferDone(RequestId id);
@@ -149,6 +152,7 @@ private:
     bool receiverAlive(const Entry& entry) const;
 
     QNetworkAccessManager* m_manager = nullptr;
+    bool m_ended = false;
     RequestId m_nextId = 1;
     QList<std::shared_ptr<Entry>> m_waiting;
     QHash<RequestId, std::shared_ptr<Entry>> m_running;

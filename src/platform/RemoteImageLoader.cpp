@@ -26,8 +26,15 @@ QString keyOf(const QUrl& url)
 RemoteImageLoader* RemoteImageLoader::shared()
 {
     static QPointer<RemoteImageLoader> loader;
-    if (!loader)
+    if (!loader) {
         loader = new RemoteImageLoader(QCoreApplication::instance());
+        // Gone as the application object begins to go, not as one of its
+        // children: those are deleted only after Qt's core has shut down,
+        // and a picture transfer still running then leaves behind what the
+        // manager's network thread holds for it.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { delete loader.data(); });
+    }
     return loader;
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMetaType>
 #include <QMutexLocker>
 #include <QSaveFile>
@@ -172,6 +173,27 @@ void setDamagedSettingsAside(const QString& path)
                          << "values of the damaged file that still read";
 }
 
+// A lock of the settings file that names no owner was left by a run killed
+// between making the lock file and writing its owner into it. QLockFile
+// takes such a lock for stale only once it is 30 seconds old, so the next
+// write would hold the main thread that long. Nobody else can be taking it
+// just now: one app runs per data folder. A lock that names its owner is
+// left to QLockFile, which sees at once whether that owner still runs.
+void dropOwnerlessLock(const QString& path)
+{
+    const QString lockPath = path + QStringLiteral(".lock");
+    if (!QFileInfo::exists(lockPath))
+        return;
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString hostname;
+    QString appname;
+    if (lock.getLockInfo(&pid, &hostname, &appname))
+        return;
+    if (lock.removeStaleLockFile())
+        qInfo("UserDefaults: removed a settings lock left by a run that was stopped while writing");
+}
+
 } // namespace
 
 UserDefaults& UserDefaults::standard()
@@ -196,6 +218,7 @@ QSettings& UserDefaults::settingsLocked() const
             m_settings->sync();
         m_settings.reset();
         setDamagedSettingsAside(path);
+        dropOwnerlessLock(path);
         m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
         m_openPath = path;
     }

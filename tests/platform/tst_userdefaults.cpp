@@ -3,6 +3,7 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -183,6 +184,25 @@ private slots:
         }
         QCOMPARE(UserDefaults::standard().value("KIsNotifyUpdate", true), QVariant(true));
         QCOMPARE(UserDefaults::standard().value("KLuminanceValue", 0.5f), QVariant(0.5f));
+    }
+
+    // A run killed while it wrote the settings can leave their lock file
+    // empty, naming no owner: the next write neither waits for it nor fails.
+    void lockLeftEmptyByAKilledRun()
+    {
+        testsupport::TestHome home;
+        const QString path = UserDefaults::filePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(QFile(path + ".lock").open(QIODevice::WriteOnly));
+        QElapsedTimer clock;
+        clock.start();
+        UserDefaults::standard().setValue("KIsDisplayTuCao", true);
+        // Waiting for the lock to count as stale would take 30 seconds.
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("KIsDisplayTuCao"));
+        QVERIFY(!QFileInfo::exists(path + ".lock"));
     }
 
     void writtenThroughAtOnce()

@@ -9,6 +9,7 @@
 #include "ReaderFixture.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
+#include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
 #include "reader/VEXOComicViewManager.h"
@@ -29,6 +30,8 @@
 
 #include <QLineEdit>
 #include <QLineF>
+#include <QList>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -37,7 +40,47 @@ Q_DECLARE_METATYPE(VEXOScreenRect)
 
 namespace {
 
-using testsupport::noticeOn;
+// Every notice (progress overlay) shown, with the view it was shown on, in
+// the order they came out. A notice leaves by itself after a second or
+// less: read as it comes out, what it said does not depend on how soon the
+// test looks (a loaded machine may look only after it has gone).
+class NoticeLog : public QObject {
+public:
+    NoticeLog() { qApp->installEventFilter(this); }
+    ~NoticeLog() override { qApp->removeEventFilter(this); }
+
+    void clear() { m_shown.clear(); }
+    // What the newest notice shown on `view` said; empty when none was.
+    QString newestOn(QWidget* view) const
+    {
+        for (auto it = m_shown.crbegin(); it != m_shown.crend(); ++it) {
+            if (it->first == view)
+                return it->second;
+        }
+        return QString();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent) {
+            if (auto* hud = qobject_cast<platform::ProgressHUD*>(watched))
+                m_shown.append({ hud->parentWidget(), hud->labelText() });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<std::pair<QPointer<QWidget>, QString>> m_shown;
+};
+
+NoticeLog* g_notices = nullptr;
+
+// What the newest notice on `view` said, whether or not it is still on show.
+QString noticeOn(QWidget* view)
+{
+    return g_notices ? g_notices->newestOn(view) : QString();
+}
 
 // A tap on an item of the edit fan; false (and the test failed) when a
 // finger cannot reach it.
@@ -61,6 +104,7 @@ class TestPageComments : public QObject {
     Q_OBJECT
 
     testsupport::ReaderFixture m_fx;
+    std::unique_ptr<NoticeLog> m_notices;
     QString m_comicId;
     QString m_chapterId;
 
@@ -70,6 +114,8 @@ class TestPageComments : public QObject {
     // page's comments.
     void open()
     {
+        // A new screen may take the address of the one just gone.
+        m_notices->clear();
         m_fx.open(m_comicId, m_chapterId);
         QVERIFY2(m_fx.waitForReader(true), "the first page and its comments do not show");
     }
@@ -178,6 +224,8 @@ private slots:
     {
         QVERIFY2(m_fx.start(), qPrintable(m_fx.site().errorString()));
         m_fx.recordUserPanels();
+        m_notices = std::make_unique<NoticeLog>();
+        g_notices = m_notices.get();
         const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
         m_comicId = comic.comicId;
         m_chapterId = comic.chapters.first().chapterId;
