@@ -297,11 +297,7 @@ private slots:
         user.setTicket(count);
         user.setLevel(count);
         user.setUserCoin(count);
-        devsite::FaultRule rule;
-        rule.mode = devsite::Fault::SetNumbers;
-        rule.pattern = QStringLiteral("change_ticket");
-        rule.amount = count;
-        m_site->setFault(kLogPath, rule);
+        m_site->setFault(kLogPath, devsite::FaultRule::numbers(QStringLiteral("change_ticket"), count));
 
         m_owner->openPanel();
         auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());

@@ -204,11 +204,9 @@ private slots:
             qputenv("INKFOX_APP_SERVER", canned);
             m_f.site->clearFaults();
         });
-        devsite::FaultRule rule;
-        rule.mode = devsite::Fault::SetNumbers;
-        rule.pattern = QStringLiteral("image_total,size,click_total,total_tucao,total_ticket,comment_total");
-        rule.amount = count;
-        m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"), rule);
+        m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"),
+            devsite::FaultRule::numbers(
+                QStringLiteral("image_total,size,click_total,total_tucao,total_ticket,comment_total"), count));
         const auto [comicId, chapter] = *m_f.find({ 0 }, [](const devsite::ChapterRef&) { return true; });
         std::unique_ptr<VEXOComicHomePageView> page(m_f.openPage(comicId));
         QVERIFY(page);

@@ -630,11 +630,7 @@ private slots:
     {
         QFETCH(int, count);
         QFETCH(QString, text);
-        devsite::FaultRule rule;
-        rule.mode = devsite::Fault::SetNumbers;
-        rule.pattern = QStringLiteral("total_reply");
-        rule.amount = count;
-        m_f.site->setFault(kListPath, rule);
+        m_f.site->setFault(kListPath, devsite::FaultRule::numbers(QStringLiteral("total_reply"), count));
         VEXOCommentaryView* view = openList();
         QVERIFY(view);
         QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));

@@ -293,11 +293,8 @@ private slots:
     {
         QFETCH(int, count);
         QFETCH(QString, text);
-        devsite::FaultRule rule;
-        rule.mode = devsite::Fault::SetNumbers;
-        rule.pattern = QStringLiteral("total_tucao");
-        rule.amount = count;
-        m_fx.site().setFault(QStringLiteral("ios/pad/chapter_127.php"), rule);
+        m_fx.site().setFault(
+            QStringLiteral("ios/pad/chapter_127.php"), devsite::FaultRule::numbers(QStringLiteral("total_tucao"), count));
         const auto clear = qScopeGuard([this] { m_fx.clearSite(); });
         QVERIFY(openReader(false));
         PERSON_TAP(m_fx.shownPage());

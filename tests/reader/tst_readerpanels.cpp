@@ -293,11 +293,8 @@ private slots:
         m_fx.turn(portrait);
         const devsite::ComicRef comic = paidComic();
         QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
-        devsite::FaultRule rule;
-        rule.mode = devsite::Fault::SetNumbers;
-        rule.pattern = QStringLiteral("image_total");
-        rule.amount = count;
-        m_fx.site().setFault(QStringLiteral("ios/pad/comic_127.php"), rule);
+        m_fx.site().setFault(
+            QStringLiteral("ios/pad/comic_127.php"), devsite::FaultRule::numbers(QStringLiteral("image_total"), count));
         VEXOChapterManager* panel = openChapterList();
         QVERIFY(panel);
         QTRY_COMPARE(panel->chaperView()->x(), portrait ? 384 : 562);

@@ -87,6 +87,16 @@ struct FaultRule {
     int count = -1;   // how many requests it hits; -1 = until cleared
     int amount = 1;   // for the page-list modes, LargeBody (MB), Drip (ms a byte) and SetNumbers
     QString pattern;  // for UnsafeId and DropField; the member names for SetNumbers
+
+    // Every member named in `names` (split by ","), at any depth, set to `number`.
+    static FaultRule numbers(const QString& names, int number)
+    {
+        FaultRule rule;
+        rule.mode = Fault::SetNumbers;
+        rule.pattern = names;
+        rule.amount = number;
+        return rule;
+    }
 };
 
 struct PageRef {
