@@ -225,17 +225,25 @@ void tst_MainRoad::step5_readTenPages()
     // takes every touch while it shows.
     const QImage menu = screen();
     m_x.tap(kReaderAddBookmark);
-    bool said = false;
-    QImage notice;
+    // Frames where the notice's place changed are kept as they come and read
+    // afterwards: reading text takes longer than the notice may show on a
+    // slow (sanitized) build.
+    QList<QImage> changed;
     waitUntil([&] {
         const QImage now = screen();
-        if (ScreenPictures::difference(menu, now, kHudText) > 2
-            && ScreenText::find(now, kHudText, QStringLiteral("书签添加成功"), 15, 17).score >= kTextLikeness) {
-            said = true;
-            notice = now;
-        }
-        return said;
+        if (ScreenPictures::difference(menu, now, kHudText) > 2)
+            changed.append(now);
+        return changed.size() >= 8;
     }, 5000, 40);
+    bool said = false;
+    QImage notice;
+    for (const QImage& frame : std::as_const(changed)) {
+        if (ScreenText::find(frame, kHudText, QStringLiteral("书签添加成功"), 15, 17).score >= kTextLikeness) {
+            said = true;
+            notice = frame;
+            break;
+        }
+    }
     if (!notice.isNull())
         notice.save(QStringLiteral("%1/%2-bookmark-notice.png").arg(m_stepDir).arg(++m_shotCount, 2, 10, QLatin1Char('0')));
     QVERIFY2(said, "adding a bookmark does not say it was added");
