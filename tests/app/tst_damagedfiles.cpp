@@ -2,6 +2,7 @@
 // it starts, keeps aside what it cannot read, keeps every value that still
 // reads and logs what it did.
 
+#include "support/TestFiles.h"
 #include "library/VEXODownloadDeletion.h"
 #include "library/VEXODownloadManager.h"
 #include "model/VEXOBookShelf.h"
@@ -29,6 +30,10 @@
 
 namespace {
 
+using testsupport::fileBytes;
+using testsupport::writeBytes;
+using testsupport::asideCopies;
+
 // Points INKFOX_HOME at `path` for the scope, then back.
 class HomeSwitch {
 public:
@@ -42,24 +47,6 @@ public:
 private:
     QByteArray m_previous;
 };
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QStringList asideCopies(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.absoluteDir().entryList({ info.fileName() + ".broken-*" }, QDir::Files | QDir::Dirs);
-}
 
 // The object with every number turned into a text and every text into a
 // number, nested objects alike.

@@ -1,6 +1,7 @@
 // Shelf deletes kept for the site survive a damaged file: a delete the site
 // never heard of would otherwise bring the comic back at the next sync.
 
+#include "support/TestFiles.h"
 #include "library/VEXOBookshelfPendingDeletes.h"
 #include "platform/DamagedFile.h"
 #include "support/TestHome.h"
@@ -12,23 +13,9 @@
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QStringList asideCopies(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.absoluteDir().entryList({ info.fileName() + ".broken-*" }, QDir::Files);
-}
+using testsupport::fileBytes;
+using testsupport::writeBytes;
+using testsupport::asideCopies;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "platform/SecretStore.h"
 #include "platform/StandardFolders.h"
 #include "support/TestHome.h"
@@ -16,13 +17,9 @@ using platform::SecretStore;
 
 namespace {
 
-// The damaged files kept aside beside `path`.
-QStringList asideCopies(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.absoluteDir().entryList({ info.fileName() + ".broken-*" }, QDir::Files);
-}
+using testsupport::asideCopies;
 
+// The damaged files kept aside beside `path`.
 int fileMode(const QString& path)
 {
     struct stat info {};

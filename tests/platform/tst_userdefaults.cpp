@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "platform/StandardFolders.h"
 #include "platform/UserDefaults.h"
 #include "support/TestHome.h"
@@ -41,8 +42,7 @@ bool copyDefaultsTo(const testsupport::TestHome& target)
 // The damaged settings files kept aside in the current preferences folder.
 QStringList asideCopies()
 {
-    const QFileInfo info(UserDefaults::filePath());
-    return info.absoluteDir().entryList({ info.fileName() + ".broken-*" }, QDir::Files);
+    return testsupport::asideCopies(UserDefaults::filePath());
 }
 
 } // namespace

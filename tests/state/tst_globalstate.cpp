@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOInstallNumbers.h"
 #include "platform/KeyedArchive.h"
@@ -17,11 +18,7 @@
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::fileBytes;
 
 QJsonObject storedObject(const QString& key, const QString& path)
 {
