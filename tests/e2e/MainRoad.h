@@ -133,6 +133,9 @@ private:
     void tapDock(const QString& entry);
     void backToHome() { tapDock(QStringLiteral("推荐")); }
     void openComicFromHome();
+    // The comic's page from home, then its chapter's row: the reader at page
+    // 1, its picture saved as `label`.
+    void openChapterFromHome(const QString& label);
     void openUserCentre();
     void closeUserPanel();
     void openShelfTab(const QString& tab);

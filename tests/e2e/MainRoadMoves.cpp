@@ -189,6 +189,17 @@ void tst_MainRoad::tapDock(const QString& entry)
 // Home shows the chosen comic's tile: scrolls the home table up a held
 // finger's length at a time until the comic's name shows, then taps its
 // cover above the name.
+void tst_MainRoad::openChapterFromHome(const QString& label)
+{
+    openComicFromHome();
+    if (QTest::currentTestFailed())
+        return;
+    const std::optional<QRect> row = waitForText(kChapterRows, m_chapterName, 15000, 16, 20);
+    QVERIFY(row);
+    m_x.tap(row->center());
+    waitForPage(1, label);
+}
+
 void tst_MainRoad::openComicFromHome()
 {
     backToHome();

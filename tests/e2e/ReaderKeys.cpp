@@ -53,13 +53,7 @@ void tst_MainRoad::step7b_readerKeys()
     QVERIFY(beforePages.size() >= 3);
     const int last = int(beforePages.size());
 
-    openComicFromHome();
-    if (QTest::currentTestFailed())
-        return;
-    const std::optional<QRect> row = waitForText(kChapterRows, m_chapterName, 15000, 16, 20);
-    QVERIFY(row);
-    m_x.tap(row->center());
-    waitForPage(1, QStringLiteral("opened"));
+    openChapterFromHome(QStringLiteral("opened"));
     if (QTest::currentTestFailed())
         return;
 

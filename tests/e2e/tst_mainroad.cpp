@@ -198,13 +198,7 @@ void tst_MainRoad::step5_readTenPages()
     m_pages = chapter.value(QStringLiteral("data")).toArray();
     QVERIFY2(m_pages.size() > 11, qPrintable(QString::fromUtf8(QJsonDocument(chapter).toJson().left(400))));
 
-    openComicFromHome();
-    if (QTest::currentTestFailed())
-        return;
-    const std::optional<QRect> row = waitForText(kChapterRows, m_chapterName, 15000, 16, 20);
-    QVERIFY(row);
-    m_x.tap(row->center());
-    waitForPage(1, QStringLiteral("page-1"));
+    openChapterFromHome(QStringLiteral("page-1"));
     if (QTest::currentTestFailed())
         return;
     for (int turn = 1; turn <= 10; ++turn) {
