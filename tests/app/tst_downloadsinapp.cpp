@@ -5,13 +5,17 @@
 #include "app/VEXOAppDelegate.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
+#include "common/VEXOCountText.h"
 #include "library/DownloadScreenFixture.h"
 #include "library/VEXOComicDownloadCell.h"
+#include "library/VEXODownloadCell.h"
+#include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadView.h"
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
 #include "platform/DiskSpace.h"
 #include "platform/ImageButton.h"
+#include "platform/Label.h"
 #include "platform/StatusBarNotice.h"
 #include "platform/TabletWindow.h"
 #include "state/VEXOAppGlobalData.h"
@@ -165,6 +169,73 @@ private slots:
         const bool failed = mark == int(platform::StatusBarNotice::Mark::Failed);
         QVERIFY2(failed ? red > 0 && green == 0 : green > 0 && red == 0,
             qPrintable(QStringLiteral("red %1, green %2 pixels").arg(red).arg(green)));
+    }
+
+    // The detail panel over the unfinished tab: its totals line counts the
+    // chapters it lists, and the screen row behind it follows what the
+    // reader does in the panel (pause, delete) and what the downloads do,
+    // while the panel stays open.
+    void panelAndRowFollowTheChapters()
+    {
+        const QList<devsite::ChapterRef> chapters = chaptersOfOneComic(*m_site, 2);
+        QCOMPARE(chapters.size(), 2);
+        QList<ChapterSpec> specs;
+        for (const devsite::ChapterRef& c : chapters)
+            specs << ChapterSpec { c.comicId, c.chapterId, c.index, c.pageCount, c.sizeKb, 0, 0, false, c.name };
+        addRows(db(), specs);
+        const devsite::ChapterRef& kept = chapters.at(0);
+        const devsite::ChapterRef& deleted = chapters.at(1);
+        const QString comicId = kept.comicId;
+        const QString bothTotals = VEXOCountText::downloadTotals(2, kept.pageCount + deleted.pageCount,
+            kept.sizeKb + deleted.sizeKb);
+        const QString keptTotals = VEXOCountText::downloadTotals(1, kept.pageCount, kept.sizeKb);
+        const QString keptRow = VEXOCountText::downloadCounts(1, kept.pageCount, kept.sizeKb);
+
+        VEXODownloadView* screen = openUnfinishedTab();
+        QVERIFY(screen);
+        QTRY_VERIFY(rowOf(screen, comicId));
+        PERSON_TAP_AT(rowOf(screen, comicId)->contentView(), QPoint(300, 20));
+        QPointer<VEXODownloadDetailView> panel = screen->detailView();
+        QVERIFY(panel && !panel->isFinshDownloadMode());
+        QCOMPARE(panel->comicInfoLabel()->text(), bothTotals);
+        const auto panelRow = [&](const QString& chapterId) -> VEXODownloadCell* {
+            for (platform::TableViewCell* cell : panel->chapterListTableView()->visibleCells()) {
+                auto* row = qobject_cast<VEXODownloadCell*>(cell);
+                if (row && row->downloadChapterDTO().chapterId() == chapterId)
+                    return row;
+            }
+            return nullptr;
+        };
+
+        // Started and paused again in the panel: the row behind says so.
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 200;
+        m_site->setFault(QStringLiteral("img/page/*"), slow);
+        QTRY_VERIFY(panelRow(kept.chapterId));
+        PERSON_TAP(panelRow(kept.chapterId)->optionBtn());
+        QTRY_COMPARE(rowOf(screen, comicId)->optionCode(), int(VEXOComicDownloadOptionPause));
+        PERSON_TAP(panelRow(kept.chapterId)->optionBtn());
+        QCOMPARE(panelRow(kept.chapterId)->downloadState()->text(), QStringLiteral("暂停"));
+        QTRY_COMPARE(rowOf(screen, comicId)->optionCode(), int(VEXOComicDownloadOptionStart));
+
+        // A chapter deleted in the panel leaves its totals and the row's.
+        PERSON_TAP(panel->editBtn());
+        PERSON_TAP(panelRow(deleted.chapterId)->optionBtn());
+        QTRY_COMPARE(panel->comicInfoLabel()->text(), keptTotals);
+        QTRY_COMPARE(rowOf(screen, comicId)->comicInfo()->text(), keptRow);
+        QCOMPARE(screen->tabLabel(VEXODownloadView::kDownloadingTabTag)->text(), QStringLiteral("正在下载(1)"));
+
+        // The last chapter finishes: it leaves the panel's list and its
+        // totals, and the comic leaves the unfinished tab behind it.
+        m_site->clearFaults();
+        PERSON_TAP(panel->editBtn());
+        PERSON_TAP(panelRow(kept.chapterId)->optionBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->shownRows().isEmpty(), 30000);
+        QTRY_COMPARE(panel->comicInfoLabel()->text(), VEXOCountText::downloadTotals(0, 0, 0));
+        QTRY_VERIFY(!rowOf(screen, comicId));
+        QCOMPARE(screen->tabLabel(VEXODownloadView::kDownloadingTabTag)->text(), QStringLiteral("正在下载"));
+        QVERIFY(panel->isVisible());
     }
 };
 
