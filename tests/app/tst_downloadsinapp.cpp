@@ -24,7 +24,6 @@
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
