@@ -43,6 +43,22 @@ VEXOUserRootView::VEXOUserRootView(const QRect& frame, QWidget* parent)
     }
     m_nav = new platform::NavigationController(first, this);
     m_nav->setGeometry(rect());
+
+    // A clear cover over the screens, which draws nothing and takes no
+    // touches. A screen that paints its own opaque background would else be
+    // slid (and a list in it scrolled) by shifting the pixels already on
+    // screen within a plain rectangle that knows nothing of the rounded
+    // outline: the pixels of the corners, which show what lies behind the
+    // panel, travel with the screen into the title bar and the screen's
+    // own land in the corners, and nothing draws them again. Under a cover
+    // the toolkit draws the moved screen afresh, clipped to the outline.
+    m_cornerGuard = new QWidget(this);
+    m_cornerGuard->setObjectName(QStringLiteral("cornerGuard"));
+    m_cornerGuard->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_cornerGuard->setAttribute(Qt::WA_NoSystemBackground);
+    m_cornerGuard->setFocusPolicy(Qt::NoFocus);
+    m_cornerGuard->setGeometry(rect());
+    m_cornerGuard->raise();
 }
 
 VEXOUserRootView::~VEXOUserRootView() = default;
@@ -102,6 +118,7 @@ void VEXOUserRootView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_nav->setGeometry(rect());
+    m_cornerGuard->setGeometry(rect());
     // The screens are clipped to the rounded corners.
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 10, 10);

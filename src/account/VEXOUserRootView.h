@@ -54,4 +54,5 @@ protected:
 private:
     platform::DelegatePointer<vexouserRootViewDelegate> m_delegate;
     platform::NavigationController* m_nav = nullptr;
+    QWidget* m_cornerGuard = nullptr;
 };

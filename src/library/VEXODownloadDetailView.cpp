@@ -183,7 +183,6 @@ void VEXODownloadDetailView::loadComic()
         row.setChapterIndex(c.chapterIndex());
         m_downloadChapterDTOList << row;
     }
-    setHeaderTotals();
     getDownloadChapterInfo();
     if (m_isFinshDownloadMode)
         sortDownloadInfoByDownloadStatus();
@@ -217,11 +216,13 @@ void VEXODownloadDetailView::sortDownloadInfoByDownloadStatus()
             rows << row;
     }
     m_sortDownloadChapterDTOList = VEXODownloadChapterDTO::sortedByChapterIndex(rows, true);
+    setHeaderTotals();
 }
 
 void VEXODownloadDetailView::sortDownloadInfoByChapterIndex()
 {
     m_sortDownloadChapterDTOList = VEXODownloadChapterDTO::sortedByChapterIndex(m_downloadChapterDTOList, m_isSortASC);
+    setHeaderTotals();
 }
 
 void VEXODownloadDetailView::showHeaderTexts()
@@ -230,6 +231,11 @@ void VEXODownloadDetailView::showHeaderTexts()
         m_comicCoverImage->setImageUrl(m_downloadComicDTO.coverUrl(), QStringLiteral("dcoverdefault.png"));
     m_comicName->setText(m_downloadComicDTO.name());
     m_authorName->setText(m_downloadComicDTO.authorName());
+    showTotals();
+}
+
+void VEXODownloadDetailView::showTotals()
+{
     m_comicInfo->setText(VEXOCountText::downloadTotals(m_downloadComicDTO.downloadChapterCount(),
         m_downloadComicDTO.downloadPageCount(), m_downloadComicDTO.downloadPageSize()));
     fitOneLine(m_comicInfo);
@@ -237,19 +243,28 @@ void VEXODownloadDetailView::showHeaderTexts()
 
 void VEXODownloadDetailView::setHeaderTotals()
 {
+    // A chapter that finished leaves the unfinished list, a deleted one
+    // leaves both: the totals are never those of chapters no longer shown.
     qint64 pages = 0;
     qint64 size = 0;
-    for (const VEXODownloadChapterInfoDTO& c : std::as_const(m_downloadChapterList)) {
-        pages += c.imageCount();
-        size += c.imageSize();
+    for (const VEXODownloadChapterDTO& row : std::as_const(m_sortDownloadChapterDTOList)) {
+        pages += row.downloadImageCount();
+        size += row.downloadImageSize();
     }
-    m_downloadComicDTO.setDownloadChapterCount(int(m_downloadChapterList.size()));
+    m_downloadComicDTO.setDownloadChapterCount(int(m_sortDownloadChapterDTOList.size()));
     m_downloadComicDTO.setDownloadPageCount(VEXODownloadCounters::saturated(pages));
     m_downloadComicDTO.setDownloadPageSize(VEXODownloadCounters::saturated(size));
 }
 
+void VEXODownloadDetailView::tellChaptersChanged()
+{
+    if (m_delegate)
+        m_delegate->downloadDetailViewDidChangeChapters(this);
+}
+
 void VEXODownloadDetailView::refresh()
 {
+    showTotals();
     if (m_isEditMode) {
         m_editBtn->setBackgroundImageNamed(QStringLiteral("btncancel.png"));
         m_editBtn->setBackgroundImageNamed(QStringLiteral("btncancelpressed.png"), platform::ImageButton::State::Highlighted);

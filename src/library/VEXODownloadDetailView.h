@@ -25,11 +25,13 @@ class VEXODownloadManager;
 class VEXODownloadReloadThrottle;
 
 // Told by the download detail panel that it has swiped itself out; the
-// opener removes it.
+// opener removes it. Told too when the reader started, paused or deleted
+// chapters in the panel, so that what lies behind it shows them as they are.
 class VEXODownloadDetailViewDelegate {
 public:
     virtual ~VEXODownloadDetailViewDelegate() = default;
     virtual void removeDownloadDetailView(VEXODownloadDetailView* detailView) = 0;
+    virtual void downloadDetailViewDidChangeChapters(VEXODownloadDetailView* detailView) { Q_UNUSED(detailView); }
 };
 
 // One comic of the download screen chapter by chapter, laid over the root
@@ -75,7 +77,7 @@ public:
         bool finished);
     void downloadDetailToOrientation(int orientation);
     int orientation() const { return m_downloadDetailToOrientation; }
-    // The buttons' pictures and the table.
+    // The totals line, the buttons' pictures and the table.
     void refresh();
 
     // VEXODownloadCellDelegate: a row's button.
@@ -122,8 +124,12 @@ private:
     void sortDownloadInfoByDownloadStatus();
     void sortDownloadInfoByChapterIndex();
     void showHeaderTexts();
-    // The header record's chapter count, pages and kilobytes from the list.
+    // The header record's chapter count, pages and kilobytes: those of the
+    // rows on show, so that the totals line follows the list.
     void setHeaderTotals();
+    void showTotals();
+    // The delegate hears that chapters were started, paused or deleted here.
+    void tellChaptersChanged();
     void layoutForOrientation();
     void editBtnClick();
     void sortBtnClick();

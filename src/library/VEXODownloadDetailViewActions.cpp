@@ -84,6 +84,7 @@ void VEXODownloadDetailView::optionEvent(int event, const VEXODownloadChapterDTO
         getDownloadChapterInfo();
         sortDownloadInfoByDownloadStatus();
         refresh();
+        tellChaptersChanged();
         break;
     case VEXODownloadCellEventRead:
         if (m_isFinshDownloadMode)
@@ -111,13 +112,13 @@ void VEXODownloadDetailView::deleteDownloadChapterBlock(const VEXODownloadChapte
             [&](const VEXODownloadChapterInfoDTO& c) { return c.chapterId() == chapter.chapterId(); });
         m_downloadChapterDTOList.removeIf(
             [&](const VEXODownloadChapterDTO& c) { return c.chapterId() == chapter.chapterId(); });
-        setHeaderTotals();
     }
     platform::ProgressHUD::hideHUDForView(this, true);
-    showHeaderTexts();
     getDownloadChapterInfo();
     sortDownloadInfoByDownloadStatus();
     refresh();
+    if (!deleted.isEmpty())
+        tellChaptersChanged();
 }
 
 void VEXODownloadDetailView::allChapterDownloadOrSuspend()
@@ -149,6 +150,7 @@ void VEXODownloadDetailView::allChapterDownloadOrSuspend()
     for (VEXODownloadChapterDTO& row : m_sortDownloadChapterDTOList)
         row = byId.value(row.chapterId(), row);
     refresh();
+    tellChaptersChanged();
 }
 
 void VEXODownloadDetailView::editBtnClick()

@@ -97,8 +97,10 @@ public:
 
 signals:
     // A status-bar notice ("'name'下载完成!" ...); the start-up shows it
-    // through the app's notice.
-    void statusBarNotice(const QString& text);
+    // through the app's notice. `failed` marks a chapter that failed or was
+    // paused, which the notice shows with the failure mark, never with the
+    // tick of a finished one.
+    void statusBarNotice(const QString& text, bool failed);
     // The queue was paused because the disk is full (after the notice
     // above); the start-up shows it as an alert, which stays until read.
     void diskFull(const QString& text);

@@ -69,8 +69,10 @@ public:
     // VEXOComicDownloadCellDelegate
     void deleteComicItem(const VEXODownloadComicDTO& comic) override;
     void optionEvent(int option, const VEXODownloadComicDTO& comic) override;
-    // VEXODownloadDetailViewDelegate: the panel swiped itself out.
+    // VEXODownloadDetailViewDelegate: the panel swiped itself out; the
+    // reader changed chapters in it (the rows behind it follow).
     void removeDownloadDetailView(VEXODownloadDetailView* detailView) override;
+    void downloadDetailViewDidChangeChapters(VEXODownloadDetailView* detailView) override;
 
     // platform::TableViewDataSource / TableViewDelegate
     int numberOfRowsInSection(platform::TableView* tableView, int section) override;

@@ -172,6 +172,12 @@ void VEXODownloadView::removeDownloadDetailView(VEXODownloadDetailView* detailVi
     closeDetailView(true);
 }
 
+void VEXODownloadView::downloadDetailViewDidChangeChapters(VEXODownloadDetailView* detailView)
+{
+    if (detailView == m_detailView)
+        downloadUpdate();
+}
+
 void VEXODownloadView::closeDetailView(bool reload)
 {
     VEXODownloadDetailView* panel = m_detailView;

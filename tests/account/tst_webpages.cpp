@@ -1,5 +1,6 @@
 // The account screens that show web pages, in the real web view: the
-// partner web login end to end, the user agreement and password recovery.
+// partner web login end to end, the user panel's corners while that page
+// slides in and out, the user agreement and password recovery.
 
 #include "account/AccountTestSupport.h"
 
@@ -21,6 +22,8 @@
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -44,6 +47,30 @@ constexpr int kPageTimeout = 20000;
 bool loaded(platform::WebView* view, const QString& path)
 {
     return view && !view->isLoading() && view->url().path() == path;
+}
+
+// What the window really shows: the pixels it last put on the screen, not a
+// fresh rendering of its widgets (which would hide stale pixels).
+QImage shownPixels(QWidget* window)
+{
+    QTest::qWait(100); // pending paints reach the screen
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of `region` (window coordinates) where the two pictures
+// differ, as "x,y" texts (the first few).
+QStringList differingPixels(const QImage& a, const QImage& b, const QRegion& region)
+{
+    QStringList out;
+    for (const QRect& r : region) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (a.pixel(x, y) != b.pixel(x, y) && out.size() < 8)
+                    out << QStringLiteral("%1,%2").arg(x).arg(y);
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -161,6 +188,46 @@ private slots:
         centre->alertView(nullptr, 0);
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
         QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 1);
+    }
+
+    // The user panel's rounded corners show what lies behind the panel
+    // after the partner's page has slid in and out, as they do at rest, and
+    // the title bar's edge shows no pieces of them: the sliding screen
+    // carries none of the corners' pixels with it.
+    void cornersStayClearThroughASlide()
+    {
+        platform::setAnimationTimeScale(1);
+        auto instant = qScopeGuard([] { platform::setAnimationTimeScale(0); });
+        VEXOUserRootView* panel = m_owner->panel;
+        const QRect frame = panel->geometry();
+        // Outside the rounded outline, inside the panel's frame; and the
+        // title bar's top rows between the corners, the same green on
+        // every screen of the panel.
+        const QRegion corners = QRegion(frame) - panel->mask().translated(panel->pos());
+        QCOMPARE(corners.boundingRect(), frame);
+        const QRegion edge = QRegion(frame.left(), frame.top(), frame.width(), 6) - corners;
+        const QImage atRest = shownPixels(m_owner.get());
+        const auto stale = [&](const QString& when) {
+            const QImage now = shownPixels(m_owner.get());
+            const QStringList wrong = differingPixels(atRest, now, corners + edge);
+            return wrong.isEmpty() ? QString() : when + QStringLiteral(": ") + wrong.join(QLatin1Char(' '));
+        };
+
+        PERSON_TAP(login()->tianluButton());
+        QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::PartnerLogin);
+        QPointer<VEXOTlLoginViewController> partner
+            = qobject_cast<VEXOTlLoginViewController*>(panel->nav()->topViewController());
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(partner->webView(), "/partner/wap/"), kPageTimeout);
+        QTRY_VERIFY(!login()->isVisible()); // the slide has ended
+        QCOMPARE(partner->geometry(), panel->nav()->rect());
+        QString wrong = stale(QStringLiteral("after the push"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+        PERSON_TAP(partner->backButton()); // "返回"
+        QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QTRY_VERIFY(login()->geometry() == panel->nav()->rect() && (!partner || !partner->isVisible()));
+        wrong = stale(QStringLiteral("after the pop"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // The partner's page cannot be had: the screen's own message over a

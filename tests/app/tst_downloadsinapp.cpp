@@ -1,0 +1,242 @@
+// The download screens in the running app against the stand-in site, acted
+// on through the window: what the status bar says when a chapter ends, and
+// how the detail panel and the screen row behind it follow the chapters.
+
+#include "app/VEXOAppDelegate.h"
+#include "app/VEXODockView.h"
+#include "app/VEXORootViewController.h"
+#include "common/VEXOCountText.h"
+#include "library/DownloadScreenFixture.h"
+#include "library/VEXOComicDownloadCell.h"
+#include "library/VEXODownloadCell.h"
+#include "library/VEXODownloadDetailView.h"
+#include "library/VEXODownloadView.h"
+#include "platform/AlertView.h"
+#include "platform/Animation.h"
+#include "platform/DiskSpace.h"
+#include "platform/ImageButton.h"
+#include "platform/Label.h"
+#include "platform/StatusBarNotice.h"
+#include "platform/TabletWindow.h"
+#include "state/VEXOAppGlobalData.h"
+#include "store/VEXOPersistenceManager.h"
+#include "support/Person.h"
+#include "support/StandInSite.h"
+#include "support/TestHome.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace downloadtest;
+
+class TestDownloadsInApp : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<testsupport::StandInSite> m_site;
+    std::unique_ptr<VEXOAppDelegate> m_delegate;
+
+    platform::TabletWindow* window() const { return m_delegate->window(); }
+    VEXORootViewController* root() const { return m_delegate->rootViewController(); }
+    VEXODatabaseManager& db() const { return VEXOPersistenceManager::getPersistenceManager().databaseManager(); }
+
+    // The download screen's unfinished tab, built afresh from the store:
+    // the reader comes to it from another dock entry.
+    VEXODownloadView* openUnfinishedTab()
+    {
+        if (!person::tap(root()->dockView()->button(105)) || !person::tap(root()->dockView()->button(106)))
+            return nullptr;
+        VEXODownloadView* screen = root()->downloadView();
+        if (!screen || !person::tap(screen->tabLabel(VEXODownloadView::kDownloadingTabTag)))
+            return nullptr;
+        return screen;
+    }
+
+    // The row of the comic on the tab on show.
+    static VEXOComicDownloadCell* rowOf(VEXODownloadView* screen, const QString& comicId)
+    {
+        for (platform::TableViewCell* cell : screen->downloadTableView()->visibleCells()) {
+            auto* row = qobject_cast<VEXOComicDownloadCell*>(cell);
+            if (row && row->downloadComicDTO().comicId() == comicId)
+                return row;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_home = std::make_unique<testsupport::TestHome>();
+        platform::setAnimationTimeScale(0);
+        m_site = std::make_unique<testsupport::StandInSite>();
+        QVERIFY(m_site->start());
+        // Not the first start: no welcome pager over the dock.
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(5);
+        QVERIFY(VEXOAppGlobalData::shareAppGlobalData().saveAppStatus());
+        m_delegate = std::make_unique<VEXOAppDelegate>();
+        QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
+        m_delegate->didFinishLaunching();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(!checked.isEmpty() || checked.wait(10000));
+        // The version answer switches purchasing, and with it the notices, on.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_delegate->checkVersionService(), 10000);
+        QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().fromAppStore(), 0);
+    }
+
+    void init()
+    {
+        m_site->clearFaults();
+        clearDownloads(db());
+    }
+
+    void cleanup()
+    {
+        platform::DiskSpace::setBytesAvailableForTesting(-1);
+        qDeleteAll(platform::AlertView::visibleAlerts());
+        if (platform::StatusBarNotice* notice = platform::StatusBarNotice::current(window()))
+            notice->dismiss(false);
+    }
+
+    void cleanupTestCase()
+    {
+        m_delegate.reset();
+    }
+
+    // A chapter started from its row ends; the status bar says how, and a
+    // chapter that failed or was paused for lack of space carries the
+    // failure mark, never the tick of a finished one.
+    void endOfAChapterInTheStatusBar_data()
+    {
+        QTest::addColumn<QString>("faultPath");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("mark");
+        using M = platform::StatusBarNotice::Mark;
+        const int none = int(devsite::Fault::None);
+        QTest::newRow("finished") << QString() << none << false << "'%1'下载完成!" << int(M::Finished);
+        QTest::newRow("page list failed") << "ios/pad/chapter_127.php" << int(devsite::Fault::Http404) << false
+                                          << "'%1'下载失败，取得章节信息失败!" << int(M::Failed);
+        QTest::newRow("pages failed") << "img/page/*" << int(devsite::Fault::Http404) << false
+                                      << "'%1'下载失败，下载漫画失败!" << int(M::Failed);
+        QTest::newRow("page comments failed") << "ios/pad/get_tucao.php" << int(devsite::Fault::Http500) << false
+                                              << "'%1'下载失败，下载吐槽信息失败!" << int(M::Failed);
+        QTest::newRow("paused, disk full") << QString() << none << true << "'%1'下载暂停，存储空间不足!"
+                                           << int(M::Failed);
+    }
+
+    void endOfAChapterInTheStatusBar()
+    {
+        QFETCH(QString, faultPath);
+        QFETCH(int, fault);
+        QFETCH(bool, diskFull);
+        QFETCH(QString, said);
+        QFETCH(int, mark);
+        const devsite::ChapterRef chapter = freeChapters(*m_site, 1, 6).constFirst();
+        addRows(db(), { ChapterSpec { chapter.comicId, chapter.chapterId, chapter.index, chapter.pageCount,
+                          chapter.sizeKb, 0, 0, false, chapter.name } });
+        if (!faultPath.isEmpty())
+            m_site->setFault(faultPath, { devsite::Fault(fault) });
+        platform::DiskSpace::setBytesAvailableForTesting(diskFull ? 0 : -1);
+
+        VEXODownloadView* screen = openUnfinishedTab();
+        QVERIFY(screen);
+        QTRY_VERIFY(rowOf(screen, chapter.comicId));
+        PERSON_TAP(rowOf(screen, chapter.comicId)->optionBtn());
+        const QString text = said.arg(chapter.name);
+        QTRY_VERIFY_WITH_TIMEOUT(platform::StatusBarNotice::current(window())
+                && platform::StatusBarNotice::current(window())->text() == text,
+            20000);
+        platform::StatusBarNotice* notice = platform::StatusBarNotice::current(window());
+        QCOMPARE(int(notice->mark()), mark);
+        QCOMPARE(notice->isFinishMessage(), mark == int(platform::StatusBarNotice::Mark::Finished));
+        // Shown across the top of the window, with the red cross or the
+        // green tick that a person sees in front of the text.
+        QTRY_COMPARE(notice->geometry(), QRect(0, 0, window()->width(), platform::StatusBarNotice::kHeight));
+        QVERIFY(notice->isVisible());
+        const QImage shot = window()->grab(notice->geometry()).toImage();
+        int red = 0, green = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 170 && c.green() < 120 && c.blue() < 120;
+                green += c.green() > 150 && c.red() < 170 && c.blue() < 100;
+            }
+        }
+        const bool failed = mark == int(platform::StatusBarNotice::Mark::Failed);
+        QVERIFY2(failed ? red > 0 && green == 0 : green > 0 && red == 0,
+            qPrintable(QStringLiteral("red %1, green %2 pixels").arg(red).arg(green)));
+    }
+
+    // The detail panel over the unfinished tab: its totals line counts the
+    // chapters it lists, and the screen row behind it follows what the
+    // reader does in the panel (pause, delete) and what the downloads do,
+    // while the panel stays open.
+    void panelAndRowFollowTheChapters()
+    {
+        const QList<devsite::ChapterRef> chapters = chaptersOfOneComic(*m_site, 2);
+        QCOMPARE(chapters.size(), 2);
+        QList<ChapterSpec> specs;
+        for (const devsite::ChapterRef& c : chapters)
+            specs << ChapterSpec { c.comicId, c.chapterId, c.index, c.pageCount, c.sizeKb, 0, 0, false, c.name };
+        addRows(db(), specs);
+        const devsite::ChapterRef& kept = chapters.at(0);
+        const devsite::ChapterRef& deleted = chapters.at(1);
+        const QString comicId = kept.comicId;
+        const QString bothTotals = VEXOCountText::downloadTotals(2, kept.pageCount + deleted.pageCount,
+            kept.sizeKb + deleted.sizeKb);
+        const QString keptTotals = VEXOCountText::downloadTotals(1, kept.pageCount, kept.sizeKb);
+        const QString keptRow = VEXOCountText::downloadCounts(1, kept.pageCount, kept.sizeKb);
+
+        VEXODownloadView* screen = openUnfinishedTab();
+        QVERIFY(screen);
+        QTRY_VERIFY(rowOf(screen, comicId));
+        PERSON_TAP_AT(rowOf(screen, comicId)->contentView(), QPoint(300, 20));
+        QPointer<VEXODownloadDetailView> panel = screen->detailView();
+        QVERIFY(panel && !panel->isFinshDownloadMode());
+        QCOMPARE(panel->comicInfoLabel()->text(), bothTotals);
+        const auto panelRow = [&](const QString& chapterId) -> VEXODownloadCell* {
+            for (platform::TableViewCell* cell : panel->chapterListTableView()->visibleCells()) {
+                auto* row = qobject_cast<VEXODownloadCell*>(cell);
+                if (row && row->downloadChapterDTO().chapterId() == chapterId)
+                    return row;
+            }
+            return nullptr;
+        };
+
+        // Started and paused again in the panel: the row behind says so.
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 200;
+        m_site->setFault(QStringLiteral("img/page/*"), slow);
+        QTRY_VERIFY(panelRow(kept.chapterId));
+        PERSON_TAP(panelRow(kept.chapterId)->optionBtn());
+        QTRY_COMPARE(rowOf(screen, comicId)->optionCode(), int(VEXOComicDownloadOptionPause));
+        PERSON_TAP(panelRow(kept.chapterId)->optionBtn());
+        QCOMPARE(panelRow(kept.chapterId)->downloadState()->text(), QStringLiteral("暂停"));
+        QTRY_COMPARE(rowOf(screen, comicId)->optionCode(), int(VEXOComicDownloadOptionStart));
+
+        // A chapter deleted in the panel leaves its totals and the row's.
+        PERSON_TAP(panel->editBtn());
+        PERSON_TAP(panelRow(deleted.chapterId)->optionBtn());
+        QTRY_COMPARE(panel->comicInfoLabel()->text(), keptTotals);
+        QTRY_COMPARE(rowOf(screen, comicId)->comicInfo()->text(), keptRow);
+        QCOMPARE(screen->tabLabel(VEXODownloadView::kDownloadingTabTag)->text(), QStringLiteral("正在下载(1)"));
+
+        // The last chapter finishes: it leaves the panel's list and its
+        // totals, and the comic leaves the unfinished tab behind it.
+        m_site->clearFaults();
+        PERSON_TAP(panel->editBtn());
+        PERSON_TAP(panelRow(kept.chapterId)->optionBtn());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->shownRows().isEmpty(), 30000);
+        QTRY_COMPARE(panel->comicInfoLabel()->text(), VEXOCountText::downloadTotals(0, 0, 0));
+        QTRY_VERIFY(!rowOf(screen, comicId));
+        QCOMPARE(screen->tabLabel(VEXODownloadView::kDownloadingTabTag)->text(), QStringLiteral("正在下载"));
+        QVERIFY(panel->isVisible());
+    }
+};
+
+QTEST_MAIN(TestDownloadsInApp)
+#include "tst_downloadsinapp.moc"
