@@ -279,7 +279,7 @@ void VEXOComicViewManager::currentDisplayTucao(const std::optional<QList<VEXOTuc
 
 void VEXOComicViewManager::updateTucaoMenuWithBasicMes(const QString& title, const QString& pageText, int tucaoNum)
 {
-    m_tucaoMenuView->setPageLine(title + QStringLiteral("  %1").arg(pageText));
+    m_tucaoMenuView->setPageLine(title, pageText);
     m_tucaoMenuView->tucaoNumLabel()->setText(VEXOCountText::pageCommentCount(tucaoNum));
 }
 
