@@ -23,6 +23,7 @@
 
 #include <QMap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestReaderFailures : public QObject {
@@ -149,9 +150,19 @@ private slots:
     // While a page loads, its placeholder names it; when it fails, the fail
     // overlay hides that placeholder whole: every point where a finger meets
     // the overlay itself shows the overlay's own colour, nothing behind it.
+    void failViewHidesThePagePlaceholder_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
     void failViewHidesThePagePlaceholder()
     {
-        // A comic of its own: the other cases' pages sit in the page cache.
+        QFETCH(bool, portrait);
+        m_fx.turn(portrait);
+        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
+        // A comic of its own: the other cases' pages sit in the page cache
+        // (these never load, so they never do).
         std::optional<devsite::ComicRef> other;
         for (const QString& id : m_fx.site().comicIdsOfKind(0)) {
             const devsite::ComicRef comic = *m_fx.site().comic(id);
