@@ -163,20 +163,17 @@ void VEXOMenuView::fitPageText()
     // The app's face at its size, then narrower figures, then smaller ones.
     QFont font = m_pagePercent->font();
     const QString text = m_pagePercent->text();
-    const auto fits = [&](int size, int stretch) {
-        font.setPixelSize(size);
-        font.setStretch(stretch);
-        return QFontMetrics(font).horizontalAdvance(text) <= room;
-    };
-    bool fitted = false;
-    for (int size = kPageTextSize; size >= kSmallestPageTextSize && !fitted; --size) {
-        for (int stretch : { 100, 88, 75 }) {
-            if (fits(size, stretch)) {
-                fitted = true;
-                break;
+    const auto fit = [&] {
+        for (int size = kPageTextSize; size >= kSmallestPageTextSize; --size) {
+            for (int stretch : { 100, 88, 75 }) {
+                font.setPixelSize(size);
+                font.setStretch(stretch);
+                if (QFontMetrics(font).horizontalAdvance(text) <= room)
+                    return;
             }
         }
-    }
+    };
+    fit();
     m_pagePercent->setFont(font);
 }
 
