@@ -202,7 +202,9 @@ QStringList iconsThatDoNotStandOut(QWidget* window, const QList<QWidget*>& icons
 {
     QStringList found;
     for (QWidget* icon : icons) {
-        const QRect area(icon->mapTo(window, QPoint(0, 0)), icon->size());
+        const QRect area = QRect(icon->mapTo(window, QPoint(0, 0)), icon->size()) & window->rect();
+        if (area.isEmpty())
+            continue;
         const QImage with = window->grab().toImage();
         icon->hide();
         const QImage without = window->grab().toImage();
