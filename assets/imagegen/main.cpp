@@ -74,6 +74,27 @@ DrawPressed dockTab(const QString& label, Icon kind)
     };
 }
 
+// The order button: a white chip with a dark-green rim and arrow, so it
+// reads on the green panel headers as well as on the light chapter bands.
+Draw sortChip(Icon kind)
+{
+    return [kind](QPainter& p, const QRectF& r) {
+        panel(p, r, colors::white, colors::darkGreen, 5);
+        icon(p, r.adjusted(3, 2, -3, -2), kind, colors::darkGreen);
+    };
+}
+
+// An icon in mid grey with a thin white halo: the grey reads on light boxes,
+// the halo on dark panels (the brightness icons sit on both).
+void haloedIcon(QPainter& p, const QRectF& r, Icon kind)
+{
+    const QColor halo(255, 255, 255, 200);
+    for (const QPointF d : { QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1), QPointF(-0.7, -0.7),
+             QPointF(0.7, -0.7), QPointF(-0.7, 0.7), QPointF(0.7, 0.7) })
+        icon(p, r.translated(d), kind, halo);
+    icon(p, r, kind, QColor(112, 112, 112));
+}
+
 DrawPressed roundIcon(Icon kind)
 {
     return [kind](QPainter& p, const QRectF& r, bool pressed) {
@@ -405,8 +426,8 @@ void buildCatalogue()
     });
     addPair("comicinfo", "comicinfopressed", 90, 30, labelled(QStringLiteral("全部下载"), colors::green, colors::white, true, Icon::Download));
     add("comicinfo_notdown", 90, 30, [](QPainter& p, const QRectF& r) { labelled(QStringLiteral("全部下载"), QColor(200, 200, 200), colors::white, true, Icon::Download)(p, r, false); });
-    add("comichomepagesort.png", 25, 22, [](QPainter& p, const QRectF& r) { icon(p, r, Icon::SortUp, colors::green); });
-    add("comichomepagesort_up.png", 25, 22, [](QPainter& p, const QRectF& r) { icon(p, r, Icon::SortDown, colors::green); });
+    add("comichomepagesort.png", 25, 22, sortChip(Icon::SortUp));
+    add("comichomepagesort_up.png", 25, 22, sortChip(Icon::SortDown));
     addPair("downloadtabledown", "downloadtabledownpressed", 33, 33, downloadRowButton(Icon::ArrowDown, colors::green));
     addPair("downloadtablesuspend", "downloadtablesuspendpressed", 33, 33, downloadRowButton(Icon::Pause, colors::orange));
     addPair("downloadtablewait", "downloadtablewaitpressed", 33, 33, downloadRowButton(Icon::Clock, colors::grey));
@@ -592,8 +613,8 @@ void buildCatalogue()
     add("settingoff.png", 78, 28, switchFace(false, QStringLiteral("关")));
     add("settinglumright.png", 78, 28, switchFace(true, QStringLiteral("自动")));
     add("settinglumleft.png", 78, 28, switchFace(false, QStringLiteral("手动")));
-    add("settinglum.png", 28, 26, [](QPainter& p, const QRectF& r) { icon(p, r.adjusted(5, 4, -5, -4), Icon::Sun, colors::white); });
-    add("settinglumhigh.png", 28, 26, [](QPainter& p, const QRectF& r) { icon(p, r, Icon::Sun, colors::white); });
+    add("settinglum.png", 28, 26, [](QPainter& p, const QRectF& r) { haloedIcon(p, r.adjusted(5, 4, -5, -4), Icon::Sun); });
+    add("settinglumhigh.png", 28, 26, [](QPainter& p, const QRectF& r) { haloedIcon(p, r, Icon::Sun); });
     add("luminanceimagebackground.png", 351, 69, [](QPainter& p, const QRectF& r) { panel(p, r, QColor(0, 0, 0, 170), QColor(255, 255, 255, 90), 12); });
 
     // Pull-to-refresh and the shared views.

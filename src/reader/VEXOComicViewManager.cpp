@@ -204,7 +204,7 @@ void VEXOComicViewManager::createImageViewdWithpageIndex(int index)
 {
     if (index < 0 || index >= m_slots.size() || m_slots.at(index))
         return;
-    auto* view = new VEXOPictureImageView(pageFrame(index), m_scrollView->contentView());
+    auto* view = new VEXOPictureImageView(pageFrame(index), index, m_scrollView->contentView());
     view->setCurrentImagePageIndex(index, m_pageIndex);
     view->show();
     m_slots[index] = view;
@@ -279,7 +279,7 @@ void VEXOComicViewManager::currentDisplayTucao(const std::optional<QList<VEXOTuc
 
 void VEXOComicViewManager::updateTucaoMenuWithBasicMes(const QString& title, const QString& pageText, int tucaoNum)
 {
-    m_tucaoMenuView->setPageLine(title + QStringLiteral("  %1").arg(pageText));
+    m_tucaoMenuView->setPageLine(title, pageText);
     m_tucaoMenuView->tucaoNumLabel()->setText(VEXOCountText::pageCommentCount(tucaoNum));
 }
 

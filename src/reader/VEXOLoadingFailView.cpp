@@ -25,6 +25,7 @@ VEXOLoadingFailView::VEXOLoadingFailView(const QRect& frame, QWidget* parent)
     : QWidget(parent)
 {
     setGeometry(frame);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     platform::setTag(this, kTag);
     m_networkNotice = VEXOGetLabel::getNomalLabel_16();
     m_networkNotice->setParent(this);
@@ -84,6 +85,8 @@ void VEXOLoadingFailView::resizeEvent(QResizeEvent* event)
 void VEXOLoadingFailView::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
+    // Opaque: the page's own loading panel and spinner lie right behind it,
+    // and would show between its buttons.
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 200));
+    painter.fillRect(rect(), Qt::black);
 }

@@ -6,15 +6,25 @@
 #include "platform/Label.h"
 #include "reader/VEXOReadScreenActions.h"
 
+#include <QFontMetrics>
 #include <QRegion>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // The slider runs on thousandths of a page so that the release can round.
 constexpr int kSliderSteps = 1000;
+
+// Where the back picture's caption ("返回") ends, with a little air: the
+// page text's frame reaches over the back button, but its text stays right
+// of this.
+constexpr int kBackCaptionEnd = 45;
+// The page text's size, and the smallest it may shrink to.
+constexpr int kPageTextSize = 12;
+constexpr int kSmallestPageTextSize = 8;
 
 const char* const kSliderStyle =
     "QSlider::groove:horizontal { height: 4px; background: white; border-radius: 2px; }"
@@ -130,7 +140,41 @@ void VEXOMenuView::layoutSubviewsWithScreenState(int state)
     }
     // The page text lies over the slider's left end; keep it on top.
     m_pagePercent->raise();
+    fitPageText();
     updateMask();
+}
+
+void VEXOMenuView::setPageText(const QString& text)
+{
+    m_pagePercent->setText(text);
+    fitPageText();
+}
+
+void VEXOMenuView::fitPageText()
+{
+    // The frame stays as it is; the text keeps to the part of it that
+    // neither the back button's caption nor the slider's track covers, and
+    // is centred there.
+    const QRect frame = m_pagePercent->geometry();
+    const int left = std::max(frame.left(), kBackCaptionEnd);
+    const int right = std::min(frame.right() + 1, m_turnPageSlider->x());
+    m_pagePercent->setContentsMargins(left - frame.left(), 0, frame.right() + 1 - right, 0);
+    const int room = right - left;
+    // The app's face at its size, then narrower figures, then smaller ones.
+    QFont font = m_pagePercent->font();
+    const QString text = m_pagePercent->text();
+    const auto fit = [&] {
+        for (int size = kPageTextSize; size >= kSmallestPageTextSize; --size) {
+            for (int stretch : { 100, 88, 75 }) {
+                font.setPixelSize(size);
+                font.setStretch(stretch);
+                if (QFontMetrics(font).horizontalAdvance(text) <= room)
+                    return;
+            }
+        }
+    };
+    fit();
+    m_pagePercent->setFont(font);
 }
 
 int VEXOMenuView::pageForSliderValue(double value)

@@ -24,6 +24,9 @@ public:
 
     QSlider* turnPageSlider() const { return m_turnPageSlider; }
     platform::Label* pagePercent() const { return m_pagePercent; }
+    // The page text ("6/17"), fitted between the back button's caption and
+    // the slider: its font gets smaller or narrower until it fits there.
+    void setPageText(const QString& text);
     platform::Label* comicBasicInf() const { return m_comicBasicInf; }
     QWidget* topToolBar() const { return m_topToolBar; }
     QWidget* bottomToolBar() const { return m_bottomToolBar; }
@@ -51,6 +54,7 @@ protected:
 private:
     platform::ImageButton* makeButton(QWidget* parent, const QString& normal, const QString& pressed);
     void updateMask();
+    void fitPageText();
 
     VEXOReadScreenActions* m_readHomeController;
     int m_state = 1;

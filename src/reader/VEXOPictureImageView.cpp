@@ -72,8 +72,9 @@ private:
     qreal m_opacity = 1;
 };
 
-VEXOPictureImageView::VEXOPictureImageView(const QRect& frame, QWidget* parent)
+VEXOPictureImageView::VEXOPictureImageView(const QRect& frame, int pageIndex, QWidget* parent)
     : platform::ScrollView(parent)
+    , m_pageIndex(pageIndex)
 {
     setGeometry(frame);
     setDelegate(this);
@@ -92,7 +93,8 @@ VEXOPictureImageView::VEXOPictureImageView(const QRect& frame, QWidget* parent)
     setAttribute(Qt::WA_AcceptTouchEvents);
     grabGesture(Qt::PinchGesture);
     m_imageWidget = new VEXOPageImageWidget(contentView());
-    auto* loading = new LoadingView(QRect(0, 0, frame.width(), frame.height()), QStringLiteral("正在加载..."), this);
+    auto* loading = new LoadingView(QRect(0, 0, frame.width(), frame.height()),
+        QStringLiteral("正在加载第%1页").arg(pageIndex + 1), this);
     platform::setTag(loading, kLoadingTag);
 
     m_startTimer.setSingleShot(true);

@@ -30,7 +30,8 @@ class TucaoView;
 class VEXOPictureImageView : public platform::ScrollView, private platform::ScrollViewDelegate {
     Q_OBJECT
 public:
-    explicit VEXOPictureImageView(const QRect& frame, QWidget* parent = nullptr);
+    // `pageIndex` names the page on the loading panel ("正在加载第3页").
+    VEXOPictureImageView(const QRect& frame, int pageIndex, QWidget* parent = nullptr);
     ~VEXOPictureImageView() override;
 
     static constexpr int kLoadingTag = 100202;

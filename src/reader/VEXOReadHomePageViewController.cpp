@@ -322,7 +322,7 @@ void VEXOReadHomePageViewController::UpdateData()
     }
     if (count > 0) {
         m_menuView->turnPageSlider()->setEnabled(true);
-        m_menuView->pagePercent()->setText(pageText);
+        m_menuView->setPageText(pageText);
         m_menuView->setSliderMaximum(count - 1);
         m_comicViewManager->updateTucaoMenuWithBasicMes(title, pageText,
             m_pageInfoDTO ? m_pageInfoDTO->tucaoTotal() : 0);

@@ -86,7 +86,7 @@ VEXOTuCaoMenuView::VEXOTuCaoMenuView(const QRect& frame, VEXOTuCaoMenuViewDelega
     m_tucaoMesLabel->setParent(m_strip);
     m_tucaoMesLabel->setTextColor(Qt::white);
     m_tucaoMesLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pageLine = QStringLiteral("加载中......");
+    m_pageTitle = QStringLiteral("加载中......");
     m_tucaoMesLabel->setGeometry(115, 0, 175, 21);
     m_systemMesLabel = VEXOGetLabel::getNomalLabel_10();
     m_systemMesLabel->setParent(m_strip);
@@ -140,20 +140,25 @@ void VEXOTuCaoMenuView::setBarsShown(bool shown)
     updateMask();
 }
 
-void VEXOTuCaoMenuView::setPageLine(const QString& text)
+void VEXOTuCaoMenuView::setPageLine(const QString& title, const QString& pageText)
 {
-    m_pageLine = text;
+    m_pageTitle = title;
+    m_pageText = pageText;
     layoutPageLine();
 }
 
 void VEXOTuCaoMenuView::layoutPageLine()
 {
-    // The line ends where the strip does (240 once laid out), so its tail is
-    // cut as text, not halfway through a glyph.
+    // The line ends where the strip does (240 once laid out), so it is cut
+    // as text, not halfway through a glyph; the page number is what a
+    // reader looks for, so the title gives way to it.
     const int width = std::min(175, m_strip->width() - 115);
     m_tucaoMesLabel->resize(width, 21);
-    m_tucaoMesLabel->setText(
-        QFontMetrics(m_tucaoMesLabel->font()).elidedText(m_pageLine, Qt::ElideRight, width));
+    const QFontMetrics metrics(m_tucaoMesLabel->font());
+    const QString tail = m_pageText.isEmpty() ? QString() : QStringLiteral("  ") + m_pageText;
+    const int titleWidth = width - metrics.horizontalAdvance(tail);
+    const QString title = titleWidth > 0 ? metrics.elidedText(m_pageTitle, Qt::ElideRight, titleWidth) : QString();
+    m_tucaoMesLabel->setText(title + tail);
 }
 
 QString VEXOTuCaoMenuView::systemMessage(double batteryLevel, const QTime& time, int networkStatus)

@@ -38,9 +38,9 @@ public:
     void setBarsShown(bool shown);
 
     platform::Label* tucaoMesLabel() const { return m_tucaoMesLabel; }
-    // The page line: the title, two blanks and the page text, cut at its
-    // tail to what the strip shows.
-    void setPageLine(const QString& text);
+    // The page line: the title, two blanks and the page text. Where the
+    // strip is too short, the title is cut, never the page text.
+    void setPageLine(const QString& title, const QString& pageText);
     platform::Label* tucaoNumLabel() const { return m_tucaoNumLabel; }
     platform::Label* systemMesLabel() const { return m_systemMesLabel; }
     platform::ImageButton* fanButton(int tag) const;
@@ -76,7 +76,8 @@ private:
     QWidget* m_strip = nullptr;
     platform::Label* m_stripImage = nullptr;
     platform::Label* m_tucaoMesLabel = nullptr;
-    QString m_pageLine;
+    QString m_pageTitle;
+    QString m_pageText;
     platform::Label* m_systemMesLabel = nullptr;
     QList<platform::ImageButton*> m_fan;
     bool m_isHiddenTucaoMenu = false;

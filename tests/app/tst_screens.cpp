@@ -180,6 +180,52 @@ int colourVariety(const QImage& image, const QRect& area)
     return colours.size();
 }
 
+// The small pictures (icons) shown in `scope`: image views and picture
+// labels of at most 64 x 64 points.
+QList<QWidget*> iconsIn(QWidget* scope)
+{
+    QList<QWidget*> icons;
+    for (QWidget* w : scope->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(scope->window()) || w->width() > 64 || w->height() > 64)
+            continue;
+        auto* image = qobject_cast<platform::ImageView*>(w);
+        auto* label = qobject_cast<platform::Label*>(w);
+        if ((image && !image->image().isNull()) || (label && !label->pixmap().isNull()))
+            icons << w;
+    }
+    return icons;
+}
+
+// Each icon differs from what lies behind it: the window is looked at with
+// and without it, and enough of its points must stand out in brightness.
+QStringList iconsThatDoNotStandOut(QWidget* window, const QList<QWidget*>& icons)
+{
+    QStringList found;
+    for (QWidget* icon : icons) {
+        const QRect area = QRect(icon->mapTo(window, QPoint(0, 0)), icon->size()) & window->rect();
+        if (area.isEmpty())
+            continue;
+        const QImage with = window->grab().toImage();
+        icon->hide();
+        const QImage without = window->grab().toImage();
+        icon->show();
+        int standOut = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                standOut += qAbs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y))) >= 48 ? 1 : 0;
+        }
+        if (standOut < std::max(10, area.width() * area.height() / 12)) {
+            found << QStringLiteral("%1 at %2,%3 (%4 of %5 points stand out)")
+                         .arg(QString::fromLatin1(icon->metaObject()->className()))
+                         .arg(area.x())
+                         .arg(area.y())
+                         .arg(standOut)
+                         .arg(area.width() * area.height());
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class TestScreens : public QObject {
@@ -251,6 +297,15 @@ class TestScreens : public QObject {
         QVERIFY(page);
         const QPoint from(page->width() / 4, page->height() / 2);
         (void)person::drag(page, from, from + QPoint(300, 0), 8, 16, where);
+    }
+
+    // Each icon can be told from what lies behind it.
+    void checkIconsStandOut(const QList<QWidget*>& icons, const QString& name)
+    {
+        QVERIFY2(!icons.isEmpty(), qPrintable(name + QStringLiteral(": no icon to look at")));
+        const QStringList faint = iconsThatDoNotStandOut(window(), icons);
+        QVERIFY2(faint.isEmpty(), qPrintable(name + QStringLiteral(": icons lost in their background: ")
+                                                + faint.join(QStringLiteral("; "))));
     }
 
     // Every notice on show is whole and on top.
@@ -1400,6 +1455,9 @@ private slots:
         QPointer<QWidget> mask = platform::viewWithTag(reader, VEXOAdjustLuminanceView::kMaskButtonTag);
         QVERIFY(mask && mask->isVisible());
         look(name + QStringLiteral("-brightness"));
+        VEXOAdjustLuminanceView* panel = reader->findChild<VEXOAdjustLuminanceView*>();
+        QVERIFY(panel);
+        checkIconsStandOut(iconsIn(panel->panel()), name + QStringLiteral("-brightness"));
         (void)person::tapAt(mask, QPoint(20, 20));
         QTRY_VERIFY(!mask);
 
@@ -1492,6 +1550,7 @@ private slots:
             portrait ? QPoint(384, 0) : QPoint(562, 0));
         QCOMPARE(chapters->chapterList().size(), comic->chapters.size());
         look(name + QStringLiteral("-chapters"));
+        checkIconsStandOut({ chapters->sortBtn() }, name + QStringLiteral("-chapters"));
         (void)person::tapAt(chapters->mengbanBtn(), QPoint(20, 20));
         QTRY_VERIFY(!chapters);
 
@@ -1502,6 +1561,7 @@ private slots:
         QTRY_COMPARE(bookmarks->mybookmarkView()->geometry(), panelFrame);
         QVERIFY(!bookmarks->mybookmarkList().isEmpty());
         look(name + QStringLiteral("-bookmarks"));
+        checkIconsStandOut({ bookmarks->sortBtn() }, name + QStringLiteral("-bookmarks"));
         const QImage listShot = window()->grab().toImage();
         QVERIFY2(colourVariety(listShot, panelFrame) >= 3, qPrintable(name + QStringLiteral(" bookmarks are blank")));
 
@@ -1652,6 +1712,7 @@ private slots:
         auto* brightness = qobject_cast<VEXOAdjustLuminanceViewController*>(panel->topViewController());
         QVERIFY(brightness && brightness->isVisible());
         look(QStringLiteral("81-brightness-%1").arg(o));
+        checkIconsStandOut(iconsIn(brightness), QStringLiteral("81-brightness-%1").arg(o));
         click(brightness->topView()->backButton());
         click(list->rowView(1, 4));
         auto* about = qobject_cast<VEXOAboutSoftViewController*>(panel->topViewController());

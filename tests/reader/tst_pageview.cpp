@@ -74,7 +74,7 @@ class TestPageView : public QObject {
 
     VEXOPictureImageView* makePage(const QImage& image, int bubbles)
     {
-        m_view = std::make_unique<VEXOPictureImageView>(QRect(0, 0, 768, 1024));
+        m_view = std::make_unique<VEXOPictureImageView>(QRect(0, 0, 768, 1024), 0);
         m_view->setCurrentImagePageIndex(0, 0);
         if (!image.isNull())
             m_view->setImage(image);

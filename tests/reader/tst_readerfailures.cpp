@@ -8,16 +8,22 @@
 // page list 404 / bad answer / empty | fail overlay, server text, reload and back    | reload loads the chapter
 // page image 500 / damaged / large   | fail overlay on the page, server text         | the chapter; reload fetches again
 // a tap on back                      | the reader closes                             | the reading history
+// page image fails after a wait      | "正在加载第N页" until then; an opaque overlay  | the placeholder, hidden under it
 
 #include "ReaderFixture.h"
+#include "common/LoadingView.h"
 #include "platform/HttpClient.h"
 #include "platform/Label.h"
+#include "platform/ViewTag.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOLoadingFailView.h"
+#include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "support/Person.h"
 
+#include <QMap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestReaderFailures : public QObject {
@@ -139,6 +145,77 @@ private slots:
         m_fx.site().clearFaults();
         PERSON_TAP(failView()->reloadButton());
         QTRY_VERIFY_WITH_TIMEOUT(m_fx.pageShown(), 10000);
+    }
+
+    // While a page loads, its placeholder names it; when it fails, the fail
+    // overlay hides that placeholder whole: every point where a finger meets
+    // the overlay itself shows the overlay's own colour, nothing behind it.
+    void failViewHidesThePagePlaceholder_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void failViewHidesThePagePlaceholder()
+    {
+        QFETCH(bool, portrait);
+        m_fx.turn(portrait);
+        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
+        // A comic of its own: the other cases' pages sit in the page cache
+        // (these never load, so they never do).
+        std::optional<devsite::ComicRef> other;
+        for (const QString& id : m_fx.site().comicIdsOfKind(0)) {
+            const devsite::ComicRef comic = *m_fx.site().comic(id);
+            if (id != m_comic.comicId && !comic.chapters.isEmpty()
+                && m_fx.site().chapter(comic.chapters.first().chapterId)->pages.size() > 2) {
+                other = comic;
+                break;
+            }
+        }
+        QVERIFY(other);
+        devsite::FaultRule rule;
+        rule.mode = devsite::Fault::Http500;
+        rule.delayMs = 400;
+        m_fx.site().setFault(QStringLiteral("img/page/*"), rule);
+        m_fx.open(other->comicId, other->chapters.first().chapterId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx.screen()->comicViewManager()->pageView(1), 10000);
+        for (int i : { 0, 1, 2 }) {
+            VEXOPictureImageView* page = m_fx.screen()->comicViewManager()->pageView(i);
+            QVERIFY(page);
+            auto* placeholder = qobject_cast<LoadingView*>(platform::viewWithTag(page, VEXOPictureImageView::kLoadingTag));
+            QVERIFY(placeholder);
+            QCOMPARE(placeholder->label()->text(), QStringLiteral("正在加载第%1页").arg(i + 1));
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(failView() && failView()->isVisible(), 10000);
+        VEXOLoadingFailView* fail = failView();
+        QVERIFY(platform::viewWithTag(m_fx.screen()->comicViewManager()->pageView(0), VEXOPictureImageView::kLoadingTag));
+        QWidget* window = fail->window();
+        QTest::qWait(30);
+        const QImage shot = window->grab().toImage();
+        const QRect area(fail->mapTo(window, QPoint(0, 0)), fail->size());
+        // Its own notice, spinner and buttons aside (labels let touches
+        // through, so the window does not name them).
+        const auto onOwnControl = [fail, window](QPoint p) {
+            for (QWidget* child : fail->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisible() && QRect(child->mapTo(window, QPoint(0, 0)), child->size()).contains(p))
+                    return true;
+            }
+            return false;
+        };
+        QMap<QRgb, int> colours;
+        for (int y = area.top(); y < area.bottom(); y += 6) {
+            for (int x = area.left(); x < area.right(); x += 6) {
+                const QPoint p(x, y);
+                if (window->childAt(p) == fail && !onOwnControl(p))
+                    ++colours[shot.pixel(x, y)];
+            }
+        }
+        QVERIFY(!colours.isEmpty());
+        QStringList seen;
+        for (auto it = colours.cbegin(); it != colours.cend(); ++it)
+            seen << QStringLiteral("#%1 x%2").arg(it.key() & 0xffffff, 6, 16, QLatin1Char('0')).arg(it.value());
+        QVERIFY2(colours.size() == 1, qPrintable(QStringLiteral("the overlay shows through: ") + seen.join(QStringLiteral(", "))));
     }
 };
 

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <QTime>
 
@@ -530,6 +531,78 @@ private slots:
         QCOMPARE(topUp->topUser()->backButton()->title(), QStringLiteral("关闭"));
         PERSON_TAP(topUp->alixBtn());
         QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
+    }
+
+    // The page number shows whole. In the status strip the title gives way
+    // to it; in the top bar it keeps its frame but stays clear of the back
+    // button's caption (measured on the back picture) and of the slider.
+    void pageNumberShowsWhole_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<QRect>("frame");
+        QTest::newRow("landscape") << false << QRect(40, 34, 50, 22);
+        QTest::newRow("portrait") << true << QRect(30, 34, 50, 22);
+    }
+    void pageNumberShowsWhole()
+    {
+        QFETCH(bool, portrait);
+        QFETCH(QRect, frame);
+        QVERIFY(openReader(portrait));
+        // The last page: the widest page text of the chapter.
+        person::key(m_fx.screen(), Qt::Key_End);
+        const int count = m_fx.site().chapter(m_chapterId)->pages.size();
+        QTRY_COMPARE(m_fx.screen()->currentPageIndex(), count - 1);
+        const QString pageText = QStringLiteral("%1/%1").arg(count);
+        QVERIFY(m_fx.showMenu());
+
+        VEXOMenuView* bars = m_fx.screen()->menuView();
+        platform::Label* page = bars->pagePercent();
+        QTRY_COMPARE(page->text(), pageText);
+        QCOMPARE(page->geometry(), frame);
+        QCOMPARE(page->visibleLines(), QStringList { pageText });
+        const QFontMetrics metrics(page->font());
+        const QRect textRect = QStyle::alignedRect(Qt::LeftToRight, page->alignment(),
+            QSize(metrics.horizontalAdvance(pageText), metrics.height()), page->contentsRect())
+                                   .translated(page->pos());
+        QVERIFY(frame.contains(textRect));
+        // The caption's last column in the rows the text shares with it.
+        platform::ImageButton* back = bars->backButton();
+        const QImage picture = platform::ImageLibrary::pixmap(QStringLiteral("readcomicback.png"))
+                                   .toImage()
+                                   .scaled(back->size())
+                                   .convertToFormat(QImage::Format_ARGB32);
+        int captionEnd = -1;
+        for (int y = std::max(0, textRect.top() - back->y()); y <= std::min(picture.height() - 1, textRect.bottom() - back->y()); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(picture.pixel(x, y)) > 64)
+                    captionEnd = std::max(captionEnd, back->x() + x);
+            }
+        }
+        QVERIFY(captionEnd > 0);
+        QVERIFY2(textRect.left() > captionEnd + 1,
+            qPrintable(QStringLiteral("\"%1\" starts at %2, the back caption ends at %3")
+                           .arg(pageText).arg(textRect.left()).arg(captionEnd)));
+        QVERIFY2(textRect.right() < bars->turnPageSlider()->x(),
+            qPrintable(QStringLiteral("\"%1\" runs onto the slider").arg(pageText)));
+
+        // The status strip, shown once the bars go in portrait.
+        if (portrait) {
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QVERIFY(m_fx.tapPage());
+            QTRY_VERIFY(m_fx.screen()->isMenuHidden());
+        }
+        VEXOTuCaoMenuView* menu = tucaoMenu();
+        QVERIFY(stripOf(menu)->isVisibleTo(m_fx.screen()));
+        platform::Label* line = menu->tucaoMesLabel();
+        const QString title = m_fx.screen()->menuView()->comicBasicInf()->text();
+        // A title long enough to be cut.
+        QVERIFY(QFontMetrics(line->font()).horizontalAdvance(title + QStringLiteral("  ") + pageText) > line->width());
+        QVERIFY(stripOf(menu)->rect().contains(line->geometry()));
+        const QStringList shown = line->visibleLines();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().endsWith(QStringLiteral("  ") + pageText),
+            qPrintable(QStringLiteral("the strip shows \"%1\"").arg(shown.first())));
+        QVERIFY(shown.first().startsWith(title.left(1)));
     }
 
     // The help lies over the menu it points at: shown, in its corner.
