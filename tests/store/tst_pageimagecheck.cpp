@@ -2,7 +2,10 @@
 // first, every chunk's length and CRC, IDAT, IEND last with nothing after
 // it), and the one decode that serves the reader as check and picture.
 
+#include "platform/JpegCheck.h"
 #include "store/VEXOPageImageCheck.h"
+#include "support/CraftedImages.h"
+#include "support/PeakMemory.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -214,6 +217,54 @@ private slots:
         QVERIFY(!QImage::fromData(lost).isNull());
         QVERIFY(VEXOPageImageCheck::decodeWholeImage(lost).isNull());
         QVERIFY(!VEXOPageImageCheck::isWholeImage(lost));
+    }
+
+    // A page is judged first on the size its header claims, whatever its
+    // format and however whole its stream: one pixel limit for JPEG and PNG.
+    // An honest large page passes and is decoded scaled down to what the
+    // screen needs, keeping its size in its own pixels for the comments. A
+    // refused page costs nothing; a JPEG page is decoded scaled (DCT
+    // scaling) and never costs its full size; a PNG page is read whole once.
+    void pixelLimit_data()
+    {
+        using namespace testsupport::crafted;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("page"); // invalid: no page
+        QTest::addColumn<int>("peakMegabytes");
+        QTest::newRow("JPEG bomb 20000x20000") << greyJpeg(20000, 20000) << QSize() << 8;
+        QTest::newRow("JPEG header claiming 60000x60000") << greyJpeg(60000, 60000, true) << QSize() << 8;
+        QTest::newRow("PNG claiming 20000x20000, chunks intact") << greyPng(20000, 20000, 16) << QSize() << 8;
+        QTest::newRow("honest JPEG 8000x12000") << greyJpeg(8000, 12000) << QSize(8000, 12000) << 64;
+        // Grey: 96 MB whole, once.
+        QTest::newRow("honest PNG 8000x12000") << greyPng(8000, 12000) << QSize(8000, 12000) << 160;
+        QTest::newRow("ordinary JPEG 900x1300") << greyJpeg(900, 1300) << QSize(900, 1300) << 16;
+    }
+    void pixelLimit()
+    {
+        using namespace testsupport;
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, page);
+        QFETCH(int, peakMegabytes);
+        QVERIFY(PeakMemory::resetPeak());
+        const qint64 before = PeakMemory::residentBytes();
+
+        QCOMPARE(VEXOPageImageCheck::isWholeImage(bytes), page.isValid());
+        if (platform::JpegCheck::looksLikeJpeg(bytes))
+            QCOMPARE(platform::JpegCheck::isWholeJpeg(bytes, VEXOPageImageCheck::kMaxPagePixels), page.isValid());
+        const QImage image = VEXOPageImageCheck::decodeWholeImage(bytes);
+        QCOMPARE(!image.isNull(), page.isValid());
+        if (page.isValid()) {
+            QCOMPARE(VEXOPageImageCheck::sourceSize(image), page);
+            QVERIFY2(qint64(image.width()) * image.height() <= VEXOPageImageCheck::kMaxShownPixels,
+                qPrintable(QStringLiteral("%1x%2").arg(image.width()).arg(image.height())));
+            // Wide enough for the widest page at the largest zoom.
+            QVERIFY(image.width() >= std::min(page.width(), VEXOPageImageCheck::kShownWidth));
+            // The crafted PNG pages are black, the JPEG pages mid-grey.
+            const int grey = qGray(image.pixel(image.width() / 2, image.height() / 2));
+            QVERIFY2(qAbs(grey - (VEXOPageImageCheck::looksLikePng(bytes) ? 0 : 128)) <= 2, qPrintable(QString::number(grey)));
+        }
+        const qint64 cost = PeakMemory::peakBytes() - before;
+        QVERIFY2(cost < qint64(peakMegabytes) * 1024 * 1024, qPrintable(QStringLiteral("peak grew by %1 MB").arg(cost >> 20)));
     }
 };
 
