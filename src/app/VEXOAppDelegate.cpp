@@ -157,8 +157,12 @@ bool VEXOAppDelegate::didFinishLaunching()
         VEXODownloadDeletion::forgetPagesOfLostScrambler(db, global);
     }
     m_dlm = VEXODownloadManager::shareDownloadManagerObj();
-    connect(m_dlm, &VEXODownloadManager::statusBarNotice, this,
-        [](const QString& text) { VEXOUtility::noticeWithStatusBarWithString(text); });
+    connect(m_dlm, &VEXODownloadManager::statusBarNotice, this, [](const QString& text, bool failed) {
+        if (failed)
+            VEXOUtility::noticeFailureWithStatusBarWithString(text);
+        else
+            VEXOUtility::noticeWithStatusBarWithString(text);
+    });
     // A full disk pauses every download: said in an alert, which stays
     // until read (status-bar notices are off while purchases are).
     connect(m_dlm, &VEXODownloadManager::diskFull, this,

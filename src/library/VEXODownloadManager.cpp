@@ -220,7 +220,7 @@ void VEXODownloadManager::removeHead(HeadEnd end)
     const QString name = head.chapterName();
     switch (end) {
     case HeadEnd::PageListFailed:
-        emit statusBarNotice(QStringLiteral("'%1'下载失败，取得章节信息失败!").arg(name));
+        emit statusBarNotice(QStringLiteral("'%1'下载失败，取得章节信息失败!").arg(name), true);
         postProgress(kDownloadFail, head, {});
         if (isDownloadDetailOpenUnfinished())
             postProgress(kDetailFail, head, {});
@@ -236,7 +236,7 @@ void VEXODownloadManager::removeHead(HeadEnd end)
             postProgress(kDetailFinish, head, {});
         break;
     case HeadEnd::PageFailed:
-        emit statusBarNotice(QStringLiteral("'%1'下载失败，下载漫画失败!").arg(name));
+        emit statusBarNotice(QStringLiteral("'%1'下载失败，下载漫画失败!").arg(name), true);
         postProgress(kDownloadFail, head, kTypePage);
         if (isDownloadDetailOpenUnfinished())
             postProgress(kDetailFail, head, kTypePage);
@@ -244,7 +244,7 @@ void VEXODownloadManager::removeHead(HeadEnd end)
             postProgress(kComicPageFail, head, kTypePage);
         break;
     case HeadEnd::TucaoFailed:
-        emit statusBarNotice(QStringLiteral("'%1'下载失败，下载吐槽信息失败!").arg(name));
+        emit statusBarNotice(QStringLiteral("'%1'下载失败，下载吐槽信息失败!").arg(name), true);
         postProgress(kDownloadFail, head, kTypeTucao);
         break;
     }
@@ -295,7 +295,7 @@ void VEXODownloadManager::pauseForFullDisk(const VEXODownloadTaskReport& report)
     m_headGeneration = 0;
     const QString text = QStringLiteral("存储空间不足，下载已暂停。请清理出空间后重新开始下载。");
     qWarning() << "download: the disk is full; every queued chapter is paused";
-    emit statusBarNotice(QStringLiteral("'%1'下载暂停，存储空间不足!").arg(head.chapterName()));
+    emit statusBarNotice(QStringLiteral("'%1'下载暂停，存储空间不足!").arg(head.chapterName()), true);
     emit diskFull(text);
     const QString type = report.page.pageId().isEmpty() ? QString() : kTypePage;
     postProgress(kDownloadFail, head, type);

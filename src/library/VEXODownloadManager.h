@@ -96,9 +96,10 @@ public:
     quint64 headGeneration() const { return m_headGeneration; }
 
 signals:
-    // A status-bar notice ("'name'下载完成!" ...); the start-up shows it
-    // through the app's notice.
-    void statusBarNotice(const QString& text);
+    // A status-bar notice ("'name'下载完成!" ...), `failed` for a chapter
+    // that failed or was paused; the start-up shows it through the app's
+    // notice, with the failure mark when it failed.
+    void statusBarNotice(const QString& text, bool failed = false);
     // The queue was paused because the disk is full (after the notice
     // above); the start-up shows it as an alert, which stays until read.
     void diskFull(const QString& text);
