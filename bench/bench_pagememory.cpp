@@ -4,7 +4,7 @@
 // page is:
 //   normal      the site's own drawn pages
 //   large-jpeg  an honest 8000x12000 JPEG (decoded scaled by DCT scaling)
-//   large-png   an honest 8000x12000 grey PNG (read whole once, then scaled)
+//   large-png   an honest 8000x12000 grey PNG (decoded scaled, row by row)
 //   bomb-jpeg   a 20000x20000 JPEG bomb (refused on its header)
 //   bomb-png    a PNG claiming 20000x20000 with its chunks intact (refused)
 // Each kind runs in a child process of its own, so each peak is its own.

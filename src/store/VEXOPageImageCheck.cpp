@@ -1,6 +1,7 @@
 #include "store/VEXOPageImageCheck.h"
 
 #include "platform/JpegCheck.h"
+#include "store/VEXOPngScaledDecode.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -59,10 +60,11 @@ QImage withSourceSize(QImage image, const QSize& source)
 }
 
 // The image reader's decode at the shown size of `source`. Qt's handlers
-// build the full-size picture before they scale it (PNG), so a page above
-// the reader's default allocation limit is read whole once, under the pixel
-// limit and one large page at a time (the caller holds the turn), and the
-// page keeps only its shown size.
+// may build the full-size picture before they scale it (as its PNG reader
+// does for the PNG pages VEXOPngScaledDecode does not take: interlaced, or
+// under 8 bits a channel), so a page above the reader's default allocation
+// limit is read whole once, under the pixel limit and one large page at a
+// time (the caller holds the turn), and the page keeps only its shown size.
 QImage decodeWithReader(const QByteArray& bytes, const QSize& source)
 {
     QByteArray data = bytes; // shared, not copied
@@ -277,8 +279,13 @@ QImage VEXOPageImageCheck::decodeWholeImage(const QByteArray& bytes)
     const auto turn = largeDecodeTurn(source);
     if (platform::JpegCheck::looksLikeJpeg(bytes))
         return decodeWholeJpeg(bytes, source);
-    if (looksLikePng(bytes) && !isWholePng(bytes))
-        return {};
+    if (looksLikePng(bytes)) {
+        if (!isWholePng(bytes))
+            return {};
+        const QSize shown = shownSize(source);
+        if (shown != source && VEXOPngScaledDecode::handles(bytes))
+            return withSourceSize(VEXOPngScaledDecode::decode(bytes, source, shown), source);
+    }
     return decodeWithReader(bytes, source);
 }
 

@@ -14,8 +14,8 @@
 // The header is read first. A page that claims more than kMaxPagePixels is
 // refused before anything is allocated for it, whatever its format. A large
 // honest page is decoded scaled down to what the screen and the zoom need
-// (JPEG by libjpeg-turbo's DCT scaling, which never builds the full-size
-// picture), so a decoded page takes at most kMaxShownPixels pixels.
+// (JPEG by libjpeg-turbo's DCT scaling, PNG row by row; neither builds the
+// full-size picture), so a decoded page takes at most kMaxShownPixels pixels.
 namespace VEXOPageImageCheck {
 
 // The most pixels a page may claim: a little more than an 8000x12000 scan.
