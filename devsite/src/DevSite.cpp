@@ -476,6 +476,17 @@ void DevSite::setNewestVersion(const QString& name, const QString& updateContent
     st.autoUpdate = autoUpdate;
 }
 
+void DevSite::setPageImageBytes(const QString& pageId, const QByteArray& bytes)
+{
+    const qint64 id = pageId.toLongLong();
+    if (bytes.isEmpty())
+        d->settings.pageBytes.remove(id);
+    else
+        d->settings.pageBytes.insert(id, bytes);
+    if (d->site)
+        d->site->ctx.settings.pageBytes = d->settings.pageBytes;
+}
+
 void DevSite::setPageImageSize(const QSize& size)
 {
     d->settings.pageSize = size;

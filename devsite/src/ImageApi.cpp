@@ -116,8 +116,15 @@ std::optional<ImageJob> pageImageJob(const Api& api, qint64 pageId, const QStrin
 
 void registerImageRoutes(Router& router, const Api& api)
 {
-    addImageRoute(router, api, QStringLiteral("img/page/"),
-                  [](const Api& a, qint64 id, const QString& ext) { return pageImageJob(a, id, ext); });
+    const QString pagePrefix = QStringLiteral("img/page/");
+    router.addPrefix(pagePrefix, Get, Envelope::Page, [api, pagePrefix](const SiteRequest& r, ReplyFn done) {
+        const auto name = splitName(r.path.mid(pagePrefix.size()));
+        if (name && api.ctx.settings.pageBytes.contains(name->first)) {
+            done(SiteReply::bytes(api.ctx.settings.pageBytes.value(name->first), mimeOf(name->second)));
+            return;
+        }
+        serve(api, name ? pageImageJob(api, name->first, name->second) : std::nullopt, std::move(done));
+    });
     addImageRoute(router, api, QStringLiteral("img/cover/"),
                   [](const Api& a, qint64 id, const QString&) { return coverJob(a, id, false); });
     addImageRoute(router, api, QStringLiteral("img/ori/"),

@@ -3,6 +3,7 @@
 #include "Store.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -18,6 +19,9 @@ struct SiteSettings {
     QString updateContent = QStringLiteral("修复了一些问题，阅读更流畅。");
     int autoUpdate = 1;
     QSize pageSize; // empty: each page's own size
+    // Bytes served in place of a page's drawn image, by page id (tests:
+    // crafted, oversized or damaged pages).
+    QMap<qint64, QByteArray> pageBytes;
     QString returnScheme = QStringLiteral("inkfox");
     // The home banner: how many slides the list answers (-1: the stored
     // ones) and whether it answers "slide_data" at all.

@@ -7,6 +7,7 @@
 #include "common/VEXORootScreen.h"
 #include "common/VEXOScreenMakers.h"
 #include "library/VEXODownloadManager.h"
+#include "library/VEXODownloadRepair.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "reader/VEXOReaderPanels.h"
 #include "state/VEXOAppGlobalData.h"
@@ -32,6 +33,10 @@ public:
         const VEXODownloadChapterInfoDTO& chapter) const override
     {
         return VEXODownloadManager::shareDownloadManagerObj()->getDownloadStatusWithDownloadChapter(chapter);
+    }
+    void repairDamagedChapter(const QString& comicId, const QString& chapterId, bool downloadAgain) override
+    {
+        VEXODownloadRepair::repair(*VEXODownloadManager::shareDownloadManagerObj(), comicId, chapterId, downloadAgain);
     }
 };
 

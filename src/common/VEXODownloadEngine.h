@@ -24,6 +24,18 @@ public:
         const VEXODownloadChapterInfoDTO& chapter) const
         = 0;
 
+    // A downloaded chapter the reader found damaged (its page list or a page
+    // image does not read): it is no longer counted as finished, keeping
+    // the pages and comment lists that still check out, so the download
+    // screens offer it again; with `downloadAgain` it is queued as well.
+    // The files are checked off the main thread.
+    virtual void repairDamagedChapter(const QString& comicId, const QString& chapterId, bool downloadAgain)
+    {
+        Q_UNUSED(comicId);
+        Q_UNUSED(chapterId);
+        Q_UNUSED(downloadAgain);
+    }
+
     void beginDownloadChapter(const VEXODownloadChapterInfoDTO& chapter) { beginDownloadChapterList({ chapter }); }
     void stopDownloadChapter(const VEXODownloadChapterInfoDTO& chapter) { stopDownloadChapterList({ chapter }); }
 

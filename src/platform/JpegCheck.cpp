@@ -33,7 +33,23 @@ bool looksLikeJpeg(const QByteArray& bytes)
     return bytes.size() >= 3 && uchar(bytes[0]) == 0xff && uchar(bytes[1]) == 0xd8 && uchar(bytes[2]) == 0xff;
 }
 
-bool isWholeJpeg(const QByteArray& bytes)
+QSize headerSize(const QByteArray& bytes)
+{
+    if (!looksLikeJpeg(bytes))
+        return {};
+    const std::unique_ptr<void, HandleCloser> handle(tjInitDecompress());
+    if (!handle)
+        return {};
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling, &colorspace)
+            != 0
+        || width <= 0 || height <= 0)
+        return {};
+    return QSize(width, height);
+}
+
+bool isWholeJpeg(const QByteArray& bytes, qint64 maxPixels)
 {
     if (!looksLikeJpeg(bytes))
         return false;
@@ -48,7 +64,7 @@ bool isWholeJpeg(const QByteArray& bytes)
     int colorspace = 0;
     if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
         return false;
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || qint64(width) * height > maxPixels)
         return false;
 
     // A reduced size skips most of the inverse transform, not the decoding

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 
 namespace platform {
 
@@ -16,9 +17,16 @@ namespace JpegCheck {
 // True for bytes that start like a JPEG stream (SOI marker).
 bool looksLikeJpeg(const QByteArray& bytes);
 
+// The width and height the stream's header gives; an invalid size when the
+// header cannot be read. Reads the header only.
+QSize headerSize(const QByteArray& bytes);
+
 // True when `bytes` decode to the end without an error or a warning. Kept
 // to at most 500 scans, so a stream built to cost endless decoding fails.
-bool isWholeJpeg(const QByteArray& bytes);
+// The header is read first: a stream that claims more than `maxPixels`
+// fails before anything is allocated for it, so a few hundred bytes that
+// claim a huge picture cost nothing.
+bool isWholeJpeg(const QByteArray& bytes, qint64 maxPixels);
 
 } // namespace JpegCheck
 

@@ -20,6 +20,9 @@ const char* const kButtonStyle = "QPushButton { color: white; background: rgba(2
 
 const QString VEXOLoadingFailView::kNetworkFailureText = QStringLiteral("网络不可用，请检查网络设置");
 const QString VEXOLoadingFailView::kServerFailureText = QStringLiteral("请求服务器失败，网络信号不是太好哟~");
+const QString VEXOLoadingFailView::kDamagedChapterText = QStringLiteral("已下载的章节已损坏，请重新下载");
+const QString VEXOLoadingFailView::kDownloadingAgainText = QStringLiteral("章节已加入下载队列，正在重新下载");
+const QString VEXOLoadingFailView::kDownloadAgainTitle = QStringLiteral("重新下载");
 
 VEXOLoadingFailView::VEXOLoadingFailView(const QRect& frame, QWidget* parent)
     : QWidget(parent)
@@ -35,7 +38,15 @@ VEXOLoadingFailView::VEXOLoadingFailView(const QRect& frame, QWidget* parent)
     m_loadingIndicatorView->setHidesWhenStopped(true);
     m_reloadButton = new QPushButton(QStringLiteral("重新加载"), this);
     m_reloadButton->setStyleSheet(QString::fromLatin1(kButtonStyle));
-    connect(m_reloadButton, &QPushButton::clicked, this, &VEXOLoadingFailView::reloadPage);
+    connect(m_reloadButton, &QPushButton::clicked, this, [this] {
+        if (!m_damagedChapter) {
+            emit reloadPage();
+            return;
+        }
+        m_downloadAsked = true;
+        loadingFail();
+        emit downloadAgain();
+    });
     m_cancelButton = new QPushButton(QStringLiteral("返回"), this);
     m_cancelButton->setStyleSheet(QString::fromLatin1(kButtonStyle));
     connect(m_cancelButton, &QPushButton::clicked, this, &VEXOLoadingFailView::cancelLoadPage);
@@ -48,10 +59,20 @@ void VEXOLoadingFailView::loadingFail()
     // The network's words only when the probe finds no network; a page or
     // chapter that did not load while it is there is the server's fault (an
     // error page, a damaged or oversized image, a bad page list).
-    m_networkNotice->setText(VEXOUtility::isExistenceNetwork() ? kServerFailureText : kNetworkFailureText);
+    if (m_damagedChapter)
+        m_networkNotice->setText(m_downloadAsked ? kDownloadingAgainText : kDamagedChapterText);
+    else
+        m_networkNotice->setText(VEXOUtility::isExistenceNetwork() ? kServerFailureText : kNetworkFailureText);
     m_networkNotice->setVisible(true);
     m_loadingIndicatorView->stopAnimating();
-    m_reloadButton->setEnabled(true);
+    m_reloadButton->setEnabled(!m_downloadAsked);
+}
+
+void VEXOLoadingFailView::showDamagedChapter()
+{
+    m_damagedChapter = true;
+    m_reloadButton->setText(kDownloadAgainTitle);
+    loadingFail();
 }
 
 void VEXOLoadingFailView::loadingIndicatorViewAnimation()

@@ -21,6 +21,11 @@ public:
     static constexpr int kTag = 101002;
     static const QString kNetworkFailureText;
     static const QString kServerFailureText;
+    // A downloaded chapter whose page list or page images do not read.
+    static const QString kDamagedChapterText;
+    // The damaged chapter has been queued to download again.
+    static const QString kDownloadingAgainText;
+    static const QString kDownloadAgainTitle;
 
     platform::Label* networkNotice() const { return m_networkNotice; }
     platform::ActivityIndicator* loadingIndicatorView() const { return m_loadingIndicatorView; }
@@ -33,9 +38,16 @@ public:
     // The waiting state: the notice hidden, the spinner turning.
     void loadingIndicatorViewAnimation();
     bool isWaiting() const;
+    // The failure of a downloaded chapter that is damaged: a reload would
+    // read the same files, so the notice says so and the reload button
+    // becomes "重新下载", which asks for the chapter to be downloaded again
+    // (and then says that it is).
+    void showDamagedChapter();
+    bool isDamagedChapter() const { return m_damagedChapter; }
 
 signals:
     void reloadPage();
+    void downloadAgain();
     void cancelLoadPage();
 
 protected:
@@ -49,4 +61,6 @@ private:
     platform::ActivityIndicator* m_loadingIndicatorView = nullptr;
     QPushButton* m_reloadButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    bool m_damagedChapter = false;
+    bool m_downloadAsked = false;
 };

@@ -1,6 +1,7 @@
 #include "reader/VEXOPageCache.h"
 
 #include "model/VEXOPageScrambler.h"
+#include "store/VEXOPageImageCheck.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,9 +34,9 @@ void VEXOPageCache::setMaxBytes(qint64 bytes)
 
 QImage VEXOPageCache::decode(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return {};
-    return QImage::fromData(bytes);
+    // The rule the download check uses: a stored page decodes here exactly
+    // when it was let in there, at a size the screen needs.
+    return VEXOPageImageCheck::decodeWholeImage(bytes);
 }
 
 std::optional<QImage> VEXOPageCache::read(const QString& cacheFile, int highId, int lowId)

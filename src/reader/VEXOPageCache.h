@@ -33,7 +33,8 @@ public:
     // (the file itself last) until the folder holds at most maxBytes().
     static void trim(const QString& folder, qint64 maxBytes);
 
-    // Decodes page bytes as the reader shows them; a null image when they do
-    // not decode.
+    // Decodes page bytes as the reader shows them (VEXOPageImageCheck's
+    // rule, scaled to the screen's need); a null image when they are not a
+    // whole page.
     static QImage decode(const QByteArray& bytes);
 };

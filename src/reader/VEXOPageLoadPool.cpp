@@ -8,6 +8,14 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+// Blocks from this size up are mapped on their own (a decoded page is
+// several megabytes).
+constexpr int kLargeBlockBytes = 1024 * 1024;
+
+} // namespace
+
 VEXOPageLoadPool& VEXOPageLoadPool::shared()
 {
     // Made on the main thread by the first reader; lives to the end.
@@ -17,6 +25,14 @@ VEXOPageLoadPool& VEXOPageLoadPool::shared()
 
 VEXOPageLoadPool::VEXOPageLoadPool()
 {
+#ifdef __GLIBC__
+    // Decoded pages are blocks of megabytes, made on the workers and freed
+    // on the main thread. With glibc's moving threshold, the first such
+    // block freed makes every later one come from the arenas, which keep
+    // them: the process grew by every page read. A fixed threshold keeps
+    // large blocks mapped on their own and given back when freed.
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+#endif
     m_pool.setMaxThreadCount(kMaxThreads);
     m_pool.setExpiryTimeout(30000);
     if (QCoreApplication* app = QCoreApplication::instance()) {

@@ -4,6 +4,7 @@
 #include "platform/Animation.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
+#include "store/VEXOPageImageCheck.h"
 
 #include <algorithm>
 
@@ -123,7 +124,9 @@ bool VEXOPictureImageView::setImage(const QImage& image)
     if (!m_image.isNull() || image.isNull())
         return false;
     m_image = image;
-    m_tucaoNumPerPage = VEXOTucaoGeometry::bubblesPerPage(image.size());
+    // Comment rectangles are in the page's own pixels, which a large page
+    // decoded scaled down keeps as its source size.
+    m_tucaoNumPerPage = VEXOTucaoGeometry::bubblesPerPage(VEXOPageImageCheck::sourceSize(image));
     static_cast<VEXOPageImageWidget*>(m_imageWidget)->setImage(image);
     if (QWidget* loading = platform::viewWithTag(this, kLoadingTag))
         loading->deleteLater();
@@ -148,7 +151,7 @@ QRectF VEXOPictureImageView::imageFrame() const
 VEXOPageGeometry VEXOPictureImageView::pageGeometry(const QWidget* screen) const
 {
     VEXOPageGeometry page;
-    page.imageSize = m_image.isNull() ? QSize() : m_image.size();
+    page.imageSize = m_image.isNull() ? QSize() : VEXOPageImageCheck::sourceSize(m_image);
     page.fittedWidth = width();
     page.zoom = zoomScale();
     page.contentOffset = contentOffset() - QPointF(m_imageWidget->pos());

@@ -6,6 +6,7 @@
 #include "platform/Animation.h"
 #include "platform/ProgressHUD.h"
 #include "reader/TucaoView.h"
+#include "store/VEXOPageImageCheck.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool VEXOPictureImageView::placeBubble(TucaoView* bubble)
     // Over the placeholder of a page without its image nothing can be placed.
     if (m_image.isNull())
         return false;
-    return bubble->setViewSizeWithImage(m_image.size(), QSizeF(m_imageWidget->size()));
+    return bubble->setViewSizeWithImage(VEXOPageImageCheck::sourceSize(m_image), QSizeF(m_imageWidget->size()));
 }
 
 void VEXOPictureImageView::placeBubblesOnPage()

@@ -14,6 +14,7 @@
 #include <QDateTime>
 
 const QString VEXOReadComicManager::kLoadFailed = QStringLiteral("请求服务器失败，网络信号不是太好哟~");
+const QString VEXOReadComicManager::kDamagedChapter = QStringLiteral("已下载的章节已损坏，请重新下载");
 
 namespace {
 
@@ -91,6 +92,12 @@ void VEXOReadComicManager::loadLocal()
     }
     m_pageList = VEXOPersistenceManager::loadChapterInfoWithFile(
         VEXOPersistenceManager::chapterInfoFileWithComicId(m_comicId, m_chapterId));
+    // A page list cut short, overwritten or gone leaves nothing to show:
+    // the chapter is damaged, not loading.
+    if (m_pageList.isEmpty()) {
+        finish(kDamagedChapter);
+        return;
+    }
     m_pageIndex = pageIndexFor(m_pageId, m_pageList);
     finish(QString());
 }

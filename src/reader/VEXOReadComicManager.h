@@ -87,6 +87,8 @@ public:
     void pageTucaoDidFinished(const std::optional<QList<VEXOTucao>>& tucao, int pageIndex) override;
 
     static const QString kLoadFailed;
+    // The error of a downloaded chapter whose page list does not read.
+    static const QString kDamagedChapter;
 
 private:
     void loadLocal();

@@ -226,9 +226,13 @@ void VEXOReadHomePageViewController::comicInfoLoadDidFinishedWithError(VEXOReadC
         // The reading on screen stays; the overlay's reload tries the chapter
         // again.
         m_failedLoad = QStringList { manager->comicId(), manager->chapterId(), manager->pageId() };
+        const QString comicId = manager->comicId();
+        const QString chapterId = manager->chapterId();
         if (pending)
             m_pendingManager.release()->deleteLater();
         m_comicViewManager->currentChapterLoadFail();
+        if (error == VEXOReadComicManager::kDamagedChapter)
+            downloadedChapterDamaged(comicId, chapterId);
         return;
     }
     if (manager->pageList().isEmpty()) {
@@ -372,6 +376,10 @@ void VEXOReadHomePageViewController::pageLoadDidFinishedWithPage(VEXOReadComicMa
     if (manager != m_readComicManager.get())
         return;
     m_comicViewManager->currentDisplayImage(image, tucao, pageIndex);
+    // A downloaded page that does not read is a damaged file, not a network
+    // failure.
+    if (image.isNull() && !manager->isOnlineComic())
+        downloadedChapterDamaged(manager->comicId(), manager->chapterId());
 }
 
 void VEXOReadHomePageViewController::pageTucaoDidFinished(VEXOReadComicManager* manager,

@@ -135,6 +135,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A downloaded chapter whose page list or page image did not read: the
+    // fail view (when up) tells it and offers to download it again, and
+    // the chapter goes back to the download list, once per chapter.
+    void downloadedChapterDamaged(const QString& comicId, const QString& chapterId);
     void setUpView();
     void layoutForScreenState();
     void applyScreenOrientation();
@@ -170,6 +174,7 @@ private:
     std::unique_ptr<VEXOReadComicManager> m_pendingManager;
     // The chapter whose load failed, loaded again by the fail overlay.
     std::optional<QStringList> m_failedLoad;
+    QString m_damagedChapterId;
 
     VEXOComicViewManager* m_comicViewManager = nullptr;
     VEXOMenuView* m_menuView = nullptr;

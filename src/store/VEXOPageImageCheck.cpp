@@ -1,15 +1,21 @@
 #include "store/VEXOPageImageCheck.h"
 
 #include "platform/JpegCheck.h"
+#include "store/VEXOPngScaledDecode.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QList>
+#include <QStringList>
 
 #include <turbojpeg.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -30,10 +36,98 @@ struct TurboCloser {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
 
-// A JPEG decoded at full size, any warning of the decoder counting as
+const QString kSourceSizeKey = QStringLiteral("inkfox.sourceSize");
+
+// Pages above this many pixels are checked and decoded one at a time across
+// the process: a progressive JPEG keeps the coefficients of the whole
+// picture while it decodes, whatever size it is decoded to, and the reader's
+// page loaders and the download tasks must not hold several of those at once.
+constexpr qint64 kLargeSourcePixels = 16'000'000;
+std::mutex g_largeDecodeMutex;
+
+std::unique_lock<std::mutex> largeDecodeTurn(const QSize& source)
+{
+    if (qint64(source.width()) * source.height() > kLargeSourcePixels)
+        return std::unique_lock<std::mutex>(g_largeDecodeMutex);
+    return {};
+}
+
+QImage withSourceSize(QImage image, const QSize& source)
+{
+    if (!image.isNull() && image.size() != source)
+        image.setText(kSourceSizeKey, QStringLiteral("%1x%2").arg(source.width()).arg(source.height()));
+    return image;
+}
+
+// The image reader's decode at the shown size of `source`. Qt's handlers
+// may build the full-size picture before they scale it (as its PNG reader
+// does for the PNG pages VEXOPngScaledDecode does not take: interlaced, or
+// under 8 bits a channel), so a page above the reader's default allocation
+// limit is read whole once, under the pixel limit and one large page at a
+// time (the caller holds the turn), and the page keeps only its shown size.
+QImage decodeWithReader(const QByteArray& bytes, const QSize& source)
+{
+    QByteArray data = bytes; // shared, not copied
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead() || reader.size() != source)
+        return {};
+    const QSize shown = VEXOPageImageCheck::shownSize(source);
+    const bool png = VEXOPageImageCheck::looksLikePng(bytes);
+    if (shown != source) {
+        if (!png && reader.supportsOption(QImageIOHandler::ScaledSize))
+            reader.setScaledSize(shown);
+        // Eight bytes a pixel at most (16-bit channels), in megabytes.
+        reader.setAllocationLimit(int((qint64(source.width()) * source.height() * 8 >> 20) + 1));
+    }
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    if (image.size() != shown) {
+        // A smooth scale works in 32-bit pixels: a first plain step to twice
+        // the shown size keeps it from converting the whole page.
+        if (image.width() > 2 * shown.width())
+            image = image.scaled(shown * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return withSourceSize(image, source);
+}
+
+// The DCT scaling for a JPEG of `source`: the smallest factor (never above
+// one) that still gives the shown width, then smaller while the picture
+// would exceed the pixel bound.
+tjscalingfactor jpegScale(const QSize& source)
+{
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    QList<tjscalingfactor> down;
+    for (int i = 0; factors && i < count; ++i) {
+        if (factors[i].num <= factors[i].denom)
+            down << factors[i];
+    }
+    if (down.isEmpty())
+        return { 1, 1 };
+    std::sort(down.begin(), down.end(), [](const tjscalingfactor& a, const tjscalingfactor& b) {
+        return qint64(a.num) * b.denom > qint64(b.num) * a.denom;
+    });
+    const int wanted = VEXOPageImageCheck::shownSize(source).width();
+    qsizetype at = 0;
+    while (at + 1 < down.size() && TJSCALED(source.width(), down[at + 1]) >= wanted)
+        ++at;
+    while (at + 1 < down.size()
+        && qint64(TJSCALED(source.width(), down[at])) * TJSCALED(source.height(), down[at])
+            > VEXOPageImageCheck::kMaxShownPixels)
+        ++at;
+    return down[at];
+}
+
+// A JPEG decoded at its shown scale, any warning of the decoder counting as
 // damage; null when it is not whole. CMYK streams are left to the image
 // reader after the check (Qt converts them).
-QImage decodeWholeJpeg(const QByteArray& bytes)
+QImage decodeWholeJpeg(const QByteArray& bytes, const QSize& source)
 {
     const std::unique_ptr<void, TurboCloser> handle(tjInitDecompress());
     if (!handle)
@@ -42,16 +136,19 @@ QImage decodeWholeJpeg(const QByteArray& bytes)
     const auto size = static_cast<unsigned long>(bytes.size());
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) != 0
-        || width <= 0 || height <= 0)
+        || QSize(width, height) != source)
         return {};
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
-        if (!platform::JpegCheck::isWholeJpeg(bytes))
+        if (!platform::JpegCheck::isWholeJpeg(bytes, VEXOPageImageCheck::kMaxPagePixels))
             return {};
-        return QImage::fromData(bytes);
+        return decodeWithReader(bytes, source);
     }
+    const tjscalingfactor scale = jpegScale(source);
+    const int outWidth = TJSCALED(width, scale);
+    const int outHeight = TJSCALED(height, scale);
     // Straight into the layout the screen paints from (0xffRRGGBB words),
     // so the page needs no conversion when it is drawn.
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(outWidth, outHeight, QImage::Format_RGB32);
     if (image.isNull())
         return {};
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -60,30 +157,11 @@ QImage decodeWholeJpeg(const QByteArray& bytes)
     constexpr int kPixelFormat = TJPF_ARGB;
 #endif
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle.get(), data, size, image.bits(), width, int(image.bytesPerLine()), height, kPixelFormat,
-            flags)
+    if (tjDecompress2(handle.get(), data, size, image.bits(), outWidth, int(image.bytesPerLine()), outHeight,
+            kPixelFormat, flags)
         != 0)
         return {};
-    return image;
-}
-
-QImage decodeWithReader(const QByteArray& bytes)
-{
-    QByteArray data = bytes; // shared, not copied
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead())
-        return {};
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return {};
-    QImage image;
-    if (!reader.read(&image))
-        return {};
-    return image;
+    return withSourceSize(image, source);
 }
 
 } // namespace
@@ -131,30 +209,95 @@ bool VEXOPageImageCheck::isWholePng(const QByteArray& bytes)
     }
 }
 
+QSize VEXOPageImageCheck::headerSize(const QByteArray& bytes)
+{
+    if (platform::JpegCheck::looksLikeJpeg(bytes))
+        return platform::JpegCheck::headerSize(bytes);
+    if (looksLikePng(bytes)) {
+        // IHDR is the first chunk: its width and height follow its type.
+        if (bytes.size() < 24 || memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
+            return {};
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+        const quint32 width = bigEndian32(p + 16);
+        const quint32 height = bigEndian32(p + 20);
+        if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
+            return {};
+        return QSize(int(width), int(height));
+    }
+    QByteArray data = bytes; // shared, not copied
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() ? reader.size() : QSize();
+}
+
+bool VEXOPageImageCheck::isPageSize(const QSize& size)
+{
+    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() <= kMaxPagePixels;
+}
+
+QSize VEXOPageImageCheck::shownSize(const QSize& source)
+{
+    if (source.width() <= 0 || source.height() <= 0)
+        return {};
+    double scale = std::min(1.0, double(kShownWidth) / source.width());
+    const double pixels = double(source.width()) * source.height() * scale * scale;
+    if (pixels > double(kMaxShownPixels))
+        scale *= std::sqrt(double(kMaxShownPixels) / pixels);
+    if (scale >= 1.0)
+        return source;
+    return QSize(std::max(1, int(source.width() * scale)), std::max(1, int(source.height() * scale)));
+}
+
 bool VEXOPageImageCheck::isWholeImage(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return false;
+    const QSize source = headerSize(bytes);
+    if (!isPageSize(source))
+        return false;
+    const auto turn = largeDecodeTurn(source);
     // Qt's JPEG reader takes damage inside the coded data for a warning and
     // hands back a padded image, so JPEG pages are asked of libjpeg-turbo.
     if (platform::JpegCheck::looksLikeJpeg(bytes))
-        return platform::JpegCheck::isWholeJpeg(bytes);
+        return platform::JpegCheck::isWholeJpeg(bytes, kMaxPagePixels);
     if (looksLikePng(bytes))
         return isWholePng(bytes);
     // The other formats' readers fail on damaged or missing data.
-    return !decodeWithReader(bytes).isNull();
+    return !decodeWithReader(bytes, source).isNull();
 }
 
 QImage VEXOPageImageCheck::decodeWholeImage(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return {};
+    const QSize source = headerSize(bytes);
+    if (!isPageSize(source))
+        return {};
+    const auto turn = largeDecodeTurn(source);
     if (platform::JpegCheck::looksLikeJpeg(bytes))
-        return decodeWholeJpeg(bytes);
+        return decodeWholeJpeg(bytes, source);
     if (looksLikePng(bytes)) {
         if (!isWholePng(bytes))
             return {};
-        return QImage::fromData(bytes, "PNG");
+        const QSize shown = shownSize(source);
+        if (shown != source && VEXOPngScaledDecode::handles(bytes))
+            return withSourceSize(VEXOPngScaledDecode::decode(bytes, source, shown), source);
     }
-    return decodeWithReader(bytes);
+    return decodeWithReader(bytes, source);
+}
+
+QSize VEXOPageImageCheck::sourceSize(const QImage& image)
+{
+    const QString text = image.text(kSourceSizeKey);
+    if (!text.isEmpty()) {
+        const QStringList parts = text.split(QLatin1Char('x'));
+        const int width = parts.value(0).toInt();
+        const int height = parts.value(1).toInt();
+        if (parts.size() == 2 && width > 0 && height > 0)
+            return QSize(width, height);
+    }
+    return image.size();
 }

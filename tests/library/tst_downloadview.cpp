@@ -422,6 +422,41 @@ private slots:
             QCOMPARE(row.downloadStatus(), 3);
     }
 
+    // A chapter whose page fails all three tries leaves the queue without
+    // stopping the ones behind it: the screen shows it paused, the engine's
+    // notice of it carries the failure mark, and "全部开始" takes it up again.
+    void failedChapterShowsPausedAndStartsAgain()
+    {
+        const QList<devsite::ChapterRef> chapters = freeChapters(*m_site, 2);
+        const QList<VEXODownloadChapterInfoDTO> records = addSiteChapters(chapters);
+        devsite::FaultRule fault;
+        fault.mode = devsite::Fault::Http500;
+        fault.count = 3; // the page's three tries; it answers afterwards
+        m_site->setFault(QUrl(chapters.first().pages.at(1).url).path().mid(1), fault);
+        QList<QPair<QString, bool>> notices;
+        const QMetaObject::Connection heard = connect(m_engine, &VEXODownloadManager::statusBarNotice, this,
+            [&notices](const QString& text, bool failed) { notices.append({ text, failed }); });
+        makeScreen();
+        clickTab(VEXODownloadView::kDownloadingTabTag);
+        m_engine->beginDownloadChapterList(records);
+        QTRY_VERIFY_WITH_TIMEOUT(queuedIds().isEmpty(), 60000);
+        disconnect(heard);
+        QVERIFY(!m_db->getDownloadChapterWithChapterId(records.first().chapterId())->isFinishDownload());
+        QVERIFY(m_db->getDownloadChapterWithChapterId(records.last().chapterId())->isFinishDownload());
+        const QPair<QString, bool> failure { QStringLiteral("'%1'下载失败，下载漫画失败!").arg(records.first().chapterName()),
+            true };
+        QVERIFY2(notices.contains(failure), qPrintable(notices.value(0).first));
+
+        QTRY_COMPARE(screen()->downloadingRows().size(), 1);
+        QTRY_COMPARE(screen()->downloadingRows().first().downloadStatus(), 3);
+        QCOMPARE(screen()->allButton()->title(), QStringLiteral("全部开始"));
+        PERSON_TAP(screen()->allButton());
+        QCOMPARE(queuedIds(), QStringList { records.first().chapterId() });
+        QTRY_VERIFY_WITH_TIMEOUT(queuedIds().isEmpty(), 60000);
+        QVERIFY(m_db->getDownloadChapterWithChapterId(records.first().chapterId())->isFinishDownload());
+        QTRY_VERIFY(screen()->downloadingRows().isEmpty());
+    }
+
     void readOpensTheReader_data()
     {
         QTest::addColumn<bool>("read");

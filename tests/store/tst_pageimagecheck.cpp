@@ -2,7 +2,10 @@
 // first, every chunk's length and CRC, IDAT, IEND last with nothing after
 // it), and the one decode that serves the reader as check and picture.
 
+#include "platform/JpegCheck.h"
 #include "store/VEXOPageImageCheck.h"
+#include "support/CraftedImages.h"
+#include "support/PeakMemory.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -214,6 +217,108 @@ private slots:
         QVERIFY(!QImage::fromData(lost).isNull());
         QVERIFY(VEXOPageImageCheck::decodeWholeImage(lost).isNull());
         QVERIFY(!VEXOPageImageCheck::isWholeImage(lost));
+    }
+
+    // A large PNG page is decoded row by row to its shown size: the same
+    // picture Qt's reader gives scaled, for every kind of PNG a page is
+    // made of; rows missing from its data make it no page.
+    void largePngDecodedScaled_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("grey") << int(QImage::Format_Grayscale8);
+        QTest::newRow("grey 16-bit") << int(QImage::Format_Grayscale16);
+        QTest::newRow("RGB") << int(QImage::Format_RGB32);
+        QTest::newRow("RGBA") << int(QImage::Format_ARGB32);
+        QTest::newRow("RGBA 16-bit") << int(QImage::Format_RGBA64);
+        QTest::newRow("palette") << int(QImage::Format_Indexed8);
+    }
+    void largePngDecodedScaled()
+    {
+        QFETCH(int, format);
+        // Flat blocks of 120 pixels, which both scalings keep flat inside.
+        QImage picture(3360, 960, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                const int bx = x / 120, by = y / 120;
+                line[x] = qRgba((bx * 37) % 256, (by * 53) % 256, ((bx + by) * 29) % 256, 255 - (bx % 3) * 60);
+            }
+        }
+        const QImage::Format f = QImage::Format(format);
+        const QImage source = f == QImage::Format_Indexed8
+            ? picture.convertToFormat(QImage::Format_RGB32).convertToFormat(f, Qt::ThresholdDither)
+            : picture.convertToFormat(f);
+        const QByteArray bytes = encoded(source, "png");
+        QVERIFY(VEXOPageImageCheck::isWholeImage(bytes));
+        const QImage mine = VEXOPageImageCheck::decodeWholeImage(bytes);
+        QCOMPARE(mine.size(), VEXOPageImageCheck::shownSize(source.size()));
+        QCOMPARE(VEXOPageImageCheck::sourceSize(mine), source.size());
+        const QImage qt = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32).scaled(mine.size(),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage shown = mine.convertToFormat(QImage::Format_ARGB32);
+        // Block centres (the shown page is half the size).
+        int worst = 0;
+        for (int y = 30; y < shown.height(); y += 60) {
+            for (int x = 30; x < shown.width(); x += 60) {
+                const QRgb a = shown.pixel(x, y), b = qt.pixel(x, y);
+                worst = std::max({ worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                    qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b)) });
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    }
+    void largePngWithRowsMissingIsNoPage()
+    {
+        // Chunks whole, the data ending after 16 of its 2400 rows.
+        const QByteArray bytes = testsupport::crafted::greyPng(3360, 2400, 16);
+        QVERIFY(VEXOPageImageCheck::isWholePng(bytes));
+        QVERIFY(VEXOPageImageCheck::decodeWholeImage(bytes).isNull());
+    }
+
+    // A page is judged first on the size its header claims, whatever its
+    // format and however whole its stream: one pixel limit for JPEG and PNG.
+    // An honest large page passes and is decoded scaled down to what the
+    // screen needs, keeping its size in its own pixels for the comments. A
+    // refused page costs nothing; a large page never costs its full size.
+    void pixelLimit_data()
+    {
+        using namespace testsupport::crafted;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("page"); // invalid: no page
+        QTest::addColumn<int>("peakMegabytes");
+        QTest::newRow("JPEG bomb 20000x20000") << greyJpeg(20000, 20000) << QSize() << 8;
+        QTest::newRow("JPEG header claiming 60000x60000") << greyJpeg(60000, 60000, true) << QSize() << 8;
+        QTest::newRow("PNG claiming 20000x20000, chunks intact") << greyPng(20000, 20000, 16) << QSize() << 8;
+        QTest::newRow("honest JPEG 8000x12000") << greyJpeg(8000, 12000) << QSize(8000, 12000) << 64;
+        QTest::newRow("honest PNG 8000x12000") << greyPng(8000, 12000) << QSize(8000, 12000) << 48;
+        QTest::newRow("ordinary JPEG 900x1300") << greyJpeg(900, 1300) << QSize(900, 1300) << 16;
+    }
+    void pixelLimit()
+    {
+        using namespace testsupport;
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, page);
+        QFETCH(int, peakMegabytes);
+        QVERIFY(PeakMemory::resetPeak());
+        const qint64 before = PeakMemory::residentBytes();
+
+        QCOMPARE(VEXOPageImageCheck::isWholeImage(bytes), page.isValid());
+        if (platform::JpegCheck::looksLikeJpeg(bytes))
+            QCOMPARE(platform::JpegCheck::isWholeJpeg(bytes, VEXOPageImageCheck::kMaxPagePixels), page.isValid());
+        const QImage image = VEXOPageImageCheck::decodeWholeImage(bytes);
+        QCOMPARE(!image.isNull(), page.isValid());
+        if (page.isValid()) {
+            QCOMPARE(VEXOPageImageCheck::sourceSize(image), page);
+            QVERIFY2(qint64(image.width()) * image.height() <= VEXOPageImageCheck::kMaxShownPixels,
+                qPrintable(QStringLiteral("%1x%2").arg(image.width()).arg(image.height())));
+            // Wide enough for the widest page at the largest zoom.
+            QVERIFY(image.width() >= std::min(page.width(), VEXOPageImageCheck::kShownWidth));
+            // The crafted PNG pages are black, the JPEG pages mid-grey.
+            const int grey = qGray(image.pixel(image.width() / 2, image.height() / 2));
+            QVERIFY2(qAbs(grey - (VEXOPageImageCheck::looksLikePng(bytes) ? 0 : 128)) <= 2, qPrintable(QString::number(grey)));
+        }
+        const qint64 cost = PeakMemory::peakBytes() - before;
+        QVERIFY2(cost < qint64(peakMegabytes) * 1024 * 1024, qPrintable(QStringLiteral("peak grew by %1 MB").arg(cost >> 20)));
     }
 };
 

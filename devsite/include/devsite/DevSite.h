@@ -211,6 +211,9 @@ public:
     void setPurchasesOff(bool off);      // "from" of the version answer (false by default)
     void setNewestVersion(const QString& name, const QString& updateContent, int autoUpdate = 1);
     void setPageImageSize(const QSize& size); // an empty size = each page's own size
+    // The page image route answers these bytes for the page, whatever the
+    // format asked; empty bytes give the page its drawn image back.
+    void setPageImageBytes(const QString& pageId, const QByteArray& bytes);
     // The home banner: `count` slides (-1 the five stored ones; more than
     // those adds comic slides), and without `withSlideData` no "slide_data".
     void setSlides(int count, bool withSlideData = true);
