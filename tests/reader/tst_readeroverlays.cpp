@@ -17,6 +17,7 @@
 #include "common/VEXOUserTopUser.h"
 #include "platform/AlertView.h"
 #include "platform/ImageButton.h"
+#include "platform/Label.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TableView.h"
@@ -45,6 +46,7 @@
 #include <QLineF>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -356,6 +358,53 @@ private slots:
         person::key(m_fx.screen(), Qt::Key_Home);
         QCOMPARE(settledPage(), 0);
         QVERIFY(m_behind->text().isEmpty());
+    }
+
+    // With the panel's comic answer slow, the list is usable at once: its
+    // loading sign takes no touches, a chapter already listed opens, the dim
+    // layer closes the panel, and the rest of the reader takes taps.
+    void chapterListWhileItsRecordIsSlow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("a listed chapter chosen, landscape") << "choose" << false;
+        QTest::newRow("a listed chapter chosen, portrait") << "choose" << true;
+        QTest::newRow("the dim layer tapped") << "close" << false;
+    }
+    void chapterListWhileItsRecordIsSlow()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, portrait);
+        m_fx.turn(portrait);
+        const auto turnBack = qScopeGuard([this] { m_fx.turn(false); });
+        const devsite::ComicRef free = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
+        QVERIFY(open(free.comicId, free.chapters[0].chapterId));
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 60000;
+        slow.count = 1;
+        m_fx.site().clearRequestLog();
+        m_fx.site().setFault(QStringLiteral("ios/pad/comic_127.php"), slow);
+        QPointer<VEXOChapterManager> panel = openChapterList();
+        QVERIFY(panel);
+        QVERIFY(panel->isLoading());
+        QVERIFY(panel->loadingLabel()->isVisible());
+        QCOMPARE(panel->loadingLabel()->text(), QStringLiteral("加载中..."));
+        QCOMPARE(panel->chapterList().size(), free.chapters.size());
+        if (action == QLatin1String("choose")) {
+            QWidget* row = chapterRow(panel, free.chapters[1].chapterId);
+            QVERIFY(row);
+            PERSON_TAP(row);
+            QTRY_VERIFY(!panel);
+            QTRY_COMPARE(m_fx.screen()->chapterId(), free.chapters[1].chapterId);
+            QVERIFY(m_fx.waitForReader());
+        } else {
+            PERSON_TAP_AT(panel->mengbanBtn(), QPoint(20, 20));
+            QTRY_VERIFY(!panel);
+            QVERIFY(m_fx.readerReady());
+            QVERIFY(m_fx.showMenu());
+        }
+        QCOMPARE(m_fx.requestCount(QStringLiteral("ios/pad/comic_127.php")), action == QLatin1String("choose") ? 2 : 1);
     }
 
     // While the comment input is open its field keeps the keys: the arrows
