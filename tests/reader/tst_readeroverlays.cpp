@@ -360,6 +360,65 @@ private slots:
         QVERIFY(m_behind->text().isEmpty());
     }
 
+    // A guest's comment button opens the sign-in panel. Closed without a
+    // sign-in it leaves nothing behind: a later sign-in, asked for by a paid
+    // chapter of the chapter list, is announced and opens the chapter. A
+    // sign-in on the comment button's own panel is announced as well.
+    void signInsAfterTheCommentButton_data()
+    {
+        QTest::addColumn<bool>("signInThere");
+        QTest::newRow("closed, then a chapter's sign-in") << false;
+        QTest::newRow("signed in on the comment button's panel") << true;
+    }
+    void signInsAfterTheCommentButton()
+    {
+        QFETCH(bool, signInThere);
+        const auto [comic, bought] = boughtByTheReader();
+        QVERIFY(!bought.isEmpty());
+        QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
+        PostCounter posts(QStringLiteral("UserViewPostInfo"));
+        QVERIFY(tapWrite());
+        auto* panel = qobject_cast<VEXOUserRootView*>(m_fx.screen()->userRootView());
+        QVERIFY(panel);
+        auto* topUp = qobject_cast<VEXOFoxMenoyTopUpViewController*>(panel->nav()->topViewController());
+        QVERIFY(topUp);
+        QTRY_VERIFY(person::whyNotReachable(topUp->topUser()->backButton()).isEmpty());
+        if (signInThere) {
+            PERSON_TAP(topUp->alixBtn());
+            signInOn(panel);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_VERIFY(m_fx.user().isLogin());
+            QTRY_VERIFY(!m_fx.screen()->userRootView());
+            QTRY_COMPARE(posts.count, 1);
+            QCOMPARE(m_fx.screen()->chapterId(), comic.chapters[0].chapterId);
+            return;
+        }
+        QVERIFY(VEXOApplicationShell::shared().isTucao());
+        PERSON_TAP(topUp->topUser()->backButton());
+        QTRY_VERIFY(!m_fx.screen()->userRootView());
+        // The comment button's mark went with its panel.
+        QVERIFY(!VEXOApplicationShell::shared().isTucao());
+
+        QPointer<VEXOChapterManager> list = openChapterList();
+        QVERIFY(list);
+        QTRY_VERIFY(!list->isLoading());
+        QWidget* row = chapterRow(list, bought);
+        QVERIFY(row);
+        PERSON_TAP(row);
+        QTRY_VERIFY(m_fx.screen()->userRootView());
+        auto* signIn = qobject_cast<VEXOUserRootView*>(m_fx.screen()->userRootView());
+        signInOn(signIn);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(m_fx.user().isLogin());
+        QTRY_COMPARE(posts.count, 1);
+        QTRY_VERIFY(!list);
+        QTRY_COMPARE(m_fx.screen()->chapterId(), bought);
+        QVERIFY(m_fx.waitForReader());
+        QVERIFY(!m_fx.screen()->userRootView());
+    }
+
     // With the panel's comic answer slow, the list is usable at once: its
     // loading sign takes no touches, a chapter already listed opens, the dim
     // layer closes the panel, and the rest of the reader takes taps.
