@@ -58,8 +58,7 @@ bool handle(const QString& error, const VEXOSignInResult& result, const Options&
     fillUser(global.user(), result.data.value_or(QJsonObject()), result.key, options.userType);
     if (!global.saveUser())
         qCWarning(lcSignIn) << "the signed-in user could not be stored";
-    if (options.announce)
-        platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
     if (options.notice)
         VEXOUtility::noticeWithStatusBarWithString(QStringLiteral("登录成功"));
     return true;

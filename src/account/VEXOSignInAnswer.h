@@ -20,8 +20,6 @@ QString failedTransferText();
 
 struct Options {
     int userType = 2;
-    // Whether "UserViewPostInfo" is posted after the sign-in.
-    bool announce = true;
     // Whether the status-bar notice "登录成功" follows.
     bool notice = true;
 };

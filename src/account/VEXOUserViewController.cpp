@@ -203,13 +203,12 @@ void VEXOUserViewController::requestDidFinishWithService(VEXOHttpBaseWebService*
 {
     VEXOApplicationShell& shell = VEXOApplicationShell::shared();
     if (service == m_authenticateService.get()) {
-        // A sign-in made from the reader's comment input is announced by no
-        // notification: the flag silences one sign-in and is then cleared.
-        VEXOSignInAnswer::Options options;
-        options.announce = !shell.isTucao();
-        if (VEXOSignInAnswer::handle(error, m_authenticateService->result(), options)) {
-            if (shell.isTucao())
-                shell.setIsTucao(false);
+        // Every sign-in is announced, also one begun from the reader's
+        // comment button: the home screen, an open comic page and the
+        // reader's lists all follow the user. The comment button's mark has
+        // served its turn.
+        if (VEXOSignInAnswer::handle(error, m_authenticateService->result(), {})) {
+            shell.setIsTucao(false);
             moveOnAfterSignIn();
         }
     } else if (service == m_tianluService.get()) {

@@ -6,6 +6,7 @@
 #include "common/VEXOGetLabel.h"
 #include "common/VEXORootScreen.h"
 #include "model/VEXOReplyValue.h"
+#include "platform/ActivityIndicator.h"
 #include "platform/Animation.h"
 #include "platform/BrightnessVeil.h"
 #include "platform/ImageButton.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -106,6 +108,17 @@ VEXOChapterManager::VEXOChapterManager(const QRect& frame, VEXOReadHomePageViewC
     m_displayChapterCount->setTextColor(Qt::white);
     m_displayChapterCount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_displayChapterCount->setGeometry(10, 7, panelWidth - 10, 29);
+    // The panel's own loading sign lies in its header: the app's busy
+    // indicator would cover the whole window and keep a person from the
+    // rows and from closing the panel while the comic answer is slow.
+    m_loadingIndicator = new platform::ActivityIndicator(platform::ActivityIndicator::Style::White, m_chaperView);
+    m_loadingLabel = VEXOGetLabel::getNomalLabel_12();
+    m_loadingLabel->setParent(m_chaperView);
+    m_loadingLabel->setTextColor(Qt::white);
+    m_loadingLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_loadingLabel->setText(QStringLiteral("加载中..."));
+    m_loadingLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_loadingLabel->hide();
     m_chapterListTableView = new platform::TableView(m_chaperView);
     m_chapterListTableView->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
     m_chapterListTableView->setRowHeight(VEXOChapterPanelCell::kRowHeight);
@@ -178,7 +191,8 @@ VEXOChapterManager::~VEXOChapterManager()
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     if (m_getComicBasicInfoService && m_getComicBasicInfoService->isRunning()) {
         m_getComicBasicInfoService->cancelRequest();
-        VEXOApplicationShell::shared().closeOrvoProgressHUD();
+        if (m_updatingAfterPurchase)
+            VEXOApplicationShell::shared().closeOrvoProgressHUD();
     }
     if (m_buyChapterService)
         m_buyChapterService->cancel();
@@ -209,11 +223,25 @@ QString VEXOChapterManager::badgeFor(int comicKind, const VEXOChapterInfoDTO& ch
 
 void VEXOChapterManager::beginRuquestData()
 {
-    VEXOApplicationShell::shared().showOrvoProgressHUD(QStringLiteral("加载中..."));
+    showLoading(true);
     if (m_getComicBasicInfoService->isRunning())
         m_getComicBasicInfoService->cancelRequest();
     m_getComicBasicInfoService->setComicId(m_comicId);
     m_getComicBasicInfoService->asynchronousRequestWithDelegate(this);
+}
+
+bool VEXOChapterManager::isLoading() const
+{
+    return m_loadingLabel->isVisibleTo(m_chaperView);
+}
+
+void VEXOChapterManager::showLoading(bool on)
+{
+    m_loadingLabel->setVisible(on);
+    if (on)
+        m_loadingIndicator->startAnimating();
+    else
+        m_loadingIndicator->stopAnimating();
 }
 
 void VEXOChapterManager::parseData(const QJsonObject& data)
@@ -251,6 +279,9 @@ void VEXOChapterManager::layoutSubView()
     m_chapterListTableView->setGeometry(portrait ? QRect(0, 50, 384, 974) : QRect(0, 50, 512, 718));
     const int panelWidth = openFrame(m_portrait).width();
     m_sortBtn->setGeometry(panelWidth - 50, 8, 25, 22);
+    // Left of the order button, clear of the chapter count.
+    m_loadingIndicator->setGeometry(panelWidth - 150, 15, 20, 20);
+    m_loadingLabel->setGeometry(panelWidth - 126, 7, 70, 29);
 }
 
 void VEXOChapterManager::chapterSort()
@@ -430,7 +461,10 @@ void VEXOChapterManager::purchaseAnswered(bool bought)
         m_buyType = BuyNone;
         return;
     }
-    // The fresh purchase states; the notice follows with the answer.
+    // The fresh purchase states; the notice follows with the answer. Until
+    // then the rows still offer what was just bought, so the app's busy
+    // indicator keeps them from a second purchase.
+    m_updatingAfterPurchase = true;
     VEXOApplicationShell::shared().showOrvoProgressHUD(QStringLiteral("正在更新数据"));
     if (m_getComicBasicInfoService->isRunning())
         m_getComicBasicInfoService->cancelRequest();
@@ -446,7 +480,9 @@ void VEXOChapterManager::requestDidFinishWithService(VEXOHttpBaseWebService* ser
 
 void VEXOChapterManager::comicAnswered(const QString& error)
 {
-    VEXOApplicationShell::shared().closeOrvoProgressHUD();
+    showLoading(false);
+    if (std::exchange(m_updatingAfterPurchase, false))
+        VEXOApplicationShell::shared().closeOrvoProgressHUD();
     if (!error.isEmpty())
         qWarning().noquote() << QStringLiteral("perror :%1").arg(error);
     else if (const std::optional<QJsonObject>& data = m_getComicBasicInfoService->data())

@@ -19,6 +19,7 @@ class VEXOGetComicBasicInfoService;
 class VEXOReadHomePageViewController;
 
 namespace platform {
+class ActivityIndicator;
 class ImageButton;
 class Label;
 }
@@ -71,10 +72,16 @@ public:
     const QStringList& comicChapter_Array() const { return m_comicChapter_Array; }
     QWidget* userRootView() const { return m_userRootView; }
     bool isClosing() const { return m_closing; }
+    // While the panel's own comic answer is awaited: the spinner and "加载中..."
+    // in the header. They take no touches: the rows already listed can be
+    // chosen and the panel closed meanwhile.
+    bool isLoading() const;
+    platform::ActivityIndicator* loadingIndicator() const { return m_loadingIndicator; }
+    platform::Label* loadingLabel() const { return m_loadingLabel; }
     // The badge picture a row shows for the comic kind; empty for none.
     static QString badgeFor(int comicKind, const VEXOChapterInfoDTO& chapter, qint64 now);
 
-    // Asks for the comic again (busy indicator "加载中...").
+    // Asks for the comic again (the header's "加载中..." until it answers).
     void beginRuquestData();
     // Rebuilds the rows from a comic answer, in answer order.
     void parseData(const QJsonObject& data);
@@ -113,6 +120,7 @@ private:
     void jumpChapter();
     void cancleButtonSuccess();
     void sortRows();
+    void showLoading(bool on);
     int comicKind() const;
     int orientationState() const;
 
@@ -125,6 +133,8 @@ private:
     platform::Label* m_displayChapterCount = nullptr;
     platform::ImageButton* m_sortBtn = nullptr;
     platform::TableView* m_chapterListTableView = nullptr;
+    platform::ActivityIndicator* m_loadingIndicator = nullptr;
+    platform::Label* m_loadingLabel = nullptr;
     QPointer<QWidget> m_userRootView;
 
     QList<VEXOChapterInfoDTO> m_chapterList;
@@ -136,6 +146,9 @@ private:
     bool m_ascending = false;
     bool m_closing = false;
     int m_buyType = BuyNone;
+    // The app's busy indicator "正在更新数据" is up until the comic answer
+    // that follows a purchase.
+    bool m_updatingAfterPurchase = false;
     QStringList m_comicChapter_Array;
 
     std::unique_ptr<VEXOGetComicBasicInfoService> m_getComicBasicInfoService;

@@ -16,6 +16,7 @@
 #include "state/VEXOUserConfig.h"
 #include "store/VEXOBookShelfManager.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QSlider>
@@ -53,6 +54,19 @@ VEXOReadHomePageViewController::VEXOReadHomePageViewController(const QString& co
         [this](int newOrientation, double) {
             setGeometry(QRect(QPoint(0, 0), platform::DeviceScreen::sizeFor(newOrientation)));
         });
+
+    // Whatever lies over the pages and takes keys (a panel's list, the
+    // comment input and editor, an alert, the user panel) leaves the keys
+    // to nobody, or to the next widget of the window's focus chain, which
+    // may lie behind the reader, when it closes. Every focus move is looked
+    // at once it has settled, so that the pages take the keys back from
+    // whatever closed, in one place.
+    m_keysCheck.setSingleShot(true);
+    m_keysCheck.setInterval(0);
+    connect(&m_keysCheck, &QTimer::timeout, this, &VEXOReadHomePageViewController::takeKeysBack);
+    // The timer is the context: the focus moves of the screen's own
+    // teardown (its children go after its members) find no connection.
+    connect(qApp, &QApplication::focusChanged, &m_keysCheck, qOverload<>(&QTimer::start));
 
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     // A sign-in or sign-out closes the user panel; a chapter that waited for
@@ -145,6 +159,51 @@ void VEXOReadHomePageViewController::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The keys turn the pages.
     setFocus(Qt::OtherFocusReason);
+}
+
+void VEXOReadHomePageViewController::takeKeysBack()
+{
+    // Another window (a dialog of its own) keeps its keys; a window that is
+    // not active has none to give.
+    if (m_leaving || !isVisible() || !window()->isActiveWindow())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == this || (focus && holdsKeysOverPages(focus)))
+        return;
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool VEXOReadHomePageViewController::holdsKeysOverPages(const QWidget* focus) const
+{
+    // A widget that has closed, or is out of use, holds nothing.
+    if (!focus->isVisible() || !focus->isEnabled() || focus->window() != window())
+        return false;
+    // The pages and the bars take no keys of their own: whatever has the
+    // keys inside the reader is a panel or an input over the pages.
+    if (isAncestorOf(focus))
+        return true;
+    // Elsewhere in the window, only what lies above the reader (an alert, a
+    // screen presented over it) is open over the pages; the screens behind
+    // it are not.
+    const QWidget* mine = this;
+    while (mine->parentWidget() && !mine->parentWidget()->isAncestorOf(focus))
+        mine = mine->parentWidget();
+    const QWidget* common = mine->parentWidget();
+    if (!common)
+        return false;
+    const QWidget* theirs = focus;
+    while (theirs->parentWidget() != common)
+        theirs = theirs->parentWidget();
+    qsizetype theirsAt = -1;
+    qsizetype mineAt = -1;
+    const QObjectList& stacking = common->children();
+    for (qsizetype i = 0; i < stacking.size(); ++i) {
+        if (stacking.at(i) == theirs)
+            theirsAt = i;
+        else if (stacking.at(i) == mine)
+            mineAt = i;
+    }
+    return theirsAt > mineAt;
 }
 
 void VEXOReadHomePageViewController::keyPressEvent(QKeyEvent* event)

@@ -154,6 +154,10 @@ private:
     void login();
     void dismissSelf(bool animated);
     QRect fullScreenFrame() const;
+    // The page keys belong to the pages whenever nothing open over them
+    // holds the keys.
+    void takeKeysBack();
+    bool holdsKeysOverPages(const QWidget* focus) const;
 
     QString m_comicId;
     QString m_chapterId;
@@ -180,5 +184,7 @@ private:
     VEXOMenuView* m_menuView = nullptr;
     platform::BrightnessVeil* m_luminanceView = nullptr;
     QTimer m_orientationTimer;
+    // Looks at the keys once a focus move has settled.
+    QTimer m_keysCheck;
     bool m_leaving = false;
 };

@@ -162,6 +162,10 @@ void VEXOReadHomePageViewController::changeUserViewbackFrame()
     QWidget* panel = userRootView();
     if (!panel)
         return;
+    // Whatever the panel was opened for, the comment button's mark goes
+    // with it: left set, it would outlive the panel and follow the next
+    // sign-in made anywhere.
+    VEXOApplicationShell::shared().setIsTucao(false);
     // Found by tag no more: a second close does nothing.
     platform::setTag(panel, 0);
     const QPointer<QWidget> guard(panel);

@@ -253,21 +253,22 @@ private slots:
         QCOMPARE(filled.key(), std::optional<QString>(QStringLiteral("KEY")));
     }
 
-    // The comment input's flag keeps one sign-in quiet and is then cleared.
-    void commentInputSilencesOneSignIn()
+    // A sign-in begun from the reader's comment button is announced like
+    // any other, and the button's mark is cleared.
+    void commentInputSignInIsAnnounced()
     {
         VEXOApplicationShell::shared().setIsTucao(true);
         PostCounter posts(QStringLiteral("UserViewPostInfo"));
         signInWith(QStringLiteral("reader"), QStringLiteral("reader123"));
         QTRY_VERIFY(user().isLogin());
-        QCOMPARE(posts.count, 0);
+        QCOMPARE(posts.count, 1);
         QVERIFY(!VEXOApplicationShell::shared().isTucao());
 
         becomeGuest();
         m_owner->openPanel();
         signInWith(QStringLiteral("reader"), QStringLiteral("reader123"));
         QTRY_VERIFY(user().isLogin());
-        QCOMPARE(posts.count, 1);
+        QCOMPARE(posts.count, 2);
     }
 
     // Opened to sign in for an action elsewhere, the panel closes; pushed by

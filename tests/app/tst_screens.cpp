@@ -1545,7 +1545,7 @@ private slots:
         click(reader->menuView()->chapterButton());
         QPointer<VEXOChapterManager> chapters = reader->findChild<VEXOChapterManager*>();
         QVERIFY(chapters);
-        QTRY_VERIFY(!platform::viewWithTag(window(), VEXOAppDelegate::kBusyIndicatorTag));
+        QTRY_VERIFY(!chapters->isLoading());
         QTRY_COMPARE(chapters->chaperView()->geometry().topLeft(),
             portrait ? QPoint(384, 0) : QPoint(562, 0));
         QCOMPARE(chapters->chapterList().size(), comic->chapters.size());

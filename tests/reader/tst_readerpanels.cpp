@@ -135,7 +135,7 @@ class TestReaderPanels : public QObject {
         if (!person::tap(m_fx.screen()->menuView()->chapterButton()))
             return nullptr;
         auto* panel = m_fx.screen()->findChild<VEXOChapterManager*>();
-        if (!panel || !QTest::qWaitFor([this] { return !m_shell.busy; }, 10000))
+        if (!panel || !QTest::qWaitFor([panel] { return !panel->isLoading(); }, 10000))
             return nullptr;
         return panel;
     }
@@ -240,7 +240,8 @@ private slots:
         m_shell.shown.clear();
         QPointer<VEXOChapterManager> panel = openChapterList();
         QVERIFY(panel);
-        QCOMPARE(m_shell.shown, QStringList { "加载中..." });
+        // The list shows its own loading sign, not the app's busy indicator.
+        QVERIFY(m_shell.shown.isEmpty());
         QCOMPARE(m_fx.requestCount(QStringLiteral("ios/pad/comic_127.php")), 1);
         QCOMPARE(panel->chaperView()->parentWidget(), m_fx.screen());
         QCOMPARE(platform::viewWithTag(m_fx.screen(), VEXOChapterManager::kPanelTag), panel->chaperView());
@@ -339,7 +340,8 @@ private slots:
         QCOMPARE(chapterCell(panel, 0)->titleLabel()->text(), comic.chapters.last().name);
         // A fresh answer (as after a sign-in) keeps the order the button shows.
         panel->beginRuquestData();
-        QTRY_VERIFY(!m_shell.busy);
+        QVERIFY(panel->isLoading());
+        QTRY_VERIFY(!panel->isLoading());
         QCOMPARE(indexes(), backward);
 
         PERSON_TAP(panel->sortBtn());
@@ -730,7 +732,7 @@ private slots:
                 slow.delayMs = 3000;
                 m_fx.site().setFault(QStringLiteral("ios/pad/comic_127.php"), slow);
                 PERSON_TAP(m_fx.screen()->menuView()->chapterButton());
-                QVERIFY(m_shell.busy);
+                QVERIFY(m_fx.screen()->findChild<VEXOChapterManager*>()->isLoading());
             }
             auto* chapters = list == QLatin1String("chapters-waiting") ? m_fx.screen()->findChild<VEXOChapterManager*>()
                                                                        : openChapterList();

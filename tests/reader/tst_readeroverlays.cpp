@@ -1,0 +1,494 @@
+// What lies over the reading screen, met as a person meets it in the app's
+// window, against the stand-in site over real HTTP: the page keys come back
+// to the pages whenever a panel, an input, an alert or the user panel over
+// them closes (and stay with an input while it is open); a sign-in made
+// after the comment button's sign-in panel was closed is announced to the
+// app; the chapter list can be used and closed while its own comic record
+// is slow.
+
+#include "ReaderFixture.h"
+#include "account/VEXOFoxMenoyTopUpViewController.h"
+#include "account/VEXOUserRootView.h"
+#include "account/VEXOUserViewController.h"
+#include "common/VEXOChapterAccessRule.h"
+#include "common/VEXOChapterAlerts.h"
+#include "common/VEXORootScreen.h"
+#include "common/VEXOScreenMakers.h"
+#include "common/VEXOUserTopUser.h"
+#include "platform/AlertView.h"
+#include "platform/ImageButton.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/TableView.h"
+#include "platform/ViewTag.h"
+#include "reader/TucaoView.h"
+#include "reader/VEXOChapterManager.h"
+#include "reader/VEXOChapterPanelCell.h"
+#include "reader/VEXOComicViewManager.h"
+#include "reader/VEXOHelpView.h"
+#include "reader/VEXOMenuView.h"
+#include "reader/VEXOPictureImageView.h"
+#include "reader/VEXOReadHomePageViewController.h"
+#include "reader/VEXOReadTucaoEditing.h"
+#include "reader/VEXOReaderPanels.h"
+#include "reader/VEXOTuCaoEditManager.h"
+#include "reader/VEXOTuCaoInputView.h"
+#include "reader/VEXOTuCaoMenuView.h"
+#include "reader/VEXOTucaoEditMenuView.h"
+#include "service/VEXOAddTucaoService.h"
+#include "state/VEXOAppGlobalData.h"
+#include "state/VEXOUserConfig.h"
+#include "support/Person.h"
+#include "support/ServiceRecorder.h"
+
+#include <QLineEdit>
+#include <QLineF>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <memory>
+
+using testsupport::alertWithTag;
+
+namespace {
+
+// Counts the posts of one notification.
+class PostCounter : public QObject {
+public:
+    explicit PostCounter(const QString& name)
+    {
+        platform::NotificationCenter::defaultCenter().addObserver(this, name,
+            [this](const platform::Notification&) { ++count; });
+    }
+    ~PostCounter() override { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+    int count = 0;
+};
+
+bool fanOpen(VEXOTucaoEditMenuView* menu)
+{
+    for (int i = 0; i < VEXOTucaoEditMenuView::kItemCount; ++i) {
+        if (QLineF(menu->item(i)->center(), menu->item(i)->endPoint).length() > 1.5)
+            return false;
+    }
+    return !menu->isFanAnimating();
+}
+
+} // namespace
+
+class TestReaderOverlays : public QObject {
+    Q_OBJECT
+
+    testsupport::ReaderFixture m_fx;
+    // The app's window: the screens behind the reader have a text field of
+    // their own (as the search screen has), which the window's focus chain
+    // may reach when whatever had the keys goes away.
+    std::unique_ptr<QWidget> m_window;
+    QPointer<QLineEdit> m_behind;
+
+    VEXOReadTucaoEditing* editing() const { return m_fx.screen()->findChild<VEXOReadTucaoEditing*>(); }
+
+    // The reader as the app makes it, with its panels, on the page asked for.
+    bool open(const QString& comicId, const QString& chapterId, const QString& pageId = QStringLiteral("kFirstPage"))
+    {
+        VEXOReaderPanels::installPanelOpeners(m_fx.open(comicId, chapterId, pageId, m_window.get()));
+        return m_fx.waitForReader(true);
+    }
+
+    // The page on screen once the pages lie still on it.
+    int settledPage()
+    {
+        VEXOComicViewManager* pager = m_fx.screen()->comicViewManager();
+        platform::ScrollView* scroll = pager->scrollView();
+        if (!QTest::qWaitFor([&] { return !scroll->isTracking() && !scroll->isAnimating(); }, 5000))
+            return -1;
+        const qreal w = scroll->width();
+        const int page = int(std::lround(scroll->contentOffset().x() / w));
+        return m_fx.screen()->currentPageIndex() == page ? page : -1;
+    }
+
+    int pageCount() const { return int(m_fx.screen()->readComicManager()->pageList().size()); }
+
+    VEXOChapterManager* openChapterList()
+    {
+        if (!m_fx.showMenu() || !person::tap(m_fx.screen()->menuView()->chapterButton()))
+            return nullptr;
+        auto* panel = m_fx.screen()->findChild<VEXOChapterManager*>();
+        if (!panel || !QTest::qWaitFor([&] { return panel->chaperView()->x() < m_fx.screen()->width() - 300; }, 5000))
+            return nullptr;
+        return panel;
+    }
+
+    QWidget* chapterRow(VEXOChapterManager* panel, const QString& chapterId)
+    {
+        for (int row = 0; row < panel->chapterList().size(); ++row) {
+            if (panel->chapterList().at(row).chapterId() != chapterId)
+                continue;
+            platform::TableView* table = panel->chapterListTableView();
+            table->scrollToRowAtIndexPath(platform::IndexPath(0, row), platform::TableView::ScrollPosition::Middle,
+                false);
+            auto* cell = qobject_cast<VEXOChapterPanelCell*>(table->cellForRowAtIndexPath(platform::IndexPath(0, row)));
+            return cell ? cell->contentView() : nullptr;
+        }
+        return nullptr;
+    }
+
+    // The write button of the page-comment menu.
+    bool tapWrite()
+    {
+        return m_fx.openCommentFan(704) && person::tap(m_fx.screen()->comicViewManager()->tucaoMenuView()->fanButton(704));
+    }
+
+    // A comment of the signed-in reader on the chapter's first page, put on
+    // the site before the reader opens; its id.
+    QString addOnSite(const QString& pageId)
+    {
+        VEXOAddTucaoService add;
+        add.setObjectId(pageId);
+        add.setContent(QStringLiteral("我的吐槽"));
+        add.setCreateTime(QDateTime::currentDateTime());
+        add.setX(40);
+        add.setY(80);
+        add.setWidth(90);
+        add.setHeight(30);
+        testsupport::ServiceRecorder recorder;
+        add.asynchronousRequestWithDelegate(&recorder);
+        return QTest::qWaitFor([&] { return recorder.calls == 1; }, 5000) ? add.tucaoId() : QString();
+    }
+
+    // The open edit fan of the comment editor.
+    VEXOTucaoEditMenuView* editFan()
+    {
+        VEXOTuCaoEditManager* editor = editing() ? editing()->tucaoEditManager() : nullptr;
+        if (!editor || !editor->tucaoEditMenuView())
+            return nullptr;
+        VEXOTucaoEditMenuView* menu = editor->tucaoEditMenuView();
+        return QTest::qWaitFor([&] { return fanOpen(menu); }, 5000) ? menu : nullptr;
+    }
+
+    // A comic of new chapters in which a chapter a reader without
+    // membership may read is followed by a sealed one; that readable
+    // chapter's position.
+    std::pair<devsite::ComicRef, int> sealedNext() const
+    {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (const QString& id : m_fx.site().comicIdsOfKind(3)) {
+            const devsite::ComicRef comic = *m_fx.site().comic(id);
+            for (int i = 0; i + 1 < comic.chapters.size(); ++i) {
+                const auto sealed = [&](const devsite::ChapterRef& c) {
+                    return c.isView == 0
+                        && VEXOChapterAccessRule::isSealed(std::max(c.releaseTime, c.passTime.value_or(0)), now);
+                };
+                if (!sealed(comic.chapters[i]) && sealed(comic.chapters[i + 1]))
+                    return { comic, i };
+            }
+        }
+        return { {}, -1 };
+    }
+
+    // A comic whose first chapter is free and one of whose paid chapters
+    // the demo reader has bought (a guest must sign in for it); that
+    // chapter's id.
+    std::pair<devsite::ComicRef, QString> boughtByTheReader() const
+    {
+        const QString reader = m_fx.site().account(QStringLiteral("reader")).userId;
+        for (int kind : { 1, 2 }) {
+            for (const QString& id : m_fx.site().comicIdsOfKind(kind)) {
+                const devsite::ComicRef comic = *m_fx.site().comic(id);
+                if (comic.chapters.size() < 2 || comic.chapters.first().type == 2)
+                    continue;
+                for (const devsite::ChapterRef& c : comic.chapters) {
+                    if (c.type == 2 && c.price > 0 && c.isView == 0 && m_fx.site().hasBought(reader, c.chapterId))
+                        return { comic, c.chapterId };
+                }
+            }
+        }
+        return { {}, QString() };
+    }
+
+    VEXOUserViewController* loginScreen(VEXOUserRootView* panel) const
+    {
+        return panel ? qobject_cast<VEXOUserViewController*>(panel->nav()->topViewController()) : nullptr;
+    }
+
+    void signInOn(VEXOUserRootView* panel)
+    {
+        QTRY_VERIFY(loginScreen(panel) && loginScreen(panel)->isVisible());
+        VEXOUserViewController* login = loginScreen(panel);
+        QTRY_VERIFY(person::whyNotReachable(login->nameField()).isEmpty());
+        PERSON_TAP(login->nameField());
+        person::type(login, QStringLiteral("reader"));
+        PERSON_TAP(login->passwordField());
+        person::type(login, QStringLiteral("reader123"));
+        PERSON_TAP(login->loginButton());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_fx.start(), qPrintable(m_fx.site().errorString()));
+        // The user panel as the app makes it.
+        VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* { return new VEXOUserRootView(frame); });
+        m_window = std::make_unique<QWidget>();
+        m_window->setGeometry(0, 0, 1024, 1024);
+        m_behind = new QLineEdit(m_window.get());
+        m_behind->setGeometry(20, 20, 200, 30);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void init()
+    {
+        m_fx.signOut();
+        m_fx.user().setUserViewJumpIsTopupType(0);
+        VEXOApplicationShell::shared().setIsTucao(false);
+        VEXOUserConfig::shareUserConfigInstance().setIsDisplayTuCao(true);
+        m_fx.clearSite();
+    }
+
+    void cleanup()
+    {
+        m_fx.clearSite();
+        m_fx.closeReader();
+    }
+
+    // Whatever closed over the pages, the page keys turn the pages at once,
+    // without a tap on the page first.
+    void keysComeBackWhenAnOverlayCloses_data()
+    {
+        QTest::addColumn<QString>("closer");
+        QTest::newRow("a chapter chosen in the chapter list") << "chapter list";
+        QTest::newRow("the comment input cancelled") << "input cancelled";
+        QTest::newRow("a new comment published") << "published";
+        QTest::newRow("an own comment deleted") << "deleted";
+        QTest::newRow("the sealed-chapter alert cancelled") << "sealed alert";
+        QTest::newRow("the user panel closed") << "user panel";
+    }
+    void keysComeBackWhenAnOverlayCloses()
+    {
+        QFETCH(QString, closer);
+        const devsite::ComicRef free = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
+        if (closer == QLatin1String("chapter list")) {
+            QVERIFY(open(free.comicId, free.chapters[0].chapterId));
+            VEXOChapterManager* panel = openChapterList();
+            QVERIFY(panel);
+            QWidget* row = chapterRow(panel, free.chapters[1].chapterId);
+            QVERIFY(row);
+            PERSON_TAP(row);
+            QTRY_COMPARE(m_fx.screen()->chapterId(), free.chapters[1].chapterId);
+            QTRY_VERIFY(!m_fx.screen()->findChild<VEXOChapterManager*>());
+            QVERIFY(m_fx.waitForReader());
+        } else if (closer == QLatin1String("input cancelled")) {
+            m_fx.signIn(QStringLiteral("reader"));
+            QVERIFY(open(free.comicId, free.chapters[0].chapterId));
+            QVERIFY(tapWrite());
+            QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+            QVERIFY(input);
+            PERSON_TAP(input->textField());
+            person::type(input, QStringLiteral("前方"));
+            PERSON_TAP(input->cancelButton());
+            QTRY_VERIFY(!input);
+        } else if (closer == QLatin1String("published")) {
+            m_fx.signIn(QStringLiteral("reader"));
+            QVERIFY(open(free.comicId, free.chapters[0].chapterId));
+            QVERIFY(tapWrite());
+            QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+            QVERIFY(input);
+            PERSON_TAP(input->textField());
+            person::type(input, QStringLiteral("前方高能"));
+            PERSON_TAP(input->confirmButton());
+            PERSON_TAP_AT(input.data(), QPoint(120, 300));
+            VEXOTucaoEditMenuView* fan = editFan();
+            QVERIFY(fan);
+            PERSON_TAP(fan->item(0));
+            QTRY_VERIFY(!editing()->tucaoEditManager());
+        } else if (closer == QLatin1String("deleted")) {
+            m_fx.signIn(QStringLiteral("reader"));
+            const QString id = addOnSite(m_fx.site().chapter(free.chapters[0].chapterId)->pages.first().pageId);
+            QVERIFY(!id.isEmpty());
+            QVERIFY(open(free.comicId, free.chapters[0].chapterId));
+            TucaoView* bubble = nullptr;
+            for (TucaoView* b : m_fx.shownPage()->tucaoViewLists()) {
+                if (b->tucao().tucaoId() == id)
+                    bubble = b;
+            }
+            QVERIFY(bubble);
+            QTRY_VERIFY(bubble->isVisibleTo(m_fx.shownPage()) && bubble->opacity() > 0.99);
+            QVERIFY(person::longPress(bubble, 900));
+            VEXOTucaoEditMenuView* fan = editFan();
+            QVERIFY(fan);
+            PERSON_TAP(fan->item(1));
+            QTRY_VERIFY(!editing()->tucaoEditManager());
+        } else if (closer == QLatin1String("sealed alert")) {
+            m_fx.signIn(QStringLiteral("reader"));
+            const auto [comic, readable] = sealedNext();
+            QVERIFY(readable >= 0);
+            QVERIFY(open(comic.comicId, comic.chapters[readable].chapterId, QStringLiteral("kLastPage")));
+            person::key(m_fx.screen(), Qt::Key_Right);
+            QTRY_VERIFY(alertWithTag(VEXOChapterAlertTagVipOffer));
+            PERSON_TAP(alertWithTag(VEXOChapterAlertTagVipOffer)->button(0));
+            QTRY_VERIFY(!alertWithTag(VEXOChapterAlertTagVipOffer));
+            QCOMPARE(m_fx.screen()->chapterId(), comic.chapters[readable].chapterId);
+            const int last = pageCount() - 1;
+            QCOMPARE(settledPage(), last);
+            person::key(m_fx.screen(), Qt::Key_Left);
+            QCOMPARE(settledPage(), last - 1);
+            return;
+        } else {
+            QVERIFY(open(free.comicId, free.chapters[0].chapterId));
+            QVERIFY(tapWrite());
+            auto* panel = qobject_cast<VEXOUserRootView*>(m_fx.screen()->userRootView());
+            QVERIFY(panel);
+            auto* topUp = qobject_cast<VEXOFoxMenoyTopUpViewController*>(panel->nav()->topViewController());
+            QVERIFY(topUp);
+            QTRY_VERIFY(person::whyNotReachable(topUp->jineTextField()).isEmpty());
+            PERSON_TAP(topUp->jineTextField());
+            person::type(topUp, QStringLiteral("5"));
+            PERSON_TAP(topUp->topUser()->backButton());
+            QTRY_VERIFY(!m_fx.screen()->userRootView());
+        }
+        QCOMPARE(settledPage(), 0);
+        person::key(m_fx.screen(), Qt::Key_Right);
+        QCOMPARE(settledPage(), 1);
+        person::key(m_fx.screen(), Qt::Key_End);
+        QCOMPARE(settledPage(), pageCount() - 1);
+        person::key(m_fx.screen(), Qt::Key_Home);
+        QCOMPARE(settledPage(), 0);
+        QVERIFY(m_behind->text().isEmpty());
+    }
+
+    // A guest's comment button opens the sign-in panel. Closed without a
+    // sign-in it leaves nothing behind: a later sign-in, asked for by a paid
+    // chapter of the chapter list, is announced and opens the chapter. A
+    // sign-in on the comment button's own panel is announced as well.
+    void signInsAfterTheCommentButton_data()
+    {
+        QTest::addColumn<bool>("signInThere");
+        QTest::newRow("closed, then a chapter's sign-in") << false;
+        QTest::newRow("signed in on the comment button's panel") << true;
+    }
+    void signInsAfterTheCommentButton()
+    {
+        QFETCH(bool, signInThere);
+        const auto [comic, bought] = boughtByTheReader();
+        QVERIFY(!bought.isEmpty());
+        QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
+        PostCounter posts(QStringLiteral("UserViewPostInfo"));
+        QVERIFY(tapWrite());
+        auto* panel = qobject_cast<VEXOUserRootView*>(m_fx.screen()->userRootView());
+        QVERIFY(panel);
+        auto* topUp = qobject_cast<VEXOFoxMenoyTopUpViewController*>(panel->nav()->topViewController());
+        QVERIFY(topUp);
+        QTRY_VERIFY(person::whyNotReachable(topUp->topUser()->backButton()).isEmpty());
+        if (signInThere) {
+            PERSON_TAP(topUp->alixBtn());
+            signInOn(panel);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_VERIFY(m_fx.user().isLogin());
+            QTRY_VERIFY(!m_fx.screen()->userRootView());
+            QTRY_COMPARE(posts.count, 1);
+            QCOMPARE(m_fx.screen()->chapterId(), comic.chapters[0].chapterId);
+            return;
+        }
+        QVERIFY(VEXOApplicationShell::shared().isTucao());
+        PERSON_TAP(topUp->topUser()->backButton());
+        QTRY_VERIFY(!m_fx.screen()->userRootView());
+        // The comment button's mark went with its panel.
+        QVERIFY(!VEXOApplicationShell::shared().isTucao());
+
+        QPointer<VEXOChapterManager> list = openChapterList();
+        QVERIFY(list);
+        QTRY_VERIFY(!list->isLoading());
+        QWidget* row = chapterRow(list, bought);
+        QVERIFY(row);
+        PERSON_TAP(row);
+        QTRY_VERIFY(m_fx.screen()->userRootView());
+        auto* signIn = qobject_cast<VEXOUserRootView*>(m_fx.screen()->userRootView());
+        signInOn(signIn);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(m_fx.user().isLogin());
+        QTRY_COMPARE(posts.count, 1);
+        QTRY_VERIFY(!list);
+        QTRY_COMPARE(m_fx.screen()->chapterId(), bought);
+        QVERIFY(m_fx.waitForReader());
+        QVERIFY(!m_fx.screen()->userRootView());
+    }
+
+    // With the panel's comic answer slow, the list is usable at once: its
+    // loading sign takes no touches, a chapter already listed opens, the dim
+    // layer closes the panel, and the rest of the reader takes taps.
+    void chapterListWhileItsRecordIsSlow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("a listed chapter chosen, landscape") << "choose" << false;
+        QTest::newRow("a listed chapter chosen, portrait") << "choose" << true;
+        QTest::newRow("the dim layer tapped") << "close" << false;
+    }
+    void chapterListWhileItsRecordIsSlow()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, portrait);
+        m_fx.turn(portrait);
+        const auto turnBack = qScopeGuard([this] { m_fx.turn(false); });
+        const devsite::ComicRef free = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
+        QVERIFY(open(free.comicId, free.chapters[0].chapterId));
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 60000;
+        slow.count = 1;
+        m_fx.site().clearRequestLog();
+        m_fx.site().setFault(QStringLiteral("ios/pad/comic_127.php"), slow);
+        QPointer<VEXOChapterManager> panel = openChapterList();
+        QVERIFY(panel);
+        QVERIFY(panel->isLoading());
+        QVERIFY(panel->loadingLabel()->isVisible());
+        QCOMPARE(panel->loadingLabel()->text(), QStringLiteral("加载中..."));
+        QCOMPARE(panel->chapterList().size(), free.chapters.size());
+        if (action == QLatin1String("choose")) {
+            QWidget* row = chapterRow(panel, free.chapters[1].chapterId);
+            QVERIFY(row);
+            PERSON_TAP(row);
+            QTRY_VERIFY(!panel);
+            QTRY_COMPARE(m_fx.screen()->chapterId(), free.chapters[1].chapterId);
+            QVERIFY(m_fx.waitForReader());
+        } else {
+            PERSON_TAP_AT(panel->mengbanBtn(), QPoint(20, 20));
+            QTRY_VERIFY(!panel);
+            QVERIFY(m_fx.readerReady());
+            QVERIFY(m_fx.showMenu());
+        }
+        QCOMPARE(m_fx.requestCount(QStringLiteral("ios/pad/comic_127.php")), action == QLatin1String("choose") ? 2 : 1);
+    }
+
+    // While the comment input is open its field keeps the keys: the arrows
+    // move in the text, the pages stay.
+    void keysStayWithAnOpenInput()
+    {
+        m_fx.signIn(QStringLiteral("reader"));
+        const devsite::ComicRef free = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
+        QVERIFY(open(free.comicId, free.chapters[0].chapterId));
+        QVERIFY(tapWrite());
+        QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+        QVERIFY(input);
+        PERSON_TAP(input->textField());
+        person::type(input, QStringLiteral("前方"));
+        person::key(m_fx.screen(), Qt::Key_Left);
+        person::key(m_fx.screen(), Qt::Key_End);
+        person::type(input, QStringLiteral("高能"));
+        QCOMPARE(input->textField()->text(), QStringLiteral("前方高能"));
+        person::key(m_fx.screen(), Qt::Key_Home);
+        person::type(input, QStringLiteral("!"));
+        QCOMPARE(input->textField()->text(), QStringLiteral("!前方高能"));
+        QCOMPARE(m_fx.screen()->currentPageIndex(), 0);
+        QCOMPARE(settledPage(), 0);
+    }
+};
+
+QTEST_MAIN(TestReaderOverlays)
+#include "tst_readeroverlays.moc"
