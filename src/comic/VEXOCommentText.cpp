@@ -1,8 +1,37 @@
 #include "comic/VEXOCommentText.h"
 
+#include <QStringList>
 #include <QTimeZone>
 
 #include <cstdint>
+
+namespace {
+
+QString withoutBlankRuns(const QString& text)
+{
+    // Blank lines (empty or of spaces) at the start and the end go; a run of
+    // them in between becomes one empty line. A text of nothing but line
+    // breaks would otherwise be measured and drawn as thousands of points of
+    // empty bubble.
+    const QStringList lines = text.split(u'\n');
+    QStringList kept;
+    kept.reserve(lines.size());
+    bool blankBefore = false;
+    for (const QString& line : lines) {
+        const bool blank = line.trimmed().isEmpty();
+        if (blank) {
+            blankBefore = !kept.isEmpty();
+            continue;
+        }
+        if (blankBefore)
+            kept.append(QString());
+        blankBefore = false;
+        kept.append(line);
+    }
+    return kept.join(u'\n');
+}
+
+} // namespace
 
 QString VEXOCommentText::timeAgo(const QDateTime& created, const QDateTime& now)
 {
@@ -69,5 +98,5 @@ QString VEXOCommentText::shownText(const QString& text)
             shown.append(c);
         }
     }
-    return shown;
+    return withoutBlankRuns(shown);
 }

@@ -19,6 +19,8 @@ public:
     // without the invisible ones that would draw boxes or turn the rest of
     // the row around (control characters, direction overrides and
     // isolates, byte-order marks, lone surrogates). Line breaks of every
-    // kind become "\n", a tab a space.
+    // kind become "\n", a tab a space. Blank lines (empty or of spaces)
+    // at the start and the end go, and a run of them in between becomes
+    // one empty line.
     static QString shownText(const QString& text);
 };

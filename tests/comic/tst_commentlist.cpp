@@ -537,8 +537,8 @@ private slots:
 
     // Rows whose text is very long, has many line breaks, carries markup or
     // control characters: each shows its own text as plain text from its
-    // first line, cut by its frame (its last line ends with "..."), and the
-    // rows after them stay on the list.
+    // first line, cut by its frame (its last line ends with "..."), the
+    // breaks as one empty line, and the rows after them stay on the list.
     void hostileRows()
     {
         const QString comicId = m_f.site->comicIds().at(1);
@@ -555,7 +555,7 @@ private slots:
         const QString controlShown = QStringLiteral("开头中间[31m红\n第二行 制表反向\n行尾");
         // Newest first on the list.
         const QList<QPair<QString, QString>> hostile { { control, controlShown }, { markup, markup },
-            { manyBreaks, manyBreaks }, { longText, longText } };
+            { manyBreaks, QStringLiteral("第一行\n\n最后一行") }, { longText, longText } };
         for (auto it = hostile.crbegin(); it != hostile.crend(); ++it)
             QVERIFY(!m_f.site->postComment(comicId, writer, it->first).isEmpty());
 
@@ -586,7 +586,7 @@ private slots:
             const bool cut = letters(lines.join(QString())) < letters(shown);
             if (cut)
                 QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
-            QCOMPARE(cut, row >= 2);
+            QCOMPARE(cut, row == 3);
             // The row holds its text and the reply count under it.
             QVERIFY(text->geometry().bottom() < child<QWidget>(cell, 3339)->y());
             QVERIFY(child<QWidget>(cell, 3339)->geometry().bottom() < cell->height());
@@ -614,6 +614,64 @@ private slots:
             QVERIFY(cell && cell->isVisible());
             QCOMPARE(child<platform::Label>(cell, 3338)->text(), view->commentList().at(row).commentContent_filter());
         }
+    }
+
+    // A comment and replies made of line breaks, with text or without: the
+    // blank lines at their ends go and a run of them becomes one empty line,
+    // in the row, its inline replies and the reply thread, so that no bubble
+    // grows into thousands of points of nothing.
+    void blankLinesCollapse()
+    {
+        const QString comicId = m_f.site->comicIds().at(2);
+        const QString writer = m_f.site->account(QStringLiteral("reader")).userId;
+        const QString breaks = QStringLiteral("\n").repeated(2000);
+        const QString commentId = m_f.site->postComment(comicId, writer,
+            breaks + QStringLiteral("第一段") + breaks + QStringLiteral(" \r\n\t\n") + QStringLiteral("第二段") + breaks);
+        QVERIFY(!commentId.isEmpty());
+        QVERIFY(!m_f.site->postComment(comicId, writer, breaks + QStringLiteral("回复一") + breaks, commentId).isEmpty());
+        QVERIFY(!m_f.site->postComment(comicId, writer, QStringLiteral("\r\n").repeated(2000), commentId).isEmpty());
+
+        VEXOCommentaryView* view = openList(1, comicId);
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        platform::TableView* table = view->tableView();
+        QCOMPARE(view->commentList().first().comment_id(), commentId);
+        auto* cell = qobject_cast<VEXOCommentaryCell*>(table->cellForRowAtIndexPath(platform::IndexPath(0, 0)));
+        QVERIFY(cell);
+        QCOMPARE(child<platform::Label>(cell, 3338)->text(), QStringLiteral("第一段\n\n第二段"));
+        QCOMPARE(QSet<QString>({ child<platform::Label>(cell, 3345)->text(), child<platform::Label>(cell, 3350)->text() }),
+            QSet<QString>({ QStringLiteral("回复一"), QString() }));
+        // Three short lines, two short replies: a row of an ordinary size.
+        const int lineHeight = QFontMetrics(child<platform::Label>(cell, 3338)->font()).height();
+        QVERIFY2(child<QWidget>(cell, 3338)->height() <= 4 * lineHeight, qPrintable(QString::number(child<QWidget>(cell, 3338)->height())));
+        QVERIFY2(child<QWidget>(cell, 3341)->height() < 200, qPrintable(QString::number(child<QWidget>(cell, 3341)->height())));
+        const qreal rowHeight = table->rectForRowAtIndexPath(platform::IndexPath(0, 0)).height();
+        QVERIFY2(rowHeight < 400, qPrintable(QString::number(rowHeight)));
+
+        PERSON_TAP_AT(cell->contentView(), QPoint(300, 8));
+        QPointer<VEXOCommentaryReplyDetailView> thread
+            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), 40000000));
+        QVERIFY(thread);
+        QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
+        QVERIFY(done.wait(10000));
+        platform::TableView* replies = thread->showReplyTableView();
+        QWidget* header = replies->tableHeaderView();
+        QVERIFY(header);
+        QVERIFY2(header->height() < 200, qPrintable(QString::number(header->height())));
+        QStringList headerTexts;
+        for (auto* label : header->findChildren<platform::Label*>())
+            headerTexts << label->text();
+        QVERIFY2(headerTexts.contains(QStringLiteral("第一段\n\n第二段")), qPrintable(headerTexts.join(u'|')));
+        QCOMPARE(replies->numberOfRowsInSection(0), 2);
+        QSet<QString> shown;
+        for (int row = 0; row < 2; ++row) {
+            const qreal height = replies->rectForRowAtIndexPath(platform::IndexPath(0, row)).height();
+            QVERIFY2(height < 200, qPrintable(QString::number(height)));
+            platform::TableViewCell* replyCell = replies->cellForRowAtIndexPath(platform::IndexPath(0, row));
+            QVERIFY(replyCell);
+            shown << child<platform::Label>(replyCell, 44446)->text();
+        }
+        QCOMPARE(shown, QSet<QString>({ QStringLiteral("回复一"), QString() }));
     }
 
     // Reply counts of the stand-in that are huge or negative: 0 for a
