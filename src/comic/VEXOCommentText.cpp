@@ -35,9 +35,11 @@ QString withoutBlankRuns(const QString& text)
 
 QString VEXOCommentText::timeAgo(const QDateTime& created, const QDateTime& now)
 {
-    // An unsigned difference: a time after `now` wraps to a huge value and
-    // so reads as long ago.
-    const auto d = std::uint32_t(now.toSecsSinceEpoch() - created.toSecsSinceEpoch());
+    // A time after `now` (a server's clock ahead, or a wrong time) is no
+    // "long ago" of some date to come: it has only just been written.
+    if (created > now)
+        return QStringLiteral("刚刚");
+    const auto d = std::uint64_t(now.toSecsSinceEpoch() - created.toSecsSinceEpoch());
     if (d < 60)
         return QStringLiteral("%1秒前").arg(d);
     if (d < 3600)

@@ -185,7 +185,8 @@ private slots:
         QTest::newRow("31536000 s") << qint64(31536000) << QStringLiteral("1年前");
         QTest::newRow("94607999 s") << qint64(94607999) << QStringLiteral("2年前");
         QTest::newRow("94608000 s") << qint64(94608000) << QStringLiteral("long ago");
-        QTest::newRow("one second ahead") << qint64(-1) << QStringLiteral("long ago");
+        QTest::newRow("one second ahead") << qint64(-1) << QStringLiteral("刚刚");
+        QTest::newRow("years ahead") << qint64(-94608000) << QStringLiteral("刚刚");
     }
     void timeAgo()
     {
@@ -676,19 +677,26 @@ private slots:
 
     // Reply counts of the stand-in that are huge or negative: 0 for a
     // negative count, the largest its one 100-point line holds for a huge
-    // one, shown whole.
+    // one (also one beyond every number type), shown whole.
     void serverReplyCounts_data()
     {
         QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("countText");
         QTest::addColumn<QString>("text");
-        QTest::newRow("huge") << std::numeric_limits<int>::max() << QStringLiteral("回复（99999）");
-        QTest::newRow("negative") << -7 << QStringLiteral("回复（0）");
+        QTest::newRow("huge") << std::numeric_limits<int>::max() << QString() << QStringLiteral("回复（99999）");
+        QTest::newRow("negative") << -7 << QString() << QStringLiteral("回复（0）");
+        QTest::newRow("beyond every number") << 0 << QStringLiteral("1e999") << QStringLiteral("回复（99999）");
+        QTest::newRow("hundreds of digits") << 0 << QString(400, QLatin1Char('9')) << QStringLiteral("回复（99999）");
+        QTest::newRow("far below every number") << 0 << QStringLiteral("-1e999") << QStringLiteral("回复（0）");
     }
     void serverReplyCounts()
     {
         QFETCH(int, count);
+        QFETCH(QString, countText);
         QFETCH(QString, text);
-        m_f.site->setFault(kListPath, devsite::FaultRule::numbers(QStringLiteral("total_reply"), count));
+        m_f.site->setFault(kListPath, countText.isEmpty()
+                ? devsite::FaultRule::numbers(QStringLiteral("total_reply"), count)
+                : devsite::FaultRule::texts(QStringLiteral("total_reply"), countText));
         VEXOCommentaryView* view = openList();
         QVERIFY(view);
         QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
@@ -698,6 +706,39 @@ private slots:
         QCOMPARE(label->text(), text);
         QCOMPARE(label->visibleLines(), QStringList { text });
         QVERIFY(label->geometry().right() < cell->width());
+    }
+
+    // Creation times of the stand-in that lie ahead, by a little or beyond
+    // every date: the rows and their inline replies say "刚刚", never a
+    // date to come or 1970.
+    void serverTimesAhead_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::newRow("an hour ahead") << QString::number(QDateTime::currentSecsSinceEpoch() + 3600);
+        QTest::newRow("in 2038") << QString::number(std::numeric_limits<int>::max());
+        QTest::newRow("past every date") << QStringLiteral("99999999999999999999");
+        QTest::newRow("beyond every number") << QStringLiteral("1e999");
+    }
+    void serverTimesAhead()
+    {
+        QFETCH(QString, time);
+        m_f.site->setFault(kListPath, devsite::FaultRule::texts(QStringLiteral("create_time"), time));
+        VEXOCommentaryView* view = openList();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        platform::TableView* table = view->tableView();
+        int inlineReplies = 0;
+        for (int row = 0; row < 3; ++row) {
+            table->scrollToRowAtIndexPath(platform::IndexPath(0, row), platform::TableView::ScrollPosition::Top, false);
+            auto* cell = qobject_cast<VEXOCommentaryCell*>(table->cellForRowAtIndexPath(platform::IndexPath(0, row)));
+            QVERIFY(cell);
+            QCOMPARE(child<platform::Label>(cell, 3337)->text(), QStringLiteral("刚刚"));
+            if (!view->commentList().at(row).commentReply().isEmpty()) {
+                QCOMPARE(child<platform::Label>(cell, 3344)->text(), QStringLiteral("刚刚"));
+                ++inlineReplies;
+            }
+        }
+        QVERIFY(inlineReplies > 0);
     }
 
     // A reply thread whose answer is no reply list (wrongly shaped, an
