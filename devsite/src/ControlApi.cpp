@@ -66,6 +66,7 @@ void registerControlApi(Router& router, SiteServer& server, const Api& api, cons
         rule.count = r.has(QStringLiteral("count")) ? r.param(QStringLiteral("count")).toInt() : -1;
         rule.amount = r.has(QStringLiteral("amount")) ? r.param(QStringLiteral("amount")).toInt() : 1;
         rule.pattern = r.param(QStringLiteral("pattern"));
+        rule.text = r.param(QStringLiteral("text"));
         s->faults().set(path, rule);
         return ok();
     });

@@ -89,19 +89,19 @@ QJsonValue unsafeIds(const QJsonValue& v, const QString& pattern)
     return v;
 }
 
-QJsonValue setNumbers(const QJsonValue& v, const QStringList& names, int number)
+QJsonValue setValues(const QJsonValue& v, const QStringList& names, const QJsonValue& value)
 {
     if (v.isArray()) {
         QJsonArray out;
         for (const QJsonValue& item : v.toArray())
-            out.append(setNumbers(item, names, number));
+            out.append(setValues(item, names, value));
         return out;
     }
     if (v.isObject()) {
         QJsonObject out;
         const QJsonObject o = v.toObject();
         for (auto it = o.begin(); it != o.end(); ++it)
-            out.insert(it.key(), names.contains(it.key()) ? QJsonValue(number) : setNumbers(it.value(), names, number));
+            out.insert(it.key(), names.contains(it.key()) ? value : setValues(it.value(), names, value));
         return out;
     }
     return v;
@@ -266,7 +266,11 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
         return; // the server sends the body slowly
     case Fault::SetNumbers:
         if (reply.isJson)
-            reply.json = setNumbers(reply.json, fault.pattern.split(QLatin1Char(','), Qt::SkipEmptyParts), fault.amount);
+            reply.json = setValues(reply.json, fault.pattern.split(QLatin1Char(','), Qt::SkipEmptyParts), fault.amount);
+        return;
+    case Fault::SetTexts:
+        if (reply.isJson)
+            reply.json = setValues(reply.json, fault.pattern.split(QLatin1Char(','), Qt::SkipEmptyParts), fault.text);
         return;
     case Fault::DropField:
         if (reply.isJson)
@@ -310,6 +314,7 @@ const QList<QPair<Fault, QString>>& faultNames()
         {Fault::Drip, QStringLiteral("drip")},
         {Fault::DropField, QStringLiteral("drop-field")},
         {Fault::SetNumbers, QStringLiteral("set-numbers")},
+        {Fault::SetTexts, QStringLiteral("set-texts")},
     };
     return names;
 }

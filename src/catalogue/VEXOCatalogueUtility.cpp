@@ -67,6 +67,15 @@ bool VEXOCatalogueUtility::isExistenceNetwork()
     return probe() ? probe()() : VEXOUtility::isExistenceNetwork();
 }
 
+void VEXOCatalogueUtility::probeNetworkAfresh(QObject* owner, std::function<void(bool reachable)> answer)
+{
+    if (probe()) {
+        answer(probe()());
+        return;
+    }
+    VEXOUtility::probeNetworkAfresh(owner, std::move(answer));
+}
+
 void VEXOCatalogueUtility::setNetworkProbe(NetworkProbe p)
 {
     probe() = std::move(p);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 class VEXOComicHomePageViewDelegate;
 class VEXOFatherViewDelegate;
@@ -39,6 +40,10 @@ public:
     static bool isExistenceNetwork();
     using NetworkProbe = std::function<bool()>;
     static void setNetworkProbe(NetworkProbe probe);
+    // The same asked afresh, for a load a person asks for: answers through
+    // `answer` on the main thread unless `owner` has gone first (at once
+    // when a test answers for the probe).
+    static void probeNetworkAfresh(QObject* owner, std::function<void(bool reachable)> answer);
 
     // Opens a link slide's address in the system browser, only when it is
     // an absolute http or https address; false (and nothing opened) for

@@ -125,7 +125,19 @@ VEXONetWorkNoLinking* VEXORecommentView::placeholder() const
 
 void VEXORecommentView::switchRecommentView(int tag)
 {
-    if (!VEXOCatalogueUtility::isExistenceNetwork()) {
+    // Every load here is one a person asked for (a tab, a pull, a retry) or
+    // the screen's first: the network is asked afresh, never taken from an
+    // answer older than the wish. Only the newest ask goes on.
+    const int asked = ++m_askedLoads;
+    VEXOCatalogueUtility::probeNetworkAfresh(this, [this, tag, asked](bool reachable) {
+        if (asked == m_askedLoads)
+            sendTab(tag, reachable);
+    });
+}
+
+void VEXORecommentView::sendTab(int tag, bool reachable)
+{
+    if (!reachable) {
         showPlaceholder(QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), tag);
         endLoading();
         return;

@@ -137,6 +137,8 @@ private:
     int headBarBottom() const;
     QRect tableFrame() const;
     void showPlaceholder(const QString& message, int tab);
+    // Sends the tab's request, or shows the placeholder without a network.
+    void sendTab(int tag, bool reachable);
     void endLoading();
     void showBusy();
     void hideBusy();
@@ -166,5 +168,7 @@ private:
     QTimer m_pullTimer;
     QTimer m_retryTimer;
     int m_retryTab = kFirstTab;
+    // Counts the loads asked for; a probe's answer serves only the newest.
+    int m_askedLoads = 0;
     QPointer<platform::ProgressHUD> m_busy;
 };

@@ -34,6 +34,10 @@ VEXOSearchView::VEXOSearchView(const QRect& frame, VEXORootScreen* rootViewContr
     m_searchField->setPlaceholderText(kPlaceholder.trimmed());
     m_searchField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_searchField->setClearButtonEnabled(true);
+    // Only a tap puts the caret here. Focus handed on along the window's
+    // chain (an alert or panel closing over another screen) would select the
+    // whole text and show it highlighted behind that screen.
+    m_searchField->setFocusPolicy(Qt::ClickFocus);
     m_searchField->setFont(platform::Fonts::helvetica(15));
     m_searchField->setStyleSheet(QStringLiteral(
         "QLineEdit { background: white; border: 1px solid rgb(190, 190, 190); border-radius: 14px; "
@@ -152,8 +156,10 @@ void VEXOSearchView::clearSearchHistory()
 
 void VEXOSearchView::comicListInView()
 {
-    // The opener has already slid the root screen aside.
+    // The opener has already slid the root screen aside. Behind the page the
+    // field shows no selection.
     hideKeyboard();
+    m_searchField->deselect();
 }
 
 void VEXOSearchView::comiclistOutView()

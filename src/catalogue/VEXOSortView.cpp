@@ -51,7 +51,7 @@ VEXOSortView::VEXOSortView(const QRect& frame, VEXORootScreen* rootController, Q
         timer->setSingleShot(true);
     connect(&m_pullTimer, &QTimer::timeout, this, [this] {
         if (m_pullDown)
-            begainRequestData();
+            reloadAfterFreshProbe();
         else
             requestNextPageData();
     });
@@ -125,11 +125,24 @@ VEXOSortView::Filter VEXOSortView::requestFilter() const
 
 void VEXOSortView::cancelPending()
 {
+    ++m_askedReloads;
     m_pullTimer.stop();
     m_nextPageTimer.stop();
     m_menuTimer.stop();
     m_retryTimer.stop();
     hideBusy();
+}
+
+void VEXOSortView::reloadAfterFreshProbe()
+{
+    // A pull-down is a retry a person asks for: the network is asked again
+    // first, so that the reload never trusts an answer from before the
+    // network came back. Anything the screen starts meanwhile wins.
+    const int asked = ++m_askedReloads;
+    VEXOCatalogueUtility::probeNetworkAfresh(this, [this, asked](bool) {
+        if (asked == m_askedReloads)
+            begainRequestData();
+    });
 }
 
 void VEXOSortView::begainRequestData()

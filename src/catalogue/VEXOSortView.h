@@ -79,6 +79,8 @@ public:
 
     // Starts the list over at page 0 for the current filter.
     void begainRequestData();
+    // The pull-down's reload: asks the network afresh, then reloads.
+    void reloadAfterFreshProbe();
     // Shows the busy overlay, then asks for the next page.
     void requestNextPageData();
     void sortToOrientation(int orientation);
@@ -196,5 +198,7 @@ private:
     QTimer m_nextPageTimer;
     QTimer m_menuTimer;
     QTimer m_retryTimer;
+    // Counts the reloads asked for; a probe's answer serves only the newest.
+    int m_askedReloads = 0;
     QPointer<platform::ProgressHUD> m_busy;
 };

@@ -1,14 +1,45 @@
 #include "comic/VEXOCommentText.h"
 
+#include <QStringList>
 #include <QTimeZone>
 
 #include <cstdint>
 
+namespace {
+
+QString withoutBlankRuns(const QString& text)
+{
+    // Blank lines (empty or of spaces) at the start and the end go; a run of
+    // them in between becomes one empty line. A text of nothing but line
+    // breaks would otherwise be measured and drawn as thousands of points of
+    // empty bubble.
+    const QStringList lines = text.split(u'\n');
+    QStringList kept;
+    kept.reserve(lines.size());
+    bool blankBefore = false;
+    for (const QString& line : lines) {
+        const bool blank = line.trimmed().isEmpty();
+        if (blank) {
+            blankBefore = !kept.isEmpty();
+            continue;
+        }
+        if (blankBefore)
+            kept.append(QString());
+        blankBefore = false;
+        kept.append(line);
+    }
+    return kept.join(u'\n');
+}
+
+} // namespace
+
 QString VEXOCommentText::timeAgo(const QDateTime& created, const QDateTime& now)
 {
-    // An unsigned difference: a time after `now` wraps to a huge value and
-    // so reads as long ago.
-    const auto d = std::uint32_t(now.toSecsSinceEpoch() - created.toSecsSinceEpoch());
+    // A time after `now` (a server's clock ahead, or a wrong time) is no
+    // "long ago" of some date to come: it has only just been written.
+    if (created > now)
+        return QStringLiteral("刚刚");
+    const auto d = std::uint64_t(now.toSecsSinceEpoch() - created.toSecsSinceEpoch());
     if (d < 60)
         return QStringLiteral("%1秒前").arg(d);
     if (d < 3600)
@@ -69,5 +100,5 @@ QString VEXOCommentText::shownText(const QString& text)
             shown.append(c);
         }
     }
-    return shown;
+    return withoutBlankRuns(shown);
 }

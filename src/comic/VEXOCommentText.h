@@ -8,8 +8,9 @@
 class VEXOCommentText {
 public:
     // How long ago the time was, seen at `now`: seconds, minutes, hours,
-    // days, weeks, months, years; later than three years (or a time after
-    // `now`) reads "很久以前" with the date in the device's time zone.
+    // days, weeks, months, years; earlier than three years reads "很久以前"
+    // with the date in the device's time zone, and a time after `now` reads
+    // "刚刚".
     static QString timeAgo(const QDateTime& created, const QDateTime& now);
     static QString timeAgo(const QDateTime& created);
     // The level mark's image for a membership group and a level; the empty
@@ -19,6 +20,8 @@ public:
     // without the invisible ones that would draw boxes or turn the rest of
     // the row around (control characters, direction overrides and
     // isolates, byte-order marks, lone surrogates). Line breaks of every
-    // kind become "\n", a tab a space.
+    // kind become "\n", a tab a space. Blank lines (empty or of spaces)
+    // at the start and the end go, and a run of them in between becomes
+    // one empty line.
     static QString shownText(const QString& text);
 };

@@ -11,15 +11,10 @@
 
 namespace {
 
-// The app's network probe: the application server's last known reachability.
-bool defaultProbe()
-{
-    return VEXOUtility::isExistenceNetwork();
-}
-
+// Empty: the app's own probe, asked afresh on every retry.
 VEXONetWorkNoLinking::NetworkProbe& probe()
 {
-    static VEXONetWorkNoLinking::NetworkProbe current = defaultProbe;
+    static VEXONetWorkNoLinking::NetworkProbe current;
     return current;
 }
 
@@ -27,7 +22,7 @@ VEXONetWorkNoLinking::NetworkProbe& probe()
 
 void VEXONetWorkNoLinking::setNetworkProbe(NetworkProbe newProbe)
 {
-    probe() = newProbe ? std::move(newProbe) : NetworkProbe(defaultProbe);
+    probe() = std::move(newProbe);
 }
 
 VEXONetWorkNoLinking::VEXONetWorkNoLinking(const QRect& frame, QWidget* parent)
@@ -67,8 +62,29 @@ void VEXONetWorkNoLinking::resizeEvent(QResizeEvent* event)
 
 void VEXONetWorkNoLinking::networkLinkingBtnClick()
 {
-    if (!probe()()) {
-        platform::ProgressHUD::showText(this, QStringLiteral("网络断开，请检查网络"), 2.5);
+    if (probe()) {
+        networkAnswered(probe()());
+        return;
+    }
+    // A person who taps again has seen the network come back: the last
+    // known answer may be older than that, so it is asked again. Taps while
+    // it is being asked add nothing.
+    if (m_probing)
+        return;
+    m_probing = true;
+    VEXOUtility::probeNetworkAfresh(this, [this](bool reachable) {
+        m_probing = false;
+        networkAnswered(reachable);
+    });
+}
+
+void VEXONetWorkNoLinking::networkAnswered(bool reachable)
+{
+    if (!reachable) {
+        platform::ProgressHUD* notice = platform::ProgressHUD::showText(this, QStringLiteral("网络断开，请检查网络"), 2.5);
+        // Only words: a tap on them is still a tap on the placeholder, the
+        // next retry.
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
         return;
     }
     if (VEXONetWorkNoLinkingDelegate* d = delegate())

@@ -41,7 +41,7 @@ public:
     // The retry.
     void networkLinkingBtnClick();
 
-    // The network probe asked on a retry: VEXOUtility::isExistenceNetwork
+    // The network probe asked on a retry: VEXOUtility::probeNetworkAfresh
     // unless a test sets another (an empty one restores it).
     using NetworkProbe = std::function<bool()>;
     static void setNetworkProbe(NetworkProbe probe);
@@ -51,10 +51,12 @@ protected:
 
 private:
     void layoutViews();
+    void networkAnswered(bool reachable);
 
     platform::Label* m_contextLabel = nullptr;
     platform::ImageView* m_figure = nullptr;
     QPushButton* m_button = nullptr;
     platform::DelegatePointer<VEXONetWorkNoLinkingDelegate> m_delegate;
     int m_atag = 0;
+    bool m_probing = false;
 };

@@ -10,6 +10,10 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 class QFont;
 class QWidget;
 
@@ -95,6 +99,12 @@ public:
     // has ended the main thread gets YES (a request then reports its own
     // failure); a worker thread probes and waits a few seconds at most.
     static bool isExistenceNetwork();
+    // The same question asked afresh, for a retry a person asks for: the
+    // last known answer may date from before the network came back. Probes
+    // the application server now without blocking and answers on the main
+    // thread through `answer`, unless `owner` has gone first. The answer is
+    // remembered, so isExistenceNetwork() knows it afterwards. Main thread.
+    static void probeNetworkAfresh(QObject* owner, std::function<void(bool reachable)> answer);
     // Covers the view with a new LoadingView showing the text, tagged
     // 100202, on top of its subviews. Main thread.
     static void showLoadingViewWithParentView(QWidget* view, const QString& content);

@@ -169,3 +169,22 @@ bool VEXOUtility::isExistenceNetwork()
     return status == NetworkReachability::ReachableViaWiFi
         || status == NetworkReachability::ReachableViaWWAN;
 }
+
+void VEXOUtility::probeNetworkAfresh(QObject* owner, std::function<void(bool reachable)> answer)
+{
+    const QUrl server = NetworkReachability::defaultMonitorUrl();
+    // A probe of its own: one of the monitor's may be under way already,
+    // started before the network came back.
+    auto* probe = new platform::ReachabilityProbe(server.host(), NetworkReachability::portOf(server), owner);
+    QObject::connect(probe, &platform::ReachabilityProbe::probed, owner,
+        [probe, answer = std::move(answer)](quint32 flags) {
+            probe->deleteLater();
+            // The monitor looks again too, so that its observers hear of it.
+            Reachability::lastKnownStatus();
+            const int status = NetworkReachability::networkStatusForFlags(flags);
+            if (answer)
+                answer(status == NetworkReachability::ReachableViaWiFi
+                    || status == NetworkReachability::ReachableViaWWAN);
+        });
+    probe->probeNow();
+}

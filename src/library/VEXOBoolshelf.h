@@ -108,8 +108,9 @@ public:
     QString comicIdsData() const;
     // The delete record of the entry; the empty text without one.
     static QString deleteComicIdsDate(const std::optional<VEXOBookShelf>& entry);
-    // The sync button: without a network the offline alert, else the
-    // confirmation (its text depends on the sign-in).
+    // The sync button: asks the network afresh, then, without a network,
+    // the offline alert, else the confirmation (its text depends on the
+    // sign-in).
     void bookshelfCogradient();
     // Sends the delete of an entry already taken off the local shelf, under
     // the progress overlay "正从书架删除...".
@@ -155,6 +156,7 @@ private:
     void layoutHeadView();
     void sortByUpdate();
     void sortByFirstLetter();
+    void askToSync(bool reachable);
     void sendSync();
     void sendRecords(bool isSync, const QString& records, const std::optional<VEXOBookShelf>& deleted);
     void finishRequest(ShelfRequest request, const QString& error);
@@ -176,6 +178,8 @@ private:
     std::vector<ShelfRequest> m_requests;
     QPointer<platform::ProgressHUD> m_deleteOverlay;
     bool m_isEdit = false;
+    // The sync button's fresh network probe is under way.
+    bool m_syncProbing = false;
     VEXOBoolshelfDelegate* m_delegate = nullptr;
     QList<VEXOBookShelfDTO> m_bookshelfArray;
     int m_bookshelfToOrientation = 0;

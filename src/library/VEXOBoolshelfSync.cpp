@@ -35,7 +35,21 @@ QString VEXOBoolshelf::deleteComicIdsDate(const std::optional<VEXOBookShelf>& en
 
 void VEXOBoolshelf::bookshelfCogradient()
 {
-    if (!VEXOUtility::isExistenceNetwork()) {
+    // The person may have seen the network come back a moment ago: it is
+    // asked afresh, never taken from an older answer. Taps while it is
+    // being asked add nothing.
+    if (m_syncProbing)
+        return;
+    m_syncProbing = true;
+    VEXOUtility::probeNetworkAfresh(this, [this](bool reachable) {
+        m_syncProbing = false;
+        askToSync(reachable);
+    });
+}
+
+void VEXOBoolshelf::askToSync(bool reachable)
+{
+    if (!reachable) {
         VEXOUtility::requestAtlerMessage(kOffline, kTitle, nullptr);
         return;
     }

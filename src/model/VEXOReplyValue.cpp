@@ -33,8 +33,16 @@ qint64 fromText(const QString& raw)
     const double d = s.toDouble(&ok);
     if (ok && std::isfinite(d))
         return fromDouble(d);
+    // A number too large for any type ("1e999", hundreds of digits) is
+    // still a number: it reads as the largest one, as a large JSON number
+    // does, never as 0.
+    if (!ok && std::isinf(d))
+        return d > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return 0;
 }
+
+// The seconds a date can hold: beyond them a date is no date at all.
+constexpr qint64 kMostDateSeconds = std::numeric_limits<qint64>::max() / 1000 - 1;
 
 } // namespace
 
@@ -104,7 +112,9 @@ QJsonObject object(const QJsonObject& object, const QString& key)
 
 QDateTime dateFromSeconds(qint64 seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    // A time beyond what a date holds is the latest (or earliest) date, so
+    // that it still compares as far ahead (or far back).
+    return QDateTime::fromSecsSinceEpoch(qBound(-kMostDateSeconds, seconds, kMostDateSeconds), Qt::UTC);
 }
 
 QDateTime time(const QJsonValue& value)

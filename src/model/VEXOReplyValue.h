@@ -20,7 +20,8 @@ QString text(const QJsonObject& object, const QString& key);
 
 // An integer field: a JSON number (truncated toward zero) or a text holding a
 // number ("12", " 12 ", "-3", "7.9"); true reads as 1. Null, missing, false
-// and anything else read as 0. Values beyond the 32-bit range are clamped.
+// and anything else read as 0. Values beyond the 32-bit range are clamped,
+// and so is a number text beyond every range ("1e999").
 int integer(const QJsonValue& value);
 int integer(const QJsonObject& object, const QString& key);
 // The same without the 32-bit clamp (times, sizes).
@@ -39,7 +40,8 @@ QJsonObject object(const QJsonValue& value);
 QJsonObject object(const QJsonObject& object, const QString& key);
 
 // A time field: whole seconds since 1970 read as an integer (so null or
-// missing is 0, the start of 1970), as a UTC date.
+// missing is 0, the start of 1970), as a UTC date; a time beyond the dates
+// a date holds reads as the latest (or earliest) one.
 QDateTime time(const QJsonValue& value);
 QDateTime time(const QJsonObject& object, const QString& key);
 QDateTime dateFromSeconds(qint64 seconds);

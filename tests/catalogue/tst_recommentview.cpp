@@ -11,6 +11,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "platform/ProgressHUD.h"
 #include "platform/RemoteImageView.h"
 #include "platform/TableView.h"
 #include "support/Person.h"
@@ -242,6 +243,41 @@ private slots:
         waitIdle();
         QCOMPARE(m_fx->requests("ios/pad/list.php").last().query.value("argval"), QStringLiteral("0"));
         QTRY_VERIFY(!m_view->placeholder());
+    }
+
+    // The site went away and came back: the person's next retry (a tap on
+    // the placeholder, another tab) loads, whatever the app last knew of
+    // the network.
+    void retryAfterTheSiteComesBack_data()
+    {
+        QTest::addColumn<bool>("byTab");
+        QTest::newRow("placeholder tap") << false;
+        QTest::newRow("another tab") << true;
+    }
+    void retryAfterTheSiteComesBack()
+    {
+        QFETCH(bool, byTab);
+        VEXOCatalogueUtility::setNetworkProbe({}); // the app's own probe
+        m_fx->site->stop();
+        makeView();
+        QTRY_VERIFY(m_view->placeholder());
+        QCOMPARE(m_view->placeholder()->contextLabel()->text(), QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"));
+        // A tap while the site is down says so, and the placeholder stays.
+        PERSON_TAP(m_view->placeholder());
+        QTRY_VERIFY(platform::ProgressHUD::HUDForView(m_view->placeholder()));
+        QVERIFY(m_view->placeholder());
+
+        QVERIFY2(m_fx->site->startAgain(), qPrintable(m_fx->site->errorString()));
+        if (byTab)
+            tapTab(2001);
+        else
+            PERSON_TAP(m_view->placeholder());
+        QTRY_COMPARE(m_fx->requests("ios/pad/list.php").size(), 1);
+        QTRY_VERIFY(!m_view->placeholder());
+        waitIdle();
+        QVERIFY(!m_view->list().isEmpty());
+        QCOMPARE(m_fx->requests("ios/pad/list.php").last().query.value("argval"),
+            byTab ? QStringLiteral("20") : QStringLiteral("7"));
     }
 
     void bannerPages_data()

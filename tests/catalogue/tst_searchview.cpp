@@ -11,7 +11,9 @@
 #include "catalogue/VEXOFontView.h"
 #include "catalogue/VEXOSearchHistoryView.h"
 #include "catalogue/VEXOSearchView.h"
+#include "common/VEXOUtility.h"
 #include "model/VEXOHistory.h"
+#include "platform/AlertView.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/TableView.h"
@@ -20,6 +22,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using cataloguetest::Fixture;
@@ -219,6 +222,42 @@ private slots:
         QWidget* page = m_fx->root->comicPage();
         m_fx->root->comicPage()->delegate->removeComicHomePage(page);
         QCOMPARE(m_fx->root->slidesOut, 1);
+    }
+
+    // A comic page opened from the results covers the screen: the search
+    // field drops its selection and its caret, and the page's alerts coming
+    // and going do not give them back behind the page.
+    void searchFieldLetsGoBehindTheComicPage()
+    {
+        makeView();
+        const devsite::ComicRef comic = *m_fx->site->comic(m_fx->site->comicIds().at(5));
+        QLineEdit* bar = m_view->searchBarView();
+        searchFromTheBar(comic.name.mid(2, 2));
+        QTRY_VERIFY(m_view->comicListView());
+        VEXOComicListView* list = m_view->comicListView();
+        platform::TableViewCell* row = list->comicListTableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0));
+        QVERIFY(row);
+        PERSON_TAP_AT(row->contentView(), QPoint(300, 60));
+        QVERIFY(m_fx->root->comicPage());
+
+        // The page asks to buy a chapter; the person cancels.
+        platform::AlertView* alert = VEXOUtility::requestCoinAlertMessage(
+            QStringLiteral("本章节需要购买"), QStringLiteral("温馨提醒"), 10001, nullptr);
+        QVERIFY(alert);
+        PERSON_TAP(alert->button(0));
+        QTRY_VERIFY(cataloguetest::Fixture::alert() == nullptr);
+        QVERIFY(!bar->hasSelectedText());
+        QVERIFY(!bar->hasFocus());
+        // Nothing typed reaches the field behind the page.
+        const QString before = bar->text();
+        QTest::keyClick(m_fx->root->windowHandle(), Qt::Key_X);
+        QCOMPARE(bar->text(), before);
+
+        // Back from the page, the field is the person's again.
+        QWidget* page = m_fx->root->comicPage();
+        m_fx->root->comicPage()->delegate->removeComicHomePage(page);
+        PERSON_TAP(bar);
+        QVERIFY(bar->hasFocus());
     }
 
     // The keyword shows as typed, whatever it holds.

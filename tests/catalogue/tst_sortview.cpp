@@ -9,6 +9,7 @@
 #include "catalogue/VEXOSortCell.h"
 #include "catalogue/VEXOSortView.h"
 #include "common/LumRefreshTableHeaderView.h"
+#include "common/VEXOUtility.h"
 #include "common/VEXONetWorkNoLinking.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageLibrary.h"
@@ -429,6 +430,50 @@ private slots:
         QVERIFY(Fixture::alert());
         QTest::qWait(20);
         QCOMPARE(m_fx->requests("ios/pad/list.php").size(), 0);
+    }
+
+    // The site went away, the app saw it, and the site came back: the
+    // person's next retry (a tap on the placeholder, a pull-down) loads,
+    // whatever the app last knew of the network.
+    void retryAfterTheSiteComesBack_data()
+    {
+        QTest::addColumn<bool>("byPull");
+        QTest::addRow("placeholder tap") << false;
+        QTest::addRow("pull-down") << true;
+    }
+    void retryAfterTheSiteComesBack()
+    {
+        QFETCH(bool, byPull);
+        VEXOCatalogueUtility::setNetworkProbe({}); // the app's own probe
+        if (byPull) {
+            showType(1);
+            QVERIFY(!m_view->list().isEmpty());
+        } else {
+            m_fx->site->setFault("ios/pad/list.php", { devsite::Fault::Reset, 0, 3 });
+            showType(1);
+            QTRY_VERIFY(m_view->placeholder());
+        }
+        m_fx->site->stop();
+        QTRY_VERIFY(!VEXOUtility::isExistenceNetwork());
+        // Each question also sets off a probe in the background: the last
+        // one ends (refused) while the site is still down.
+        QTest::qWait(300);
+        if (!byPull) {
+            // A tap while the site is down says so, and the placeholder stays.
+            PERSON_TAP(m_view->placeholder());
+            QTRY_VERIFY(platform::ProgressHUD::HUDForView(m_view->placeholder()));
+        }
+
+        QVERIFY2(m_fx->site->startAgain(), qPrintable(m_fx->site->errorString()));
+        if (byPull)
+            cataloguetest::drag(m_view->tableView(), 300);
+        else
+            PERSON_TAP(m_view->placeholder());
+        QTRY_COMPARE(m_fx->requests("ios/pad/list.php").size(), 1);
+        waitIdle();
+        QVERIFY(!Fixture::alert());
+        QVERIFY(!m_view->placeholder());
+        QVERIFY(!m_view->list().isEmpty());
     }
 
     // A row given a cover that was fetched before shows it at the row's

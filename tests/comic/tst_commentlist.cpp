@@ -185,7 +185,8 @@ private slots:
         QTest::newRow("31536000 s") << qint64(31536000) << QStringLiteral("1年前");
         QTest::newRow("94607999 s") << qint64(94607999) << QStringLiteral("2年前");
         QTest::newRow("94608000 s") << qint64(94608000) << QStringLiteral("long ago");
-        QTest::newRow("one second ahead") << qint64(-1) << QStringLiteral("long ago");
+        QTest::newRow("one second ahead") << qint64(-1) << QStringLiteral("刚刚");
+        QTest::newRow("years ahead") << qint64(-94608000) << QStringLiteral("刚刚");
     }
     void timeAgo()
     {
@@ -537,8 +538,8 @@ private slots:
 
     // Rows whose text is very long, has many line breaks, carries markup or
     // control characters: each shows its own text as plain text from its
-    // first line, cut by its frame (its last line ends with "..."), and the
-    // rows after them stay on the list.
+    // first line, cut by its frame (its last line ends with "..."), the
+    // breaks as one empty line, and the rows after them stay on the list.
     void hostileRows()
     {
         const QString comicId = m_f.site->comicIds().at(1);
@@ -555,7 +556,7 @@ private slots:
         const QString controlShown = QStringLiteral("开头中间[31m红\n第二行 制表反向\n行尾");
         // Newest first on the list.
         const QList<QPair<QString, QString>> hostile { { control, controlShown }, { markup, markup },
-            { manyBreaks, manyBreaks }, { longText, longText } };
+            { manyBreaks, QStringLiteral("第一行\n\n最后一行") }, { longText, longText } };
         for (auto it = hostile.crbegin(); it != hostile.crend(); ++it)
             QVERIFY(!m_f.site->postComment(comicId, writer, it->first).isEmpty());
 
@@ -586,7 +587,7 @@ private slots:
             const bool cut = letters(lines.join(QString())) < letters(shown);
             if (cut)
                 QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
-            QCOMPARE(cut, row >= 2);
+            QCOMPARE(cut, row == 3);
             // The row holds its text and the reply count under it.
             QVERIFY(text->geometry().bottom() < child<QWidget>(cell, 3339)->y());
             QVERIFY(child<QWidget>(cell, 3339)->geometry().bottom() < cell->height());
@@ -616,21 +617,86 @@ private slots:
         }
     }
 
+    // A comment and replies made of line breaks, with text or without: the
+    // blank lines at their ends go and a run of them becomes one empty line,
+    // in the row, its inline replies and the reply thread, so that no bubble
+    // grows into thousands of points of nothing.
+    void blankLinesCollapse()
+    {
+        const QString comicId = m_f.site->comicIds().at(2);
+        const QString writer = m_f.site->account(QStringLiteral("reader")).userId;
+        const QString breaks = QStringLiteral("\n").repeated(2000);
+        const QString commentId = m_f.site->postComment(comicId, writer,
+            breaks + QStringLiteral("第一段") + breaks + QStringLiteral(" \r\n\t\n") + QStringLiteral("第二段") + breaks);
+        QVERIFY(!commentId.isEmpty());
+        QVERIFY(!m_f.site->postComment(comicId, writer, breaks + QStringLiteral("回复一") + breaks, commentId).isEmpty());
+        QVERIFY(!m_f.site->postComment(comicId, writer, QStringLiteral("\r\n").repeated(2000), commentId).isEmpty());
+
+        VEXOCommentaryView* view = openList(1, comicId);
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        platform::TableView* table = view->tableView();
+        QCOMPARE(view->commentList().first().comment_id(), commentId);
+        auto* cell = qobject_cast<VEXOCommentaryCell*>(table->cellForRowAtIndexPath(platform::IndexPath(0, 0)));
+        QVERIFY(cell);
+        QCOMPARE(child<platform::Label>(cell, 3338)->text(), QStringLiteral("第一段\n\n第二段"));
+        QCOMPARE(QSet<QString>({ child<platform::Label>(cell, 3345)->text(), child<platform::Label>(cell, 3350)->text() }),
+            QSet<QString>({ QStringLiteral("回复一"), QString() }));
+        // Three short lines, two short replies: a row of an ordinary size.
+        const int lineHeight = QFontMetrics(child<platform::Label>(cell, 3338)->font()).height();
+        QVERIFY2(child<QWidget>(cell, 3338)->height() <= 4 * lineHeight, qPrintable(QString::number(child<QWidget>(cell, 3338)->height())));
+        QVERIFY2(child<QWidget>(cell, 3341)->height() < 200, qPrintable(QString::number(child<QWidget>(cell, 3341)->height())));
+        const qreal rowHeight = table->rectForRowAtIndexPath(platform::IndexPath(0, 0)).height();
+        QVERIFY2(rowHeight < 400, qPrintable(QString::number(rowHeight)));
+
+        PERSON_TAP_AT(cell->contentView(), QPoint(300, 8));
+        QPointer<VEXOCommentaryReplyDetailView> thread
+            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), 40000000));
+        QVERIFY(thread);
+        QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
+        QVERIFY(done.wait(10000));
+        platform::TableView* replies = thread->showReplyTableView();
+        QWidget* header = replies->tableHeaderView();
+        QVERIFY(header);
+        QVERIFY2(header->height() < 200, qPrintable(QString::number(header->height())));
+        QStringList headerTexts;
+        for (auto* label : header->findChildren<platform::Label*>())
+            headerTexts << label->text();
+        QVERIFY2(headerTexts.contains(QStringLiteral("第一段\n\n第二段")), qPrintable(headerTexts.join(u'|')));
+        QCOMPARE(replies->numberOfRowsInSection(0), 2);
+        QSet<QString> shown;
+        for (int row = 0; row < 2; ++row) {
+            const qreal height = replies->rectForRowAtIndexPath(platform::IndexPath(0, row)).height();
+            QVERIFY2(height < 200, qPrintable(QString::number(height)));
+            platform::TableViewCell* replyCell = replies->cellForRowAtIndexPath(platform::IndexPath(0, row));
+            QVERIFY(replyCell);
+            shown << child<platform::Label>(replyCell, 44446)->text();
+        }
+        QCOMPARE(shown, QSet<QString>({ QStringLiteral("回复一"), QString() }));
+    }
+
     // Reply counts of the stand-in that are huge or negative: 0 for a
     // negative count, the largest its one 100-point line holds for a huge
-    // one, shown whole.
+    // one (also one beyond every number type), shown whole.
     void serverReplyCounts_data()
     {
         QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("countText");
         QTest::addColumn<QString>("text");
-        QTest::newRow("huge") << std::numeric_limits<int>::max() << QStringLiteral("回复（99999）");
-        QTest::newRow("negative") << -7 << QStringLiteral("回复（0）");
+        QTest::newRow("huge") << std::numeric_limits<int>::max() << QString() << QStringLiteral("回复（99999）");
+        QTest::newRow("negative") << -7 << QString() << QStringLiteral("回复（0）");
+        QTest::newRow("beyond every number") << 0 << QStringLiteral("1e999") << QStringLiteral("回复（99999）");
+        QTest::newRow("hundreds of digits") << 0 << QString(400, QLatin1Char('9')) << QStringLiteral("回复（99999）");
+        QTest::newRow("far below every number") << 0 << QStringLiteral("-1e999") << QStringLiteral("回复（0）");
     }
     void serverReplyCounts()
     {
         QFETCH(int, count);
+        QFETCH(QString, countText);
         QFETCH(QString, text);
-        m_f.site->setFault(kListPath, devsite::FaultRule::numbers(QStringLiteral("total_reply"), count));
+        m_f.site->setFault(kListPath, countText.isEmpty()
+                ? devsite::FaultRule::numbers(QStringLiteral("total_reply"), count)
+                : devsite::FaultRule::texts(QStringLiteral("total_reply"), countText));
         VEXOCommentaryView* view = openList();
         QVERIFY(view);
         QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
@@ -640,6 +706,39 @@ private slots:
         QCOMPARE(label->text(), text);
         QCOMPARE(label->visibleLines(), QStringList { text });
         QVERIFY(label->geometry().right() < cell->width());
+    }
+
+    // Creation times of the stand-in that lie ahead, by a little or beyond
+    // every date: the rows and their inline replies say "刚刚", never a
+    // date to come or 1970.
+    void serverTimesAhead_data()
+    {
+        QTest::addColumn<QString>("time");
+        QTest::newRow("an hour ahead") << QString::number(QDateTime::currentSecsSinceEpoch() + 3600);
+        QTest::newRow("in 2038") << QString::number(std::numeric_limits<int>::max());
+        QTest::newRow("past every date") << QStringLiteral("99999999999999999999");
+        QTest::newRow("beyond every number") << QStringLiteral("1e999");
+    }
+    void serverTimesAhead()
+    {
+        QFETCH(QString, time);
+        m_f.site->setFault(kListPath, devsite::FaultRule::texts(QStringLiteral("create_time"), time));
+        VEXOCommentaryView* view = openList();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        platform::TableView* table = view->tableView();
+        int inlineReplies = 0;
+        for (int row = 0; row < 3; ++row) {
+            table->scrollToRowAtIndexPath(platform::IndexPath(0, row), platform::TableView::ScrollPosition::Top, false);
+            auto* cell = qobject_cast<VEXOCommentaryCell*>(table->cellForRowAtIndexPath(platform::IndexPath(0, row)));
+            QVERIFY(cell);
+            QCOMPARE(child<platform::Label>(cell, 3337)->text(), QStringLiteral("刚刚"));
+            if (!view->commentList().at(row).commentReply().isEmpty()) {
+                QCOMPARE(child<platform::Label>(cell, 3344)->text(), QStringLiteral("刚刚"));
+                ++inlineReplies;
+            }
+        }
+        QVERIFY(inlineReplies > 0);
     }
 
     // A reply thread whose answer is no reply list (wrongly shaped, an

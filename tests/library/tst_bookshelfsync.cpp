@@ -266,6 +266,25 @@ private slots:
         QCOMPARE(alert->buttonTitles(), (QStringList { QStringLiteral("确定"), QStringLiteral("取消") }));
     }
 
+    // The site went away and came back: the sync button asks the network
+    // again, so the person's next tap gets the confirmation and the sync,
+    // not the offline alert of a moment ago.
+    void syncAfterTheSiteComesBack()
+    {
+        showList();
+        m_site->stop();
+        PERSON_TAP(m_list->synchronousBtn());
+        QCOMPARE(waitForAlert(), QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"));
+        closeAlerts();
+
+        QVERIFY2(m_site->startAgain(), qPrintable(m_site->errorString()));
+        PERSON_TAP(m_list->synchronousBtn());
+        QCOMPARE(waitForAlert(), QStringLiteral("同步书架将把墨狐社网站上您的书架中收藏的漫画加入本地书架，您确定要同步吗？"));
+        PERSON_TAP(alerts().last()->button(0));
+        QTRY_COMPARE(waitForAlert(), QStringLiteral("墨狐社网站没有可以同步的收藏漫画"));
+        QCOMPARE(shelfRequests(), 1);
+    }
+
     // Signed out, "确定" opens the user panel on its sign-in page and sends
     // nothing; so does a delete.
     void signedOutGoesToSignIn()

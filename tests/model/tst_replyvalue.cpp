@@ -80,6 +80,11 @@ private slots:
         QTest::newRow("below 32 bits") << QJsonValue(-3e10) << intMin << qint64(-30000000000);
         QTest::newRow("long numeric text") << QJsonValue(QStringLiteral("99999999999")) << intMax
                                            << qint64(99999999999);
+        const qint64 most = std::numeric_limits<qint64>::max();
+        QTest::newRow("text beyond every number") << QJsonValue(QStringLiteral("1e999")) << intMax << most;
+        QTest::newRow("hundreds of digits") << QJsonValue(QString(400, QLatin1Char('9'))) << intMax << most;
+        QTest::newRow("text below every number") << QJsonValue(QStringLiteral("-1e999")) << intMin
+                                                 << std::numeric_limits<qint64>::min();
     }
     void integer()
     {
@@ -137,6 +142,9 @@ private slots:
         QTest::newRow("null is 1970") << null << qint64(0);
         QTest::newRow("missing is 1970") << missing << qint64(0);
         QTest::newRow("word is 1970") << QJsonValue(QStringLiteral("yesterday")) << qint64(0);
+        const qint64 latest = std::numeric_limits<qint64>::max() / 1000 - 1;
+        QTest::newRow("beyond every date is the latest") << QJsonValue(QStringLiteral("1e999")) << latest;
+        QTest::newRow("before every date is the earliest") << QJsonValue(-1e300) << -latest;
     }
     void time()
     {

@@ -25,6 +25,14 @@ public:
 
     // Starts on a free port; errorString() tells why it did not.
     bool start(quint32 seed = 1, bool testControls = false);
+    // After stop(): starts again on the port it had, with the same content,
+    // as a site that was down comes back.
+    bool startAgain();
+
+private:
+    quint16 m_lastPort = 0;
+    quint32 m_seed = 1;
+    bool m_testControls = false;
 };
 
 } // namespace testsupport

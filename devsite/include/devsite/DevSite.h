@@ -79,6 +79,7 @@ enum class Fault {
     Drip,            // the whole reply's headers, then its body one byte every `amount` ms
     DropField,       // every member named `pattern` leaves the JSON reply, at any depth
     SetNumbers,      // every member named in `pattern` (names split by ","), at any depth, becomes the number `amount`
+    SetTexts,        // every member named in `pattern` (names split by ","), at any depth, becomes the text `text`
 };
 
 struct FaultRule {
@@ -86,7 +87,8 @@ struct FaultRule {
     int delayMs = 0;  // applies to every mode: wait this long first
     int count = -1;   // how many requests it hits; -1 = until cleared
     int amount = 1;   // for the page-list modes, LargeBody (MB), Drip (ms a byte) and SetNumbers
-    QString pattern;  // for UnsafeId and DropField; the member names for SetNumbers
+    QString pattern;  // for UnsafeId and DropField; the member names for SetNumbers and SetTexts
+    QString text;     // for SetTexts
 
     // Every member named in `names` (split by ","), at any depth, set to `number`.
     static FaultRule numbers(const QString& names, int number)
@@ -95,6 +97,15 @@ struct FaultRule {
         rule.mode = Fault::SetNumbers;
         rule.pattern = names;
         rule.amount = number;
+        return rule;
+    }
+    // Every member named in `names` (split by ","), at any depth, set to the text `text`.
+    static FaultRule texts(const QString& names, const QString& text)
+    {
+        FaultRule rule;
+        rule.mode = Fault::SetTexts;
+        rule.pattern = names;
+        rule.text = text;
         return rule;
     }
 };
