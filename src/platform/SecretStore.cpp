@@ -18,6 +18,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #ifdef INKFOX_HAVE_QTKEYCHAIN
@@ -186,8 +188,10 @@ SecretStore::FileStamp SecretStore::stampOf(const QString& path)
 {
     FileStamp stamp;
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        stamp.unreadable = errno != ENOENT;
         return stamp;
+    }
     stamp.exists = true;
     stamp.device = quint64(info.st_dev);
     stamp.inode = quint64(info.st_ino);
@@ -203,6 +207,11 @@ QJsonObject SecretStore::loadFileLocked(const QString& path, bool* ok)
     if (path == m_cachedPath && stamp == m_cachedStamp)
         return m_cachedSecrets;
     m_cachedPath.clear();
+    if (stamp.unreadable) {
+        qWarning().noquote() << "SecretStore: cannot read the secret file" << path;
+        *ok = false;
+        return {};
+    }
     if (stamp.exists && !QFileInfo(path).isFile()) {
         // A folder where the file belongs: nothing reads of it and every
         // write would fail on it. It goes aside and the file starts anew.
