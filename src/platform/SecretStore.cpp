@@ -70,13 +70,14 @@ QJsonValue shapeOf(const QJsonValue& value)
     return QStringLiteral("null");
 }
 
+// `wellFormed`: the document read as a JSON object (of the wrong shape).
 QByteArray damagedShape(const QByteArray& bytes, bool wellFormed, const QJsonDocument& document)
 {
     QJsonObject shape;
     shape.insert(QStringLiteral("bytes"), double(bytes.size()));
     shape.insert(QStringLiteral("readAsJson"), wellFormed);
     if (wellFormed)
-        shape.insert(QStringLiteral("entries"), document.isObject() ? shapeOf(document.object()) : shapeOf(document.array()));
+        shape.insert(QStringLiteral("entries"), shapeOf(document.object()));
     else
         shape.insert(QStringLiteral("entriesBeforeTheDamage"), shapeOf(salvageJsonObject(bytes)));
     return QJsonDocument(shape).toJson(QJsonDocument::Indented);

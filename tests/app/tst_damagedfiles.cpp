@@ -469,6 +469,21 @@ private slots:
 #endif
     }
 
+    // A first start cut off before it wrote its store leaves an empty file:
+    // nothing was kept in it, so nothing is told.
+    void emptyStoreOfAFirstStartIsNoLoss()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        testsupport::TestHome home;
+        QVERIFY(QDir().mkpath(QFileInfo(VEXOPersistenceManager::dbFile()).absolutePath()));
+        QVERIFY(writeBytes(VEXOPersistenceManager::dbFile(), {}));
+        bool answered = false;
+        const QByteArray log = runApp(home.path(), &answered);
+        QVERIFY2(answered, log.constData());
+        QVERIFY2(!log.contains("local records lost or set aside"), log.constData());
+#endif
+    }
+
 private:
     // The coins the site holds for the user of `key`.
     int siteCoins(const QString& key)
