@@ -439,6 +439,14 @@ void buildCatalogue()
         p.drawEllipse(r.adjusted(4, 4, -4, -4));
         icon(p, r.adjusted(16, 16, -16, -16), Icon::Check, colors::white);
     });
+    // The failure mark of the same notices: a cross in the ring.
+    add("wrongcue.png", 60, 60, [](QPainter& p, const QRectF& r) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colors::white, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r.adjusted(4, 4, -4, -4));
+        icon(p, r.adjusted(18, 18, -18, -18), Icon::Cross, colors::white);
+    });
 
     // Comments, rating, tickets, account panels.
     add("comicFirstUpBackGround", 700, 70, band(QColor(122, 178, 20), QColor(86, 140, 0), colors::darkGreen));

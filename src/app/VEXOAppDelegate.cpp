@@ -4,8 +4,10 @@
 
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXOLocalDataNotice.h"
+#include "platform/DamagedFile.h"
 #include "app/VEXORootViewController.h"
 #include "state/VEXOSystemConfig.h"
+#include "state/VEXOUserConfig.h"
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadDeletion.h"
 #include "library/VEXODownloadRebuild.h"
@@ -141,9 +143,14 @@ bool VEXOAppDelegate::didFinishLaunching()
     if (!global.hasBookShelfManager())
         VEXOBookShelfManager::installInto(global, VEXOPersistenceManager::getPersistenceManager());
     m_appStatus = &global.appStatus();
+    // Files found empty are lost records only where the app has run before.
+    platform::LocalDataLosses::shared().setHomeRanBefore(m_appStatus->appOpenCount() > 0);
     m_appStatus->setAppOpenCount(m_appStatus->appOpenCount() + 1);
     global.saveAppStatus();
     m_launchSteps << QStringLiteral("global data");
+    // The reading preferences are read now, so that damage to them is found
+    // and told with the other losses at start, not when a screen first asks.
+    VEXOUserConfig::shareUserConfigInstance();
     prefetchBackground(m_appStatus->backgroundString());
 
     // 8. The download engine, before any screen; its notices go to the

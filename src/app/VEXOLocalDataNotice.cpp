@@ -10,7 +10,11 @@
 
 namespace {
 
-// The reader's names for the kinds of records the log names.
+// The reader's names for the kinds of records the log names: what a person
+// knows of, not the files. The app status holds the chosen background and
+// the help already seen; the pending shelf deletes bring removed comics back
+// to the shelf when lost. Files restored from their own second copy are not
+// told at all.
 QString readerNameOf(const QString& kind)
 {
     static const QList<std::pair<QString, QString>> names {
@@ -20,9 +24,9 @@ QString readerNameOf(const QString& kind)
         { QStringLiteral("user file"), QStringLiteral("用户信息") },
         { QStringLiteral("secret file"), QStringLiteral("登录信息") },
         { QStringLiteral("settings file"), QStringLiteral("阅读设置") },
-        { QStringLiteral("app status file"), QStringLiteral("应用状态") },
+        { QStringLiteral("app status file"), QStringLiteral("阅读设置") },
         { QStringLiteral("search history file"), QStringLiteral("搜索历史") },
-        { QStringLiteral("pending shelf deletes"), QStringLiteral("待同步的书架删除") },
+        { QStringLiteral("pending shelf deletes"), QStringLiteral("书架") },
     };
     for (const auto& [known, name] : names) {
         if (kind == known)
@@ -69,6 +73,8 @@ void VEXOLocalDataNotice::announce()
     const QStringList kinds = platform::LocalDataLosses::shared().takeUnannounced();
     if (kinds.isEmpty())
         return;
-    qInfo().noquote() << "local records lost or set aside, told to the reader:" << kinds.join(QStringLiteral(", "));
-    VEXOUtility::requestAtlerMessage(messageFor(kinds), QStringLiteral("温馨提醒"), nullptr);
+    const QString message = messageFor(kinds);
+    qInfo().noquote() << "local records lost or set aside, told to the reader:" << kinds.join(QStringLiteral(", "))
+                      << "-" << message;
+    VEXOUtility::requestAtlerMessage(message, QStringLiteral("温馨提醒"), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "common/VEXOChapterAccessRule.h"
 #include "common/VEXOChapterAlerts.h"
 #include "common/VEXODownloadEngine.h"
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
 #include "platform/ProgressHUD.h"
 #include "state/VEXOAppGlobalData.h"
@@ -77,7 +78,12 @@ QList<VEXODownloadChapterInfoDTO> storedRecords(const QList<VEXODownloadChapterI
     return ordered;
 }
 
-const QString kAddFailedText = QStringLiteral("添加下载失败，请检查存储空间后重试");
+// A download that could not be recorded, with the failure mark.
+void showAddFailed(QWidget* page)
+{
+    VEXOSaveFailure::show(page, VEXOSaveFailure::text(QStringLiteral("未能添加下载"),
+                                    QStringLiteral("添加下载失败，请检查存储空间后重试")));
+}
 
 } // namespace
 
@@ -129,8 +135,13 @@ void VEXOComicHomePageView::addBookShelfComic(const VEXOComicInfoDTO& comic)
     entry.setLatestReadChapterName(QStringLiteral(""));
     ReadHistory* history = database().getReadHistoryWithComic(comic.comicId());
     entry.setIsNotRead(!history || history->chapterId() != comic.lastUpdateChapterId());
+    if (!shelf.addBookshelf(entry)) {
+        // Nothing changes on the page: the comic is not on the shelf.
+        VEXOSaveFailure::show(this, VEXOSaveFailure::text(QStringLiteral("未能加入书架"),
+                                        QStringLiteral("加入书架失败，请稍后重试")));
+        return;
+    }
     m_bookshelf = entry;
-    shelf.addBookshelf(entry);
     if (m_comicDTO)
         m_comicDTO->setIsInBookshelf(true);
     setShelfButtonImages(true);
@@ -235,7 +246,7 @@ void VEXOComicHomePageView::downloadChapter(const VEXODownloadChapterDTO& row)
     {
         StoreLock lock;
         if (!prepareComicDownload(*m_comicInfoDTO)) {
-            showPageNotice(kAddFailedText, 1.5);
+            showAddFailed(this);
             return;
         }
         const QList<VEXODownloadChapterInfoDTO> storedRows = getDownloadChapter();
@@ -244,7 +255,7 @@ void VEXOComicHomePageView::downloadChapter(const VEXODownloadChapterDTO& row)
         } else {
             const VEXODownloadChapterInfoDTO record = downloadRecordOf(*info);
             if (!database().addDownlaodChapter(record) || !addToCounters(m_comicId, { record })) {
-                showPageNotice(kAddFailedText, 1.5);
+                showAddFailed(this);
                 return;
             }
             toStart = storedRecords({ record });
@@ -252,7 +263,7 @@ void VEXOComicHomePageView::downloadChapter(const VEXODownloadChapterDTO& row)
         }
     }
     if (toStart.isEmpty()) {
-        showPageNotice(kAddFailedText, 1.5);
+        showAddFailed(this);
         return;
     }
     if (added)
@@ -305,7 +316,7 @@ void VEXOComicHomePageView::allComicBeginDownload()
     {
         StoreLock lock;
         if (!prepareComicDownload(comic)) {
-            showPageNotice(kAddFailedText, 1.5);
+            showAddFailed(this);
             return;
         }
         QList<VEXODownloadChapterInfoDTO> fresh;
@@ -318,7 +329,7 @@ void VEXOComicHomePageView::allComicBeginDownload()
         }
         if (!fresh.isEmpty()) {
             if (!database().addDownlaodChapterList(fresh) || !addToCounters(m_comicId, fresh)) {
-                showPageNotice(kAddFailedText, 1.5);
+                showAddFailed(this);
                 return;
             }
             toStart = storedRecords(fresh);

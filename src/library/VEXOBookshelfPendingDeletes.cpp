@@ -21,16 +21,21 @@ const QString kRecord = QStringLiteral("record");
 const QString kWhat = QStringLiteral("pending shelf deletes");
 
 // The records of one copy, as far as they read. A copy that does not read,
-// or reads in another shape, is kept aside (and the loss told).
-QJsonArray readCopy(const QString& path)
+// or reads in another shape, is kept aside; `*damaged` says so. The loss is
+// the caller's to tell: the other copy may hold every record.
+QJsonArray readCopy(const QString& path, bool* damaged)
 {
+    *damaged = false;
     if (path.isEmpty())
         return {};
-    const platform::KeyedArchive::Reading reading = platform::KeyedArchive::readRootObject(kKey, path, kWhat);
+    const platform::KeyedArchive::Reading reading
+        = platform::KeyedArchive::readRootObject(kKey, path, kWhat, platform::Telling::Quietly);
+    *damaged = reading.state == platform::KeyedArchive::Reading::State::Damaged;
     if (reading.state == platform::KeyedArchive::Reading::State::Whole && !reading.root.isUndefined()
         && !reading.root.isArray()) {
         qWarning() << "pending shelf deletes of the wrong shape:" << path;
-        platform::keepDamagedFileAside(path, kWhat);
+        platform::keepDamagedFileAside(path, kWhat, platform::Telling::Quietly);
+        *damaged = true;
         return {};
     }
     QJsonArray items;
@@ -45,13 +50,19 @@ QJsonArray readCopy(const QString& path)
 // Both copies, each record once, in the order kept.
 QJsonArray load()
 {
-    QJsonArray items = readCopy(VEXOBookshelfPendingDeletes::file());
+    bool firstDamaged = false;
+    bool secondDamaged = false;
+    QJsonArray items = readCopy(VEXOBookshelfPendingDeletes::file(), &firstDamaged);
     const QJsonArray first = items;
-    const QJsonArray second = readCopy(VEXOBookshelfPendingDeletes::copyFile());
+    const QJsonArray second = readCopy(VEXOBookshelfPendingDeletes::copyFile(), &secondDamaged);
     for (const QJsonValue& value : second) {
         if (!items.contains(value))
             items.append(value);
     }
+    // One damaged copy is made whole again from the other without a word;
+    // with both damaged, records may be gone.
+    if (firstDamaged && secondDamaged)
+        platform::LocalDataLosses::shared().note(kWhat);
     // A copy that lost records gets them back.
     if (items != first || items != second)
         store(items);

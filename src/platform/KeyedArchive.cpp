@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -74,12 +75,20 @@ std::optional<QJsonValue> KeyedArchive::unarchiveRootObject(const QString& key,
 }
 
 KeyedArchive::Reading KeyedArchive::readRootObject(const QString& key, const QString& filePath,
-    const QString& what)
+    const QString& what, Telling telling)
 {
     Reading reading;
-    QFile file(filePath);
-    if (!file.exists())
+    const QFileInfo info(filePath);
+    if (!info.exists() && !info.isSymLink())
         return reading;
+    if (!info.isFile()) {
+        // Every later write would fail on it.
+        qWarning().noquote() << "KeyedArchive: not a file where" << filePath << "belongs";
+        reading.state = keepDamagedFileAside(filePath, what, telling).isEmpty() ? Reading::State::Unreadable
+                                                                                 : Reading::State::Damaged;
+        return reading;
+    }
+    QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "KeyedArchive: cannot read" << filePath << "-" << file.errorString();
         reading.state = Reading::State::Unreadable;
@@ -95,7 +104,7 @@ KeyedArchive::Reading KeyedArchive::readRootObject(const QString& key, const QSt
         return reading;
     }
     // The content may hold records of the user: the log names the file only.
-    if (keepDamagedFileAside(filePath, what).isEmpty()) {
+    if (keepDamagedFileAside(filePath, what, telling).isEmpty()) {
         reading.state = Reading::State::Unreadable;
         return reading;
     }

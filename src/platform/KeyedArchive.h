@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DamagedFile.h"
+
 #include <QDateTime>
 #include <QJsonValue>
 #include <QString>
@@ -30,7 +32,10 @@ public:
     // is not a JSON object is kept aside ("<file>.broken-<time>", logged
     // with `what`, the kind of file) so that no later write replaces it, and
     // whatever of it still reads is handed back: members of objects that
-    // ended whole before the damage (see salvageJsonObject).
+    // ended whole before the damage (see salvageJsonObject). A folder or
+    // anything else that is not a file where the file belongs goes aside the
+    // same way (nothing reads of it), so that the file can be written again.
+    // `telling` Quietly for a file the caller restores from a second copy.
     struct Reading {
         enum class State {
             Missing,    // no file
@@ -42,7 +47,8 @@ public:
         // The value under the key; undefined when there is none.
         QJsonValue root = QJsonValue(QJsonValue::Undefined);
     };
-    static Reading readRootObject(const QString& key, const QString& filePath, const QString& what);
+    static Reading readRootObject(const QString& key, const QString& filePath, const QString& what,
+        Telling telling = Telling::Tell);
 
     // Whole seconds since 1970 (fractions dropped); an invalid date is null.
     static QJsonValue dateToJson(const QDateTime& date);

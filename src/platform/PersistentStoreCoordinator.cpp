@@ -78,7 +78,16 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
 
     QDir().mkpath(QFileInfo(key).absolutePath());
     setAsideWhatCannotOpen(key);
-    Outcome outcome = prepareFile(model, key);
+    // An emptied store (a crash or a sync tool left 0 bytes) reads as a new
+    // one, log or no log beside it: every row it held is gone.
+    const QFileInfo before(key);
+    const bool foundEmpty = before.isFile() && before.size() == 0;
+    int foundVersion = -1;
+    Outcome outcome = prepareFile(model, key, &foundVersion);
+    if (outcome == Outcome::Ok && foundEmpty && foundVersion == 0) {
+        LocalDataLosses::shared().noteFoundEmpty(QStringLiteral("object store"));
+        qWarning() << "object store: the store at" << key << "is empty; a new one is made in its place";
+    }
     if (outcome == Outcome::Damaged) {
         const QString aside = moveAside(key);
         outcome = prepareFile(model, key);
@@ -128,12 +137,6 @@ void PersistentStoreCoordinator::setAsideWhatCannotOpen(const QString& path)
         }
         return;
     }
-    if (store.size() == 0 && !QFileInfo::exists(path + QStringLiteral("-wal"))) {
-        // SQLite takes an empty file for a new store: every row it held is
-        // gone, and nothing is left to set aside.
-        LocalDataLosses::shared().note(QStringLiteral("object store"));
-        qWarning() << "object store: the store at" << path << "is empty; a new one is made in its place";
-    }
     for (const char* suffix : { "-wal", "-shm" }) {
         const QString companion = path + QLatin1String(suffix);
         const QFileInfo info(companion);
@@ -162,7 +165,7 @@ void PersistentStoreCoordinator::setAsideWhatCannotOpen(const QString& path)
 }
 
 PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
-    const ManagedObjectModel& model, const QString& path)
+    const ManagedObjectModel& model, const QString& path, int* foundVersion)
 {
     const QString name = nextConnectionName("prepare");
     Outcome outcome = Outcome::Ok;
@@ -200,6 +203,8 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
                 }
                 int version = q.value(0).toInt();
                 q.finish();
+                if (foundVersion)
+                    *foundVersion = version;
                 if (version > model.schemaVersion()) {
                     qWarning() << "object store: the store at" << path << "has schema version"
                                << version << ", newer than this program's" << model.schemaVersion();

@@ -49,7 +49,9 @@ private:
     PersistentStoreCoordinator() = default;
 
     enum class Outcome { Ok, Damaged, Failed };
-    Outcome prepareFile(const ManagedObjectModel& model, const QString& path);
+    // `foundVersion`: the schema version the file had before any migration
+    // (0 for a new or emptied file).
+    Outcome prepareFile(const ManagedObjectModel& model, const QString& path, int* foundVersion = nullptr);
     // Before the store is opened: a folder in place of the store file goes
     // aside (with the store's log and index), a folder in place of the log
     // or index goes aside, a damaged log is copied aside; each is noted as a

@@ -10,12 +10,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QTimer>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -38,6 +41,46 @@ QJsonObject textEntries(const QJsonObject& object)
             secrets.insert(it.key(), *it);
     }
     return secrets;
+}
+
+// What a damaged secret file is kept aside as: its shape (the entries that
+// still read, each value replaced by its kind and size) and its length, for
+// finding out what damaged it. No secret, not even a cut one, is kept.
+QJsonValue shapeOf(const QJsonValue& value)
+{
+    if (value.isObject()) {
+        QJsonObject shape;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            shape.insert(it.key(), shapeOf(*it));
+        return shape;
+    }
+    if (value.isArray()) {
+        QJsonArray shape;
+        for (const QJsonValue& item : value.toArray())
+            shape.append(shapeOf(item));
+        return shape;
+    }
+    if (value.isString())
+        return QStringLiteral("text of %1 characters (wiped)").arg(value.toString().size());
+    if (value.isDouble())
+        return QStringLiteral("number (wiped)");
+    if (value.isBool())
+        return QStringLiteral("true or false (wiped)");
+    return QStringLiteral("null");
+}
+
+// `wellFormed`: the document read as a JSON object (of the wrong shape).
+QByteArray damagedShape(const QByteArray& bytes, bool wellFormed, const QJsonDocument& document)
+{
+    QJsonObject shape;
+    shape.insert(QStringLiteral("bytes"), double(bytes.size()));
+    shape.insert(QStringLiteral("readAsJson"), wellFormed);
+    if (wellFormed)
+        shape.insert(QStringLiteral("entries"), shapeOf(document.object()));
+    else
+        shape.insert(QStringLiteral("entriesBeforeTheDamage"), shapeOf(salvageJsonObject(bytes)));
+    return QJsonDocument(shape).toJson(QJsonDocument::Indented);
 }
 
 // ---- system keychain ------------------------------------------------------
@@ -146,8 +189,10 @@ SecretStore::FileStamp SecretStore::stampOf(const QString& path)
 {
     FileStamp stamp;
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        stamp.unreadable = errno != ENOENT;
         return stamp;
+    }
     stamp.exists = true;
     stamp.device = quint64(info.st_dev);
     stamp.inode = quint64(info.st_ino);
@@ -163,6 +208,21 @@ QJsonObject SecretStore::loadFileLocked(const QString& path, bool* ok)
     if (path == m_cachedPath && stamp == m_cachedStamp)
         return m_cachedSecrets;
     m_cachedPath.clear();
+    if (stamp.unreadable) {
+        qWarning().noquote() << "SecretStore: cannot read the secret file" << path;
+        *ok = false;
+        return {};
+    }
+    if (stamp.exists && !QFileInfo(path).isFile()) {
+        // A folder where the file belongs: nothing reads of it and every
+        // write would fail on it. It goes aside and the file starts anew.
+        if (keepDamagedFileAside(path, QStringLiteral("secret file")).isEmpty()) {
+            *ok = false;
+            return {};
+        }
+        m_cachedPath.clear();
+        return {};
+    }
     if (!stamp.exists) {
         m_cachedPath = path;
         m_cachedStamp = stamp;
@@ -184,9 +244,11 @@ QJsonObject SecretStore::loadFileLocked(const QString& path, bool* ok)
     if (wellFormed && textEntries(document.object()).size() == document.object().size()) {
         secrets = textEntries(document.object());
     } else {
-        // Kept aside with whatever of it still reads, never overwritten.
+        // Set aside in its shape only (never overwritten in place); the
+        // secrets that still read stay in use.
         qWarning().noquote() << "SecretStore: damaged secret file" << path;
-        if (keepDamagedFileAside(path, QStringLiteral("secret file")).isEmpty()) {
+        if (replaceDamagedFileAside(path, QStringLiteral("secret file"), damagedShape(bytes, wellFormed, document))
+                .isEmpty()) {
             *ok = false;
             return {};
         }

@@ -76,6 +76,9 @@ private:
 
     struct FileStamp {
         bool exists = false;
+        // The path could not be looked at (other than its not being there):
+        // the file may be there, unreadable.
+        bool unreadable = false;
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;

@@ -152,9 +152,22 @@ QByteArray readableLines(const QByteArray& bytes, bool* whole)
 // not mix new values into the damaged text.
 void setDamagedSettingsAside(const QString& path)
 {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        // A folder where the file belongs: every write would fail on it.
+        if (!keepDamagedFileAside(path, QStringLiteral("settings file")).isEmpty())
+            qWarning().noquote() << "UserDefaults: the settings start from their defaults";
+        return;
+    }
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
+    if (file.size() == 0) {
+        // QSettings writes nothing for no values; an empty file in a home
+        // that has run before lost every value it held.
+        LocalDataLosses::shared().noteFoundEmpty(QStringLiteral("settings file"));
+        return;
+    }
     const QByteArray bytes = file.readAll();
     file.close();
     bool whole = true;
@@ -192,6 +205,17 @@ void dropOwnerlessLock(const QString& path)
         return;
     if (lock.removeStaleLockFile())
         qInfo("UserDefaults: removed a settings lock left by a run that was stopped while writing");
+}
+
+bool fitsKind(const QVariant& value, UserDefaults::Kind kind)
+{
+    switch (kind) {
+    case UserDefaults::Kind::Bool:
+        return value.typeId() == QMetaType::Bool;
+    case UserDefaults::Kind::Number:
+        return isTaggedScalar(value.typeId()) && value.typeId() != QMetaType::Bool;
+    }
+    return false;
 }
 
 } // namespace
@@ -272,6 +296,42 @@ void UserDefaults::synchronize()
 {
     QMutexLocker lock(&m_mutex);
     writeThroughLocked();
+}
+
+QStringList UserDefaults::dropValuesOfWrongKind(const QHash<QString, Kind>& kinds)
+{
+    QMutexLocker lock(&m_mutex);
+    QSettings& settings = settingsLocked();
+    QStringList wrong;
+    for (auto it = kinds.constBegin(); it != kinds.constEnd(); ++it) {
+        if (settings.contains(it.key()) && !fitsKind(decode(settings.value(it.key())), it.value()))
+            wrong << it.key();
+    }
+    if (wrong.isEmpty())
+        return {};
+    wrong.sort();
+    qWarning().noquote() << "UserDefaults: values of the wrong kind in" << m_openPath << ":"
+                         << wrong.join(QStringLiteral(", "));
+    // Kept aside as it is, as a damaged file is; the file in use goes on with
+    // the values that do read.
+    const QString path = m_openPath;
+    QByteArray bytes;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    m_settings.reset();
+    if (!keepDamagedFileAside(path, QStringLiteral("settings file")).isEmpty()) {
+        QSaveFile fresh(path);
+        if (!fresh.open(QIODevice::WriteOnly) || fresh.write(bytes) != bytes.size() || !fresh.commit())
+            qWarning().noquote() << "UserDefaults: cannot write" << path << "- the settings start from their defaults";
+    }
+    QSettings& kept = settingsLocked();
+    for (const QString& key : wrong)
+        kept.remove(key);
+    writeThroughLocked();
+    return wrong;
 }
 
 } // namespace platform

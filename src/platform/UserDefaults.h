@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -35,6 +37,14 @@ public:
     // Writes any pending change (changes are already written through) and
     // picks up changes made to the file by others.
     void synchronize();
+
+    // The kinds of value a caller keeps under its keys.
+    enum class Kind { Bool, Number };
+    // A stored value of another kind than its key's (a text where a bool
+    // belongs, a bool that does not read) marks a damaged file: the file is
+    // kept aside as a damaged one is (and the loss told), and the file in use
+    // keeps every value but those. Returns the keys dropped, sorted.
+    QStringList dropValuesOfWrongKind(const QHash<QString, Kind>& kinds);
 
     // The file in use for the current preferences folder.
     static QString filePath();

@@ -316,6 +316,9 @@ void VEXOAppGlobalData::checkDownloadsScrambler(bool numbersDrawnNow)
         m_scramblerMatchesDownloads = false;
         m_checkToWrite = QStringLiteral("unknown");
         qWarning() << "new scrambler numbers were drawn over downloaded pages: those pages cannot be read";
+        // The numbers' second copy is gone as well: the person's downloads
+        // are lost.
+        platform::LocalDataLosses::shared().note(QStringLiteral("download records"));
         return;
     }
     m_scramblerMatchesDownloads = true;

@@ -48,8 +48,10 @@ std::optional<VEXOInstallNumbers> VEXOInstallNumbers::readCopy()
     const QString file = copyFile();
     if (file.isEmpty())
         return std::nullopt;
+    // The status file holds the numbers as well; a damaged copy is written
+    // again from it without a word (a loss of both is told with the status).
     const QJsonObject copy = platform::KeyedArchive::readRootObject(kCopyKey, file,
-        QStringLiteral("copy of the install numbers")).root.toObject();
+        QStringLiteral("copy of the install numbers"), platform::Telling::Quietly).root.toObject();
     const QJsonValue high = copy.value(QStringLiteral("encryptHighId"));
     const QJsonValue low = copy.value(QStringLiteral("encryptLowId"));
     if (!isScramblerNumber(high) || !isScramblerNumber(low))
@@ -87,8 +89,9 @@ std::optional<QString> VEXOInstallNumbers::readCheck()
     const QString file = checkFile();
     if (file.isEmpty())
         return std::nullopt;
+    // Written again from the numbers in use without a word.
     const QJsonValue check = platform::KeyedArchive::readRootObject(kCheckKey, file,
-        QStringLiteral("scrambler check")).root;
+        QStringLiteral("scrambler check"), platform::Telling::Quietly).root;
     if (!check.isString() || check.toString().isEmpty())
         return std::nullopt;
     return check.toString();

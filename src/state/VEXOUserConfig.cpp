@@ -26,6 +26,29 @@ void writeThrough(const QString& key, const QVariant& value)
     defaults.synchronize();
 }
 
+// Before any preference is read: a value of the wrong kind is damage, told
+// like a file cut short; the others are kept.
+void dropDamagedValues()
+{
+    using Kind = platform::UserDefaults::Kind;
+    platform::UserDefaults::standard().dropValuesOfWrongKind({
+        { kIsNotifyUpdate, Kind::Bool },
+        { kIsTurnPageByVolumeBtn, Kind::Bool },
+        { kIsDisplayTuCao, Kind::Bool },
+        { kIsVerticalScreen, Kind::Bool },
+        { kIsOpenLuminanceAutoAdjust, Kind::Bool },
+        { kLuminanceValue, Kind::Number },
+        { kIsAutoLuminance, Kind::Bool },
+    });
+}
+
+// The first preference read, after the check.
+bool readFirstBool(const QString& key, bool whenAbsent)
+{
+    dropDamagedValues();
+    return readBool(key, whenAbsent);
+}
+
 } // namespace
 
 VEXOUserConfig& VEXOUserConfig::shareUserConfigInstance()
@@ -35,7 +58,7 @@ VEXOUserConfig& VEXOUserConfig::shareUserConfigInstance()
 }
 
 VEXOUserConfig::VEXOUserConfig()
-    : m_isNotifyUpdate(readBool(kIsNotifyUpdate, true))
+    : m_isNotifyUpdate(readFirstBool(kIsNotifyUpdate, true))
     , m_isTurnPageByVolumeBtn(readBool(kIsTurnPageByVolumeBtn, false))
     , m_isDisplayTuCao(readBool(kIsDisplayTuCao, false))
     , m_isVerticalScreen(readBool(kIsVerticalScreen, true))

@@ -105,10 +105,13 @@ bool VEXOBookShelfManager::addBookshelf(const VEXOBookShelf& entry)
 
 bool VEXOBookShelfManager::addBookshelfList(const QList<VEXOBookShelf>& entries)
 {
+    // Entries that could not be stored are not shown on the shelf either:
+    // they would be gone at the next start.
+    if (!m_databaseManager.addBookshelfWithBookshelfList(entries))
+        return false;
     m_bookshelfListArray.append(entries);
-    const bool saved = m_databaseManager.addBookshelfWithBookshelfList(entries);
     postLatestCountChange();
-    return saved;
+    return true;
 }
 
 bool VEXOBookShelfManager::updateBookshelf(const VEXOBookShelf& entry)

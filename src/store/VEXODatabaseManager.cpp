@@ -94,6 +94,18 @@ SchemaMigration schemaVersion1()
         } };
 }
 
+// Saves the context; when that fails, the rows just inserted are dropped
+// again, so that nothing shows (or is written by a later save) as kept that
+// the person was told is not.
+bool saveOrDropInserted(platform::ManagedObjectContext& context, const QList<platform::ManagedObject*>& inserted)
+{
+    if (context.save())
+        return true;
+    for (platform::ManagedObject* row : inserted)
+        context.deleteObject(row);
+    return false;
+}
+
 QDateTime nowInSeconds()
 {
     return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
@@ -269,9 +281,13 @@ Bookshelf* VEXODatabaseManager::getBookshelfWithComicId(const QString& comicId)
 
 bool VEXODatabaseManager::addBookshelfWithBookshelfList(const QList<VEXOBookShelf>& entries)
 {
-    for (const VEXOBookShelf& entry : entries)
-        bookshelffields::copy(entry, *m_context->insertNewObject<Bookshelf>());
-    return save();
+    QList<platform::ManagedObject*> inserted;
+    for (const VEXOBookShelf& entry : entries) {
+        Bookshelf* row = m_context->insertNewObject<Bookshelf>();
+        bookshelffields::copy(entry, *row);
+        inserted << row;
+    }
+    return saveOrDropInserted(*m_context, inserted);
 }
 
 bool VEXODatabaseManager::updateBookshelfWithBookshelfList(const QList<VEXOBookShelf>& entries)
@@ -336,7 +352,8 @@ Bookmark* VEXODatabaseManager::insertBookmark(const PagePlace& place)
     Bookmark* row = insertPlace<Bookmark>(place);
     row->setComicCover(place.coverUrl);
     row->setAddBookmarkTime(nowInSeconds());
-    save();
+    if (!saveOrDropInserted(*m_context, { row }))
+        return nullptr;
     return row;
 }
 
@@ -425,7 +442,7 @@ bool VEXODatabaseManager::addDownlaodComicWithComic(const VEXODownloadComicInfoD
     row->setCreateComicDate(nowInSeconds());
     // A fresh record's counters are all 0.
     copyDownloadCounters(VEXODownloadComicInfoDTO(), *row);
-    return save();
+    return saveOrDropInserted(*m_context, { row });
 }
 
 bool VEXODatabaseManager::updateDownlaodComicWithComic(const VEXODownloadComicInfoDTO& comic)
@@ -488,6 +505,7 @@ std::optional<VEXODownloadChapterInfoDTO> VEXODatabaseManager::getDownloadChapte
 
 bool VEXODatabaseManager::addDownlaodChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters)
 {
+    QList<platform::ManagedObject*> inserted;
     for (const VEXODownloadChapterInfoDTO& chapter : chapters) {
         DownloadChapter* row = m_context->insertNewObject<DownloadChapter>();
         copyChapterDescription(chapter, *row);
@@ -495,8 +513,9 @@ bool VEXODatabaseManager::addDownlaodChapterList(const QList<VEXODownloadChapter
         row->setPageCompleteIds(QStringLiteral(""));
         row->setTucaoCompleteIds(QStringLiteral(""));
         row->setIsFinishDownload(false);
+        inserted << row;
     }
-    return save();
+    return saveOrDropInserted(*m_context, inserted);
 }
 
 bool VEXODatabaseManager::addDownlaodChapter(const VEXODownloadChapterInfoDTO& chapter)

@@ -79,6 +79,8 @@ public:
     QList<Bookshelf*> getAllBookshelf();
     QList<Bookshelf*> getBookshelfWithComicIdList(const QStringList& comicIds);
     Bookshelf* getBookshelfWithComicId(const QString& comicId);
+    // False when the rows could not be saved; they are then not kept in the
+    // context either (so do the other add operations).
     bool addBookshelfWithBookshelfList(const QList<VEXOBookShelf>& entries);
     // Each entry updates the first row of its comic id; entries without a
     // row are skipped.
@@ -95,7 +97,8 @@ public:
     QList<Bookmark*> getBookmark();
     QList<Bookmark*> getBookmarkWithComic(const QString& comicId);
     // The comic record gives comicId, name and coverUrl, the chapter record
-    // chapterId, name and index, the page record pageId and index.
+    // chapterId, name and index, the page record pageId and index. None
+    // when the bookmark could not be saved.
     template <typename Comic, typename Chapter, typename Page>
     Bookmark* addBookmarkWithComic(const Comic& comic, const Chapter& chapter, const Page& page)
     {

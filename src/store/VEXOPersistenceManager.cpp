@@ -62,6 +62,10 @@ bool VEXOPersistenceManager::isValidPathId(const QString& id)
         const QString stem = reserved.section(QLatin1Char('.'), 0, -2);
         if (!stem.isEmpty() && id.compare(stem, Qt::CaseInsensitive) == 0)
             return false;
+        // Nor what was kept aside of them ("ScramblerCheck.txt.broken-<time>"),
+        // which a comic folder must not be taken for.
+        if (id.startsWith(reserved + QStringLiteral(".broken-"), Qt::CaseInsensitive))
+            return false;
     }
     for (const QChar c : id) {
         const char16_t u = c.unicode();

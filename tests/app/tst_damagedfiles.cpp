@@ -10,6 +10,7 @@
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "state/VEXOAppGlobalData.h"
+#include "state/VEXOInstallNumbers.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/StandInSite.h"
@@ -163,13 +164,22 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");
-        for (const char* file : { "settings", "user", "status", "secrets", "store", "journal" }) {
+        for (const char* file : { "settings", "user", "status", "secrets", "store", "journal", "install numbers",
+                 "scrambler check" }) {
             for (const char* damage : { "cut", "random", "empty" })
                 QTest::newRow(qPrintable(QString("%1 %2").arg(file, damage))) << QString(file) << QString(damage);
         }
-        // Valid JSON, every value of the wrong kind.
-        for (const char* file : { "user", "status", "secrets" })
+        // Valid JSON (or settings), values of the wrong kind.
+        for (const char* file : { "user", "status", "secrets", "settings" })
             QTest::newRow(qPrintable(QString("%1 wrong types").arg(file))) << QString(file) << QString("wrong types");
+        // A folder where the file belongs, as a sync tool or a mistaken copy
+        // leaves it.
+        for (const char* file : { "settings", "user", "status", "secrets", "install numbers", "scrambler check" })
+            QTest::newRow(qPrintable(QString("%1 a folder").arg(file))) << QString(file) << QString("a folder");
+        // Whole JSON with one entry that is not a text: the login key reads.
+        QTest::newRow("secrets an entry not a text") << QString("secrets") << QString("an entry not a text");
+        // Emptied by a crash that left the store's (empty) log behind.
+        QTest::newRow("store empty beside its log") << QString("store") << QString("empty beside its log");
     }
 
     void appStartsOnADamagedFile()
@@ -206,27 +216,54 @@ private slots:
             entry.setComicId("101");
             entry.setComicName("on the shelf");
             QVERIFY(db.addBookshelfWithBookshelfList({ entry }));
-            path = file == "settings" ? platform::UserDefaults::filePath()
-                : file == "user"      ? VEXOAppGlobalData::userFile()
-                : file == "status"    ? VEXOAppGlobalData::appStatusFile()
-                : file == "secrets"   ? platform::SecretStore::filePath()
-                : file == "store"     ? VEXOPersistenceManager::dbFile()
-                                      : VEXOPersistenceManager::dbFile() + "-wal";
+            path = file == "settings"      ? platform::UserDefaults::filePath()
+                : file == "user"            ? VEXOAppGlobalData::userFile()
+                : file == "status"          ? VEXOAppGlobalData::appStatusFile()
+                : file == "secrets"         ? platform::SecretStore::filePath()
+                : file == "store"           ? VEXOPersistenceManager::dbFile()
+                : file == "install numbers" ? VEXOInstallNumbers::copyFile()
+                : file == "scrambler check" ? VEXOInstallNumbers::checkFile()
+                                            : VEXOPersistenceManager::dbFile() + "-wal";
         }
         QByteArray whole = fileBytes(path);
+        QVERIFY2(!whole.isEmpty() || file == "journal", qPrintable(path));
         if (whole.isEmpty())
             whole = QByteArray(4096, 'w'); // no journal after a clean close: one of junk
         QByteArray damaged;
         if (damage == "cut") {
             damaged = whole.left(whole.size() / 2);
+        } else if (damage == "wrong types" && file == "settings") {
+            // A text where a bool belongs, a bool where a number does; the
+            // other values read.
+            QList<QByteArray> lines = whole.split('\n');
+            for (QByteArray& line : lines) {
+                if (line.startsWith("KIsVerticalScreen="))
+                    line = "KIsVerticalScreen=seven";
+                else if (line.startsWith("KLuminanceValue="))
+                    line = "KLuminanceValue=" + line.mid(line.indexOf('=') + 1).replace("float:0.75", "bool:true");
+            }
+            damaged = lines.join('\n');
+            QVERIFY2(damaged.contains("KIsVerticalScreen=seven") && damaged.contains("bool:true"), damaged.constData());
         } else if (damage == "wrong types") {
             damaged = QJsonDocument(wrongKinds(QJsonDocument::fromJson(whole).object())).toJson();
+        } else if (damage == "an entry not a text") {
+            QJsonObject secrets = QJsonDocument::fromJson(whole).object();
+            QVERIFY(secrets.value("loginKey").toString() == key);
+            secrets.insert("expiry", 7);
+            damaged = QJsonDocument(secrets).toJson();
         } else if (damage == "random") {
             damaged.resize(whole.size());
             for (char& c : damaged)
                 c = char(QRandomGenerator::global()->bounded(256));
         }
-        QVERIFY(writeBytes(path, damaged));
+        if (damage == "a folder") {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(path + "/inside"));
+        } else {
+            QVERIFY(writeBytes(path, damaged));
+        }
+        if (damage == "empty beside its log")
+            QVERIFY(writeBytes(path + "-wal", {}));
 
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -245,30 +282,62 @@ private slots:
         QVERIFY2(log.contains("start-up done"), log.constData());
 
         // What could not be read is aside, as it was, and the log says so.
-        const bool readsAsEmpty = damage == "empty" && (file == "settings" || file == "store");
+        const bool readsAsEmpty = damage.startsWith("empty") && (file == "settings" || file == "store");
         // An empty log holds nothing to lose.
         const bool nothingToKeep = file == "journal" && damage == "empty";
         if (!readsAsEmpty && !nothingToKeep) {
             const QStringList aside = asideCopies(path);
             QVERIFY2(aside.size() == 1, log.constData());
-            if (file != "store")
-                QCOMPARE(fileBytes(QFileInfo(path).absoluteDir().filePath(aside.first())), damaged);
+            const QString asidePath = QFileInfo(path).absoluteDir().filePath(aside.first());
+            if (damage == "a folder")
+                QVERIFY(QFileInfo::exists(asidePath + "/inside"));
+            else if (file == "secrets")
+                QVERIFY2(!fileBytes(asidePath).contains(key.left(8).toUtf8()), fileBytes(asidePath).constData());
+            else if (file != "store")
+                QCOMPARE(fileBytes(asidePath), damaged);
             QVERIFY2(log.contains(QFileInfo(path).fileName().toUtf8()), log.constData());
         }
-        // The reader is told, once, in an alert.
-        if (!nothingToKeep && !(file == "settings" && damage == "empty"))
+        // The reader is told, once, in an alert, in the words of what a
+        // person knows; what the app restores from its own second copy is
+        // not told.
+        const bool restoredFromCopy = file == "install numbers" || file == "scrambler check";
+        const QString told = file == "settings" || file == "status" ? QStringLiteral("阅读设置")
+            : file == "user"                                        ? QStringLiteral("用户信息")
+            : file == "secrets"                                     ? QStringLiteral("登录信息")
+                                                                    : QStringLiteral("书架、书签与下载记录");
+        if (nothingToKeep || restoredFromCopy) {
+            QVERIFY2(!log.contains("local records lost or set aside"), log.constData());
+        } else {
             QVERIFY2(log.contains("local records lost or set aside, told to the reader"), log.constData());
+            QVERIFY2(log.contains(told.toUtf8()), log.constData());
+            QVERIFY2(!log.contains(QStringLiteral("其他本地记录").toUtf8()), log.constData());
+        }
+        // Where a folder stood, the file is written again (the secrets at
+        // the next sign-in: the key was in the folder's place).
+        if (damage == "a folder" && file != "secrets")
+            QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+        if (restoredFromCopy)
+            QCOMPARE(fileBytes(path), whole);
 
         // Every value that still reads is kept.
         HomeSwitch back(home.path());
         platform::UserDefaults::standard().synchronize();
-        if (file != "settings" || damage == "cut")
+        if (file != "settings" || damage == "cut" || damage == "wrong types")
             QCOMPARE(platform::UserDefaults::standard().value("KIsDisplayTuCao"), QVariant(true));
+        if (file == "settings" && damage == "wrong types") {
+            QVERIFY(!platform::UserDefaults::standard().contains("KIsVerticalScreen"));
+            QVERIFY(!platform::UserDefaults::standard().contains("KLuminanceValue"));
+        }
         const std::optional<VEXOAppStatus> status = VEXOAppGlobalData::loadAppStatus();
         QVERIFY(status);
         QCOMPARE(status->encryptHighId(), high);
         QCOMPARE(status->encryptLowId(), low);
-        if (file != "secrets") {
+        if (damage == "a folder" && file == "secrets") {
+            QVERIFY(platform::SecretStore::instance().write("loginKey", key));
+            QVERIFY(QFileInfo(path).isFile());
+        }
+        const bool keyLost = file == "secrets" && damage != "an entry not a text";
+        if (!keyLost) {
             // The key the site knows signed the user in again.
             QVERIFY2(log.contains("auto-login answered: signed in"), log.constData());
             QCOMPARE(platform::SecretStore::instance().read("loginKey"), std::optional<QString>(key));
@@ -276,7 +345,7 @@ private slots:
         // The coins come from the site's answer where it carries them, also
         // when the user record was lost; without the key (secrets lost) the
         // stored ones stay.
-        if (file == "secrets")
+        if (keyLost)
             QCOMPARE(VEXOAppGlobalData::loadUser()->userCoin(), 250);
         else
             QCOMPARE(VEXOAppGlobalData::loadUser()->userCoin(), siteCoins(key));
@@ -306,6 +375,7 @@ private slots:
         const QString comicId = "701";
         {
             VEXOAppGlobalData data;
+            data.appStatus().setAppOpenCount(3); // a home that has run before
             QVERIFY(data.saveAppStatus()); // the scrambler check of the downloads
             QVERIFY(VEXODatabaseManager::initializeDB(P::dbFile()));
             VEXODatabaseManager db(P::dbFile());
@@ -347,6 +417,10 @@ private slots:
         QVERIFY2(answered, log.constData());
         QVERIFY2(log.contains("start-up done"), log.constData());
         QVERIFY2(log.contains("local records lost or set aside, told to the reader"), log.constData());
+        // The shelf and the bookmarks went with the store, not only the
+        // download records.
+        if (loss != "rows gone" && loss != "deleted")
+            QVERIFY2(log.contains(QStringLiteral("书架、书签与下载记录").toUtf8()), log.constData());
         if (loss == "a folder" || loss == "log a folder") {
             const QString blocked = loss == "a folder" ? store : store + "-wal";
             QVERIFY(QFileInfo(store).isFile());
@@ -392,6 +466,21 @@ private slots:
         QCOMPARE(VEXODownloadDeletion::deleteChapters(db, engine, { "71", "72" }).size(), 2);
         QVERIFY(!QFileInfo::exists(P::chapterDirWithComicId(comicId, "71")));
         QVERIFY(!QFileInfo::exists(P::chapterDirWithComicId(comicId, "72")));
+#endif
+    }
+
+    // A first start cut off before it wrote its store leaves an empty file:
+    // nothing was kept in it, so nothing is told.
+    void emptyStoreOfAFirstStartIsNoLoss()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        testsupport::TestHome home;
+        QVERIFY(QDir().mkpath(QFileInfo(VEXOPersistenceManager::dbFile()).absolutePath()));
+        QVERIFY(writeBytes(VEXOPersistenceManager::dbFile(), {}));
+        bool answered = false;
+        const QByteArray log = runApp(home.path(), &answered);
+        QVERIFY2(answered, log.constData());
+        QVERIFY2(!log.contains("local records lost or set aside"), log.constData());
 #endif
     }
 

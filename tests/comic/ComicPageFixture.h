@@ -23,6 +23,8 @@
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
+#include <functional>
+
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -139,12 +141,15 @@ public:
     RecordingEngine engine;
     QList<ReaderOpen> readers;
 
-    // Call from initTestCase.
-    bool start()
+    // Call from initTestCase. `prepareHome` (when given) readies the home
+    // folder before the store opens in it; false stops the start.
+    bool start(const std::function<bool(const QString& home)>& prepareHome = {})
     {
         qputenv("INKFOX_SECRET_BACKEND", "file");
         platform::setAnimationTimeScale(0);
         home = std::make_unique<testsupport::TestHome>();
+        if (prepareHome && !prepareHome(home->path()))
+            return false;
         site = std::make_unique<testsupport::StandInSite>();
         if (!site->start(1, true))
             return false;

@@ -23,19 +23,24 @@ class TestPendingDeletes : public QObject {
     Q_OBJECT
 
 private slots:
+    // One copy damaged (or a folder in its place): the other makes it whole
+    // again without a word. Both damaged: the reader is told.
     void damagedFileLosesNoDelete_data()
     {
-        QTest::addColumn<bool>("secondCopy");
+        QTest::addColumn<QString>("copies");
         QTest::addColumn<QByteArray>("damage");
-        QTest::newRow("cut") << false << QByteArray("cut");
-        QTest::newRow("random") << false << QByteArray("random");
-        QTest::newRow("empty") << false << QByteArray("");
-        QTest::newRow("wrong shape") << false << QByteArray("{\"Deletes\":{\"7\":\"x\"}}");
-        QTest::newRow("second copy cut") << true << QByteArray("cut");
+        QTest::newRow("cut") << QString("first") << QByteArray("cut");
+        QTest::newRow("random") << QString("first") << QByteArray("random");
+        QTest::newRow("empty") << QString("first") << QByteArray("");
+        QTest::newRow("wrong shape") << QString("first") << QByteArray("{\"Deletes\":{\"7\":\"x\"}}");
+        QTest::newRow("a folder") << QString("first") << QByteArray("a folder");
+        QTest::newRow("second copy cut") << QString("second") << QByteArray("cut");
+        QTest::newRow("second copy a folder") << QString("second") << QByteArray("a folder");
+        QTest::newRow("both copies a folder") << QString("both") << QByteArray("a folder");
     }
     void damagedFileLosesNoDelete()
     {
-        QFETCH(bool, secondCopy);
+        QFETCH(QString, copies);
         QFETCH(QByteArray, damage);
         testsupport::TestHome home;
         platform::LocalDataLosses::shared().takeUnannounced();
@@ -43,8 +48,12 @@ private slots:
         QVERIFY(D::remember("u1", "701|delete|100||"));
         QVERIFY(D::remember("u2", "702|delete|200||"));
         QVERIFY(D::remember("u1", "703|delete|300||"));
-        const QString path = secondCopy ? D::copyFile() : D::file();
-        const QByteArray whole = fileBytes(path);
+        QStringList paths;
+        if (copies != "second")
+            paths << D::file();
+        if (copies != "first")
+            paths << D::copyFile();
+        const QByteArray whole = fileBytes(paths.first());
         QVERIFY(!whole.isEmpty());
         QByteArray damaged = damage;
         if (damage == "cut") {
@@ -54,17 +63,35 @@ private slots:
             for (int i = 10; i < damaged.size(); i += 7)
                 damaged[i] = char(0x80 + i % 100);
         }
-        QVERIFY(writeBytes(path, damaged));
+        for (const QString& path : paths) {
+            if (damage == "a folder")
+                QVERIFY(QFile::remove(path) && QDir().mkpath(path + "/inside"));
+            else
+                QVERIFY(writeBytes(path, damaged));
+        }
 
+        if (copies == "both") {
+            QVERIFY(D::recordsOf("u1").isEmpty());
+            QVERIFY(platform::LocalDataLosses::shared().takeUnannounced().contains("pending shelf deletes"));
+            for (const QString& path : paths)
+                QCOMPARE(asideCopies(path).size(), 1);
+            // Both are written again.
+            QVERIFY(D::remember("u1", "704|delete|400||"));
+            QVERIFY(QFileInfo(D::file()).isFile() && QFileInfo(D::copyFile()).isFile());
+            QCOMPARE(D::recordsOf("u1"), QStringList { "704|delete|400||" });
+            return;
+        }
+        const QString path = paths.first();
         // Every record still goes out, each once, in its order.
         QCOMPARE(D::recordsOf("u1"), (QStringList { "701|delete|100||", "703|delete|300||" }));
         QCOMPARE(D::recordsOf("u2"), QStringList { "702|delete|200||" });
-        // The damaged file is kept aside as it was, the reader told, and
-        // the copy mended.
+        // The damaged file is kept aside as it was and the copy mended;
+        // nothing was lost, so nothing is told.
         const QStringList aside = asideCopies(path);
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(fileBytes(QFileInfo(path).absoluteDir().filePath(aside.first())), damaged);
-        QVERIFY(platform::LocalDataLosses::shared().takeUnannounced().contains("pending shelf deletes"));
+        if (damage != "a folder")
+            QCOMPARE(fileBytes(QFileInfo(path).absoluteDir().filePath(aside.first())), damaged);
+        QVERIFY(platform::LocalDataLosses::shared().takeUnannounced().isEmpty());
         QCOMPARE(fileBytes(path), whole);
 
         // Forgetting (the site took them) forgets in both copies.

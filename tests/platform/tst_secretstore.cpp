@@ -1,4 +1,5 @@
 #include "support/TestFiles.h"
+#include "platform/DamagedFile.h"
 #include "platform/SecretStore.h"
 #include "platform/StandardFolders.h"
 #include "support/TestHome.h"
@@ -130,7 +131,8 @@ private slots:
     }
 
     // What still reads of a damaged file is kept, the file itself is set
-    // aside as it was, and nothing is overwritten.
+    // aside in its shape only (no secret, not even a cut one, stays on
+    // disk beside it), and nothing is overwritten.
     void damagedFileKeepsWhatStillReads_data()
     {
         QTest::addColumn<QByteArray>("damaged");
@@ -142,6 +144,8 @@ private slots:
         QTest::newRow("random bytes") << QByteArray::fromHex("8f00d3a1ee0bff7c2a91") << QStringList {};
         QTest::newRow("empty") << QByteArray() << QStringList {};
         QTest::newRow("not an object") << QByteArray(R"(["s3cr3t"])") << QStringList {};
+        QTest::newRow("an entry not a text") << QByteArray(R"({"loginKey":"s3cr3t","qqExpiry":7})")
+                                             << QStringList { "loginKey" };
     }
 
     void damagedFileKeepsWhatStillReads()
@@ -170,7 +174,11 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QFile copy(QFileInfo(path).absoluteDir().filePath(aside.first()));
         QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), damaged);
+        const QByteArray shape = copy.readAll();
+        for (const char* secret : { "s3c", "hunter2", "old-value" })
+            QVERIFY2(!shape.contains(secret), shape.constData());
+        QVERIFY2(shape.contains("\"bytes\": " + QByteArray::number(damaged.size())), shape.constData());
+        QCOMPARE(fileMode(copy.fileName()), 0600);
         // The kept entries are in a sound private file again.
         QCOMPARE(QFileInfo::exists(path), !kept.isEmpty());
         if (!kept.isEmpty())
@@ -186,7 +194,7 @@ private slots:
         QVERIFY(store.write("loginKey", "s3cr3t"));
         const QString path = SecretStore::filePath();
         QVERIFY(QFile::rename(path, path + ".away"));
-        QVERIFY(QDir().mkpath(path)); // a folder where the file should be
+        QVERIFY(QFile::link(path, path)); // a path the system cannot resolve
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SecretStore: cannot read the secret file"));
         QCOMPARE(store.lookUp("loginKey").status, SecretStore::Lookup::Status::Failed);
         QVERIFY(!store.read("loginKey").has_value());
@@ -195,9 +203,30 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SecretStore: cannot read the secret file"));
         QVERIFY(!store.write("loginKey", "hunter2"));
 
-        QVERIFY(QDir(path).removeRecursively());
+        QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(path + ".away", path));
         QCOMPARE(store.read("loginKey"), std::optional<QString>("s3cr3t"));
+    }
+
+    // A folder where the file belongs (a sync tool, a copy gone wrong) holds
+    // no secret: it goes aside, the loss is told, and the file is written
+    // again.
+    void folderWhereTheFileBelongsGoesAside()
+    {
+        testsupport::TestHome home;
+        platform::LocalDataLosses::shared().takeUnannounced();
+        const QString path = SecretStore::filePath();
+        QVERIFY(QDir().mkpath(path + "/inside"));
+        SecretStore& store = SecretStore::instance();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("damaged secret file .* kept aside"));
+        QCOMPARE(store.lookUp("loginKey").status, SecretStore::Lookup::Status::Missing);
+        QVERIFY(store.write("loginKey", "s3cr3t"));
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(store.read("loginKey"), std::optional<QString>("s3cr3t"));
+        const QStringList aside = asideCopies(path);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(QFileInfo::exists(QFileInfo(path).absoluteDir().filePath(aside.first()) + "/inside"));
+        QCOMPARE(platform::LocalDataLosses::shared().takeUnannounced(), QStringList { "secret file" });
     }
 
     // The file is parsed once and held; a change made on disk by someone else

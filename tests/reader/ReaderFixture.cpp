@@ -48,10 +48,12 @@ ReaderFixture::~ReaderFixture()
     delete m_screen.data();
 }
 
-bool ReaderFixture::start()
+bool ReaderFixture::start(const std::function<bool(const QString& home)>& prepareHome)
 {
     qputenv("INKFOX_SECRET_BACKEND", "file");
     m_home = std::make_unique<TestHome>();
+    if (prepareHome && !prepareHome(m_home->path()))
+        return false;
     platform::setAnimationTimeScale(0);
     m_site = std::make_unique<StandInSite>();
     if (!m_site->start(5, true))

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class VEXOPictureImageView;
@@ -60,8 +61,9 @@ public:
     // An own INKFOX_HOME root with the file secret store, animations without
     // duration, the stand-in site started and the app's store open, as the
     // app store build. False when the site cannot start; its errorString()
-    // tells why.
-    [[nodiscard]] bool start();
+    // tells why. `prepareHome` (when given) readies the home folder before
+    // the store opens in it; false stops the start.
+    [[nodiscard]] bool start(const std::function<bool(const QString& home)>& prepareHome = {});
 
     StandInSite& site() const { return *m_site; }
     // The reading screen last opened; null once it has closed.

@@ -54,11 +54,11 @@ public:
     {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         m_hadFile = QFile::rename(m_path, m_path + ".away");
-        QDir().mkpath(m_path);
+        QFile::link(m_path, m_path); // a path the system cannot resolve
     }
     ~SecretStoreOutage()
     {
-        QDir(m_path).removeRecursively();
+        QFile::remove(m_path);
         if (m_hadFile)
             QFile::rename(m_path + ".away", m_path);
     }

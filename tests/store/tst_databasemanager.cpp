@@ -704,7 +704,10 @@ private slots:
         QCOMPARE(kept.readAll(), damagedBytes);
     }
 
-    void saveErrorsAreReportedAndKept()
+    // A save that fails is reported. The rows an add inserted are not kept
+    // pending: the caller has told the person they were not stored, so no
+    // later save may write them, nor be held back by them.
+    void saveErrorsAreReportedAndFailedAddsDropped()
     {
         const QString name = QStringLiteral("raw-drop");
         {
@@ -717,12 +720,10 @@ private slots:
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("save failed"));
         QVERIFY(!m_db->addDownlaodChapter(chapterRecord("c", "1", 0)));
-        QVERIFY(m_db->managedObjectContext()->hasChanges());
-        // Nothing of the failed transaction reached the file.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("save failed"));
-        QVERIFY(!m_db->addBookshelfWithBookshelfList({ shelfEntry("1", 1) }));
+        QVERIFY(!m_db->managedObjectContext()->hasChanges());
+        QVERIFY(m_db->addBookshelfWithBookshelfList({ shelfEntry("1", 1) }));
         VEXODatabaseManager other(path());
-        QVERIFY(other.getAllBookshelf().isEmpty());
+        QCOMPARE(other.getAllBookshelf().size(), 1);
     }
 };
 

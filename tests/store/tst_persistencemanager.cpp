@@ -269,6 +269,7 @@ private slots:
         QTest::newRow("not json") << QByteArray("not json") << QStringList();
         QTest::newRow("root of another kind") << QByteArray("{\"History\":[\"a\"]}") << QStringList();
         QTest::newRow("list of another kind") << QByteArray("{\"History\":{\"historyListArray\":\"a\"}}") << QStringList();
+        QTest::newRow("a folder") << QByteArray() << QStringList();
     }
     void damagedSearchHistoryIsKeptAside()
     {
@@ -276,16 +277,27 @@ private slots:
         QFETCH(QStringList, kept);
         using P = VEXOPersistenceManager;
         platform::LocalDataLosses::shared().takeUnannounced();
-        writeBytes(P::searchHistoryFile(), bytes);
+        const bool folder = bytes.isNull();
+        if (folder)
+            QVERIFY(QDir().mkpath(P::searchHistoryFile() + "/inside"));
+        else
+            writeBytes(P::searchHistoryFile(), bytes);
         P store;
         QCOMPARE(store.loadSearchHistory().historyListArray(), kept);
         const QFileInfo file(P::searchHistoryFile());
-        const QStringList aside = file.absoluteDir().entryList({ file.fileName() + ".broken-*" }, QDir::Files);
+        const QStringList aside
+            = file.absoluteDir().entryList({ file.fileName() + ".broken-*" }, QDir::Files | QDir::Dirs);
         QCOMPARE(aside.size(), 1);
-        QFile copy(file.absoluteDir().filePath(aside.first()));
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), bytes);
+        if (!folder) {
+            QFile copy(file.absoluteDir().filePath(aside.first()));
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), bytes);
+        }
         QVERIFY(platform::LocalDataLosses::shared().takeUnannounced().contains("search history file"));
+        // Written again at the next save.
+        store.history().setHistoryListArray({ "again" });
+        QVERIFY(store.saveSearchHistory());
+        QCOMPARE(P().loadSearchHistory().historyListArray(), QStringList { "again" });
     }
 
     void searchHistoryIsHeldAndSavedWhole()

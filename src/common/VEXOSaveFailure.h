@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What a person is told when something they asked to keep (a shelf entry, a
+// bookmark, a download) could not be stored: a timed notice with the failure
+// mark. The words say "存储空间不足" when the disk that holds the app's
+// records is (nearly) full, which is what usually stops a save; otherwise
+// the caller's own words.
+class VEXOSaveFailure {
+public:
+    VEXOSaveFailure() = delete;
+
+    // "存储空间不足，" + `notDone` when the records' disk is full, else
+    // `otherwise`.
+    static QString text(const QString& notDone, const QString& otherwise);
+    // Shows `text` over `view` with the failure mark for 1.5 seconds.
+    static void show(QWidget* view, const QString& text);
+};
