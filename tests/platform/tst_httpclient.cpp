@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 #include "platform/ThreadSafeCookieJar.h"
 #include "support/LocalHttpServer.h"
+#include "support/SmallDisk.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -589,6 +590,35 @@ private slots:
         QFile file(request.downloadDestinationPath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), body);
+    }
+
+    // A file download on a full disk is never moved into place cut short:
+    // the last bytes fail only as they leave the file's buffer, and the
+    // download fails instead of handing over a cut or empty page.
+    void fullDiskFileDownloadIsNotCut()
+    {
+        QTemporaryDir dir;
+        testsupport::SmallDisk disk;
+        if (!disk.mount(dir.path(), 64))
+            QSKIP("cannot mount a small file system here");
+        disk.fill(4096);
+        HttpRequest request = HttpRequest::get(m_server->url("/bytes?size=12000"));
+        request.downloadDestinationPath = dir.filePath("page.png");
+        Outcome outcome;
+        HttpClient::shared().start(request, this, outcome.callback());
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 5000);
+        QVERIFY(!outcome.result.hasReply());
+        QVERIFY(!QFile::exists(request.downloadDestinationPath));
+
+        // With room again the same download completes whole.
+        QFile::remove(disk.fillerPath());
+        Outcome again;
+        HttpClient::shared().start(request, this, again.callback());
+        QTRY_COMPARE_WITH_TIMEOUT(again.calls, 1, 5000);
+        QVERIFY2(again.result.hasReply(), qPrintable(again.result.error));
+        QFile file(request.downloadDestinationPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), testsupport::patternBytes(12000));
     }
 
     // A reply kept in memory is capped even when the caller names no cap;
