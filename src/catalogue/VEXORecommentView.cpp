@@ -139,6 +139,9 @@ void VEXORecommentView::switchRecommentView(int tag)
     }
     m_sentTab = tag;
     m_request.asynchronousRequestWithDelegate(this);
+    // From the first moment: a slow answer never leaves a blank home.
+    if (!m_reloadingUp)
+        m_wait.show(this);
 }
 
 void VEXORecommentView::recommendLabel(VEXORecommendButton*, int labelTag)
@@ -205,6 +208,7 @@ void VEXORecommentView::requestDidFinishWithService(VEXOHttpBaseWebService* serv
 
 void VEXORecommentView::endLoading()
 {
+    m_wait.hide();
     const bool wasLoading = m_reloadingUp;
     m_reloadingUp = false;
     if (wasLoading || m_table->contentInset().top() > 0) {

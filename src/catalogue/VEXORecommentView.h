@@ -6,6 +6,7 @@
 #include "common/VEXOFatherView.h"
 #include "common/VEXONetWorkNoLinking.h"
 #include "common/VEXOScreenMakers.h"
+#include "common/VEXOSiteWait.h"
 #include "model/VEXORecommentDTO.h"
 #include "model/VEXOSlideComicDTO.h"
 #include "platform/TableView.h"
@@ -167,4 +168,6 @@ private:
     QTimer m_retryTimer;
     int m_retryTab = kFirstTab;
     QPointer<platform::ProgressHUD> m_busy;
+    // Shown while the list request runs, unless the pull-down strip shows it.
+    VEXOSiteWait m_wait;
 };

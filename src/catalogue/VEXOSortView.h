@@ -6,6 +6,7 @@
 #include "common/VEXOFatherView.h"
 #include "common/VEXONetWorkNoLinking.h"
 #include "common/VEXOScreenMakers.h"
+#include "common/VEXOSiteWait.h"
 #include "model/VEXOSortDTO.h"
 #include "platform/TableView.h"
 #include "service/VEXOSortWebService.h"
@@ -197,4 +198,6 @@ private:
     QTimer m_menuTimer;
     QTimer m_retryTimer;
     QPointer<platform::ProgressHUD> m_busy;
+    // Shown while the list request runs, unless a pull strip shows it.
+    VEXOSiteWait m_wait;
 };

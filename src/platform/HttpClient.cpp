@@ -158,6 +158,7 @@ HttpClient::RequestId HttpClient::start(const HttpRequest& request, QObject* rec
     entry->receiver = receiver;
     entry->hasReceiver = receiver != nullptr;
     entry->callbacks = std::move(callbacks);
+    entry->since.start();
     if (receiver) {
         const RequestId id = entry->id;
         entry->receiverGone = connect(receiver, &QObject::destroyed, this,
@@ -179,8 +180,12 @@ void HttpClient::pump()
 void HttpClient::launch(std::shared_ptr<Entry> entry)
 {
     const RequestId id = entry->id;
-    auto* transfer = new HttpTransfer(m_manager, entry->request, transferTimeout(),
-        entry->request.effectiveDeadlineMs(transferDeadline()), this);
+    // The deadline is the caller's whole wait, the time spent behind other
+    // transfers included; one used up while waiting ends the transfer at once.
+    int deadlineMs = entry->request.effectiveDeadlineMs(transferDeadline());
+    if (deadlineMs > 0)
+        deadlineMs = int(qMax<qint64>(1, deadlineMs - entry->since.elapsed()));
+    auto* transfer = new HttpTransfer(m_manager, entry->request, transferTimeout(), deadlineMs, this);
     entry->transfer = transfer;
     m_running.insert(id, entry);
 

@@ -573,6 +573,33 @@ private slots:
         QTRY_VERIFY(server.clientClosed());
     }
 
+    // The deadline is the caller's whole wait: a transfer that waited behind
+    // four others that hold their connections ends when its deadline from
+    // start() has passed, not a whole deadline after it got a slot.
+    void deadlineCountsTheWaitBehindOthers()
+    {
+        DripServer server("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 10\r\n", "x", 100000);
+        TimeoutOverride timeout(20000);
+        // Twice the deadline or more without counting the wait; once with.
+        DeadlineOverride deadline(3000);
+        QObject receiver;
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> endedAt;
+        HttpResult last;
+        for (int i = 0; i < HttpClient::kMaxConcurrentTransfers + 1; ++i) {
+            HttpClient::shared().start(HttpRequest::get(server.url()), &receiver, [&](const HttpResult& r) {
+                endedAt << clock.elapsed();
+                last = r;
+            });
+        }
+        QCOMPARE(HttpClient::shared().waitingCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(endedAt.size(), HttpClient::kMaxConcurrentTransfers + 1, 15000);
+        QVERIFY(last.timedOut);
+        QVERIFY(last.deadlinePassed);
+        QVERIFY2(endedAt.last() < 4500, qPrintable(QString::number(endedAt.last())));
+    }
+
     // A file download goes to disk and resumes where it stopped: it keeps
     // only the idle time-out, so a long one that keeps receiving completes.
     void fileDownloadOutlivesTheDeadline()
