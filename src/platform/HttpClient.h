@@ -161,6 +161,8 @@ private:
     RequestId m_nextId = 1;
     QList<std::shared_ptr<Entry>> m_waiting;
     QHash<RequestId, std::shared_ptr<Entry>> m_running;
+    // Waited past their deadline; their time-out is on its way (pump).
+    QHash<RequestId, std::shared_ptr<Entry>> m_ending;
 };
 
 } // namespace platform

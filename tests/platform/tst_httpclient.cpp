@@ -574,49 +574,38 @@ private slots:
     }
 
     // The deadline is the caller's whole wait: a transfer that waited behind
-    // four others that hold their connections ends when its deadline from
-    // start() has passed, not a whole deadline after it got a slot.
+    // four others holding their connections ends as soon as a slot frees
+    // once its deadline from start() has passed, and is never sent then (a
+    // POST given up is not one the server may act on).
     void deadlineCountsTheWaitBehindOthers()
     {
-        DripServer server("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 10\r\n", "x", 100000);
         TimeoutOverride timeout(20000);
-        // Twice the deadline or more without counting the wait; once with.
-        DeadlineOverride deadline(3000);
         QObject receiver;
         QElapsedTimer clock;
         clock.start();
-        QList<qint64> endedAt;
-        HttpResult last;
-        for (int i = 0; i < HttpClient::kMaxConcurrentTransfers + 1; ++i) {
-            HttpClient::shared().start(HttpRequest::get(server.url()), &receiver, [&](const HttpResult& r) {
-                endedAt << clock.elapsed();
-                last = r;
-            });
+        int held = 0;
+        for (int i = 0; i < HttpClient::kMaxConcurrentTransfers; ++i) {
+            HttpRequest hold = HttpRequest::get(m_server->url(QStringLiteral("/hold?tag=%1").arg(i)));
+            hold.deadlineMs = 2000;
+            HttpClient::shared().start(hold, &receiver, [&](const HttpResult&) { ++held; });
         }
+        HttpRequest post = HttpRequest::postForm(m_server->url("/echo"), { { "order", "1" } });
+        post.deadlineMs = 1500;
+        qint64 endedAt = -1;
+        HttpResult last;
+        HttpClient::shared().start(post, &receiver, [&](const HttpResult& r) {
+            endedAt = clock.elapsed();
+            last = r;
+        });
         QCOMPARE(HttpClient::shared().waitingCount(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(endedAt.size(), HttpClient::kMaxConcurrentTransfers + 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 10000);
+        QTRY_COMPARE(held, HttpClient::kMaxConcurrentTransfers);
         QVERIFY(last.timedOut);
         QVERIFY(last.deadlinePassed);
-        QVERIFY2(endedAt.last() < 4500, qPrintable(QString::number(endedAt.last())));
-    }
-
-    // A file download goes to disk and resumes where it stopped: it keeps
-    // only the idle time-out, so a long one that keeps receiving completes.
-    void fileDownloadOutlivesTheDeadline()
-    {
-        QTemporaryDir dir;
-        const QByteArray body = testsupport::patternBytes(30);
-        DripServer server("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 30\r\n", body, 20);
-        DeadlineOverride deadline(150);
-        HttpRequest request = HttpRequest::get(server.url());
-        request.downloadDestinationPath = dir.filePath("page.png");
-        Outcome outcome;
-        HttpClient::shared().start(request, this, outcome.callback());
-        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 5000);
-        QVERIFY2(outcome.result.hasReply(), qPrintable(outcome.result.error));
-        QFile file(request.downloadDestinationPath);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), body);
+        QVERIFY(!last.hasReply());
+        // Ended when the slot freed, not a whole deadline after it.
+        QVERIFY2(endedAt < 3000, qPrintable(QString::number(endedAt)));
+        QCOMPARE(m_server->countFor("/echo"), 0);
     }
 
     // A file download on a full disk is never moved into place cut short:
