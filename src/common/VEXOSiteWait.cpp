@@ -26,8 +26,3 @@ void VEXOSiteWait::hide()
         m_mark->hide(false);
     m_mark = nullptr;
 }
-
-bool VEXOSiteWait::isShown() const
-{
-    return m_mark && m_mark->isVisible() && !m_mark->isHiding();
-}

@@ -27,7 +27,6 @@ public:
     // Shows the mark on `view` (keeps the one shown, brought to the front).
     void show(QWidget* view, const QString& text = defaultText());
     void hide();
-    bool isShown() const;
 
 private:
     QPointer<platform::ProgressHUD> m_mark;
