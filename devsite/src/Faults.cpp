@@ -40,7 +40,7 @@ std::optional<FaultRule> FaultTable::take(const QString& path)
 
 namespace {
 
-QJsonValue numbersForTexts(const QJsonValue& v)
+QJsonValue numbersForTexts(const QJsonValue& v, const QStringList& keep)
 {
     static const QRegularExpression numeric(QStringLiteral("^-?[0-9]{1,15}$"));
     if (v.isString()) {
@@ -52,14 +52,14 @@ QJsonValue numbersForTexts(const QJsonValue& v)
     if (v.isArray()) {
         QJsonArray out;
         for (const QJsonValue& item : v.toArray())
-            out.append(numbersForTexts(item));
+            out.append(numbersForTexts(item, keep));
         return out;
     }
     if (v.isObject()) {
         QJsonObject out;
         const QJsonObject o = v.toObject();
         for (auto it = o.begin(); it != o.end(); ++it)
-            out.insert(it.key(), numbersForTexts(it.value()));
+            out.insert(it.key(), keep.contains(it.key()) ? it.value() : numbersForTexts(it.value(), keep));
         return out;
     }
     return v;
@@ -243,7 +243,7 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
         return;
     case Fault::NumbersForTexts:
         if (reply.isJson)
-            reply.json = numbersForTexts(reply.json);
+            reply.json = numbersForTexts(reply.json, fault.pattern.split(QLatin1Char(','), Qt::SkipEmptyParts));
         return;
     case Fault::UnsafeId:
         if (reply.isJson)
@@ -271,6 +271,19 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
     case Fault::SetTexts:
         if (reply.isJson)
             reply.json = setValues(reply.json, fault.pattern.split(QLatin1Char(','), Qt::SkipEmptyParts), fault.text);
+        return;
+    case Fault::NullItems:
+        if (reply.isJson && reply.json.isObject()) {
+            QJsonObject root = reply.json.toObject();
+            const QString name = fault.pattern.isEmpty() ? QStringLiteral("data") : fault.pattern;
+            if (root.value(name).isArray()) {
+                QJsonArray nulls;
+                for (qsizetype i = 0; i < root.value(name).toArray().size(); ++i)
+                    nulls.append(QJsonValue::Null);
+                root.insert(name, nulls);
+                reply.json = root;
+            }
+        }
         return;
     case Fault::DropField:
         if (reply.isJson)
@@ -315,6 +328,7 @@ const QList<QPair<Fault, QString>>& faultNames()
         {Fault::DropField, QStringLiteral("drop-field")},
         {Fault::SetNumbers, QStringLiteral("set-numbers")},
         {Fault::SetTexts, QStringLiteral("set-texts")},
+        {Fault::NullItems, QStringLiteral("null-items")},
     };
     return names;
 }

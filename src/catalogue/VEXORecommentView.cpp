@@ -151,6 +151,9 @@ void VEXORecommentView::sendTab(int tag, bool reachable)
     }
     m_sentTab = tag;
     m_request.asynchronousRequestWithDelegate(this);
+    // From the first moment: a slow answer never leaves a blank home.
+    if (!m_reloadingUp)
+        m_wait.show(this);
 }
 
 void VEXORecommentView::recommendLabel(VEXORecommendButton*, int labelTag)
@@ -217,6 +220,7 @@ void VEXORecommentView::requestDidFinishWithService(VEXOHttpBaseWebService* serv
 
 void VEXORecommentView::endLoading()
 {
+    m_wait.hide();
     const bool wasLoading = m_reloadingUp;
     m_reloadingUp = false;
     if (wasLoading || m_table->contentInset().top() > 0) {

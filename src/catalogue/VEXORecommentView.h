@@ -6,6 +6,7 @@
 #include "common/VEXOFatherView.h"
 #include "common/VEXONetWorkNoLinking.h"
 #include "common/VEXOScreenMakers.h"
+#include "common/VEXOSiteWait.h"
 #include "model/VEXORecommentDTO.h"
 #include "model/VEXOSlideComicDTO.h"
 #include "platform/TableView.h"
@@ -171,4 +172,6 @@ private:
     // Counts the loads asked for; a probe's answer serves only the newest.
     int m_askedLoads = 0;
     QPointer<platform::ProgressHUD> m_busy;
+    // Shown while the list request runs, unless the pull-down strip shows it.
+    VEXOSiteWait m_wait;
 };

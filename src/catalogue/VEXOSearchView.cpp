@@ -93,6 +93,7 @@ bool VEXOSearchView::eventFilter(QObject* watched, QEvent* event)
 void VEXOSearchView::begainRequestData()
 {
     m_getCloudTagSerVice.asynchronousRequestWithDelegate(this);
+    m_wait.show(this);
 }
 
 void VEXOSearchView::begainRequestSearchListData(const QString& keyword)
@@ -100,6 +101,7 @@ void VEXOSearchView::begainRequestSearchListData(const QString& keyword)
     m_getSearchKeyword.setPage(1);
     m_getSearchKeyword.setKeywordString(keyword);
     m_getSearchKeyword.asynchronousRequestWithDelegate(this);
+    m_wait.show(this);
 }
 
 void VEXOSearchView::textDidChange(const QString& text)
@@ -174,6 +176,8 @@ void VEXOSearchView::requestDidFinishWithService(VEXOHttpBaseWebService* service
     // An answer that is no list (an error page, a cut-off or wrongly shaped
     // answer) is the server's fault: said as such, never shown as "nothing
     // found" or an empty cloud.
+    if (!m_getCloudTagSerVice.isRunning() && !m_getSearchKeyword.isRunning())
+        m_wait.hide();
     if (error.isEmpty() && !service->hasUsableReply()) {
         VEXOUtility::requestAtlerMessage(QStringLiteral("请求服务器失败，网络信号不是太好哟~"),
             QStringLiteral("温馨提醒"), nullptr);

@@ -3,6 +3,7 @@
 #include "catalogue/VEXOCloudTagView.h"
 #include "catalogue/VEXOComicListView.h"
 #include "catalogue/VEXOSearchHistoryView.h"
+#include "common/VEXOSiteWait.h"
 #include "common/VEXOFatherView.h"
 #include "model/VEXOCloudTagDTO.h"
 #include "model/VEXOSearchListDTO.h"
@@ -84,6 +85,8 @@ private:
 
     VEXOGetCloudTagService m_getCloudTagSerVice;
     VEXOGetSearchKeyword m_getSearchKeyword;
+    // Shown while the keyword cloud or a search is on its way.
+    VEXOSiteWait m_wait;
     QList<VEXOCloudTagDTO> m_getCloudTagArray;
     QList<VEXOSearchListDTO> m_getSearchListArray;
     QWidget* m_searchBarView = nullptr;

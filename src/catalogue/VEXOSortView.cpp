@@ -185,6 +185,10 @@ void VEXOSortView::sendRequest()
     m_sentFilter = requestFilter();
     m_sentPage = m_request.page();
     m_request.asynchronousRequestWithDelegate(this);
+    // The overlay of the delay before the request has gone; a slow answer
+    // never leaves a blank list.
+    if (!m_reloading && !m_reloadingUp)
+        m_wait.show(this);
 }
 
 void VEXOSortView::requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error)
@@ -245,6 +249,7 @@ void VEXOSortView::requestDidFinishWithService(VEXOHttpBaseWebService* service, 
 
 void VEXOSortView::endLoading()
 {
+    m_wait.hide();
     const bool down = m_reloading;
     const bool up = m_reloadingUp;
     m_reloading = false;

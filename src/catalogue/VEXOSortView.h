@@ -6,6 +6,7 @@
 #include "common/VEXOFatherView.h"
 #include "common/VEXONetWorkNoLinking.h"
 #include "common/VEXOScreenMakers.h"
+#include "common/VEXOSiteWait.h"
 #include "model/VEXOSortDTO.h"
 #include "platform/TableView.h"
 #include "service/VEXOSortWebService.h"
@@ -201,4 +202,6 @@ private:
     // Counts the reloads asked for; a probe's answer serves only the newest.
     int m_askedReloads = 0;
     QPointer<platform::ProgressHUD> m_busy;
+    // Shown while the list request runs, unless a pull strip shows it.
+    VEXOSiteWait m_wait;
 };

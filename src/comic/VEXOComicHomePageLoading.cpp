@@ -266,6 +266,14 @@ void VEXOComicHomePageView::showWaitView()
         return;
     m_wartView->raise();
     m_wartView->setTitleText(QStringLiteral("Inkfox漫画"));
+    // Nothing of this comic has come from the site yet: the page says it is
+    // loading from the first moment instead of showing an empty frame for
+    // as long as a slow answer takes. A page that already shows the comic
+    // keeps it on screen while it is asked for again.
+    if (!m_comicDTO || m_comicDTO->comicId() != m_comicId) {
+        m_wartView->setGeometry(VEXOComicHomePageFrames::forPage(size(), m_comicHomeOrientation).waitView.toRect());
+        m_wartView->show();
+    }
 }
 
 void VEXOComicHomePageView::hiddenWaitView()

@@ -178,6 +178,7 @@ void VEXOCommentaryReplyDetailView::begainRequestData()
     m_comicRepleService->setPage(1);
     m_comicRepleService->setPage_num(30);
     m_comicRepleService->asynchronousRequestWithDelegate(this);
+    m_wait.show(this);
 }
 
 QList<VEXOCommentReplyInfoDTO> VEXOCommentaryReplyDetailView::paserData(const QJsonArray& replies)
@@ -202,6 +203,7 @@ void VEXOCommentaryReplyDetailView::requestDidFinishWithService(VEXOHttpBaseWebS
 {
     if (service != m_comicRepleService.get())
         return;
+    m_wait.hide();
     // An answer that is no reply list (an error page, a cut-off or wrongly
     // shaped answer) is a failure like a lost connection, not "no replies".
     if (!error.isEmpty() || !m_comicRepleService->hasUsableReply()) {

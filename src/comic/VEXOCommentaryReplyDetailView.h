@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comic/VEXORootCommentOrShareView.h"
+#include "common/VEXOSiteWait.h"
 #include "model/VEXOCommentInfoDTO.h"
 #include "platform/DelegatePointer.h"
 #include "platform/TableView.h"
@@ -95,6 +96,8 @@ private:
     int m_commentOrientation = 1;
     platform::DelegatePointer<VEXOCommentaryReplyDetailViewDelegate> m_delegate;
     std::unique_ptr<VEXOComicRepleListService> m_comicRepleService;
+    // Shown while the replies are on their way.
+    VEXOSiteWait m_wait;
     QList<VEXOCommentReplyInfoDTO> m_showReplyList;
     platform::TableView* m_table = nullptr;
     platform::ImageView* m_topBar = nullptr;

@@ -200,6 +200,8 @@ void VEXOCommentaryView::sendPage(int page)
     m_comicCommentListService->setObject_id(m_comicDTO.comicId());
     m_comicCommentListService->setPage(QString::number(page));
     m_comicCommentListService->asynchronousRequestWithDelegate(this);
+    if (!m_isPullDownRefresh && !m_isPullUpRefresh)
+        m_wait.show(this, QStringLiteral("正在加载..."));
 }
 
 std::optional<VEXOCommentInfoDTO> VEXOCommentaryView::parseData(const std::optional<QJsonObject>& reply)
@@ -245,6 +247,7 @@ void VEXOCommentaryView::requestDidFinishWithService(VEXOHttpBaseWebService* ser
 
 void VEXOCommentaryView::finishLoading()
 {
+    m_wait.hide();
     LumRefreshTableHeaderView* strip = routedStrip();
     m_isPullDownRefresh = false;
     m_isPullUpRefresh = false;

@@ -3,6 +3,7 @@
 #include "comic/VEXOCommentaryReplyDetailView.h"
 #include "comic/VEXORootCommentOrShareView.h"
 #include "common/LumRefreshTableHeaderView.h"
+#include "common/VEXOSiteWait.h"
 #include "model/VEXOComicDTO.h"
 #include "model/VEXOCommentInfoDTO.h"
 #include "platform/DelegatePointer.h"
@@ -156,4 +157,7 @@ private:
     LumRefreshTableHeaderView* m_pullDown = nullptr;
     LumRefreshTableHeaderView* m_pullUp = nullptr;
     QPointer<platform::ProgressHUD> m_loadingHUD;
+    // Shown while a page of comments is on its way, unless a pull strip
+    // shows it.
+    VEXOSiteWait m_wait;
 };

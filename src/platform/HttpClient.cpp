@@ -87,6 +87,9 @@ void HttpClient::endAll()
     for (const auto& entry : std::as_const(m_waiting))
         disconnect(entry->receiverGone);
     m_waiting.clear();
+    for (const auto& entry : std::as_const(m_ending))
+        disconnect(entry->receiverGone);
+    m_ending.clear();
     for (const auto& entry : std::as_const(m_running)) {
         disconnect(entry->receiverGone);
         entry->transfer->disconnect(this);
@@ -158,6 +161,7 @@ HttpClient::RequestId HttpClient::start(const HttpRequest& request, QObject* rec
     entry->receiver = receiver;
     entry->hasReceiver = receiver != nullptr;
     entry->callbacks = std::move(callbacks);
+    entry->since.start();
     if (receiver) {
         const RequestId id = entry->id;
         entry->receiverGone = connect(receiver, &QObject::destroyed, this,
@@ -172,15 +176,39 @@ HttpClient::RequestId HttpClient::start(const HttpRequest& request, QObject* rec
 
 void HttpClient::pump()
 {
-    while (m_running.size() < kMaxConcurrentTransfers && !m_waiting.isEmpty())
-        launch(m_waiting.takeFirst());
+    while (m_running.size() < kMaxConcurrentTransfers && !m_waiting.isEmpty()) {
+        std::shared_ptr<Entry> entry = m_waiting.takeFirst();
+        const int deadlineMs = entry->request.effectiveDeadlineMs(transferDeadline());
+        if (deadlineMs > 0 && entry->since.elapsed() >= deadlineMs) {
+            // Its caller's wait is over before it got a slot: it ends as
+            // timed out without being sent (a POST never reaches the server
+            // only to be given up a moment later).
+            HttpResult result = failure(QNetworkReply::TimeoutError, QStringLiteral("took longer than allowed"));
+            result.timedOut = true;
+            result.deadlinePassed = true;
+            // Heard later, never from inside start() or cancel(); a cancel
+            // until then still finds it.
+            const RequestId id = entry->id;
+            m_ending.insert(id, entry);
+            QTimer::singleShot(0, this, [this, id, result] {
+                if (const std::shared_ptr<Entry> ended = m_ending.take(id))
+                    deliver(ended, result);
+            });
+            continue;
+        }
+        launch(entry);
+    }
 }
 
 void HttpClient::launch(std::shared_ptr<Entry> entry)
 {
     const RequestId id = entry->id;
-    auto* transfer = new HttpTransfer(m_manager, entry->request, transferTimeout(),
-        entry->request.effectiveDeadlineMs(transferDeadline()), this);
+    // The deadline is the caller's whole wait, the time spent behind other
+    // transfers included (one used up while waiting never starts: pump).
+    int deadlineMs = entry->request.effectiveDeadlineMs(transferDeadline());
+    if (deadlineMs > 0)
+        deadlineMs = int(qMax<qint64>(1, deadlineMs - entry->since.elapsed()));
+    auto* transfer = new HttpTransfer(m_manager, entry->request, transferTimeout(), deadlineMs, this);
     entry->transfer = transfer;
     m_running.insert(id, entry);
 
@@ -255,8 +283,8 @@ void HttpClient::cancel(RequestId id, bool detach)
     if (!isMainThread() || id == 0)
         return;
 
-    std::shared_ptr<Entry> entry;
-    for (qsizetype i = 0; i < m_waiting.size(); ++i) {
+    std::shared_ptr<Entry> entry = m_ending.take(id);
+    for (qsizetype i = 0; !entry && i < m_waiting.size(); ++i) {
         if (m_waiting[i]->id == id) {
             entry = m_waiting.takeAt(i);
             break;
@@ -284,7 +312,7 @@ void HttpClient::cancel(RequestId id, bool detach)
 
 bool HttpClient::isActive(RequestId id) const
 {
-    if (m_running.contains(id))
+    if (m_running.contains(id) || m_ending.contains(id))
         return true;
     for (const auto& entry : m_waiting) {
         if (entry->id == id)

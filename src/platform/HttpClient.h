@@ -2,6 +2,7 @@
 
 #include "platform/HttpRequest.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -28,10 +29,11 @@ class ThreadSafeCookieJar;
 // Every transfer: 15-second time-out counted from the last data moved
 // (setTransferTimeout changes it for the whole process, for tests), and on
 // top of it a deadline for the whole transfer, so that a server sending a
-// byte now and then cannot hold it for good: 60 seconds for a reply kept in
+// byte now and then cannot hold it for good: 30 seconds for a reply kept in
 // memory unless the request names its own (HttpRequest::deadlineMs;
 // setTransferDeadline changes the default, for tests), none for a file
-// download. A reply kept in memory is capped while it arrives
+// download. An asynchronous transfer's deadline counts from start(): the
+// time it waits behind four others is part of its caller's wait. A reply kept in memory is capped while it arrives
 // (HttpRequest::maxBodyBytes, 32 MB unless the request names its own).
 // Redirects followed but never to a less safe scheme, compressed replies
 // decoded, cookies kept and sent, only http and https addresses. A transfer
@@ -79,9 +81,11 @@ public:
 
     static constexpr int kMaxConcurrentTransfers = 4;
     static constexpr int kDefaultTransferTimeoutMs = 15000;
-    // Four times the idle time-out: a JSON answer of a few hundred KB (the
-    // largest the site sends) arrives well inside it even at a few KB/s.
-    static constexpr int kDefaultTransferDeadlineMs = 60000;
+    // Twice the idle time-out: the longest a person looks at a loading list
+    // or record before being told it failed and offered a retry. A JSON
+    // answer of a few hundred KB (the largest the site sends) still arrives
+    // well inside it at 10 KB/s.
+    static constexpr int kDefaultTransferDeadlineMs = 30000;
 
     // The process-wide client, made on first use, living on the main thread
     // and destroyed with the application object.
@@ -141,6 +145,7 @@ private:
         Callbacks callbacks;
         QMetaObject::Connection receiverGone;
         HttpTransfer* transfer = nullptr; // while running; owned by the client
+        QElapsedTimer since; // from start(), for the deadline
     };
 
     // Ends every transfer, unheard, and the manager (see shared()).
@@ -156,6 +161,8 @@ private:
     RequestId m_nextId = 1;
     QList<std::shared_ptr<Entry>> m_waiting;
     QHash<RequestId, std::shared_ptr<Entry>> m_running;
+    // Waited past their deadline; their time-out is on its way (pump).
+    QHash<RequestId, std::shared_ptr<Entry>> m_ending;
 };
 
 } // namespace platform

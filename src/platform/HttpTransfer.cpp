@@ -365,6 +365,10 @@ void HttpTransfer::onFinished()
         }
         m_result.status = statusAttr.toInt();
         m_result.headers = m_reply->rawHeaderPairs();
+        // A full disk fails only when the last buffered bytes go out: the
+        // file is moved into place only when it is whole.
+        if (m_sink == Sink::File && !m_fileError && !m_file->flush())
+            m_fileError = true;
         if (m_sink == Sink::File && !m_fileError) {
             m_file->close();
             const QString temp = m_file->fileName();

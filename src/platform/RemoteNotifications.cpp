@@ -40,7 +40,9 @@ QByteArray RemoteNotifications::deviceToken()
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(token.data()), token.size() / 4);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(token.toHex()) < 0 || !file.commit())
+    // Whole or not at all: a full disk takes part of a write without an error.
+    const QByteArray hex = token.toHex();
+    if (!file.open(QIODevice::WriteOnly) || file.write(hex) != hex.size() || !file.commit())
         return {};
     return token;
 }

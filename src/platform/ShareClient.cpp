@@ -1,5 +1,6 @@
 #include "platform/ShareClient.h"
 
+#include "platform/FileAppend.h"
 #include "platform/OutsideServiceSettings.h"
 
 #include <QDateTime>
@@ -81,9 +82,7 @@ void ShareClient::postSNS(const QStringList& platforms, const QString& text, con
         record.insert(QStringLiteral("image"), name);
     }
     if (ok) {
-        QFile file(outbox);
-        ok = file.open(QIODevice::Append | QIODevice::Text)
-            && file.write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n') > 0;
+        ok = appendWhole(outbox, QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
     }
     const int code = ok ? 200 : 500;
     QTimer::singleShot(0, this, [completion, code] {

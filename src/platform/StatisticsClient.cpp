@@ -1,5 +1,6 @@
 #include "platform/StatisticsClient.h"
 
+#include "platform/FileAppend.h"
 #include "platform/OutsideServiceSettings.h"
 
 #include <QDateTime>
@@ -46,10 +47,7 @@ void StatisticsClient::append(const QJsonObject& record)
     line.insert(QStringLiteral("time"), QDateTime::currentSecsSinceEpoch());
     const QString path = logFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::Append | QIODevice::Text))
-        return;
-    file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    appendWhole(path, QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
 }
 
 } // namespace platform

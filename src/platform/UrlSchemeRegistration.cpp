@@ -51,7 +51,9 @@ bool writeIfChanged(const QString& path, const QByteArray& content)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(content);
+    // Whole or not at all: a full disk takes part of a write without an error.
+    if (file.write(content) != content.size())
+        return false;
     return file.commit();
 }
 

@@ -38,10 +38,19 @@ void VEXOGetRcommentService::parseResponseString(const QString& text)
     expectObjectReply(reply, QStringLiteral("data"));
     if (!reply)
         return;
-    for (const QJsonValue& item : VEXOReplyValue::list(*reply, QStringLiteral("data")))
-        m_recommentArray.append(VEXOSortWebService::comicWithReply(VEXOReplyValue::object(item)));
-    for (const QJsonValue& item : VEXOReplyValue::list(*reply, QStringLiteral("slide_data")))
-        m_slideArray.append(slideWithReply(VEXOReplyValue::object(item)));
+    // A comic without its id is no comic: it would be a tile that opens
+    // nothing.
+    const QJsonArray items = VEXOReplyValue::list(*reply, QStringLiteral("data"));
+    for (const QJsonValue& item : items) {
+        const auto comic = VEXOSortWebService::comicWithReply(VEXOReplyValue::object(item));
+        if (!comic.comicId().isEmpty())
+            m_recommentArray.append(comic);
+    }
+    expectKeptItems(items.size(), m_recommentArray.size());
+    for (const QJsonValue& item : VEXOReplyValue::list(*reply, QStringLiteral("slide_data"))) {
+        if (item.isObject())
+            m_slideArray.append(slideWithReply(item.toObject()));
+    }
 }
 
 VEXOSlideComicDTO VEXOGetRcommentService::slideWithReply(const QJsonObject& item)

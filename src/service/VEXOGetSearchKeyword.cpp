@@ -28,10 +28,15 @@ void VEXOGetSearchKeyword::parseResponseString(const QString& text)
     expectObjectReply(parsed, QStringLiteral("data"));
     const QJsonObject reply = parsed.value_or(QJsonObject());
     m_countTotal = VEXOReplyValue::integer(reply, QStringLiteral("total"));
-    for (const QJsonValue& value : VEXOReplyValue::list(reply, QStringLiteral("data"))) {
+    // A comic without its id is no comic: it would be a row that opens
+    // nothing.
+    const QJsonArray items = VEXOReplyValue::list(reply, QStringLiteral("data"));
+    for (const QJsonValue& value : items) {
         const QJsonObject item = VEXOReplyValue::object(value);
         VEXOSearchListDTO comic;
         comic.setComicId(VEXOReplyValue::text(item, QStringLiteral("comic_id")));
+        if (comic.comicId().isEmpty())
+            continue;
         comic.setComicName(VEXOReplyValue::text(item, QStringLiteral("name")));
         comic.setComicCover(VEXOReplyValue::text(item, QStringLiteral("cover")));
         comic.setComicDescription(VEXOReplyValue::text(item, QStringLiteral("description")));
@@ -41,4 +46,5 @@ void VEXOGetSearchKeyword::parseResponseString(const QString& text)
         comic.setLastUpdate(VEXOReplyValue::time(item, QStringLiteral("last_update_time")));
         m_searchArray.append(comic);
     }
+    expectKeptItems(items.size(), m_searchArray.size());
 }

@@ -294,6 +294,12 @@ void VEXOHttpBaseWebService::expectObjectReply(const std::optional<QJsonObject>&
         markReplyUnusable();
 }
 
+void VEXOHttpBaseWebService::expectKeptItems(qsizetype offered, qsizetype kept)
+{
+    if (offered > 0 && kept == 0)
+        markReplyUnusable();
+}
+
 QJsonValue VEXOHttpBaseWebService::jsonValueFromText(const QString& text)
 {
     if (text.trimmed().isEmpty())

@@ -156,6 +156,10 @@ protected:
     // Marks the reply unusable unless it is a JSON object whose field
     // `listKey` (when one is named) holds a JSON array.
     void expectObjectReply(const std::optional<QJsonObject>& reply, const QString& listKey = QString());
+    // Marks the reply unusable when its list offered items and none of them
+    // was kept (all null, or none with the id a record needs): that is no
+    // list, not an empty one.
+    void expectKeptItems(qsizetype offered, qsizetype kept);
 
 private:
     void reset();

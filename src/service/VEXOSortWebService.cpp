@@ -80,8 +80,15 @@ void VEXOSortWebService::parseResponseString(const QString& text)
         return;
     }
     m_totalCount = VEXOReplyValue::integer(*reply, QStringLiteral("total"));
-    for (const QJsonValue& item : VEXOReplyValue::list(*reply, QStringLiteral("data")))
-        m_comicList.append(comicWithReply(VEXOReplyValue::object(item)));
+    // A comic without its id is no comic: it would be a row that opens
+    // nothing.
+    const QJsonArray items = VEXOReplyValue::list(*reply, QStringLiteral("data"));
+    for (const QJsonValue& item : items) {
+        VEXOSortDTO comic = comicWithReply(VEXOReplyValue::object(item));
+        if (!comic.comicId().isEmpty())
+            m_comicList.append(comic);
+    }
+    expectKeptItems(items.size(), m_comicList.size());
 }
 
 VEXOSortDTO VEXOSortWebService::comicWithReply(const QJsonObject& item)

@@ -7,6 +7,7 @@
 #include "service/VEXOGetRcommentService.h"
 #include "service/VEXOGetSearchKeyword.h"
 #include "service/VEXOSortWebService.h"
+#include "support/LocalHttpServer.h"
 #include "support/ServiceRecorder.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -147,8 +148,9 @@ private slots:
         QVERIFY(request.comicList().isEmpty());
     }
 
-    // Counts and times arrive as numbers or as numeric texts alike; ids
-    // sent as numbers read as no id, and marks compare as texts.
+    // Counts and times arrive as numbers or as numeric texts alike, and
+    // marks compare as texts; ids sent as numbers read as no id, and a list
+    // whose comics all lack their ids is no list.
     void numbersForTextsKeepTimesAndCounts()
     {
         VEXOSortWebService texts;
@@ -157,7 +159,9 @@ private slots:
         QVERIFY(send(texts));
         QVERIFY(!texts.comicList().isEmpty());
 
-        m_site->setFault(QStringLiteral("ios/pad/list.php"), { devsite::Fault::NumbersForTexts });
+        devsite::FaultRule numbersButIds { devsite::Fault::NumbersForTexts };
+        numbersButIds.pattern = QStringLiteral("comic_id");
+        m_site->setFault(QStringLiteral("ios/pad/list.php"), numbersButIds);
         VEXOSortWebService numbers;
         numbers.setComicCategory(1);
         numbers.setComicType(2);
@@ -166,12 +170,65 @@ private slots:
         for (int i = 0; i < numbers.comicList().size(); ++i) {
             const VEXOSortDTO& a = texts.comicList().at(i);
             const VEXOSortDTO& b = numbers.comicList().at(i);
-            QCOMPARE(b.comicId(), QString());
+            QCOMPARE(b.comicId(), a.comicId());
             QCOMPARE(b.comicLastUpdate(), a.comicLastUpdate());
             QCOMPARE(b.comicClickTotal(), a.comicClickTotal());
             QCOMPARE(b.comicAccredit(), 0);
             QCOMPARE(b.comicName(), a.comicName());
         }
+
+        m_site->setFault(QStringLiteral("ios/pad/list.php"), { devsite::Fault::NumbersForTexts });
+        QVERIFY(send(numbers));
+        QVERIFY(numbers.comicList().isEmpty());
+        QVERIFY(!numbers.hasUsableReply());
+    }
+
+    // What each list keeps of a reply's items: only comics with their ids.
+    // A list whose items were all dropped is no list; an empty one is.
+    void listsKeepOnlyComicsWithIds_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("all null") << QByteArray("[null, null, null]") << QStringList() << false;
+        QTest::newRow("no ids") << QByteArray(R"([{"name": "a"}, {"comic_id": "", "name": "b"}])") << QStringList() << false;
+        QTest::newRow("numbers for ids") << QByteArray(R"([{"comic_id": 7, "name": "a"}])") << QStringList() << false;
+        QTest::newRow("some kept") << QByteArray(R"([null, {"comic_id": "12", "name": "a"}, {"name": "b"}, {"comic_id": "13"}])")
+                                   << QStringList { "12", "13" } << true;
+        QTest::newRow("empty") << QByteArray("[]") << QStringList() << true;
+    }
+    void listsKeepOnlyComicsWithIds()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, usable);
+        const QString reply = QString::fromUtf8(R"({"total": 4, "data": )" + data + R"(, "slide_data": [null]})");
+        auto idsOf = [](const auto& list) {
+            QStringList ids;
+            for (const auto& comic : list)
+                ids << comic.comicId();
+            return ids;
+        };
+        // The same reply from a server of its own, for the three lists.
+        testsupport::LocalHttpServer server;
+        server.serveCanned(QStringLiteral("/ios/pad/list.php"), reply.toUtf8());
+        server.serveCanned(QStringLiteral("/ios/pad/search.php"), reply.toUtf8());
+        const QByteArray site = qgetenv("INKFOX_APP_SERVER");
+        qputenv("INKFOX_APP_SERVER", server.url(QStringLiteral("/")).toEncoded());
+        VEXOSortWebService category;
+        VEXOGetRcommentService home;
+        VEXOGetSearchKeyword search;
+        search.setKeywordString(QStringLiteral("a"));
+        const bool sent = send(category) && send(home) && send(search);
+        qputenv("INKFOX_APP_SERVER", site);
+        QVERIFY(sent);
+        QCOMPARE(idsOf(category.comicList()), kept);
+        QCOMPARE(idsOf(home.recommentArray()), kept);
+        QCOMPARE(idsOf(search.searchArray()), kept);
+        QCOMPARE(category.hasUsableReply(), usable);
+        QCOMPARE(home.hasUsableReply(), usable);
+        QCOMPARE(search.hasUsableReply(), usable);
+        QVERIFY(home.slideArray().isEmpty()); // a null slide is no slide
     }
 
     void answersThatAreNoObjectGiveNothing_data()

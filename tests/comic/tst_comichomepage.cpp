@@ -7,6 +7,8 @@
 #include "support/Person.h"
 
 #include "comic/VEXOChapterCell.h"
+#include "platform/ActivityIndicator.h"
+#include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
@@ -161,10 +163,51 @@ private slots:
         page->comicHomePageToOrientation(1);
         page->setParent(&m_f.root.window);
         page->show();
-        QTRY_VERIFY_WITH_TIMEOUT(page->wartView()->isVisible(), 10000);
-        QCOMPARE(page->wartView()->lblName()->text(), QStringLiteral("数据加载失败了\n轻击视图重新加载"));
+        // Shown while loading too: the failure is its text.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            page->wartView()->lblName()->text(), QStringLiteral("数据加载失败了\n轻击视图重新加载"), 10000);
+        QVERIFY(page->wartView()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(requestsTo(*m_f.site, QStringLiteral("v3/app/ios/pad/member/autologin")), 1, 10000);
         QVERIFY(page->chapterListDTOArray().isEmpty());
+        m_f.site->clearFaults();
+        QSignalSpy shown(page, &VEXOComicHomePageView::chapterRowsShown);
+        QVERIFY(person::tap(page->wartView()));
+        QVERIFY(shown.wait(10000));
+        QVERIFY(!page->wartView()->isVisible());
+        QVERIFY(!page->chapterListDTOArray().isEmpty());
+    }
+
+    // A record that drips a byte a second: the page says it is loading from
+    // the first moment (never an empty frame) until the whole-request
+    // deadline ends it with the failure text and its tap.
+    void slowLoadSaysItIsLoading()
+    {
+        struct Deadline {
+            Deadline() { platform::HttpClient::setTransferDeadline(2500); }
+            ~Deadline() { platform::HttpClient::setTransferDeadline(platform::HttpClient::kDefaultTransferDeadlineMs); }
+        } deadline;
+        devsite::FaultRule drip;
+        drip.mode = devsite::Fault::Drip;
+        drip.amount = 1000;
+        m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"), drip);
+        auto* page = new VEXOComicHomePageView(QRect(293, 0, 475, 1024));
+        m_page = page;
+        page->setComicId(freeComic(2));
+        page->comicHomePageToOrientation(1);
+        page->setParent(&m_f.root.window);
+        page->show();
+        QVERIFY(page->wartView());
+        for (int look = 0; look < 2; ++look) {
+            QCOMPARE(person::whyNotReachable(page->wartView()), QString());
+            QCOMPARE(page->wartView()->lblName()->text(), QStringLiteral("Inkfox漫画"));
+            QVERIFY(page->wartView()->actView()->isAnimating());
+            QVERIFY(page->chapterListDTOArray().isEmpty());
+            QTest::qWait(1000); // still loading a moment later
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(
+            page->wartView()->lblName()->text(), QStringLiteral("数据加载失败了\n轻击视图重新加载"), 10000);
+        QCOMPARE(person::whyNotReachable(page->wartView()), QString());
         m_f.site->clearFaults();
         QSignalSpy shown(page, &VEXOComicHomePageView::chapterRowsShown);
         QVERIFY(person::tap(page->wartView()));

@@ -15,6 +15,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "platform/ProgressHUD.h"
 #include "support/Person.h"
 
 #include <QJsonArray>
@@ -472,6 +473,57 @@ private slots:
         QSignalSpy late(view, &VEXOCommentaryView::pageFinished);
         QVERIFY(!late.wait(800));
         QCOMPARE(view->commentList().size(), 10);
+    }
+
+    // A slow site: the list and a reply thread each say they are loading
+    // (a spinner with its text, on top) from the moment they ask until
+    // their answer, instead of an empty panel.
+    void slowAnswersSayTheyAreLoading()
+    {
+        auto whyNotLoading = [](QWidget* panel, const QString& text) -> QString {
+            platform::ProgressHUD* mark = platform::ProgressHUD::HUDForView(panel);
+            if (!mark || mark->mode() != platform::ProgressHUD::Mode::Indeterminate)
+                return QStringLiteral("no spinner on the panel");
+            if (mark->labelText() != text)
+                return QStringLiteral("the mark says ") + mark->labelText();
+            return person::whyNotReachable(mark, mark->boxRect().center());
+        };
+        const QString comicId = m_f.site->comicIds().at(0);
+        m_page = m_f.openPage(comicId);
+        QVERIFY(m_page);
+        m_f.site->setFault(QStringLiteral("ios/pad/comment_list.php"), { devsite::Fault::Delay, 1500, 1 });
+        QVERIFY(person::tap(m_page->pinglunButton()));
+        VEXOCommentaryView* view = list();
+        QVERIFY(view);
+        QSignalSpy finished(view, &VEXOCommentaryView::pageFinished);
+        QTRY_COMPARE(whyNotLoading(view, QStringLiteral("正在加载...")), QString());
+        QVERIFY(view->commentList().isEmpty());
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!platform::ProgressHUD::HUDForView(view));
+        QVERIFY(!view->commentList().isEmpty());
+
+        int with = -1;
+        for (int i = 0; i < view->commentList().size() && with < 0; ++i) {
+            if (view->commentList().at(i).commentTotal_reply() > 0)
+                with = i;
+        }
+        QVERIFY(with >= 0);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        platform::TableView* table = view->tableView();
+        const QRectF r = table->rectForRowAtIndexPath(platform::IndexPath(0, with));
+        table->setContentOffset(QPointF(0, qMin(r.top(), qMax<qreal>(0, table->contentSize().height() - table->height()))));
+        platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, with));
+        QVERIFY(cell);
+        m_f.site->setFault(QStringLiteral("v3/app/ios/pad/comment/replylist"), { devsite::Fault::Delay, 1500, 1 });
+        QVERIFY(person::tapAt(cell->contentView(), QPoint(300, 8)));
+        QPointer<VEXOCommentaryReplyDetailView> thread
+            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), 40000000));
+        QVERIFY(thread);
+        QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
+        QTRY_COMPARE(whyNotLoading(thread, QStringLiteral("加载中...")), QString());
+        QVERIFY(done.wait(10000));
+        QVERIFY(!platform::ProgressHUD::HUDForView(thread));
+        QVERIFY(!thread->showReplyList().isEmpty());
     }
 
     // A tap on a row with replies opens its thread over a dark mask with the

@@ -59,7 +59,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_f.start([this](const QString& home) {
-            m_mounted = m_disk.mount(home, 8);
+            m_mounted = m_disk.mount(home, 8 * 1024);
             return true;
         }));
         if (!m_mounted)

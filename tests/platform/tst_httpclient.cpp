@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 #include "platform/ThreadSafeCookieJar.h"
 #include "support/LocalHttpServer.h"
+#include "support/SmallDisk.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -572,23 +573,68 @@ private slots:
         QTRY_VERIFY(server.clientClosed());
     }
 
-    // A file download goes to disk and resumes where it stopped: it keeps
-    // only the idle time-out, so a long one that keeps receiving completes.
-    void fileDownloadOutlivesTheDeadline()
+    // The deadline is the caller's whole wait: a transfer that waited behind
+    // four others holding their connections ends as soon as a slot frees
+    // once its deadline from start() has passed, and is never sent then (a
+    // POST given up is not one the server may act on).
+    void deadlineCountsTheWaitBehindOthers()
+    {
+        TimeoutOverride timeout(20000);
+        QObject receiver;
+        QElapsedTimer clock;
+        clock.start();
+        int held = 0;
+        for (int i = 0; i < HttpClient::kMaxConcurrentTransfers; ++i) {
+            HttpRequest hold = HttpRequest::get(m_server->url(QStringLiteral("/hold?tag=%1").arg(i)));
+            hold.deadlineMs = 2000;
+            HttpClient::shared().start(hold, &receiver, [&](const HttpResult&) { ++held; });
+        }
+        HttpRequest post = HttpRequest::postForm(m_server->url("/echo"), { { "order", "1" } });
+        post.deadlineMs = 1500;
+        qint64 endedAt = -1;
+        HttpResult last;
+        HttpClient::shared().start(post, &receiver, [&](const HttpResult& r) {
+            endedAt = clock.elapsed();
+            last = r;
+        });
+        QCOMPARE(HttpClient::shared().waitingCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 10000);
+        QTRY_COMPARE(held, HttpClient::kMaxConcurrentTransfers);
+        QVERIFY(last.timedOut);
+        QVERIFY(last.deadlinePassed);
+        QVERIFY(!last.hasReply());
+        // Ended when the slot freed, not a whole deadline after it.
+        QVERIFY2(endedAt < 3000, qPrintable(QString::number(endedAt)));
+        QCOMPARE(m_server->countFor("/echo"), 0);
+    }
+
+    // A file download on a full disk is never moved into place cut short:
+    // the last bytes fail only as they leave the file's buffer, and the
+    // download fails instead of handing over a cut or empty page.
+    void fullDiskFileDownloadIsNotCut()
     {
         QTemporaryDir dir;
-        const QByteArray body = testsupport::patternBytes(30);
-        DripServer server("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 30\r\n", body, 20);
-        DeadlineOverride deadline(150);
-        HttpRequest request = HttpRequest::get(server.url());
+        testsupport::SmallDisk disk;
+        if (!disk.mount(dir.path(), 64))
+            QSKIP("cannot mount a small file system here");
+        disk.fill(4096);
+        HttpRequest request = HttpRequest::get(m_server->url("/bytes?size=12000"));
         request.downloadDestinationPath = dir.filePath("page.png");
         Outcome outcome;
         HttpClient::shared().start(request, this, outcome.callback());
         QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 5000);
-        QVERIFY2(outcome.result.hasReply(), qPrintable(outcome.result.error));
+        QVERIFY(!outcome.result.hasReply());
+        QVERIFY(!QFile::exists(request.downloadDestinationPath));
+
+        // With room again the same download completes whole.
+        QFile::remove(disk.fillerPath());
+        Outcome again;
+        HttpClient::shared().start(request, this, again.callback());
+        QTRY_COMPARE_WITH_TIMEOUT(again.calls, 1, 5000);
+        QVERIFY2(again.result.hasReply(), qPrintable(again.result.error));
         QFile file(request.downloadDestinationPath);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), body);
+        QCOMPARE(file.readAll(), testsupport::patternBytes(12000));
     }
 
     // A reply kept in memory is capped even when the caller names no cap;

@@ -4,6 +4,7 @@
 #include "platform/ShareClient.h"
 #include "platform/SingleInstance.h"
 #include "platform/StatisticsClient.h"
+#include "support/SmallDisk.h"
 #include "support/TestHome.h"
 
 #ifdef INKFOX_HAVE_DEVSITE
@@ -86,6 +87,48 @@ private slots:
         QFile log(platform::StatisticsClient::logFilePath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(!log.readAll().contains("SECRET-APP-KEY"));
+    }
+
+    // A full disk leaves the statistics log and the share outbox as they
+    // were, never ending in a cut record; the next record after room comes
+    // back follows whole.
+    void fullDiskLeavesNoCutRecords()
+    {
+        const QString folder = m_home->filePath("small-services/");
+        testsupport::SmallDisk disk;
+        if (!disk.mount(folder, 64))
+            QSKIP("cannot mount a small file system here");
+        platform::OutsideServiceSettings::setStorageFolder(folder);
+        struct Restore {
+            QString folder;
+            ~Restore() { platform::OutsideServiceSettings::setStorageFolder(folder); }
+        } restore { m_folder };
+        platform::StatisticsClient& stats = platform::StatisticsClient::shared();
+        stats.startWithAppkey("KEY", 0, "devchannel");
+        disk.fill(4096);
+        stats.event("open_comic", QString(12000, QLatin1Char('x')));
+        QList<int> codes;
+        platform::ShareClient::shared().postSNS({ "sina" }, QString(12000, QLatin1Char('y')), QImage(),
+            [&codes](int code) { codes.append(code); });
+        QTRY_COMPARE(codes, QList<int> { 500 });
+
+        QFile::remove(disk.fillerPath());
+        stats.event("open_comic", "101");
+        for (const QString& path : { platform::StatisticsClient::logFilePath(), platform::ShareClient::outboxFilePath() }) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue; // nothing written at all
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.isEmpty())
+                    continue;
+                QJsonParseError error;
+                QJsonDocument::fromJson(line, &error);
+                QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(path + ": a cut record"));
+            }
+        }
+        const QList<QJsonObject> lines = jsonLines(platform::StatisticsClient::logFilePath());
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.last().value("label").toString(), QStringLiteral("101"));
     }
 
     void sharesGoToTheOutboxAndCompleteWith200()

@@ -1,9 +1,13 @@
 #include "platform/RemoteImageLoader.h"
 #include "platform/RemoteImageView.h"
+#include "support/SmallDisk.h"
 #include "support/TestHome.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QPainter>
@@ -22,6 +26,23 @@ QByteArray pngOf(const QColor& color, QSize size = QSize(10, 10))
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A picture that does not compress: its PNG is about `side` * `side` * 3
+// bytes.
+QByteArray noisePng(int seed, int side = 80)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random { quint32(seed) };
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -53,6 +74,10 @@ public:
         server.route("/green.png", [] {
             return QHttpServerResponse("image/png", pngOf(Qt::green));
         });
+        server.route("/noise/<arg>.png", [this](int n) {
+            ++noiseRequests;
+            return QHttpServerResponse("image/png", noisePng(n));
+        });
         server.route("/text", [] {
             return QHttpServerResponse("text/plain", QByteArray("not a picture"));
         });
@@ -71,7 +96,9 @@ public:
     QHttpServer server;
     quint16 port = 0;
     int redRequests = 0;
+    int noiseRequests = 0;
 };
+
 
 } // namespace
 
@@ -117,6 +144,55 @@ private slots:
         QTRY_COMPARE(thirdResults, QList<bool> { true });
         QCOMPARE(centreOf(third.image()), QColor(Qt::red));
         QCOMPARE(site.redRequests, 1);
+    }
+
+    // With the disk full the cache keeps no file it could not write whole
+    // (a picture is taken from the transfer, shown, and not kept), and an
+    // empty entry, as a crash or a full disk leaves it, is never read as a
+    // picture: the picture is fetched again.
+    void fullDiskKeepsNoCutPictures()
+    {
+        testsupport::TestHome home;
+        Site site;
+        const QString folder = QFileInfo(RemoteImageLoader::shared()->diskPathFor(QUrl(site.url("/red.png")))).absolutePath();
+        testsupport::SmallDisk disk;
+        if (!disk.mount(folder, 256))
+            QSKIP("cannot mount a small file system here");
+        disk.fill(8 * 1024);
+        RemoteImageLoader::shared()->clearMemoryCache();
+
+        QList<std::shared_ptr<RemoteImageView>> views;
+        int shown = 0;
+        for (int n = 0; n < 8; ++n) {
+            auto view = std::make_shared<RemoteImageView>();
+            view->resize(20, 20);
+            view->setImageUrl(site.url(QStringLiteral("/noise/%1.png").arg(n)), placeholder(), [&](bool ok) { shown += ok; });
+            views << view;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shown, 8, 10000);
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (file.fileName() == QLatin1String("filler"))
+                continue;
+            QVERIFY2(file.size() > 0, qPrintable(file.fileName() + " is empty"));
+            QVERIFY2(!QImage(file.absoluteFilePath()).isNull(), qPrintable(file.fileName() + " is no whole picture"));
+        }
+
+        // An empty entry where a picture was kept.
+        QFile::remove(disk.fillerPath());
+        const QString url = site.url("/noise/100.png");
+        QFile empty(RemoteImageLoader::shared()->diskPathFor(QUrl(url)));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        const int before = site.noiseRequests;
+        RemoteImageView view;
+        view.resize(20, 20);
+        QSignalSpy loaded(&view, &RemoteImageView::imageLoaded);
+        view.setImageUrl(url, placeholder());
+        QTRY_COMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QCOMPARE(site.noiseRequests, before + 1);
+        QCOMPARE(view.image().size(), QSize(80, 80));
+        QVERIFY(QFileInfo(empty.fileName()).size() > 0);
     }
 
     void reusedViewIgnoresTheLateReply()

@@ -463,6 +463,20 @@ private slots:
         c.check(service.get());
     }
 
+    // Whatever the site does, nobody waits on a request longer than thirty
+    // seconds before the screen tells of the failure and offers its retry:
+    // a reply dripping a byte now and then is ended by then.
+    void noRequestIsWaitedOnLongerThanThirtySeconds()
+    {
+        for (const Case& c : cases()) {
+            const std::unique_ptr<VEXOHttpBaseWebService> service = c.make();
+            const std::optional<platform::HttpRequest> request = service->getRequest();
+            QVERIFY(request);
+            const int deadline = request->effectiveDeadlineMs(platform::HttpClient::transferDeadline());
+            QVERIFY2(deadline > 0 && deadline <= 30000, qPrintable(QStringLiteral("%1: %2 ms").arg(c.name).arg(deadline)));
+        }
+    }
+
     void purchaseChapterTextIsEscapedOnlyOnce()
     {
         m_server->serveCanned("/v3/app/ios/pad/buyChapter/buy", "{}");

@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QString>
 
-// A small file system (tmpfs) mounted over a test's folder, which can be
-// filled to the last byte and freed again: the app meets a full disk as a
-// person's tablet gives it. Mounting needs the rights to; without them
-// mount() is false and the case skips.
+// A small file system (tmpfs) mounted over a test's folder for the life of
+// the object, which can be filled to the last byte (or to a few bytes) and
+// freed again: the app meets a full disk as a person's tablet gives it.
+// Mounting needs the rights to; without them mount() is false and the case
+// skips.
 namespace testsupport {
 
 class SmallDisk {
@@ -23,11 +25,11 @@ public:
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
-    // Mounts a file system of `megabytes` over `path` (made first).
-    bool mount(const QString& path, int megabytes)
+    // Mounts a file system of `kilobytes` over `path` (made first).
+    bool mount(const QString& path, int kilobytes)
     {
         QDir().mkpath(path);
-        const QString size = QStringLiteral("size=%1m").arg(megabytes);
+        const QString size = QStringLiteral("size=%1k").arg(kilobytes);
         if (QProcess::execute(QStringLiteral("mount"),
                 { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), size, QStringLiteral("tmpfs"),
                     path })
@@ -37,14 +39,17 @@ public:
         return true;
     }
 
-    // Writes a filler file until the file system takes no more.
-    bool fill()
+    // Writes a filler file until about `leftBytes` are free (0: until the
+    // file system takes no more).
+    bool fill(qint64 leftBytes = 0)
     {
         QFile filler(fillerPath());
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
             return false;
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) {
+        while (leftBytes <= 0 || QStorageInfo(m_path).bytesAvailable() > leftBytes) {
+            if (filler.write(block) != block.size() || !filler.flush())
+                break;
         }
         filler.close();
         return true;
@@ -53,9 +58,9 @@ public:
     // Gives the filler's room back.
     bool free() { return QFile::remove(fillerPath()); }
 
-private:
     QString fillerPath() const { return m_path + QStringLiteral("/filler"); }
 
+private:
     QString m_path;
 };
 

@@ -67,7 +67,7 @@ enum class Fault {
     Http404,         // HTTP 404 with an HTML body
     Reset,           // the connection is reset without an answer
     InvalidUtf8,     // the JSON body carries bytes that are not UTF-8
-    NumbersForTexts, // every numeric text in the JSON reply becomes a JSON number
+    NumbersForTexts, // every numeric text in the JSON reply becomes a JSON number (but members named in `pattern`, split by ",")
     UnsafeId,        // every id ("..._id", "id") becomes `pattern` with %1 = the id ("../%1" by default)
     ShortPageList,   // the "data" page list loses its last `amount` entries
     LongPageList,    // the "data" page list gains `amount` extra entries
@@ -80,6 +80,7 @@ enum class Fault {
     DropField,       // every member named `pattern` leaves the JSON reply, at any depth
     SetNumbers,      // every member named in `pattern` (names split by ","), at any depth, becomes the number `amount`
     SetTexts,        // every member named in `pattern` (names split by ","), at any depth, becomes the text `text`
+    NullItems,       // every element of the top-level list named `pattern` ("data" by default) becomes null
 };
 
 struct FaultRule {
