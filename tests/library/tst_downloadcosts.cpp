@@ -275,6 +275,15 @@ private slots:
             mkdirs = calls().mkdirs;
             walks = calls().walks;
         }
+        int syncCalls = 0;
+        for (int n : syncs)
+            syncCalls += n;
+        int folderCalls = 0;
+        for (const devsite::ChapterRef& c : chapters)
+            folderCalls += mkdirs.value(cleanPath(VEXOPersistenceManager::chapterDirWithComicId(c.comicId, c.chapterId)));
+        qInfo().noquote() << QStringLiteral("%1 items in %2 ms: %3 syncs, %4 chapter-folder mkdirs, %5 row writes, "
+                                            "%6 view-tree searches")
+                                 .arg(items).arg(elapsedMs).arg(syncCalls).arg(folderCalls).arg(rowWrites).arg(walks);
         for (const devsite::ChapterRef& c : chapters) {
             QVERIFY(m_db->getDownloadChapterWithChapterId(c.chapterId)->isFinishDownload());
             const QString folder = VEXOPersistenceManager::chapterDirWithComicId(c.comicId, c.chapterId);
