@@ -21,7 +21,9 @@
 // 0.5), CPU per page against curl at 0 ms (goal at most 5) and pages a
 // second against curl at 20 ms (goal at least 0.9).
 //
-//   build/bench/bench_download [rounds]     (default 5)
+//   build/bench/bench_download [rounds [0|20]]     (default 5 rounds, both)
+//
+// BENCH_DOWNLOAD_WRAP names a command to run the app under (a profiler).
 
 #include "app/VEXOAppDelegate.h"
 #include "comic/VEXOChapterView.h"
@@ -284,7 +286,12 @@ Run runEngine(const Workload& w, const QUrl& base)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--app"), w.comicId });
+    // BENCH_DOWNLOAD_WRAP: a command the app runs under, e.g. a profiler's
+    // ("perf record -g -o app.data --"); each run replaces the last one's
+    // output.
+    QStringList command = QString::fromLocal8Bit(qgetenv("BENCH_DOWNLOAD_WRAP")).split(' ', Qt::SkipEmptyParts);
+    command << QCoreApplication::applicationFilePath() << QStringLiteral("--app") << w.comicId;
+    app.start(command.takeFirst(), command);
     if (!app.waitForFinished(kRunDeadlineMs + 60000)) {
         app.kill();
         app.waitForFinished();
@@ -321,6 +328,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int onlyLatency = argc > 2 ? atoi(argv[2]) : -1;
     qputenv("INKFOX_SECRET_BACKEND", "file");
     QTemporaryDir scratch;
     qputenv("INKFOX_HOME", scratch.filePath(QStringLiteral("home")).toUtf8());
@@ -357,6 +365,8 @@ int main(int argc, char* argv[])
     Figures at[2];
     for (int l = 0; l < 2; ++l) {
         const int latency = l == 0 ? 0 : 20;
+        if (onlyLatency >= 0 && latency != onlyLatency)
+            continue;
         site.control(QStringLiteral("faults/clear"), {});
         if (latency > 0) {
             for (const char* path : { "img/page/*", "ios/pad/*" })

@@ -12,7 +12,6 @@
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,21 +48,14 @@ bool VEXODownloadItemTask::syncChapterFolder() const
     const QString folder = chapterFolder();
     if (folder.isEmpty())
         return false;
-    bool ok = true;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue; // gone meanwhile (a part file renamed)
-        ok = ::fdatasync(fd) == 0 && ok;
-        ::close(fd);
-    }
-    // The names too: a page renamed into place is found after a crash.
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (dir < 0)
+        return false;
+    // One sync of the file system that holds the folder: every file of the
+    // chapter and every name renamed into place reach the disk together,
+    // with one flush of the device rather than one for each file.
+    const bool ok = ::syncfs(dir) == 0;
+    ::close(dir);
     return ok;
 }
 

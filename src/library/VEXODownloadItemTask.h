@@ -46,7 +46,8 @@ protected:
     // empty when the ids are unusable.
     QString chapterFolder() const;
 
-    // Syncs every file of the chapter folder, and the folder, to the disk.
+    // Syncs every file of the chapter folder, and the folder, to the disk
+    // (the file system that holds them, at once).
     bool syncChapterFolder() const;
 
     // Notes the page as done for `kind` in the head's items and writes the

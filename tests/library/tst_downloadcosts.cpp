@@ -1,8 +1,8 @@
 // What a download costs besides its transfers: the syncs of the chapter's
 // files, the folders it makes, the writes of its row and the main thread's
 // searches for the open comic page. The suite counts the calls themselves:
-// it defines fdatasync, mkdir and platform::viewWithTag, which take the
-// place of the C library's and the app library's for the whole process,
+// it defines fdatasync, syncfs, mkdir and platform::viewWithTag, which take
+// the place of the C library's and the app library's for the whole process,
 // note each call and hand it on.
 
 #include "comic/VEXOComicHomePageView.h"
@@ -46,6 +46,7 @@ struct CallLog {
     std::mutex mutex;
     bool on = false;
     QHash<QString, int> syncs;  // file -> fdatasync calls
+    QHash<QString, int> fsSyncs; // file or folder -> syncfs calls
     QHash<QString, int> mkdirs; // folder -> mkdir calls
     QWidget* watchedRoot = nullptr;
     int walks = 0; // viewWithTag calls on watchedRoot
@@ -87,6 +88,18 @@ extern "C" int fdatasync(int fd)
         std::lock_guard lock(log.mutex);
         if (log.on)
             ++log.syncs[pathOfFd(fd)];
+    }
+    return real(fd);
+}
+
+extern "C" int syncfs(int fd)
+{
+    static const auto real = next<int (*)(int)>("syncfs");
+    CallLog& log = calls();
+    {
+        std::lock_guard lock(log.mutex);
+        if (log.on)
+            ++log.fsSyncs[pathOfFd(fd)];
     }
     return real(fd);
 }
@@ -219,8 +232,9 @@ private slots:
 
     void cleanupTestCase() { m_site.reset(); }
 
-    // Two chapters downloaded with a comic page open: every page image and
-    // comment file is synced once, when its chapter is done; each chapter
+    // Two chapters downloaded with a comic page open: the page images and
+    // comment files are synced together once, when their chapter is done;
+    // each chapter
     // folder is made once; a chapter's row is written about twice a second
     // at most and once when it ends, not for every item; and the engine
     // finds the open comic page without searching the view tree for each
@@ -254,6 +268,7 @@ private slots:
         {
             std::lock_guard lock(calls().mutex);
             calls().syncs.clear();
+            calls().fsSyncs.clear();
             calls().mkdirs.clear();
             calls().walks = 0;
             calls().on = true;
@@ -266,17 +281,20 @@ private slots:
         const qint64 elapsedMs = took.elapsed();
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
 
-        QHash<QString, int> syncs, mkdirs;
+        QHash<QString, int> syncs, fsSyncs, mkdirs;
         int walks = 0;
         {
             std::lock_guard lock(calls().mutex);
             calls().on = false;
             syncs = calls().syncs;
+            fsSyncs = calls().fsSyncs;
             mkdirs = calls().mkdirs;
             walks = calls().walks;
         }
         int syncCalls = 0;
         for (int n : syncs)
+            syncCalls += n;
+        for (int n : fsSyncs)
             syncCalls += n;
         int folderCalls = 0;
         for (const devsite::ChapterRef& c : chapters)
@@ -292,9 +310,12 @@ private slots:
                 itemFiles << VEXOPersistenceManager::pageFileWithComicId(c.comicId, c.chapterId, p.pageId)
                           << VEXOPersistenceManager::tucaoFileWithComicId(c.comicId, c.chapterId, p.pageId);
             }
+            // Together, once: one sync of the file system from the chapter
+            // folder when the chapter is done, none of a file on its own.
+            QCOMPARE(fsSyncs.value(cleanPath(folder)), 1);
             for (const QString& file : itemFiles) {
                 QVERIFY2(QFileInfo::exists(file), qPrintable(file));
-                QVERIFY2(syncs.value(cleanPath(file)) == 1,
+                QVERIFY2(syncs.value(cleanPath(file)) == 0,
                     qPrintable(QStringLiteral("%1 synced %2 times").arg(file).arg(syncs.value(cleanPath(file)))));
             }
             // The page-list task makes the folder (a first mkdir may fail
