@@ -1,51 +1,60 @@
-// The download engine against the stand-in site running as its own process:
-// 20 chapters of (nearly) 40 pages with page images of about 300 KB, with 0 ms
-// and 20 ms of latency added to every request. For each case it prints the
-// engine's pages per second, the peak memory it added to the idle process
-// (VmHWM, reset before each run, minus VmRSS at rest),
-// and the pages per second of curl fetching the same URLs (page lists,
-// images, comment lists) over 2 parallel connections, the most that 2
-// transfers at once can reach, and of the app's HTTP client alone on two
-// worker threads (the same transfers, nothing stored). Next to the rates it
-// prints the CPU time per page of the engine (this process, during the
-// download) and of curl (the child's user and system time). The engine,
-// curl and the client take turns within each round.
+// The download of a whole comic as a reader starts it, end to end, beside
+// curl on the same URLs. The stand-in site runs as its own process; a free
+// comic grown to 24 chapters (about 500 pages and as many comment lists,
+// page images of about 300 KB) is downloaded with 0 ms and with 20 ms added
+// to every reply.
 //
-// Goals: at 0 ms at least 0.5 times curl's pages per second and at most 8
-// times its CPU per page; at 20 ms at least 0.85 times curl's rate.
+// Each engine run is this program started again as the app: the app's
+// delegate starts as main() starts it, on a fresh data folder, the comic
+// page of the comic is opened and stays open, its "全部下载" button is
+// tapped and the size question answered; the run ends when the download
+// queue is empty. It reports the time from the answer to the end, its CPU
+// time over the same span (every thread of the app) and the peak memory the
+// download added. curl fetches the same URLs (page lists, images, comment
+// lists) over 2 parallel connections, the most that 2 transfers at once can
+// reach; the app's HTTP client alone on two worker threads (the same
+// transfers, nothing stored) shows what the transfers cost the app. Within
+// each round the engine, curl and the client take turns, so a slow spell of
+// the machine falls on all three.
 //
-//   build/bench/bench_download [rounds]     (default 5)
+// Printed from one run: pages a second against curl at 0 ms (goal at least
+// 0.5), CPU per page against curl at 0 ms (goal at most 5) and pages a
+// second against curl at 20 ms (goal at least 0.9).
+//
+//   build/bench/bench_download [rounds [0|20]]     (default 5 rounds, both)
+//
+// BENCH_DOWNLOAD_WRAP names a command to run the app under (a profiler).
 
-#include "state/VEXOAppGlobalData.h"
-#include "library/VEXODownloadManager.h"
-#include "model/VEXOPageInfoDTO.h"
+#include "app/VEXOAppDelegate.h"
+#include "comic/VEXOChapterView.h"
+#include "comic/VEXOComicHomePageView.h"
+#include "common/VEXOScreenMakers.h"
+#include "platform/AlertView.h"
 #include "platform/HttpClient.h"
+#include "platform/ImageButton.h"
 #include "platform/NotificationCenter.h"
-#include "store/VEXODatabaseManager.h"
-#include "store/VEXOPersistenceManager.h"
+#include "platform/TabletWindow.h"
 
 #include "devsite/DevSite.h"
 
 #include "SiteProcess.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QThread>
+#include <QSignalSpy>
 #include <QSize>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -53,8 +62,9 @@ namespace {
 using bench::httpGet;
 using bench::Site;
 
-constexpr int kChapters = 20;
-constexpr int kPages = 40;
+constexpr int kChapters = 24;
+constexpr int kPagesWanted = 500;
+constexpr int kRunDeadlineMs = 600000;
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM").
 qint64 statusKb(const QByteArray& key)
@@ -69,8 +79,6 @@ qint64 statusKb(const QByteArray& key)
     return 0;
 }
 
-// Starts a new peak: the kernel sets VmHWM back to the current resident
-// size. False when the kernel refuses (the peak is then the process's).
 // CPU seconds (user and system) of this process, or of its waited-for
 // children.
 double cpuSeconds(int who)
@@ -80,36 +88,116 @@ double cpuSeconds(int who)
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Starts a new peak: the kernel sets VmHWM back to the current resident
+// size. False when the kernel refuses (the peak is then the process's).
 bool resetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
+// The app side ---------------------------------------------------------------
+
+int appFail(const char* what)
+{
+    std::fprintf(stderr, "bench_download app: %s\n", what);
+    return 2;
+}
+
+// Runs the app, downloads the whole comic through its comic page and prints
+// "run <seconds> <cpu seconds> <finished chapters> <peak added kB>".
+int runApp(int argc, char** argv, const QString& comicId)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Inkfox"));
+    QApplication::setOrganizationName(QStringLiteral("Inkfox"));
+    VEXOAppDelegate delegate;
+    delegate.didFinishLaunching();
+    platform::TabletWindow* window = delegate.window();
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return appFail("no window");
+    auto* page = qobject_cast<VEXOComicHomePageView*>(VEXOScreenMakers::openComicHomePage(comicId, nullptr));
+    if (!page)
+        return appFail("no comic page");
+    QSignalSpy shown(page, &VEXOComicHomePageView::chapterRowsShown);
+    if (!shown.wait(30000))
+        return appFail("the comic page showed no chapters");
+    QTest::qWait(500); // the page has slid in
+    VEXOChapterView* list = page->chapterView();
+    QTest::mouseClick(list->allDownOrAllCancelButton(), Qt::LeftButton);
+    const QList<platform::AlertView*> alerts = platform::AlertView::visibleAlerts();
+    if (alerts.isEmpty())
+        return appFail("no size question");
+
+    QEventLoop loop;
+    QObject observer;
+    int finished = 0;
+    bool started = false;
+    platform::NotificationCenter::defaultCenter().addObserver(&observer,
+        QStringLiteral("DownloadCountChangeNotification"), [&](const platform::Notification& n) {
+            const QString count = n.userInfo.value(QStringLiteral("DownloadCount")).toString();
+            if (count != QLatin1String("0"))
+                started = true;
+            else if (started)
+                loop.quit();
+        });
+    platform::NotificationCenter::defaultCenter().addObserver(&observer,
+        QStringLiteral("DownloadFinishNotification"), [&](const platform::Notification&) { ++finished; });
+    QTimer::singleShot(kRunDeadlineMs, &loop, &QEventLoop::quit);
+
+    const qint64 idle = statusKb("VmRSS");
+    const bool peakReset = resetPeak();
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer t;
+    t.start();
+    alerts.last()->clickButton(0);
+    if (started || finished == 0)
+        loop.exec();
+    const double seconds = t.elapsed() / 1000.0;
+    const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const qint64 peak = peakReset ? statusKb("VmHWM") - idle : -1;
+    std::printf("run %.3f %.3f %d %lld\n", seconds, cpu, finished, static_cast<long long>(peak));
+    std::fflush(stdout);
+    return 0;
+}
+
+// The benchmark side -----------------------------------------------------------
 
 struct Workload {
+    QString comicId;
     QList<devsite::ChapterRef> chapters;
     QStringList urls; // what a full download fetches, for curl
     int pages = 0;
 };
 
-// The chapters nearest to 40 pages, read from an in-process copy of the
-// site on the same data folder before the site process starts.
+// A free comic grown to 24 chapters, the one whose pages come nearest to
+// 500, made in an in-process copy of the site on the data folder before the
+// site process starts.
 Workload chooseWorkload(const QString& dataDir)
 {
     Workload w;
     devsite::DevSite content;
     if (!content.start(0, dataDir, 1, false))
         return w;
-    QList<devsite::ChapterRef> all;
+    int best = -1;
     for (const QString& comicId : content.comicIdsOfKind(0)) {
         const std::optional<devsite::ComicRef> comic = content.comic(comicId);
+        if (!comic || comic->chapters.isEmpty() || comic->chapters.size() > kChapters)
+            continue;
+        int pages = 0;
         for (const devsite::ChapterRef& c : comic->chapters)
-            all << *content.chapter(c.chapterId);
+            pages += c.pageCount;
+        pages += int(kChapters - comic->chapters.size()) * comic->chapters.first().pageCount;
+        if (best < 0 || qAbs(pages - kPagesWanted) < qAbs(best - kPagesWanted)) {
+            best = pages;
+            w.comicId = comicId;
+        }
     }
-    std::stable_sort(all.begin(), all.end(),
-        [](const auto& a, const auto& b) { return qAbs(a.pageCount - kPages) < qAbs(b.pageCount - kPages); });
-    w.chapters = all.mid(0, kChapters);
+    if (w.comicId.isEmpty() || content.extendComic(w.comicId, kChapters) != kChapters)
+        return w;
+    const std::optional<devsite::ComicRef> grown = content.comic(w.comicId);
+    for (const devsite::ChapterRef& c : grown->chapters)
+        w.chapters << *content.chapter(c.chapterId);
     content.stop();
     return w;
 }
@@ -129,12 +217,14 @@ void fillUrls(Workload& w, const QUrl& base)
     }
 }
 
-struct CurlRun {
+struct Run {
     double seconds = 0;
     double cpu = 0;
+    bool complete = true;
+    qint64 peakAddedKb = -1;
 };
 
-CurlRun runCurl(const Workload& w, const QString& scratch)
+Run runCurl(const Workload& w, const QString& scratch)
 {
     const QString config = scratch + QStringLiteral("/curl.cfg");
     QFile f(config);
@@ -143,21 +233,21 @@ CurlRun runCurl(const Workload& w, const QString& scratch)
         f.write("url = \"" + url.toUtf8() + "\"\noutput = \"/dev/null\"\n");
     f.close();
     QProcess curl;
-    CurlRun run;
+    Run run;
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
     curl.start(QStringLiteral("curl"), { "-s", "--parallel", "--parallel-max", "2", "-K", config });
     // The site runs in its own process, so waiting here blocks nothing.
-    curl.waitForFinished(600000);
+    curl.waitForFinished(kRunDeadlineMs);
     run.seconds = t.elapsed() / 1000.0;
     run.cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    run.complete = curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
     return run;
 }
 
 // The app's HTTP client alone: two worker threads taking the same URLs as
-// curl in turn with blocking transfers, storing nothing. The engine cannot
-// be faster than this.
+// curl in turn with blocking transfers, storing nothing.
 double runClient(const Workload& w)
 {
     std::atomic<int> next { 0 };
@@ -182,75 +272,63 @@ double runClient(const Workload& w)
     return t.elapsed() / 1000.0;
 }
 
-struct EngineRun {
-    double seconds = 0;
-    double cpu = 0;
-    qint64 peakAddedKb = 0;
-    bool peakReset = false;
-    bool complete = false;
-};
-
-EngineRun runEngine(const Workload& w, const QUrl& base)
+// One engine run: the app started as a child on a fresh data folder.
+Run runEngine(const Workload& w, const QUrl& base)
 {
-    EngineRun run;
+    Run run;
+    run.complete = false;
     QTemporaryDir home;
-    qputenv("INKFOX_HOME", home.path().toUtf8());
-    qputenv("INKFOX_APP_SERVER", base.toString().toUtf8());
-    VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile());
-    {
-        VEXODatabaseManager db(VEXOPersistenceManager::dbFile());
-        QList<VEXODownloadChapterInfoDTO> records;
-        for (const devsite::ChapterRef& c : w.chapters) {
-            if (!db.getDownloadComicWithComic(c.comicId)) {
-                VEXODownloadComicInfoDTO comic;
-                comic.setComicId(c.comicId);
-                db.addDownlaodComicWithComic(comic);
-            }
-            VEXODownloadChapterInfoDTO r;
-            r.setComicId(c.comicId);
-            r.setChapterId(c.chapterId);
-            r.setChapterName(c.name);
-            r.setImageCount(c.pageCount);
-            r.setImageSize(c.sizeKb);
-            db.addDownlaodChapter(r);
-            records << r;
-        }
-
-        const qint64 idle = statusKb("VmRSS");
-        run.peakReset = resetPeak();
-        VEXODownloadManager engine;
-        int finished = 0;
-        QEventLoop loop;
-        QObject observer;
-        platform::NotificationCenter::defaultCenter().addObserver(&observer,
-            QStringLiteral("DownloadCountChangeNotification"), [&](const platform::Notification& n) {
-                if (n.userInfo.value(QStringLiteral("DownloadCount")).toString() == QLatin1String("0"))
-                    loop.quit();
-            });
-        platform::NotificationCenter::defaultCenter().addObserver(&observer,
-            QStringLiteral("DownloadFinishNotification"), [&](const platform::Notification&) { ++finished; });
-        QElapsedTimer t;
-        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-        t.start();
-        engine.beginDownloadChapterList(records);
-        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-        loop.exec();
-        run.seconds = t.elapsed() / 1000.0;
-        run.cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
-        run.peakAddedKb = statusKb("VmHWM") - idle;
-        run.complete = finished == kChapters;
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("INKFOX_HOME"), home.path());
+    env.insert(QStringLiteral("INKFOX_APP_SERVER"), base.toString());
+    env.insert(QStringLiteral("INKFOX_SECRET_BACKEND"), QStringLiteral("file"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // BENCH_DOWNLOAD_WRAP: a command the app runs under, e.g. a profiler's
+    // ("perf record -g -o app.data --"); each run replaces the last one's
+    // output.
+    QStringList command = QString::fromLocal8Bit(qgetenv("BENCH_DOWNLOAD_WRAP")).split(' ', Qt::SkipEmptyParts);
+    command << QCoreApplication::applicationFilePath() << QStringLiteral("--app") << w.comicId;
+    app.start(command.takeFirst(), command);
+    if (!app.waitForFinished(kRunDeadlineMs + 60000)) {
+        app.kill();
+        app.waitForFinished();
     }
+    const QList<QByteArray> lines = app.readAllStandardOutput().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 5 && f[0] == "run") {
+            run.seconds = f[1].toDouble();
+            run.cpu = f[2].toDouble();
+            run.complete = f[3].toInt() == w.chapters.size();
+            run.peakAddedKb = f[4].toLongLong();
+        }
+    }
+    if (run.seconds <= 0)
+        std::fprintf(stderr, "bench_download: the app run gave no figures\n");
     return run;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (argc > 2 && qstrcmp(argv[1], "--app") == 0)
+        return runApp(argc, argv, QString::fromUtf8(argv[2]));
+
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int onlyLatency = argc > 2 ? atoi(argv[2]) : -1;
     qputenv("INKFOX_SECRET_BACKEND", "file");
     QTemporaryDir scratch;
     qputenv("INKFOX_HOME", scratch.filePath(QStringLiteral("home")).toUtf8());
@@ -258,7 +336,7 @@ int main(int argc, char* argv[])
 
     Workload w = chooseWorkload(dataDir);
     Site site;
-    if (w.chapters.size() < kChapters || !site.start(dataDir)) {
+    if (w.chapters.size() != kChapters || !site.start(dataDir)) {
         std::fprintf(stderr, "bench_download: the stand-in site did not start\n");
         return 1;
     }
@@ -274,13 +352,21 @@ int main(int argc, char* argv[])
         if (sample.size() >= 250 * 1024)
             break;
     }
-    std::printf("bench_download: %d chapters, %d pages, page image %.0f KB, %d rounds\n", int(w.chapters.size()),
-        w.pages, sample.size() / 1024.0, rounds);
+    std::printf("bench_download: comic %s, %d chapters, %d pages and %d comment lists, page image %.0f KB, "
+                "%d rounds\n",
+        qPrintable(w.comicId), int(w.chapters.size()), w.pages, w.pages, sample.size() / 1024.0, rounds);
     std::fflush(stdout);
-    VEXOAppGlobalData::shareAppGlobalData();
     runCurl(w, scratch.path()); // warms the site's image cache
 
-    for (int latency : { 0, 20 }) {
+    struct Figures {
+        double rateRatio = 0;
+        double cpuRatio = 0;
+    };
+    Figures at[2];
+    for (int l = 0; l < 2; ++l) {
+        const int latency = l == 0 ? 0 : 20;
+        if (onlyLatency >= 0 && latency != onlyLatency)
+            continue;
         site.control(QStringLiteral("faults/clear"), {});
         if (latency > 0) {
             for (const char* path : { "img/page/*", "ios/pad/*" })
@@ -290,41 +376,36 @@ int main(int argc, char* argv[])
         std::vector<double> engineTimes, curlTimes, clientTimes, engineCpu, curlCpu;
         qint64 peak = 0;
         bool complete = true;
-        bool peakReset = true;
         for (int r = 0; r < rounds; ++r) {
-            const EngineRun e = runEngine(w, site.base);
+            const Run e = runEngine(w, site.base);
+            const Run c = runCurl(w, scratch.path());
+            const double client = runClient(w);
             engineTimes.push_back(e.seconds);
-            peak = std::max(peak, e.peakAddedKb);
-            peakReset = peakReset && e.peakReset;
-            complete = complete && e.complete;
             engineCpu.push_back(e.cpu);
-            const CurlRun c = runCurl(w, scratch.path());
+            peak = std::max(peak, e.peakAddedKb);
             curlTimes.push_back(c.seconds);
             curlCpu.push_back(c.cpu);
-            clientTimes.push_back(runClient(w));
-            std::printf("  round %d: engine %.2f s, %.2f ms CPU a page; curl %.2f s, %.2f ms CPU a page\n", r + 1,
-                e.seconds, e.cpu * 1000 / w.pages, c.seconds, c.cpu * 1000 / w.pages);
+            clientTimes.push_back(client);
+            complete = complete && e.complete && c.complete;
+            std::printf("  %2d ms round %d: engine %.2f s, %.2f ms CPU a page%s; curl %.2f s, %.2f ms CPU a page; "
+                        "client %.2f s\n",
+                latency, r + 1, e.seconds, e.cpu * 1000 / w.pages, e.complete ? "" : " (INCOMPLETE)", c.seconds,
+                c.cpu * 1000 / w.pages, client);
             std::fflush(stdout);
         }
-        std::sort(engineCpu.begin(), engineCpu.end());
-        std::sort(curlCpu.begin(), curlCpu.end());
-        std::sort(clientTimes.begin(), clientTimes.end());
-        std::sort(engineTimes.begin(), engineTimes.end());
-        std::sort(curlTimes.begin(), curlTimes.end());
-        const double engineRate = w.pages / engineTimes[engineTimes.size() / 2];
-        const double curlRate = w.pages / curlTimes[curlTimes.size() / 2];
-        std::printf("latency %2d ms: engine %.1f pages/s (median of %d)%s, peak VmHWM +%.1f MB over idle%s; "
-                    "curl x2 %.1f pages/s; ratio %.2f (HTTP client alone x2, nothing stored: %.1f pages/s)\n",
-            latency, engineRate, rounds, complete ? "" : " INCOMPLETE", peak / 1024.0,
-            peakReset ? "" : " (peak not reset: the process's own)", curlRate, engineRate / curlRate,
-            w.pages / clientTimes[clientTimes.size() / 2]);
-        const double engineCpuPage = engineCpu[engineCpu.size() / 2] * 1000 / w.pages;
-        const double curlCpuPage = curlCpu[curlCpu.size() / 2] * 1000 / w.pages;
-        std::printf("latency %2d ms: CPU a page: engine %.2f ms, curl %.2f ms; ratio %.1f (goal at 0 ms: at most "
-                    "8); rate ratio goal: %s\n",
-            latency, engineCpuPage, curlCpuPage, engineCpuPage / std::max(1e-9, curlCpuPage),
-            latency == 0 ? "at least 0.5" : "at least 0.85");
+        const double engineRate = w.pages / median(engineTimes);
+        const double curlRate = w.pages / median(curlTimes);
+        const double engineCpuPage = median(engineCpu) * 1000 / w.pages;
+        const double curlCpuPage = median(curlCpu) * 1000 / w.pages;
+        at[l] = { engineRate / curlRate, engineCpuPage / std::max(1e-9, curlCpuPage) };
+        std::printf("latency %2d ms: engine %.1f pages/s, curl x2 %.1f pages/s, HTTP client alone x2 %.1f pages/s "
+                    "(medians of %d)%s; CPU a page: engine %.2f ms, curl %.2f ms; peak memory added %.1f MB\n",
+            latency, engineRate, curlRate, w.pages / median(clientTimes), rounds, complete ? "" : " INCOMPLETE",
+            engineCpuPage, curlCpuPage, peak / 1024.0);
         std::fflush(stdout);
     }
+    std::printf("ratio pages/s vs curl at  0 ms: %.2fx (goal >= 0.5)\n", at[0].rateRatio);
+    std::printf("ratio CPU a page vs curl at 0 ms: %.1fx (goal <= 5)\n", at[0].cpuRatio);
+    std::printf("ratio pages/s vs curl at 20 ms: %.2fx (goal >= 0.9)\n", at[1].rateRatio);
     return 0;
 }

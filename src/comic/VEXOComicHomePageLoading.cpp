@@ -8,6 +8,7 @@
 #include "common/VEXOChapterAlerts.h"
 #include "common/VEXOCoinRefresh.h"
 #include "common/VEXODownloadEngine.h"
+#include "common/VEXODownloadReloadThrottle.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOUtility.h"
 #include "platform/NotificationCenter.h"
@@ -55,10 +56,15 @@ VEXOBookShelfManager& VEXOComicHomePageView::shelfManager()
 void VEXOComicHomePageView::initNotification()
 {
     platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter();
-    // The engine posts both on the main thread.
-    for (const QString& name : { kDownloadUpdate, kDownloadFail }) {
-        centre.addObserver(this, name, [this](const platform::Notification& n) { downloadUpdate(n.userInfo); });
-    }
+    // The engine posts both on the main thread. Progress comes with every
+    // stored item, so the rows follow it at most once per interval; a
+    // chapter's end shows at once.
+    m_downloadThrottle = new VEXODownloadReloadThrottle([this] { reloadDownloadRows(); }, this);
+    centre.addObserver(this, kDownloadUpdate, [this](const platform::Notification& n) {
+        if (isAboutThisComic(n.userInfo))
+            m_downloadThrottle->request();
+    });
+    centre.addObserver(this, kDownloadFail, [this](const platform::Notification& n) { downloadUpdate(n.userInfo); });
     centre.addObserver(this, kBuySuccess, [this](const platform::Notification&) { updateComic(); });
 }
 
@@ -252,10 +258,20 @@ void VEXOComicHomePageView::refreshChapterRows()
     emit chapterRowsShown();
 }
 
+bool VEXOComicHomePageView::isAboutThisComic(const QVariantMap& userInfo) const
+{
+    return userInfo.value(QStringLiteral("DownloadUpdateComicId")).toString() == m_comicId;
+}
+
 void VEXOComicHomePageView::downloadUpdate(const QVariantMap& userInfo)
 {
-    if (userInfo.value(QStringLiteral("DownloadUpdateComicId")).toString() != m_comicId)
-        return;
+    if (isAboutThisComic(userInfo))
+        reloadDownloadRows();
+}
+
+void VEXOComicHomePageView::reloadDownloadRows()
+{
+    m_downloadThrottle->reloaded();
     m_chapterListArray = getDownloadChapter();
     refreshChapterRows();
 }

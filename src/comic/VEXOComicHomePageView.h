@@ -46,6 +46,8 @@ class VEXOGetComicBasicInfoService;
 // record cache, the shelf entry and "comicInfo.txt" up to date, applies the
 // chapter access rule to every way into a chapter, buys chapters with
 // coins, toggles the shelf entry and queues downloads. Main thread.
+class VEXODownloadReloadThrottle;
+
 class VEXOComicHomePageView : public QWidget,
                               public VEXOComicHomePageControl,
                               public VEXOWartViewDelegate,
@@ -87,8 +89,11 @@ public:
     // A purchase in the reader: load again under "正在更新数据".
     void updateComic();
     // The download engine's progress and end notices: the rows follow
-    // their stored state when the notice is about this comic.
+    // their stored state when the notice is about this comic (progress at
+    // most once per VEXODownloadReloadThrottle interval).
     void downloadUpdate(const QVariantMap& userInfo);
+    bool isAboutThisComic(const QVariantMap& userInfo) const;
+    void reloadDownloadRows();
     void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
     void cacheComic(const VEXOComicInfoDTO& comic);
     void updateBookshelfWithComic(const VEXOComicInfoDTO& comic);
@@ -303,6 +308,7 @@ private:
     platform::ImageButton* m_yuepiaoButton = nullptr;
     platform::ImageButton* m_detailButton = nullptr;
     VEXOChapterView* m_chapterView = nullptr;
+    VEXODownloadReloadThrottle* m_downloadThrottle = nullptr;
     QString m_readButtonImage;
     QString m_shelfButtonImage;
 };

@@ -5,7 +5,7 @@
 #include "common/VEXOViewTags.h"
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadManager.h"
-#include "library/VEXODownloadReloadThrottle.h"
+#include "common/VEXODownloadReloadThrottle.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/Fonts.h"

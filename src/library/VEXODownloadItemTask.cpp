@@ -2,6 +2,7 @@
 
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadManager.h"
+#include "model/VEXOPageScrambler.h"
 #include "model/VEXORecordArchive.h"
 #include "platform/DiskSpace.h"
 #include "platform/HttpClient.h"
@@ -11,7 +12,6 @@
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,11 +27,11 @@ namespace Progress = VEXODownloadProgressStore;
 // Shared steps ------------------------------------------------------------------
 
 VEXODownloadItemTask::VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-    const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot, std::shared_ptr<VEXODownloadTaskLink> link,
-    quint64 generation)
+    std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
+    std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation)
     : m_chapter(chapter)
     , m_page(page)
-    , m_pageIds(pageIds)
+    , m_head(std::move(head))
     , m_snapshot(snapshot)
     , m_link(std::move(link))
     , m_generation(generation)
@@ -40,30 +40,7 @@ VEXODownloadItemTask::VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& cha
 
 QString VEXODownloadItemTask::chapterFolder() const
 {
-    const QString folder = VEXOPersistenceManager::chapterDirWithComicId(m_chapter.comicId(), m_chapter.chapterId());
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return {};
-    return folder;
-}
-
-bool VEXODownloadItemTask::mayFinishChapter(VEXODatabaseManager& db, Progress::ItemKind kind) const
-{
-    const std::optional<VEXODownloadChapterInfoDTO> row = db.getDownloadChapterWithChapterId(m_chapter.chapterId());
-    if (!row || row->isFinishDownload())
-        return false;
-    const QStringList pageDone = Progress::splitIds(row->pageCompleteIds());
-    const QStringList tucaoDone = Progress::splitIds(row->tucaoCompleteIds());
-    const QSet<QString> pages(pageDone.cbegin(), pageDone.cend());
-    const QSet<QString> tucao(tucaoDone.cbegin(), tucaoDone.cend());
-    int missing = 0;
-    for (const QString& id : m_pageIds) {
-        const bool self = id == m_page.pageId();
-        missing += !pages.contains(id) && !(self && kind == Progress::ItemKind::Page);
-        missing += !tucao.contains(id) && !(self && kind == Progress::ItemKind::Tucao);
-    }
-    // Two items are worked at once: each of the last two may be the one
-    // that finishes the chapter, whichever records last.
-    return missing <= 1;
+    return VEXOPersistenceManager::chapterDirWithComicId(m_chapter.comicId(), m_chapter.chapterId());
 }
 
 bool VEXODownloadItemTask::syncChapterFolder() const
@@ -71,21 +48,14 @@ bool VEXODownloadItemTask::syncChapterFolder() const
     const QString folder = chapterFolder();
     if (folder.isEmpty())
         return false;
-    bool ok = true;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue; // gone meanwhile (a part file renamed)
-        ok = ::fdatasync(fd) == 0 && ok;
-        ::close(fd);
-    }
-    // The names too: a page renamed into place is found after a crash.
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (dir < 0)
+        return false;
+    // One sync of the file system that holds the folder: every file of the
+    // chapter and every name renamed into place reach the disk together,
+    // with one flush of the device rather than one for each file.
+    const bool ok = ::syncfs(dir) == 0;
+    ::close(dir);
     return ok;
 }
 
@@ -94,19 +64,27 @@ bool VEXODownloadItemTask::isDiskFullAt(const QString& path)
     return !platform::DiskSpace::hasRoomFor(path, 0);
 }
 
-void VEXODownloadItemTask::recordAndReport(VEXODatabaseManager& db, Progress::ItemKind kind)
+void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Progress::ItemKind kind)
 {
-    // Pages are written without a sync each; the chapter's files reach the
-    // disk together before the chapter is marked finished.
-    if (mayFinishChapter(db, kind) && !syncChapterFolder()) {
-        qWarning() << "download: the chapter's files could not be synced";
-        report(false, false);
+    using Step = VEXODownloadHeadState::Step;
+    const Step step = m_head->accept(m_page.pageId(), kind);
+    Progress::Outcome outcome = Progress::Outcome::Recorded;
+    switch (step) {
+    case Step::Stale:
         return;
+    case Step::Kept:
+        break;
+    case Step::Finish:
+        // Pages are written without a sync each; the chapter's files reach
+        // the disk together before the chapter is marked finished.
+        if (!syncChapterFolder()) {
+            qWarning() << "download: the chapter's files could not be synced";
+            report(false, false);
+            return;
+        }
+        outcome = m_head->write(worker.database(m_snapshot.databasePath), true);
+        break;
     }
-    const auto link = m_link;
-    const quint64 generation = m_generation;
-    const Progress::Outcome outcome = Progress::recordItem(db, m_chapter.comicId(), m_chapter.chapterId(),
-        m_page.pageId(), kind, m_pageIds, [link, generation] { return link->isLive(generation); });
     switch (outcome) {
     case Progress::Outcome::Stale:
         return;
@@ -132,7 +110,7 @@ void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outO
     r.generation = m_generation;
     r.chapter = m_chapter;
     r.page = m_page;
-    r.pageIds = m_pageIds;
+    r.pageIds = m_head->pageIds();
     r.completesChapter = completesChapter;
     VEXODownloadManager* target = m_target;
     if (success) {
@@ -155,9 +133,9 @@ void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outO
 // Page task ---------------------------------------------------------------------
 
 VEXODownloadPageTask::VEXODownloadPageTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-    const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot, std::shared_ptr<VEXODownloadTaskLink> link,
-    quint64 generation)
-    : VEXODownloadItemTask(chapter, page, pageIds, snapshot, std::move(link), generation)
+    std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
+    std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation)
+    : VEXODownloadItemTask(chapter, page, std::move(head), snapshot, std::move(link), generation)
 {
 }
 
@@ -205,36 +183,51 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
         report(false, false);
         return;
     }
-    const QByteArray scrambled = VEXOUtility::encryptWithData(*bytes, m_snapshot.encryptHighId, m_snapshot.encryptLowId);
-    const QString file = chapterFolder().isEmpty()
-        ? QString()
-        : VEXOPersistenceManager::pageFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
+    // Stored scrambled for this install: its first block scrambled, then the
+    // rest of the bytes as they came (no copy of the whole page). A page
+    // shorter than a block is stored as it is.
+    QByteArray head;
+    QByteArrayView rest(*bytes);
+    if (bytes->size() >= VEXOPageScrambler::blockSize) {
+        head = m_snapshot.scramblerKeys
+            ? VEXOPageScrambler::encryptedHead(*bytes, *m_snapshot.scramblerKeys)
+            : VEXOUtility::encryptWithData(bytes->first(VEXOPageScrambler::blockSize), m_snapshot.encryptHighId,
+                m_snapshot.encryptLowId);
+        rest = rest.sliced(VEXOPageScrambler::blockSize);
+    }
+    const QString file
+        = VEXOPersistenceManager::pageFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
     // A page that would eat into the room kept for the records is not
     // started: the queue pauses until the reader frees space.
-    if (!file.isEmpty() && !platform::DiskSpace::hasRoomFor(file, scrambled.size())) {
+    if (!file.isEmpty() && !platform::DiskSpace::hasRoomFor(file, bytes->size())) {
         qWarning() << "download: no space left for a page image";
         report(false, false, true);
         return;
     }
-    if (file.isEmpty() || !writeWhole(file, scrambled)) {
+    if (file.isEmpty() || (bytes->size() >= VEXOPageScrambler::blockSize && head.size() != VEXOPageScrambler::blockSize)
+        || !writeWhole(file, head, rest)) {
         const bool full = !file.isEmpty() && isDiskFullAt(file);
         qWarning() << "download: a page image could not be written" << (full ? "(no space left)" : "");
         report(false, false, full);
         return;
     }
-    recordAndReport(worker.database(m_snapshot.databasePath), Progress::ItemKind::Page);
+    recordAndReport(worker, Progress::ItemKind::Page);
 }
 
-bool VEXODownloadPageTask::writeWhole(const QString& file, const QByteArray& bytes)
+bool VEXODownloadPageTask::writeWhole(const QString& file, QByteArrayView first, QByteArrayView rest)
 {
     // Written beside the page and renamed over it: a kill leaves the old
     // file or the new one, never a cut one under the page's name. No sync
-    // here: the chapter's last items sync the folder before it is finished.
+    // here: the chapter's last item syncs the folder before it is finished.
     const QString part = file + QStringLiteral(".part");
     QFile out(part);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Unbuffered: the bytes go from the caller's buffers to the file.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
-    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    const auto put = [&out](QByteArrayView bytes) {
+        return bytes.isEmpty() || out.write(bytes.data(), bytes.size()) == bytes.size();
+    };
+    const bool written = put(first) && put(rest) && out.flush();
     out.close();
     if (!written || out.error() != QFileDevice::NoError
         || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0) {
@@ -257,9 +250,9 @@ VEXODownloadItemTask::ReportHandler VEXODownloadPageTask::failHandler() const
 // Page-comment task --------------------------------------------------------------
 
 VEXODownloadTucaoTask::VEXODownloadTucaoTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-    const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot, std::shared_ptr<VEXODownloadTaskLink> link,
-    quint64 generation)
-    : VEXODownloadItemTask(chapter, page, pageIds, snapshot, std::move(link), generation)
+    std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
+    std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation)
+    : VEXODownloadItemTask(chapter, page, std::move(head), snapshot, std::move(link), generation)
 {
 }
 
@@ -282,9 +275,8 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
         report(false, false);
         return;
     }
-    const QString file = chapterFolder().isEmpty()
-        ? QString()
-        : VEXOPersistenceManager::tucaoFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
+    const QString file
+        = VEXOPersistenceManager::tucaoFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
     // The archive saveTucao writes ({ "Tucao": list }), written like the
     // page: whole or not at all, synced with the chapter.
     const QByteArray archive
@@ -294,7 +286,7 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
         report(false, false, !file.isEmpty() && isDiskFullAt(file));
         return;
     }
-    recordAndReport(worker.database(m_snapshot.databasePath), Progress::ItemKind::Tucao);
+    recordAndReport(worker, Progress::ItemKind::Tucao);
 }
 
 VEXODownloadItemTask::ReportHandler VEXODownloadTucaoTask::finishHandler() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/VEXODownloadHeadState.h"
 #include "library/VEXODownloadOperation.h"
 #include "library/VEXODownloadTaskLink.h"
 #include "model/VEXOTucao.h"
@@ -8,6 +9,7 @@
 #include "store/VEXOPageImageCheck.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <optional>
 
@@ -15,8 +17,9 @@ class VEXODownloadManager;
 class VEXODatabaseManager;
 
 // What the page task and the page-comment task share: one page of the head
-// chapter, the chapter's page ids, the way back to the engine, and the last
-// step (record the stored item in the download rows and report).
+// chapter, the head's items in memory (its page ids among them), the way
+// back to the engine, and the last step (note the stored item, write the
+// row when it is due, and report).
 class VEXODownloadItemTask : public VEXODownloadOperation {
 public:
     void setTarget(VEXODownloadManager* target) { m_target = target; }
@@ -33,33 +36,32 @@ public:
 
 protected:
     VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-        const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot,
+        std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
         std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation);
 
     // The chapter is still the one being downloaded (not stopped since the
     // task was made).
     bool isLive() const { return m_link->isLive(m_generation); }
-    // Makes the chapter folder when it is missing; its path, or empty when
-    // the ids are unusable or the folder cannot be made.
+    // The chapter folder's path (the page-list task made the folder), or
+    // empty when the ids are unusable.
     QString chapterFolder() const;
 
-    // Whether recording this item may finish the chapter: at most one other
-    // item of the chapter is still missing.
-    bool mayFinishChapter(VEXODatabaseManager& db, VEXODownloadProgressStore::ItemKind kind) const;
-    // Syncs every file of the chapter folder, and the folder, to the disk.
+    // Syncs every file of the chapter folder, and the folder, to the disk
+    // (the file system that holds them, at once).
     bool syncChapterFolder() const;
 
-    // Records the page as done for `kind` under the store lock; reports the
-    // finish (and the chapter's completion) or the failure. Nothing is
-    // reported when the chapter was stopped meanwhile. An item that may
-    // finish the chapter first syncs the chapter's files, so a chapter is
-    // never marked finished over pages that a crash could still cut.
-    void recordAndReport(VEXODatabaseManager& db, VEXODownloadProgressStore::ItemKind kind);
+    // Notes the page as done for `kind` in the head's items and writes the
+    // row when that is due; reports the finish (and the chapter's
+    // completion) or the failure. Nothing is reported when the chapter was
+    // stopped meanwhile. The item that completes the chapter first syncs the
+    // chapter's files, once, so a chapter is never marked finished over
+    // pages that a crash could still cut.
+    void recordAndReport(VEXODownloadWorkerContext& worker, VEXODownloadProgressStore::ItemKind kind);
     void report(bool success, bool completesChapter, bool outOfSpace = false);
 
     VEXODownloadChapterInfoDTO m_chapter;
     VEXOPageInfoDTO m_page;
-    QStringList m_pageIds;
+    std::shared_ptr<VEXODownloadHeadState> m_head;
     VEXODownloadTaskSnapshot m_snapshot;
     std::shared_ptr<VEXODownloadTaskLink> m_link;
     quint64 m_generation;
@@ -79,7 +81,7 @@ private:
 class VEXODownloadPageTask : public VEXODownloadItemTask {
 public:
     VEXODownloadPageTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-        const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot,
+        std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
         std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation);
 
     void main(VEXODownloadWorkerContext& worker) override;
@@ -97,9 +99,9 @@ public:
     // WebP by the image reader. Any thread.
     static bool isWholeImage(const QByteArray& bytes) { return VEXOPageImageCheck::isWholeImage(bytes); }
 
-    // Writes `bytes` as `file`, whole or not at all (a part file renamed
-    // into place), without syncing it.
-    static bool writeWhole(const QString& file, const QByteArray& bytes);
+    // Writes `first` and then `rest` as `file`, whole or not at all (a part
+    // file renamed into place), without syncing it.
+    static bool writeWhole(const QString& file, QByteArrayView first, QByteArrayView rest = {});
 
 private:
     ReportHandler finishHandler() const override;
@@ -112,7 +114,7 @@ private:
 class VEXODownloadTucaoTask : public VEXODownloadItemTask {
 public:
     VEXODownloadTucaoTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-        const QStringList& pageIds, const VEXODownloadTaskSnapshot& snapshot,
+        std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
         std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation);
 
     void main(VEXODownloadWorkerContext& worker) override;

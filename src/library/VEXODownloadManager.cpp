@@ -2,6 +2,7 @@
 
 #include "state/VEXOAppGlobalData.h"
 #include "common/VEXOViewTags.h"
+#include "library/VEXODownloadHeadState.h"
 #include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadOperationQueue.h"
 #include "library/VEXOGetDownloadTask.h"
@@ -11,7 +12,12 @@
 #include "store/VEXOPersistenceManager.h"
 
 #include <QCoreApplication>
+#include <QChildEvent>
+#include <QEvent>
 #include <QDebug>
+#include <QSet>
+
+#include <utility>
 
 namespace {
 
@@ -55,7 +61,11 @@ VEXODownloadManager::VEXODownloadManager(QObject* parent)
     : QObject(parent)
     , m_taskQueue(std::make_unique<VEXODownloadOperationQueue>(kMaxTransfers, kWorkers))
     , m_link(std::make_shared<VEXODownloadTaskLink>(this))
+    , m_writer(std::make_unique<VEXODownloadOperationQueue>(1, 1))
 {
+    m_writeTimer.setSingleShot(true);
+    m_writeTimer.setInterval(VEXODownloadHeadState::kWriteIntervalMs);
+    connect(&m_writeTimer, &QTimer::timeout, this, &VEXODownloadManager::writeHeadItems);
 }
 
 VEXODownloadManager::~VEXODownloadManager()
@@ -70,13 +80,15 @@ bool VEXODownloadManager::shutdown(int timeoutMs)
     m_shutDown = true;
     m_queue.clear();
     m_headGeneration = 0;
+    m_writeTimer.stop();
     m_link->cut();
-    return m_taskQueue->shutdown(timeoutMs);
+    const bool tasksEnded = m_taskQueue->shutdown(timeoutMs);
+    return m_writer->shutdown(timeoutMs) && tasksEnded;
 }
 
 int VEXODownloadManager::operationCount() const
 {
-    return m_taskQueue->operationCount();
+    return m_taskQueue->operationCount() + m_writer->operationCount();
 }
 
 int VEXODownloadManager::startedWorkerCount() const
@@ -175,6 +187,13 @@ VEXODownloadTaskSnapshot VEXODownloadManager::snapshot() const
     const VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
     s.encryptHighId = status.encryptHighId();
     s.encryptLowId = status.encryptLowId();
+    if (!m_scramblerKeys || m_keysHighId != s.encryptHighId || m_keysLowId != s.encryptLowId) {
+        m_scramblerKeys = std::make_shared<const VEXOPageScrambler::Keys>(
+            VEXOPageScrambler::pageScramblerSetup(VEXOPageScrambler::blockSide, s.encryptHighId, s.encryptLowId));
+        m_keysHighId = s.encryptHighId;
+        m_keysLowId = s.encryptLowId;
+    }
+    s.scramblerKeys = m_scramblerKeys;
     return s;
 }
 
@@ -186,6 +205,22 @@ void VEXODownloadManager::stopWorkingHead()
     m_taskQueue->cancelAllOperations();
     m_outstanding = 0;
     m_itemsQueued = false;
+    // What the stopped head stored and had not written yet is written now,
+    // so that starting it again goes on from there.
+    m_writeTimer.stop();
+    if (const std::shared_ptr<VEXODownloadHeadState> stopped = std::exchange(m_headState, nullptr);
+        stopped && stopped->hasUnwritten()) {
+        m_writer->addOperation(
+            std::make_unique<VEXODownloadHeadWriteTask>(stopped, VEXOPersistenceManager::dbFile(), false));
+    }
+}
+
+void VEXODownloadManager::writeHeadItems()
+{
+    if (m_headState && m_headState->hasUnwritten()) {
+        m_writer->addOperation(
+            std::make_unique<VEXODownloadHeadWriteTask>(m_headState, VEXOPersistenceManager::dbFile(), true));
+    }
 }
 
 void VEXODownloadManager::startHead()
@@ -261,14 +296,23 @@ void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& re
     const VEXODownloadTaskSnapshot s = snapshot();
     m_itemsQueued = true;
     m_outstanding = 0;
+    // The items the row held: every listed page not left to fetch.
+    QSet<QString> pageDone(report.pageIds.cbegin(), report.pageIds.cend());
+    QSet<QString> tucaoDone = pageDone;
+    for (const VEXOPageInfoDTO& page : report.pageTaskList)
+        pageDone.remove(page.pageId());
+    for (const VEXOPageInfoDTO& page : report.tucaoTaskList)
+        tucaoDone.remove(page.pageId());
+    m_headState = std::make_shared<VEXODownloadHeadState>(head.comicId(), head.chapterId(), report.pageIds,
+        pageDone, tucaoDone, m_link, m_headGeneration);
     for (const VEXOPageInfoDTO& page : report.pageTaskList) {
-        auto task = std::make_unique<VEXODownloadPageTask>(head, page, report.pageIds, s, m_link, m_headGeneration);
+        auto task = std::make_unique<VEXODownloadPageTask>(head, page, m_headState, s, m_link, m_headGeneration);
         task->setTarget(this);
         m_taskQueue->addOperation(std::move(task));
         ++m_outstanding;
     }
     for (const VEXOPageInfoDTO& page : report.tucaoTaskList) {
-        auto task = std::make_unique<VEXODownloadTucaoTask>(head, page, report.pageIds, s, m_link, m_headGeneration);
+        auto task = std::make_unique<VEXODownloadTucaoTask>(head, page, m_headState, s, m_link, m_headGeneration);
         task->setTarget(this);
         m_taskQueue->addOperation(std::move(task));
         ++m_outstanding;
@@ -350,6 +394,10 @@ void VEXODownloadManager::downloadItemTaskEnded(const VEXODownloadTaskReport& re
 {
     if (!isHeadReport(report) || !m_itemsQueued)
         return;
+    // A kept item reaches the row within the interval, whatever else the
+    // workers wait for.
+    if (!m_writeTimer.isActive() && m_headState && m_headState->hasUnwritten())
+        m_writeTimer.start();
     if (--m_outstanding > 0)
         return;
     // Every item of the head has ended and none completed or failed the
@@ -369,14 +417,77 @@ void VEXODownloadManager::postProgress(const QString& name, const VEXODownloadCh
     platform::NotificationCenter::defaultCenter().postNotification(name, this, info);
 }
 
+void VEXODownloadManager::setRootView(QWidget* rootView)
+{
+    if (m_rootView)
+        m_rootView->removeEventFilter(this);
+    m_rootView = rootView;
+    if (m_rootView) {
+        m_rootView->installEventFilter(this);
+        for (QObject* child : m_rootView->children())
+            child->installEventFilter(this);
+    }
+    m_openViewsStale = true;
+}
+
+// The root view's children come and go, and a child's tag is a dynamic
+// property: either change may open or close a view the engine keeps.
+bool VEXODownloadManager::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == m_rootView) {
+            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+            m_openViewsStale = true;
+        }
+        break;
+    case QEvent::ChildRemoved:
+        if (watched == m_rootView)
+            m_openViewsStale = true;
+        break;
+    case QEvent::DynamicPropertyChange:
+        m_openViewsStale = true;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Asked for every stored item: a walk of the whole view tree each time
+// would cost the main thread more than the item itself.
+QWidget* VEXODownloadManager::openView(int tag) const
+{
+    if (!m_rootView)
+        return nullptr;
+    const auto stillThere = [this](const QPointer<QWidget>& view, int wanted) {
+        return !view || (platform::tag(view) == wanted && view->parentWidget() == m_rootView);
+    };
+    if (!m_openViewsStale && stillThere(m_comicPageView, VEXOViewTag::kComicPage)
+        && stillThere(m_detailView, VEXOViewTag::kDownloadDetail))
+        return tag == VEXOViewTag::kComicPage ? m_comicPageView.data() : m_detailView.data();
+    m_comicPageView.clear();
+    m_detailView.clear();
+    for (QObject* child : m_rootView->children()) {
+        auto* view = qobject_cast<QWidget*>(child);
+        const int found = view ? platform::tag(view) : 0;
+        if (found == VEXOViewTag::kComicPage && !m_comicPageView)
+            m_comicPageView = view;
+        else if (found == VEXOViewTag::kDownloadDetail && !m_detailView)
+            m_detailView = view;
+    }
+    m_openViewsStale = false;
+    return tag == VEXOViewTag::kComicPage ? m_comicPageView.data() : m_detailView.data();
+}
+
 bool VEXODownloadManager::isComicHomePageOpen() const
 {
-    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, VEXOViewTag::kComicPage) : nullptr;
+    QWidget* view = openView(VEXOViewTag::kComicPage);
     return view && view->inherits("VEXOComicHomePageView");
 }
 
 bool VEXODownloadManager::isDownloadDetailOpenUnfinished() const
 {
-    QWidget* view = m_rootView ? platform::viewWithTag(m_rootView, VEXOViewTag::kDownloadDetail) : nullptr;
+    QWidget* view = openView(VEXOViewTag::kDownloadDetail);
     return view && view->inherits("VEXODownloadDetailView") && !view->property("isFinshDownloadMode").toBool();
 }

@@ -8,11 +8,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
 
 #include <memory>
 
+class VEXODownloadHeadState;
 class VEXODownloadOperationQueue;
 
 // The offline download engine: a chapter queue whose first entry, the head,
@@ -70,7 +72,8 @@ public:
     // False when a worker did not end in time.
     bool shutdown(int timeoutMs = 2000);
 
-    // Tasks of the operation queue that wait or run (of any generation).
+    // Tasks of the operation queue and of the row writer that wait or run
+    // (of any generation).
     int operationCount() const;
     // The operation queue's worker threads running now: none until the
     // first download, none after shutdown().
@@ -78,8 +81,10 @@ public:
 
     // The root screen's view, where the engine looks for an open comic page
     // (tag 300000) and an open download detail panel (tag 300001) before it
-    // posts their notifications.
-    void setRootView(QWidget* rootView) { m_rootView = rootView; }
+    // posts their notifications. Both are laid on the root view itself; the
+    // engine keeps pointers to them and looks again only after the root
+    // view's children changed or a kept view lost its tag.
+    void setRootView(QWidget* rootView);
 
     // Task reports (main thread).
     void getDownloadTaskFinish(const VEXODownloadTaskReport& report);
@@ -94,6 +99,9 @@ public:
 
     // The generation of the head's current start; 0 while idle.
     quint64 headGeneration() const { return m_headGeneration; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // A status-bar notice ("'name'下载完成!" ...); the start-up shows it
@@ -122,6 +130,8 @@ private:
     void postProgress(const QString& name, const VEXODownloadChapterInfoDTO& chapter, const QString& type);
     bool isComicHomePageOpen() const;
     bool isDownloadDetailOpenUnfinished() const;
+    // The root view's child with the tag (300000 or 300001), or null.
+    QWidget* openView(int tag) const;
 
     QList<VEXODownloadChapterInfoDTO> m_queue;
     std::unique_ptr<VEXODownloadOperationQueue> m_taskQueue;
@@ -133,4 +143,21 @@ private:
     bool m_itemsQueued = false;
     bool m_shutDown = false;
     QPointer<QWidget> m_rootView;
+    // The open comic page and detail panel as last found; found again when
+    // m_openViewsStale.
+    mutable QPointer<QWidget> m_comicPageView;
+    mutable QPointer<QWidget> m_detailView;
+    mutable bool m_openViewsStale = true;
+    // The scrambler's keys of the numbers they were made from.
+    mutable std::shared_ptr<const VEXOPageScrambler::Keys> m_scramblerKeys;
+    mutable int m_keysHighId = 0;
+    mutable int m_keysLowId = 0;
+    // The head's items while they download (null before its page list).
+    std::shared_ptr<VEXODownloadHeadState> m_headState;
+    // Writes the head's kept items to its row on a thread of its own, so a
+    // write is never stuck behind transfers: within the interval of the
+    // first unwritten item (the timer), and when the head is stopped.
+    std::unique_ptr<VEXODownloadOperationQueue> m_writer;
+    QTimer m_writeTimer;
+    void writeHeadItems();
 };

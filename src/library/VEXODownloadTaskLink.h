@@ -2,6 +2,7 @@
 
 #include "model/VEXODownloadChapterInfoDTO.h"
 #include "model/VEXOPageInfoDTO.h"
+#include "model/VEXOPageScrambler.h"
 #include "service/VEXOHttpBaseWebService.h"
 
 #include <QList>
@@ -21,9 +22,11 @@ struct VEXODownloadTaskSnapshot {
     QString databasePath;
     // Base URL, login key, version and device id of the requests.
     VEXOHttpBaseWebService::CommonItems commonItems;
-    // The install's scrambler numbers.
+    // The install's scrambler numbers, and the scrambler's keys made from
+    // them once for every page.
     int encryptHighId = 0;
     int encryptLowId = 0;
+    std::shared_ptr<const VEXOPageScrambler::Keys> scramblerKeys;
 };
 
 // One task's report to the engine. Every report names the head generation

@@ -5,7 +5,7 @@
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadManager.h"
 #include "library/VEXODownloadProgressView.h"
-#include "library/VEXODownloadReloadThrottle.h"
+#include "common/VEXODownloadReloadThrottle.h"
 #include "platform/DeviceScreen.h"
 #include "platform/Fonts.h"
 #include "platform/ImageButton.h"

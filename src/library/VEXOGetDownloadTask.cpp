@@ -2,6 +2,8 @@
 
 #include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
+#include "model/VEXORecordArchive.h"
+#include "platform/DiskSpace.h"
 #include "service/VEXOGetChapterInfoService.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXODownloadProgressStore.h"
@@ -9,6 +11,8 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 namespace Progress = VEXODownloadProgressStore;
@@ -57,7 +61,15 @@ std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::getPageInfo(VEXODownl
     if (!m_link->isLive(m_generation))
         return std::nullopt;
     const QString folder = VEXOPersistenceManager::chapterDirWithComicId(comicId, chapterId);
-    if (!QDir().mkpath(folder) || !VEXOPersistenceManager::saveChapterInfo(*pages, file)) {
+    // The archive saveChapterInfo writes ({ "chapter": list }), written like
+    // the pages: whole or not at all, synced with the chapter when it is
+    // done (a file cut by a crash before then reads as no list, and the
+    // list is asked for again).
+    const QByteArray archive
+        = QJsonDocument(QJsonObject { { QStringLiteral("chapter"), VEXORecordArchive::fromList(*pages) } })
+              .toJson(QJsonDocument::Compact);
+    if (!QDir().mkpath(folder) || !platform::DiskSpace::hasRoomFor(file, archive.size())
+        || !VEXODownloadPageTask::writeWhole(file, archive)) {
         m_outOfSpace = VEXODownloadItemTask::isDiskFullAt(file);
         return std::nullopt;
     }

@@ -164,9 +164,10 @@ bool pageScramblerIdsAreUsable(int highId, int lowId)
     return longCycle(keys.k1) && longCycle(keys.k2);
 }
 
-void pageScramblerEncrypt(const std::uint8_t* source, std::uint8_t* destination, int side, int highId, int lowId)
+namespace {
+
+void encryptBlock(const Keys& keys, const std::uint8_t* source, std::uint8_t* destination)
 {
-    const Keys keys = pageScramblerSetup(side, highId, lowId);
     const int count = static_cast<int>(keys.p.size());
     if (count == 0)
         return; // not a block side this scrambler can map
@@ -179,6 +180,23 @@ void pageScramblerEncrypt(const std::uint8_t* source, std::uint8_t* destination,
     pageScramblerPermute(block.data(), keys.p.data(), count);
 
     std::memcpy(destination, block.data(), block.size());
+}
+
+} // namespace
+
+void pageScramblerEncrypt(const std::uint8_t* source, std::uint8_t* destination, int side, int highId, int lowId)
+{
+    encryptBlock(pageScramblerSetup(side, highId, lowId), source, destination);
+}
+
+QByteArray encryptedHead(const QByteArray& data, const Keys& keys)
+{
+    if (data.size() < blockSize || keys.p.size() != std::size_t(blockSize))
+        return {};
+    QByteArray head(blockSize, Qt::Uninitialized);
+    encryptBlock(keys, reinterpret_cast<const std::uint8_t*>(data.constData()),
+        reinterpret_cast<std::uint8_t*>(head.data()));
+    return head;
 }
 
 void pageScramblerDecrypt(const std::uint8_t* source, std::uint8_t* destination, int side, int highId, int lowId)

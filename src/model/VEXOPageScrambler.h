@@ -74,6 +74,13 @@ bool pageScramblerIdsAreUsable(int highId, int lowId);
 void pageScramblerEncrypt(const std::uint8_t* source, std::uint8_t* destination, int side, int highId, int lowId);
 void pageScramblerDecrypt(const std::uint8_t* source, std::uint8_t* destination, int side, int highId, int lowId);
 
+// The first block of `data` scrambled with keys of pageScramblerSetup(
+// blockSide, ...): what encryptData puts before the rest, which it leaves as
+// it is. Lets a writer store a page without copying all of it, and keys made
+// once serve every page. Empty for data shorter than one block (stored
+// unchanged).
+QByteArray encryptedHead(const QByteArray& data, const Keys& keys);
+
 // A copy of the data with its first 4096 bytes scrambled or unscrambled; the
 // bytes after them are copied unchanged. Data shorter than one block is
 // returned unchanged by both, so it reads back as it was stored.

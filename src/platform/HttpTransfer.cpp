@@ -257,6 +257,9 @@ void HttpTransfer::onMetaData()
     const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (declared.isValid() && refuseWhenTooLarge(declared.toLongLong()))
         return;
+    // Compressed bodies arrive longer than declared; the reserve is a hint.
+    if (declared.isValid() && declared.toLongLong() > 0)
+        m_declaredBytes = qMin<qint64>(declared.toLongLong(), m_maxBodyBytes > 0 ? m_maxBodyBytes : 64 * 1024 * 1024);
     emit responseHeadersReceived(status, m_reply->rawHeaderPairs());
 }
 
@@ -327,6 +330,10 @@ void HttpTransfer::onReadyRead()
             return;
         }
     } else {
+        // A body of a declared length is gathered in one buffer of that
+        // size, not grown and copied chunk by chunk.
+        if (m_result.body.isEmpty() && m_bodyBytes < m_declaredBytes)
+            m_result.body.reserve(m_declaredBytes);
         m_result.body += chunk;
     }
     emit dataReceived(chunk);

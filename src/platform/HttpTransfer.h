@@ -87,6 +87,7 @@ private:
     bool m_redirectPending = false;
     bool m_tooLarge = false;
     qint64 m_bodyBytes = 0; // of the final reply, as received
+    qint64 m_declaredBytes = 0; // its Content-Length, within the limit
 
     // File download state.
     enum class Sink { Undecided, Memory, File };

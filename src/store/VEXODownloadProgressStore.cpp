@@ -279,6 +279,12 @@ ChapterProgress adoptPageList(VEXODatabaseManager& db, const QString& comicId, c
 Outcome recordItem(VEXODatabaseManager& db, const QString& comicId, const QString& chapterId,
     const QString& pageId, ItemKind kind, const QStringList& pageIds, const StillWanted& stillWanted)
 {
+    return recordItems(db, comicId, chapterId, { Item { pageId, kind } }, pageIds, stillWanted);
+}
+
+Outcome recordItems(VEXODatabaseManager& db, const QString& comicId, const QString& chapterId,
+    const QList<Item>& items, const QStringList& pageIds, const StillWanted& stillWanted)
+{
     Outcome outcome = Outcome::NoRow;
     const bool ok = runTransaction(db, [&](Txn& txn) {
         std::optional<ChapterRow> found;
@@ -298,22 +304,32 @@ Outcome recordItem(VEXODatabaseManager& db, const QString& comicId, const QStrin
             return true;
         }
         ChapterRow after = before;
-        QStringList& done = kind == ItemKind::Page ? after.pageDone : after.tucaoDone;
-        const bool already = done.contains(pageId);
-        if (!already)
-            done << pageId;
+        QSet<QString> pageDone(after.pageDone.cbegin(), after.pageDone.cend());
+        QSet<QString> tucaoDone(after.tucaoDone.cbegin(), after.tucaoDone.cend());
+        int addedPages = 0;
+        int addedTucao = 0;
+        for (const Item& item : items) {
+            const bool page = item.kind == ItemKind::Page;
+            QSet<QString>& done = page ? pageDone : tucaoDone;
+            if (done.contains(item.pageId))
+                continue;
+            done.insert(item.pageId);
+            (page ? after.pageDone : after.tucaoDone) << item.pageId;
+            ++(page ? addedPages : addedTucao);
+        }
 
         const bool complete
             = !pageIds.isEmpty() && coversAll(after.pageDone, pageIds) && coversAll(after.tucaoDone, pageIds);
         CounterDelta delta;
         if (complete) {
             after.finished = true;
-            // The item of this call was never counted as a completed item.
+            // The items of this call were never counted as completed items.
             delta = finishDelta(before, int(pageIds.size()), int(before.pageDone.size()),
                 int(before.tucaoDone.size()));
             outcome = Outcome::Completed;
-        } else if (!already) {
-            (kind == ItemKind::Page ? delta.downloadingCompletePageCount : delta.downloadingCompleteTucaoCount) = 1;
+        } else if (addedPages + addedTucao > 0) {
+            delta.downloadingCompletePageCount = addedPages;
+            delta.downloadingCompleteTucaoCount = addedTucao;
             outcome = Outcome::Recorded;
         } else {
             outcome = Outcome::AlreadyRecorded;

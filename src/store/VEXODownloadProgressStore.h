@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,20 @@ ChapterProgress adoptPageList(VEXODatabaseManager& db, const QString& comicId, c
 // counter of the kind.
 Outcome recordItem(VEXODatabaseManager& db, const QString& comicId, const QString& chapterId,
     const QString& pageId, ItemKind kind, const QStringList& pageIds, const StillWanted& stillWanted = {});
+
+// One stored item of a chapter: the page whose image or comment list is on
+// disk.
+struct Item {
+    QString pageId;
+    ItemKind kind = ItemKind::Page;
+};
+
+// recordItem for several items in one transaction: every item not there yet
+// is added to its kind's done list and counted once; when the items complete
+// the chapter it is finished instead. AlreadyRecorded when every item was
+// there before (nothing is written then).
+Outcome recordItems(VEXODatabaseManager& db, const QString& comicId, const QString& chapterId,
+    const QList<Item>& items, const QStringList& pageIds, const StillWanted& stillWanted = {});
 
 // Helpers for the comma-joined id lists.
 QStringList splitIds(const QString& joined);

@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -153,6 +154,44 @@ private slots:
             QStringLiteral("ComicHomePageViewFailNotification"), nullptr,
             { { "DownloadUpdateComicId", kComic }, { "DownloadUpdateChapterId", "9003" } });
         QCOMPARE(statuses(page, { "9000", "9003", "9001", "9002" }), QList<int>({ 0, 4, 0, 4 }));
+        delete page;
+        m_f.db().deleteDownloadChapterList(m_f.db().getDownloadChapterWithComicId(kComic));
+    }
+
+    // A download posts progress for every stored item: the rows reload at
+    // once for the first notice, then at most once per throttle interval,
+    // and the last change always shows; a chapter's end shows at once.
+    void progressReloadsAreThrottled()
+    {
+        m_server->serveCanned(QStringLiteral("/ios/pad/comic_127.php"), comicReply({ "9001", "9002" }, 0));
+        QVERIFY(m_f.db().addDownlaodChapterList({ stored("9001", 0, 0, false), stored("9002", 1, 0, false) }));
+        m_f.engine.queue = { stored("9001", 0, 0, false), stored("9002", 1, 0, false) };
+        QPointer<VEXOComicHomePageView> page = m_f.openPage(kComic);
+        QVERIFY(page);
+        QSignalSpy reloads(page.data(), &VEXOComicHomePageView::chapterRowsShown);
+        const auto progress = [](const QString& chapterId) {
+            platform::NotificationCenter::defaultCenter().postNotification(
+                QStringLiteral("ComicHomePageViewUpdateNotification"), nullptr,
+                { { "DownloadUpdateComicId", kComic }, { "DownloadUpdateChapterId", chapterId } });
+        };
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9001", 0, 5, false)));
+        for (int i = 0; i < 20; ++i)
+            progress(QStringLiteral("9001"));
+        QCOMPARE(reloads.size(), 1);
+        QCOMPARE(Fixture::row(page, "9001")->downloadPercent(), 50);
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9001", 0, 9, false)));
+        progress(QStringLiteral("9001"));
+        QCOMPARE(reloads.size(), 1);
+        QTRY_COMPARE(Fixture::row(page, "9001")->downloadPercent(), 90);
+        QCOMPARE(reloads.size(), 2);
+
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9001", 0, 10, true)));
+        m_f.engine.queue = { stored("9002", 1, 0, false) };
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("ComicHomePageViewFailNotification"), nullptr,
+            { { "DownloadUpdateComicId", kComic }, { "DownloadUpdateChapterId", "9001" } });
+        QCOMPARE(statuses(page, { "9001", "9002" }), QList<int>({ 4, 1 }));
+        QCOMPARE(reloads.size(), 3);
         delete page;
         m_f.db().deleteDownloadChapterList(m_f.db().getDownloadChapterWithComicId(kComic));
     }

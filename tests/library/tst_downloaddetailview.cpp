@@ -10,7 +10,7 @@
 #include "library/VEXOComicDownloadCell.h"
 #include "library/VEXODownloadCell.h"
 #include "library/VEXODownloadDetailView.h"
-#include "library/VEXODownloadReloadThrottle.h"
+#include "common/VEXODownloadReloadThrottle.h"
 #include "library/VEXODownloadView.h"
 #include "platform/Animation.h"
 #include "platform/ImageButton.h"

@@ -1,4 +1,4 @@
-#include "library/VEXODownloadReloadThrottle.h"
+#include "common/VEXODownloadReloadThrottle.h"
 
 VEXODownloadReloadThrottle::VEXODownloadReloadThrottle(std::function<void()> reload, QObject* parent)
     : QObject(parent)

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-// Keeps a download screen from reloading on every progress notification:
+// Keeps a screen that shows download progress (the download screens, the
+// comic page) from reloading on every progress notification:
 // a request runs the reload at once when the last run is at least the
 // interval ago; requests within the interval are gathered into one run at
 // its end. So while downloads run, the reload runs at most once per

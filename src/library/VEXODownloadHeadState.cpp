@@ -1,0 +1,74 @@
+#include "library/VEXODownloadHeadState.h"
+
+namespace Progress = VEXODownloadProgressStore;
+
+VEXODownloadHeadState::VEXODownloadHeadState(const QString& comicId, const QString& chapterId,
+    const QStringList& pageIds, const QSet<QString>& pageDone, const QSet<QString>& tucaoDone,
+    std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation)
+    : m_comicId(comicId)
+    , m_chapterId(chapterId)
+    , m_pageIds(pageIds)
+    , m_link(std::move(link))
+    , m_generation(generation)
+{
+    for (const QString& id : pageIds) {
+        if (pageDone.contains(id))
+            m_pageDone.insert(id);
+        if (tucaoDone.contains(id))
+            m_tucaoDone.insert(id);
+    }
+    m_missing = 2 * pageIds.size() - m_pageDone.size() - m_tucaoDone.size();
+}
+
+VEXODownloadHeadState::Step VEXODownloadHeadState::accept(const QString& pageId, Progress::ItemKind kind)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_link->isLive(m_generation))
+        return Step::Stale;
+    QSet<QString>& done = kind == Progress::ItemKind::Page ? m_pageDone : m_tucaoDone;
+    if (!done.contains(pageId) && m_pageIds.contains(pageId)) {
+        done.insert(pageId);
+        --m_missing;
+        m_unwritten.append({ pageId, kind });
+    }
+    if (m_missing == 0 && !m_finishClaimed) {
+        m_finishClaimed = true;
+        return Step::Finish;
+    }
+    return Step::Kept;
+}
+
+Progress::Outcome VEXODownloadHeadState::write(VEXODatabaseManager& db, bool finishing, bool whileLive)
+{
+    std::lock_guard writing(m_writeMutex);
+    QList<Progress::Item> items;
+    {
+        std::lock_guard lock(m_mutex);
+        // Once the last item is in, the finishing write takes everything:
+        // an earlier write carrying the last item would finish the chapter
+        // before its files are synced.
+        if (m_finishClaimed && !finishing)
+            return Progress::Outcome::AlreadyRecorded;
+        items.swap(m_unwritten);
+    }
+    if (items.isEmpty() && !finishing)
+        return Progress::Outcome::AlreadyRecorded;
+    const auto link = m_link;
+    const quint64 generation = m_generation;
+    Progress::StillWanted stillWanted;
+    if (whileLive)
+        stillWanted = [link, generation] { return link->isLive(generation); };
+    return Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds, stillWanted);
+}
+
+bool VEXODownloadHeadState::hasUnwritten() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_unwritten.isEmpty() && !m_finishClaimed;
+}
+
+void VEXODownloadHeadWriteTask::main(VEXODownloadWorkerContext& worker)
+{
+    if (m_state->hasUnwritten())
+        m_state->write(worker.database(m_databasePath), false, m_whileLive);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "library/VEXODownloadOperation.h"
+#include "library/VEXODownloadTaskLink.h"
+#include "store/VEXODownloadProgressStore.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+class VEXODatabaseManager;
+
+// What the engine's item tasks know of the head chapter while they fetch
+// it: its page list and the items stored so far, kept in memory and shared
+// by the tasks of one start of the head. Its download row is written from
+// here only when something must outlive the process: by the engine's writer
+// within kWriteIntervalMs of an item being kept (so that a kill costs at
+// most that much fetching again), and once when the chapter's last item is
+// stored, which finishes it. The screens, which read the row, follow at that
+// pace.
+//
+// The task that stores the last item is told so exactly once, however the
+// tasks interleave: it syncs the chapter's files and then writes the row
+// that finishes the chapter, so a finished row never names a page that a
+// crash could still cut. Writes are serialised, and a write that is not the
+// finishing one never carries the last item, so no other write can finish
+// the chapter before the files are synced.
+//
+// Any thread.
+class VEXODownloadHeadState {
+public:
+    static constexpr int kWriteIntervalMs = 500;
+
+    // `pageDone` and `tucaoDone`: the items the row held when the page list
+    // was taken.
+    VEXODownloadHeadState(const QString& comicId, const QString& chapterId, const QStringList& pageIds,
+        const QSet<QString>& pageDone, const QSet<QString>& tucaoDone, std::shared_ptr<VEXODownloadTaskLink> link,
+        quint64 generation);
+
+    const QStringList& pageIds() const { return m_pageIds; }
+
+    enum class Step {
+        Stale,  // the chapter was stopped: the item is not kept
+        Kept,   // kept in memory, to be written by the engine's writer
+        Finish, // the chapter's last item: sync its files, then write
+    };
+    // A task has stored its item's file.
+    Step accept(const QString& pageId, VEXODownloadProgressStore::ItemKind kind);
+
+    // Writes the items kept and not written yet to the row in one store
+    // transaction. `finishing`: the call of the task that was told Finish;
+    // any other call leaves the items to it once the last item is in.
+    // `whileLive`: only while the chapter is still the one downloaded (else
+    // Stale, nothing written). NoRow, Failed, Stale: the items are not
+    // written.
+    VEXODownloadProgressStore::Outcome write(VEXODatabaseManager& db, bool finishing, bool whileLive = true);
+
+    // Items kept and not written yet.
+    bool hasUnwritten() const;
+
+private:
+    const QString m_comicId;
+    const QString m_chapterId;
+    const QStringList m_pageIds;
+    const std::shared_ptr<VEXODownloadTaskLink> m_link;
+    const quint64 m_generation;
+
+    mutable std::mutex m_mutex; // the fields below
+    QSet<QString> m_pageDone;
+    QSet<QString> m_tucaoDone;
+    qsizetype m_missing = 0;
+    QList<VEXODownloadProgressStore::Item> m_unwritten;
+    bool m_finishClaimed = false;
+
+    std::mutex m_writeMutex; // one write at a time, in order
+};
+
+// The engine's writer's operation: writes what the head kept and has not
+// written yet. `whileLive` false: the head was stopped, but its items were
+// stored while it was live, so starting it again need not fetch them.
+class VEXODownloadHeadWriteTask : public VEXODownloadOperation {
+public:
+    VEXODownloadHeadWriteTask(std::shared_ptr<VEXODownloadHeadState> state, const QString& databasePath,
+        bool whileLive)
+        : m_state(std::move(state))
+        , m_databasePath(databasePath)
+        , m_whileLive(whileLive)
+    {
+    }
+
+    void main(VEXODownloadWorkerContext& worker) override;
+
+private:
+    std::shared_ptr<VEXODownloadHeadState> m_state;
+    QString m_databasePath;
+    bool m_whileLive;
+};

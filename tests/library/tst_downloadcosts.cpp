@@ -1,0 +1,373 @@
+// What a download costs besides its transfers: the syncs of the chapter's
+// files, the folders it makes, the writes of its row and the main thread's
+// searches for the open comic page. The suite counts the calls themselves:
+// it defines fdatasync, syncfs, mkdir and platform::viewWithTag, which take
+// the place of the C library's and the app library's for the whole process,
+// note each call and hand it on.
+
+#include "comic/VEXOComicHomePageView.h"
+#include "library/VEXODownloadDetailView.h"
+#include "library/VEXODownloadManager.h"
+#include "model/DownloadChapter.h"
+#include "platform/NotificationCenter.h"
+#include "platform/StoreChangeAnnouncer.h"
+#include "platform/ViewTag.h"
+#include "state/VEXOAppGlobalData.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+#include "support/TestHome.h"
+
+#include "devsite/DevSite.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTest>
+#include <QWidget>
+
+#include <atomic>
+#include <dlfcn.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define INKFOX_COUNTS_CALLS 0 // the sanitizers take these calls themselves
+#else
+#define INKFOX_COUNTS_CALLS 1
+#endif
+
+namespace {
+
+struct CallLog {
+    std::mutex mutex;
+    bool on = false;
+    QHash<QString, int> syncs;  // file -> fdatasync calls
+    QHash<QString, int> fsSyncs; // file or folder -> syncfs calls
+    QHash<QString, int> mkdirs; // folder -> mkdir calls
+    QWidget* watchedRoot = nullptr;
+    int walks = 0; // viewWithTag calls on watchedRoot
+};
+
+CallLog& calls()
+{
+    static CallLog log;
+    return log;
+}
+
+QString cleanPath(const QString& path)
+{
+    return QDir::cleanPath(path);
+}
+
+QString pathOfFd(int fd)
+{
+    char buffer[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer - 1);
+    return n > 0 ? QFile::decodeName(QByteArray(buffer, int(n))) : QString();
+}
+
+template <typename Fn>
+Fn next(const char* name)
+{
+    return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+#if INKFOX_COUNTS_CALLS
+extern "C" int fdatasync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fdatasync");
+    CallLog& log = calls();
+    {
+        std::lock_guard lock(log.mutex);
+        if (log.on)
+            ++log.syncs[pathOfFd(fd)];
+    }
+    return real(fd);
+}
+
+extern "C" int syncfs(int fd)
+{
+    static const auto real = next<int (*)(int)>("syncfs");
+    CallLog& log = calls();
+    {
+        std::lock_guard lock(log.mutex);
+        if (log.on)
+            ++log.fsSyncs[pathOfFd(fd)];
+    }
+    return real(fd);
+}
+
+extern "C" int mkdir(const char* path, mode_t mode)
+{
+    static const auto real = next<int (*)(const char*, mode_t)>("mkdir");
+    CallLog& log = calls();
+    {
+        std::lock_guard lock(log.mutex);
+        if (log.on)
+            ++log.mkdirs[cleanPath(QFile::decodeName(path))];
+    }
+    return real(path, mode);
+}
+
+namespace platform {
+QWidget* viewWithTag(QWidget* root, int wanted)
+{
+    static const auto real = next<QWidget* (*)(QWidget*, int)>("_ZN8platform11viewWithTagEP7QWidgeti");
+    CallLog& log = calls();
+    {
+        std::lock_guard lock(log.mutex);
+        if (log.on && root && root == log.watchedRoot)
+            ++log.walks;
+    }
+    return real(root, wanted);
+}
+} // namespace platform
+#endif
+
+class TestDownloadCosts : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::TestHome> m_caseHome;
+    std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<devsite::DevSite> m_site;
+    std::unique_ptr<VEXODatabaseManager> m_db;
+    std::unique_ptr<VEXODownloadManager> m_engine;
+    QObject m_observer;
+    QHash<QString, int> m_posted; // notification name -> posts
+
+    // Free chapters of the demo content with about `pages` pages.
+    QList<devsite::ChapterRef> freeChapters(int count, int pages)
+    {
+        QList<devsite::ChapterRef> all;
+        for (const QString& comicId : m_site->comicIdsOfKind(0)) {
+            const std::optional<devsite::ComicRef> comic = m_site->comic(comicId);
+            for (const devsite::ChapterRef& c : comic->chapters)
+                all << *m_site->chapter(c.chapterId);
+        }
+        std::stable_sort(all.begin(), all.end(), [pages](const auto& a, const auto& b) {
+            return qAbs(a.pageCount - pages) < qAbs(b.pageCount - pages);
+        });
+        return all.mid(0, count);
+    }
+
+    // The rows the comic page adds before it queues chapters.
+    QList<VEXODownloadChapterInfoDTO> addRows(const QList<devsite::ChapterRef>& chapters)
+    {
+        QList<VEXODownloadChapterInfoDTO> records;
+        for (const devsite::ChapterRef& c : chapters) {
+            std::optional<VEXODownloadComicInfoDTO> comic = m_db->getDownloadComicWithComic(c.comicId);
+            if (!comic) {
+                VEXODownloadComicInfoDTO fresh;
+                fresh.setComicId(c.comicId);
+                m_db->addDownlaodComicWithComic(fresh);
+                comic = fresh;
+            }
+            comic->setDownloadingChapterCount(comic->downloadingChapterCount() + 1);
+            comic->setDownloadingPageCount(comic->downloadingPageCount() + c.pageCount);
+            comic->setDownloadingPageSize(comic->downloadingPageSize() + c.sizeKb);
+            m_db->updateDownlaodComicWithComic(*comic);
+            VEXODownloadChapterInfoDTO r;
+            r.setComicId(c.comicId);
+            r.setChapterId(c.chapterId);
+            r.setChapterName(c.name);
+            r.setImageCount(c.pageCount);
+            r.setImageSize(c.sizeKb);
+            r.setPageCompleteIds(QStringLiteral(""));
+            r.setTucaoCompleteIds(QStringLiteral(""));
+            m_db->addDownlaodChapter(r);
+            records << r;
+        }
+        return records;
+    }
+
+private slots:
+    void initTestCase()
+    {
+#if !INKFOX_COUNTS_CALLS
+        QSKIP("the sanitizers take the calls this suite counts");
+#endif
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_caseHome = std::make_unique<testsupport::TestHome>();
+        VEXOAppGlobalData::shareAppGlobalData();
+        m_site = std::make_unique<devsite::DevSite>();
+        QVERIFY(m_site->start(0, m_caseHome->filePath(QStringLiteral("site")), 1, true));
+        qputenv("INKFOX_APP_SERVER", m_site->appBaseUrl().toString().toUtf8());
+        for (const char* name : { "ComicHomePageViewUpdateNotification", "DownloadDetailUpdateNotification" }) {
+            platform::NotificationCenter::defaultCenter().addObserver(&m_observer, QString::fromLatin1(name),
+                [this](const platform::Notification& n) { ++m_posted[n.name]; });
+        }
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<testsupport::TestHome>();
+        QVERIFY(VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile()));
+        m_db = std::make_unique<VEXODatabaseManager>(VEXOPersistenceManager::dbFile());
+        m_engine = std::make_unique<VEXODownloadManager>();
+        m_posted.clear();
+    }
+
+    void cleanup()
+    {
+        {
+            std::lock_guard lock(calls().mutex);
+            calls().on = false;
+            calls().watchedRoot = nullptr;
+        }
+        if (m_engine) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
+            m_engine->shutdown();
+        }
+        m_engine.reset();
+        m_db.reset();
+        m_home.reset();
+    }
+
+    void cleanupTestCase() { m_site.reset(); }
+
+    // Two chapters downloaded with a comic page open: the page images and
+    // comment files are synced together once, when their chapter is done;
+    // each chapter
+    // folder is made once; a chapter's row is written about twice a second
+    // at most and once when it ends, not for every item; and the engine
+    // finds the open comic page without searching the view tree for each
+    // item, while the page still hears of every item.
+    void chapterDownloadCosts()
+    {
+        QWidget root;
+        auto* comicPage = new VEXOComicHomePageView(QRect(363, 0, 661, 768), &root);
+        platform::setTag(comicPage, 300000);
+        for (int i = 0; i < 50; ++i)
+            new QWidget(new QWidget(&root)); // the rest of a root screen
+        m_engine->setRootView(&root);
+
+        const QList<devsite::ChapterRef> chapters = freeChapters(2, 30);
+        const QList<VEXODownloadChapterInfoDTO> records = addRows(chapters);
+        int items = 0;
+        for (const devsite::ChapterRef& c : chapters)
+            items += 2 * c.pageCount;
+
+        std::atomic<int> rowWrites { 0 };
+        QObject counter;
+        connect(platform::StoreChangeAnnouncer::instance(), &platform::StoreChangeAnnouncer::contextDidSave, &counter,
+            [&rowWrites](const platform::StoreChanges& changes) {
+                for (const platform::StoreObjectChange& change : changes.updated) {
+                    if (change.entityName == DownloadChapter::entityName()
+                        && change.values.contains(QStringLiteral("pageCompleteIds")))
+                        ++rowWrites;
+                }
+            },
+            Qt::DirectConnection);
+        {
+            std::lock_guard lock(calls().mutex);
+            calls().syncs.clear();
+            calls().fsSyncs.clear();
+            calls().mkdirs.clear();
+            calls().walks = 0;
+            calls().on = true;
+            calls().watchedRoot = &root;
+        }
+        QElapsedTimer took;
+        took.start();
+        m_engine->beginDownloadChapterList(records);
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 120000);
+        const qint64 elapsedMs = took.elapsed();
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
+
+        QHash<QString, int> syncs, fsSyncs, mkdirs;
+        int walks = 0;
+        {
+            std::lock_guard lock(calls().mutex);
+            calls().on = false;
+            syncs = calls().syncs;
+            fsSyncs = calls().fsSyncs;
+            mkdirs = calls().mkdirs;
+            walks = calls().walks;
+        }
+        int syncCalls = 0;
+        for (int n : syncs)
+            syncCalls += n;
+        for (int n : fsSyncs)
+            syncCalls += n;
+        int folderCalls = 0;
+        for (const devsite::ChapterRef& c : chapters)
+            folderCalls += mkdirs.value(cleanPath(VEXOPersistenceManager::chapterDirWithComicId(c.comicId, c.chapterId)));
+        qInfo().noquote() << QStringLiteral("%1 items in %2 ms: %3 syncs, %4 chapter-folder mkdirs, %5 row writes, "
+                                            "%6 view-tree searches")
+                                 .arg(items).arg(elapsedMs).arg(syncCalls).arg(folderCalls).arg(rowWrites).arg(walks);
+        for (const devsite::ChapterRef& c : chapters) {
+            QVERIFY(m_db->getDownloadChapterWithChapterId(c.chapterId)->isFinishDownload());
+            const QString folder = VEXOPersistenceManager::chapterDirWithComicId(c.comicId, c.chapterId);
+            QStringList itemFiles;
+            for (const devsite::PageRef& p : c.pages) {
+                itemFiles << VEXOPersistenceManager::pageFileWithComicId(c.comicId, c.chapterId, p.pageId)
+                          << VEXOPersistenceManager::tucaoFileWithComicId(c.comicId, c.chapterId, p.pageId);
+            }
+            // Together, once: one sync of the file system from the chapter
+            // folder when the chapter is done, none of a file on its own.
+            QCOMPARE(fsSyncs.value(cleanPath(folder)), 1);
+            for (const QString& file : itemFiles) {
+                QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+                QVERIFY2(syncs.value(cleanPath(file)) == 0,
+                    qPrintable(QStringLiteral("%1 synced %2 times").arg(file).arg(syncs.value(cleanPath(file)))));
+            }
+            // The page-list task makes the folder (a first mkdir may fail
+            // for a missing comic folder and be tried again).
+            const int made = mkdirs.value(cleanPath(folder));
+            QVERIFY2(made >= 1 && made <= 2, qPrintable(QStringLiteral("mkdir %1 times").arg(made)));
+        }
+        const int writesAllowed = 2 * int(chapters.size()) + int(elapsedMs / 500);
+        QVERIFY2(rowWrites <= writesAllowed,
+            qPrintable(QStringLiteral("%1 row writes for %2 items in %3 ms").arg(rowWrites).arg(items).arg(elapsedMs)));
+        QCOMPARE(walks, 0);
+        QCOMPARE(m_posted.value(QStringLiteral("ComicHomePageViewUpdateNotification")), items);
+        QCOMPARE(m_posted.value(QStringLiteral("DownloadDetailUpdateNotification")), 0);
+    }
+
+    // The comic page and the chapter panel the engine keeps follow the root
+    // view: a view that loses its tag, goes away, or comes later is heard
+    // of as it is now.
+    void openViewsFollowTheRootView()
+    {
+        QWidget root;
+        m_engine->setRootView(&root);
+        VEXODownloadTaskReport report;
+        report.chapter.setComicId(QStringLiteral("1"));
+        report.chapter.setChapterId(QStringLiteral("2"));
+        const auto heard = [&](const char* name) {
+            m_posted.clear();
+            m_engine->downloadPageTaskFinish(report);
+            return m_posted.value(QString::fromLatin1(name)) == 1;
+        };
+
+        QVERIFY(!heard("ComicHomePageViewUpdateNotification"));
+        auto* page = new VEXOComicHomePageView(QRect(363, 0, 661, 768));
+        platform::setTag(page, 300000);
+        page->setParent(&root);
+        QVERIFY(heard("ComicHomePageViewUpdateNotification"));
+        platform::setTag(page, 0);
+        QVERIFY(!heard("ComicHomePageViewUpdateNotification"));
+        platform::setTag(page, 300000);
+        QVERIFY(heard("ComicHomePageViewUpdateNotification"));
+        delete page;
+        QVERIFY(!heard("ComicHomePageViewUpdateNotification"));
+
+        auto* panel = new VEXODownloadDetailView(QRect(0, 0, 1024, 768), &root);
+        QVERIFY(!heard("DownloadDetailUpdateNotification"));
+        platform::setTag(panel, 300001);
+        QVERIFY(heard("DownloadDetailUpdateNotification"));
+        panel->setParent(nullptr);
+        QVERIFY(!heard("DownloadDetailUpdateNotification"));
+        delete panel;
+    }
+};
+
+QTEST_MAIN(TestDownloadCosts)
+#include "tst_downloadcosts.moc"
