@@ -12,6 +12,9 @@ void VEXOSiteWait::show(QWidget* view, const QString& text)
         hide();
     if (!m_mark) {
         m_mark = platform::ProgressHUD::showHUDAddedTo(view, false);
+        // Named so that a look at the window can tell a screen's own wait
+        // from a notice meant to be read over everything.
+        m_mark->setObjectName(QStringLiteral("siteWait"));
         m_mark->setMode(platform::ProgressHUD::Mode::Indeterminate);
         m_mark->setDimBackground(false);
         m_mark->setCoversView(false);

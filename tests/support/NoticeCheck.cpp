@@ -100,6 +100,12 @@ QString noticeProblem(platform::ProgressHUD* notice)
             .arg(name).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
     const QPoint centre = box.center();
     QWidget* hit = window->childAt(centre);
+    // A screen's own loading mark goes behind whatever covers the whole
+    // screen (the welcome pager over home, a screen pushed over it); over
+    // its own screen it must still be on top.
+    const QWidget* screen = notice->parentWidget();
+    if (notice->objectName() == QLatin1String("siteWait") && hit && screen && !screen->isAncestorOf(hit))
+        return {};
     if (hit != notice && !notice->isAncestorOf(hit))
         return QStringLiteral("%1 is covered at %2,%3 by %4").arg(name).arg(centre.x()).arg(centre.y()).arg(describe(hit));
     if (notice->labelText().isEmpty())
