@@ -59,14 +59,19 @@ VEXOReadHomePageViewController::VEXOReadHomePageViewController(const QString& co
     // comment input and editor, an alert, the user panel) leaves the keys
     // to nobody, or to the next widget of the window's focus chain, which
     // may lie behind the reader, when it closes. Every focus move is looked
-    // at once it has settled, so that the pages take the keys back from
+    // at at once, so that a key already waiting behind the close turns the
+    // page, and again once it has settled (a closing panel may hand the
+    // focus on more than once), so that the pages take the keys back from
     // whatever closed, in one place.
     m_keysCheck.setSingleShot(true);
     m_keysCheck.setInterval(0);
     connect(&m_keysCheck, &QTimer::timeout, this, &VEXOReadHomePageViewController::takeKeysBack);
     // The timer is the context: the focus moves of the screen's own
     // teardown (its children go after its members) find no connection.
-    connect(qApp, &QApplication::focusChanged, &m_keysCheck, qOverload<>(&QTimer::start));
+    connect(qApp, &QApplication::focusChanged, &m_keysCheck, [this] {
+        takeKeysBack();
+        m_keysCheck.start();
+    });
 
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     // A sign-in or sign-out closes the user panel; a chapter that waited for
