@@ -101,10 +101,21 @@ VEXOAppGlobalData& VEXOAppGlobalData::shareAppGlobalData()
     return instance;
 }
 
+namespace {
+
+bool& loginKeyReadLater()
+{
+    static bool later = false;
+    return later;
+}
+
+} // namespace
+
 VEXOAppGlobalData::VEXOAppGlobalData()
     : m_appStatus(storedOrNewAppStatus(&m_numbersDrawnNow))
 {
-    StoredUser stored = readStoredUser();
+    m_loginKeyPending = loginKeyReadLater();
+    StoredUser stored = readStoredUser(!m_loginKeyPending);
     m_loginKeyUnread = stored.keyUnread;
     if (stored.user) {
         m_user = *stored.user;
@@ -112,6 +123,23 @@ VEXOAppGlobalData::VEXOAppGlobalData()
         m_user.setUserType(1);
     }
     checkDownloadsScrambler(m_numbersDrawnNow);
+}
+
+void VEXOAppGlobalData::readLoginKeyLater()
+{
+    loginKeyReadLater() = true;
+}
+
+bool VEXOAppGlobalData::readLoginKey()
+{
+    if (!m_loginKeyPending)
+        return false;
+    m_loginKeyPending = false;
+    const StoredUser stored = readStoredUser();
+    m_loginKeyUnread = stored.keyUnread;
+    if (!m_user.key() && !m_user.signOutPending() && stored.user && stored.user->key())
+        m_user.setKey(stored.user->key());
+    return true;
 }
 
 VEXOAppGlobalData::~VEXOAppGlobalData() = default;
@@ -141,6 +169,8 @@ QString VEXOAppGlobalData::appStatusFile()
 
 bool VEXOAppGlobalData::saveUser()
 {
+    // A user saved before the stored key was read must not lose it.
+    readLoginKey();
     if (!m_user.key()) {
         if (m_loginKeyUnread && !m_user.signOutPending()) {
             qInfo() << "the signed-out user of this run is not saved: the stored login key could not be read"
@@ -177,6 +207,7 @@ void VEXOAppGlobalData::saveSignedOutUser(bool* keyGone, bool* recorded)
 
 bool VEXOAppGlobalData::signOut()
 {
+    readLoginKey();
     const VEXOUser before = m_user;
     m_user.logonOut();
     bool keyGone = false;
@@ -210,7 +241,7 @@ std::optional<VEXOUser> VEXOAppGlobalData::loadUser()
     return readStoredUser().user;
 }
 
-VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser()
+VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser(bool withSecret)
 {
     StoredUser stored;
     bool damaged = false;
@@ -224,6 +255,12 @@ VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser()
     if (!hasRecord)
         user.setUserType(1);
 
+    if (!withSecret) {
+        user.setKey(std::nullopt);
+        if (hasRecord)
+            stored.user = user;
+        return stored;
+    }
     if (archive.value(kKeyLeftBehind).toBool()) {
         // An earlier sign-out could not remove its key: the user stays signed
         // out, and the removal is tried again.
