@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <thread>
+
 VEXOPageLoadPool& VEXOPageLoadPool::shared()
 {
     // Made on the main thread by the first reader; lives to the end.
@@ -145,9 +147,17 @@ void VEXOPageLoadPool::releaseMemoryIfIdle()
     if (!m_releasePending || !m_jobs.isEmpty())
         return;
     m_releasePending = false;
+    // Off the main thread, on a thread of its own that ends with the task
+    // (a pool thread would stay for its expiry time). The idle workers end
+    // now rather than after their expiry time, and with them their network
+    // managers, connections and allocator arenas; a pool still busy (a new
+    // reader already) keeps them. The pool lives to the end of the run.
+    std::thread([this] {
+        m_pool.waitForDone(0);
 #ifdef __GLIBC__
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+        malloc_trim(0);
 #endif
+    }).detach();
 }
 
 void VEXOPageLoadPool::deliver(const std::shared_ptr<VEXOPageLoadJob>& job)
