@@ -14,9 +14,8 @@
 //
 //   build/bench/bench_reader
 //
-// With --window [rounds] (default 5) it runs in a real window instead, on a
-// private Xvfb (1024x768), with the 0.3 s slide of a turn as the reader
-// shows it:
+// With --window [rounds] (default 5) it runs in real windows instead, with
+// the 0.3 s slide of a turn as the reader shows it:
 //
 // 4. Key to first changed frame: a Right key sent through XTEST to the
 //    reader showing a loaded page, until the first frame on the screen
@@ -26,6 +25,13 @@
 //    the same page images when qimgv is installed. 20 turns of each per
 //    round, the three taking turns round after round (goal: at most 1.2
 //    times qimgv).
+//    Every program is measured the same way: each on a private Xvfb of its
+//    own (1024x768), alone on it, waiting for its key in its own event loop
+//    (the reader's loop sleeps like the others'), focused the same way
+//    before each key, and the key sent only once its screen has been still
+//    for 100 ms. On one shared server the raise, focus and pointer entry
+//    before each key made windows draw again, and those frames were taken
+//    for the answer to the key.
 // 5. Memory: the resident size before the reader opens, at page 100 and
 //    300 of consecutive chapters, and after leaving it (goals: at most +5 MB
 //    from page 100 to 300, at most +10 MB kept after leaving).
@@ -207,28 +213,52 @@ bool restingOnShownPage(VEXOReadHomePageViewController* screen)
 // frame changed within two seconds.
 double timeKeyToFrame(xbench::ScreenWatch& watch, unsigned long window)
 {
-    watch.focus(window);
-    waitMs(150); // the raise and focus are drawn and settled
-    const QByteArray before = watch.rows();
-    std::atomic<bool> done { false };
+    QEventLoop loop;
     double ms = -1;
     std::thread timer([&] {
-        QElapsedTimer t;
-        t.start();
-        watch.key(XK_Right);
-        ms = watch.waitForChange(before, t, 2000);
-        done = true;
+        watch.focus(window);
+        usleep(150000);
+        const QByteArray before = watch.waitForStill(100, 3000);
+        if (!before.isEmpty()) {
+            QElapsedTimer t;
+            t.start();
+            watch.key(XK_Right);
+            ms = watch.waitForChange(before, t, 2000);
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    loop.exec();
     timer.join();
     return ms;
 }
 
+// The top-level window on `watch`'s server whose name contains one of
+// `parts`, or 0.
+unsigned long windowNamed(xbench::ScreenWatch& watch, const QStringList& parts)
+{
+    Window root = DefaultRootWindow(watch.display()), parent, *children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    if (!XQueryTree(watch.display(), root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(watch.display(), children[i], &name) && name) {
+            for (const QString& part : parts)
+                found = found ? found : (QString::fromLocal8Bit(name).contains(part) ? children[i] : 0);
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 int runWindowMode(int argc, char** argv, int rounds)
 {
-    xbench::Xvfb x;
-    if (!x.start()) {
+    // A server for each program.
+    xbench::Xvfb x, xBare, xQimgv;
+    if (!x.start() || !xBare.start() || !xQimgv.start()) {
         std::fprintf(stderr, "bench_reader: Xvfb did not start\n");
         return 1;
     }
@@ -255,17 +285,18 @@ int runWindowMode(int argc, char** argv, int rounds)
         site.control(QStringLiteral("fault"),
             QStringLiteral("path=%1&mode=delay&ms=%2").arg(path).arg(kLatencyMs));
 
-    xbench::ScreenWatch watch;
-    if (!watch.open(x.name())) {
+    xbench::ScreenWatch watch, bareWatch, qimgvWatch;
+    if (!watch.open(x.name()) || !bareWatch.open(xBare.name()) || !qimgvWatch.open(xQimgv.name())) {
         std::fprintf(stderr, "bench_reader: no X connection with XTEST\n");
         return 1;
     }
     VEXOPersistenceManager::getPersistenceManager();
     VEXOAppGlobalData::shareAppGlobalData();
 
-    // The bare window and qimgv on the same screen, under the reader.
+    // The bare window and qimgv, each on its own screen.
     xbench::Child bare;
-    bare.start(QStringLiteral(INKFOX_BARE_WINDOW), {}, { QStringLiteral("QT_QPA_PLATFORM=xcb") });
+    bare.start(QStringLiteral(INKFOX_BARE_WINDOW), {},
+        { QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + xBare.name() });
     QTemporaryDir pictures;
     for (int i = 0; i < w.turnImages.size(); ++i) {
         QFile f(pictures.filePath(QStringLiteral("%1.png").arg(i, 3, 10, QLatin1Char('0'))));
@@ -277,30 +308,15 @@ int runWindowMode(int argc, char** argv, int rounds)
     QTemporaryDir qimgvHome;
     if (!qimgvPath.isEmpty())
         qimgv.start(qimgvPath, { pictures.filePath(QStringLiteral("000.png")) },
-            { QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("HOME=") + qimgvHome.path(),
+            { QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + xQimgv.name(),
+                QStringLiteral("HOME=") + qimgvHome.path(),
                 QStringLiteral("XDG_CONFIG_HOME=") + qimgvHome.path() });
     unsigned long bareWindow = 0, qimgvWindow = 0;
     waitFor([&] {
-        bareWindow = watch.findWindow(QStringLiteral("inkfox-bench-bare"));
-        if (!qimgvPath.isEmpty())
-        if (!qimgvPath.isEmpty() && !qimgvWindow) {
-            // qimgv names its window after the file and more.
-            Window root = DefaultRootWindow(watch.display()), parent, *children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(watch.display(), root, &root, &parent, &children, &count)) {
-                for (unsigned int i = 0; i < count; ++i) {
-                    char* name = nullptr;
-                    if (XFetchName(watch.display(), children[i], &name) && name) {
-                        if (QString::fromLocal8Bit(name).contains(QLatin1String("qimgv"))
-                            || QString::fromLocal8Bit(name).contains(QLatin1String("000.png")))
-                            qimgvWindow = children[i];
-                        XFree(name);
-                    }
-                }
-                if (children)
-                    XFree(children);
-            }
-        }
+        bareWindow = bareWatch.findWindow(QStringLiteral("inkfox-bench-bare"));
+        // qimgv names its window after the file and more.
+        if (!qimgvPath.isEmpty() && !qimgvWindow)
+            qimgvWindow = windowNamed(qimgvWatch, { QStringLiteral("qimgv"), QStringLiteral("000.png") });
         return bareWindow && (qimgvPath.isEmpty() || qimgvWindow);
     }, 20000);
     if (!bareWindow) {
@@ -311,8 +327,8 @@ int runWindowMode(int argc, char** argv, int rounds)
         std::fprintf(stderr, "bench_reader: qimgv's window did not show; compared with the bare window only\n");
     if (qimgvWindow) {
         // qimgv fills the screen like the reader.
-        XMoveResizeWindow(watch.display(), qimgvWindow, 0, 0, 1024, 768);
-        XSync(watch.display(), False);
+        XMoveResizeWindow(qimgvWatch.display(), qimgvWindow, 0, 0, 1024, 768);
+        XSync(qimgvWatch.display(), False);
     }
 
     // 4. Key to first changed frame.
@@ -351,8 +367,8 @@ int runWindowMode(int argc, char** argv, int rounds)
                 continue;
             }
             ++turned;
-            const double bareTurn = timeKeyToFrame(watch, bareWindow);
-            const double qimgvTurn = qimgvWindow ? timeKeyToFrame(watch, qimgvWindow) : -1;
+            const double bareTurn = timeKeyToFrame(bareWatch, bareWindow);
+            const double qimgvTurn = qimgvWindow ? timeKeyToFrame(qimgvWatch, qimgvWindow) : -1;
             roundReader.push_back(reader);
             if (bareTurn >= 0)
                 roundBare.push_back(bareTurn);
