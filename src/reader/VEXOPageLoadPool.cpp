@@ -19,6 +19,15 @@ VEXOPageLoadPool& VEXOPageLoadPool::shared()
 
 VEXOPageLoadPool::VEXOPageLoadPool()
 {
+#ifdef __GLIBC__
+    // Decoded pages are megabytes each. glibc raises its threshold for
+    // mapping large blocks to the size of each one freed, after which pages
+    // are carved from the workers' heaps, where freed ones stay as holes:
+    // the more workers at once (a loaded machine), the more the process
+    // grows while reading and keeps after it. A fixed threshold keeps every
+    // page in a mapping of its own, handed back when the page goes.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     m_pool.setMaxThreadCount(kMaxThreads);
     m_pool.setExpiryTimeout(30000);
     if (QCoreApplication* app = QCoreApplication::instance()) {
