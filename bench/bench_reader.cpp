@@ -34,9 +34,11 @@
 //    for the answer to the key.
 // 5. Memory: the resident size before the reader opens, at page 100 and
 //    300 of consecutive chapters, and after leaving it (goals: at most +5 MB
-//    from page 100 to 300, at most +10 MB kept after leaving).
+//    from page 100 to 300, at most +10 MB kept after leaving), read under
+//    load: [load] threads (default 3) spin on the machine meanwhile, so the
+//    page workers are preempted and overlap as on a busy tablet.
 //
-//   build/bench/bench_reader --window [rounds]
+//   build/bench/bench_reader --window [rounds] [load]
 
 #include "platform/Animation.h"
 #include "platform/ScrollView.h"
@@ -199,6 +201,30 @@ double percentile(QList<double> values, double p)
 
 constexpr int kTurnsPerRound = 20;
 
+// Threads that keep the processors busy while they live.
+class Spinners {
+public:
+    explicit Spinners(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long n = 0;
+                while (m_running.load(std::memory_order_relaxed))
+                    n = n + 1;
+            });
+    }
+    ~Spinners()
+    {
+        m_running = false;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_running { true };
+    std::vector<std::thread> m_threads;
+};
+
 // The slide has ended and the page on screen is whole.
 bool restingOnShownPage(VEXOReadHomePageViewController* screen)
 {
@@ -254,7 +280,7 @@ unsigned long windowNamed(xbench::ScreenWatch& watch, const QStringList& parts)
     return found;
 }
 
-int runWindowMode(int argc, char** argv, int rounds)
+int runWindowMode(int argc, char** argv, int rounds, int load)
 {
     // A server for each program.
     xbench::Xvfb x, xBare, xQimgv;
@@ -405,9 +431,10 @@ int runWindowMode(int argc, char** argv, int rounds)
     bare.stop();
     qimgv.stop();
 
-    // 5. Memory over 300 pages and after leaving.
+    // 5. Memory over 300 pages and after leaving, under load.
     platform::setAnimationTimeScale(0);
     clearPageCache();
+    auto spinners = std::make_unique<Spinners>(load);
     waitMs(500);
     const qint64 beforeKb = rssKb();
     {
@@ -443,10 +470,12 @@ int runWindowMode(int argc, char** argv, int rounds)
         waitFor([] { return VEXOPageLoadPool::shared().jobCount() == 0; }, 20000);
         waitMs(1000);
         const qint64 afterKb = rssKb();
-        std::printf("memory: before the reader %lld MB; page 100 %+.1f MB, page 300 %+.1f MB over it; from page 100 "
-                    "to 300 %+.1f MB (goal: at most +5); kept after leaving %+.1f MB (goal: at most +10)\n",
-            beforeKb / 1024, (at100 - beforeKb) / 1024.0, (at300 - beforeKb) / 1024.0, (at300 - at100) / 1024.0,
-            (afterKb - beforeKb) / 1024.0);
+        spinners.reset();
+        std::printf("memory, %d spinning threads of load: before the reader %lld MB; page 100 %+.1f MB, page 300 "
+                    "%+.1f MB over it; from page 100 to 300 %+.1f MB (goal: at most +5); kept after leaving %+.1f MB "
+                    "(goal: at most +10)\n",
+            load, beforeKb / 1024, (at100 - beforeKb) / 1024.0, (at300 - beforeKb) / 1024.0,
+            (at300 - at100) / 1024.0, (afterKb - beforeKb) / 1024.0);
     }
     VEXOPageLoadPool::shared().shutdown();
     return 0;
@@ -460,7 +489,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && QByteArray(argv[1]) == "--window") {
 #ifdef INKFOX_HAVE_XBENCH
-        return runWindowMode(argc, argv, argc > 2 ? std::max(1, atoi(argv[2])) : 5);
+        return runWindowMode(argc, argv, argc > 2 ? std::max(1, atoi(argv[2])) : 5,
+            argc > 3 ? std::max(0, atoi(argv[3])) : 3);
 #else
         std::fprintf(stderr, "bench_reader: built without X11 and XTEST, no window mode\n");
         return 1;
