@@ -237,10 +237,11 @@ bool restingOnShownPage(VEXOReadHomePageViewController* screen)
 // One key through XTEST to `window`, timed to the first changed frame on
 // another thread while this one keeps the event loop running. -1 when no
 // frame changed within two seconds.
-double timeKeyToFrame(xbench::ScreenWatch& watch, unsigned long window)
+double timeKeyToFrame(xbench::ScreenWatch& watch, unsigned long window, std::vector<double>& settled)
 {
     QEventLoop loop;
     double ms = -1;
+    double last = -1;
     std::thread timer([&] {
         watch.focus(window);
         usleep(150000);
@@ -250,11 +251,30 @@ double timeKeyToFrame(xbench::ScreenWatch& watch, unsigned long window)
             t.start();
             watch.key(XK_Right);
             ms = watch.waitForChange(before, t, 2000);
+            // The last frame that changed before the screen rested for
+            // 150 ms: a first frame that is not yet the answer shows here.
+            QByteArray shown = watch.rows();
+            last = ms;
+            QElapsedTimer still;
+            still.start();
+            while (ms >= 0 && still.elapsed() < 150 && t.elapsed() < 3000) {
+                usleep(250);
+                const QByteArray now = watch.rows();
+                if (now != shown) {
+                    shown = now;
+                    last = t.nsecsElapsed() / 1e6;
+                    still.start();
+                }
+            }
+            if (shown == before)
+                last = -1; // nothing lasting changed
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
     timer.join();
+    if (ms >= 0 && last >= 0)
+        settled.push_back(last);
     return ms;
 }
 
@@ -367,7 +387,7 @@ int runWindowMode(int argc, char** argv, int rounds, int load)
     screen->show();
     const unsigned long readerWindow = screen->winId();
     const int pages = int(w.turnChapter.pages.size());
-    std::vector<double> readerMs, bareMs, qimgvMs, ratios, qimgvRatios;
+    std::vector<double> readerMs, bareMs, qimgvMs, ratios, qimgvRatios, readerSettled, bareSettled, qimgvSettled;
     int turned = 0;
     int lost = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -386,15 +406,15 @@ int runWindowMode(int argc, char** argv, int rounds, int load)
                 return 1;
             }
             const int from = screen->currentPageIndex();
-            const double reader = timeKeyToFrame(watch, readerWindow);
+            const double reader = timeKeyToFrame(watch, readerWindow, readerSettled);
             waitFor([&] { return screen->currentPageIndex() != from && restingOnShownPage(screen); }, 3000);
             if (screen->currentPageIndex() == from || reader < 0) {
                 ++lost;
                 continue;
             }
             ++turned;
-            const double bareTurn = timeKeyToFrame(bareWatch, bareWindow);
-            const double qimgvTurn = qimgvWindow ? timeKeyToFrame(qimgvWatch, qimgvWindow) : -1;
+            const double bareTurn = timeKeyToFrame(bareWatch, bareWindow, bareSettled);
+            const double qimgvTurn = qimgvWindow ? timeKeyToFrame(qimgvWatch, qimgvWindow, qimgvSettled) : -1;
             roundReader.push_back(reader);
             if (bareTurn >= 0)
                 roundBare.push_back(bareTurn);
@@ -428,6 +448,9 @@ int runWindowMode(int argc, char** argv, int rounds, int load)
             median(qimgvMs), percentile(qimgvMs, 0.9), median(qimgvRatios));
     else
         std::printf("  qimgv not installed: the goal (1.2 times qimgv) is read against the bare window\n");
+    std::printf("  key to the last changed frame before the screen rests (the reader's 0.3 s slide included): "
+                "reader %.2f ms, bare window %.2f ms, qimgv %.2f ms (medians)\n",
+        median(readerSettled), median(bareSettled), median(qimgvSettled));
     bare.stop();
     qimgv.stop();
 
