@@ -360,9 +360,11 @@ int runWindowMode(int argc, char** argv, int rounds, int load)
     unsigned long bareWindow = 0, qimgvWindow = 0;
     waitFor([&] {
         bareWindow = bareWatch.findWindow(QStringLiteral("inkfox-bench-bare"));
-        // qimgv names its window after the file and more.
+        // qimgv names its viewer window after the file it shows; a hidden
+        // 1x1 window of its toolkit is named "qimgv" and must not be the
+        // one raised, focused and sized.
         if (!qimgvPath.isEmpty() && !qimgvWindow)
-            qimgvWindow = windowNamed(qimgvWatch, { QStringLiteral("qimgv"), QStringLiteral("000.png") });
+            qimgvWindow = windowNamed(qimgvWatch, { QStringLiteral("000.png") });
         return bareWindow && (qimgvPath.isEmpty() || qimgvWindow);
     }, 20000);
     if (!bareWindow) {
