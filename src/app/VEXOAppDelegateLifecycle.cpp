@@ -3,8 +3,6 @@
 
 #include "app/VEXOAppDelegate.h"
 
-#include <QWindow>
-
 #include "common/VEXOScreenMakers.h"
 
 #include "state/VEXOAppGlobalData.h"

@@ -95,12 +95,6 @@ bool isScramblerNumber(const QJsonValue& value)
 
 } // namespace
 
-VEXOAppGlobalData& VEXOAppGlobalData::shareAppGlobalData()
-{
-    static VEXOAppGlobalData instance;
-    return instance;
-}
-
 namespace {
 
 bool& loginKeyReadLater()
@@ -111,10 +105,21 @@ bool& loginKeyReadLater()
 
 } // namespace
 
-VEXOAppGlobalData::VEXOAppGlobalData()
-    : m_appStatus(storedOrNewAppStatus(&m_numbersDrawnNow))
+VEXOAppGlobalData& VEXOAppGlobalData::shareAppGlobalData()
 {
-    m_loginKeyPending = loginKeyReadLater();
+    static VEXOAppGlobalData instance(loginKeyReadLater());
+    return instance;
+}
+
+VEXOAppGlobalData::VEXOAppGlobalData()
+    : VEXOAppGlobalData(false)
+{
+}
+
+VEXOAppGlobalData::VEXOAppGlobalData(bool loginKeyLater)
+    : m_appStatus(storedOrNewAppStatus(&m_numbersDrawnNow))
+    , m_loginKeyPending(loginKeyLater)
+{
     StoredUser stored = readStoredUser(!m_loginKeyPending);
     m_loginKeyUnread = stored.keyUnread;
     if (stored.user) {

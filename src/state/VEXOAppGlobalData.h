@@ -25,9 +25,9 @@ public:
     // shareAppGlobalData(); tests make their own.
     VEXOAppGlobalData();
 
-    // The global data made after this call takes the user from the user
-    // file alone and leaves the login key in the secret store until
-    // readLoginKey(): reaching the secret store may start the system
+    // The shared global data, when made after this call, takes the user
+    // from the user file alone and leaves the login key in the secret store
+    // until readLoginKey(): reaching the secret store may start the system
     // keychain first, which start-up does after its first frame.
     static void readLoginKeyLater();
     // Reads the stored login key into the current user when it was left for
@@ -97,6 +97,8 @@ public:
     static QString appStatusFile();
 
 private:
+    explicit VEXOAppGlobalData(bool loginKeyLater);
+
     struct StoredUser {
         std::optional<VEXOUser> user;
         bool keyUnread = false;
