@@ -35,8 +35,9 @@
 // 5. Memory: the resident size before the reader opens, at page 100 and
 //    300 of consecutive chapters, and after leaving it (goals: at most +5 MB
 //    from page 100 to 300, at most +10 MB kept after leaving), read under
-//    load: [load] threads (default 3) spin on the machine meanwhile, so the
-//    page workers are preempted and overlap as on a busy tablet.
+//    load: [load] threads (default: one more than the machine has
+//    processors) spin meanwhile, so the page workers are preempted and
+//    overlap as on a busy tablet.
 //
 //   build/bench/bench_reader --window [rounds] [load]
 
@@ -344,10 +345,12 @@ int runWindowMode(int argc, char** argv, int rounds, int load)
     bare.start(QStringLiteral(INKFOX_BARE_WINDOW), {},
         { QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + xBare.name() });
     QTemporaryDir pictures;
-    for (int i = 0; i < w.turnImages.size(); ++i) {
+    // Enough files that qimgv never meets its last one: there a key turns
+    // nothing, or wraps to a picture it holds, which is no page turn.
+    for (int i = 0; i < rounds * kTurnsPerRound + 2; ++i) {
         QFile f(pictures.filePath(QStringLiteral("%1.png").arg(i, 3, 10, QLatin1Char('0'))));
         if (f.open(QIODevice::WriteOnly))
-            f.write(w.turnImages.at(i));
+            f.write(w.turnImages.at(i % w.turnImages.size()));
     }
     const QString qimgvPath = QStandardPaths::findExecutable(QStringLiteral("qimgv"));
     xbench::Child qimgv;
@@ -515,7 +518,7 @@ int main(int argc, char** argv)
     if (argc > 1 && QByteArray(argv[1]) == "--window") {
 #ifdef INKFOX_HAVE_XBENCH
         return runWindowMode(argc, argv, argc > 2 ? std::max(1, atoi(argv[2])) : 5,
-            argc > 3 ? std::max(0, atoi(argv[3])) : 3);
+            argc > 3 ? std::max(0, atoi(argv[3])) : int(std::thread::hardware_concurrency()) + 1);
 #else
         std::fprintf(stderr, "bench_reader: built without X11 and XTEST, no window mode\n");
         return 1;
