@@ -228,6 +228,29 @@ public:
         return -1;
     }
 
+    // Waits until the rows have not changed for `quietMs` and returns them;
+    // empty after `timeoutMs` without such a pause. What a window still
+    // draws after it was raised, focused or entered by the pointer must not
+    // pass for the answer to the key that follows.
+    QByteArray waitForStill(int quietMs, int timeoutMs)
+    {
+        QElapsedTimer total, quiet;
+        total.start();
+        quiet.start();
+        QByteArray last = rows();
+        while (total.elapsed() < timeoutMs) {
+            usleep(250);
+            const QByteArray now = rows();
+            if (now != last) {
+                last = now;
+                quiet.start();
+            } else if (quiet.elapsed() >= quietMs) {
+                return last;
+            }
+        }
+        return {};
+    }
+
     void key(KeySym sym)
     {
         const KeyCode code = XKeysymToKeycode(m_display, sym);

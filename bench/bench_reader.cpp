@@ -14,9 +14,8 @@
 //
 //   build/bench/bench_reader
 //
-// With --window [rounds] (default 5) it runs in a real window instead, on a
-// private Xvfb (1024x768), with the 0.3 s slide of a turn as the reader
-// shows it:
+// With --window [rounds] (default 5) it runs in real windows instead, with
+// the 0.3 s slide of a turn as the reader shows it:
 //
 // 4. Key to first changed frame: a Right key sent through XTEST to the
 //    reader showing a loaded page, until the first frame on the screen
@@ -26,11 +25,21 @@
 //    the same page images when qimgv is installed. 20 turns of each per
 //    round, the three taking turns round after round (goal: at most 1.2
 //    times qimgv).
+//    Every program is measured the same way: each on a private Xvfb of its
+//    own (1024x768), alone on it, waiting for its key in its own event loop
+//    (the reader's loop sleeps like the others'), focused the same way
+//    before each key, and the key sent only once its screen has been still
+//    for 100 ms. On one shared server the raise, focus and pointer entry
+//    before each key made windows draw again, and those frames were taken
+//    for the answer to the key.
 // 5. Memory: the resident size before the reader opens, at page 100 and
 //    300 of consecutive chapters, and after leaving it (goals: at most +5 MB
-//    from page 100 to 300, at most +10 MB kept after leaving).
+//    from page 100 to 300, at most +10 MB kept after leaving), read under
+//    load: [load] threads (default: one more than the machine has
+//    processors) spin meanwhile, so the page workers are preempted and
+//    overlap as on a busy tablet.
 //
-//   build/bench/bench_reader --window [rounds]
+//   build/bench/bench_reader --window [rounds] [load]
 
 #include "platform/Animation.h"
 #include "platform/ScrollView.h"
@@ -193,6 +202,30 @@ double percentile(QList<double> values, double p)
 
 constexpr int kTurnsPerRound = 20;
 
+// Threads that keep the processors busy while they live.
+class Spinners {
+public:
+    explicit Spinners(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long n = 0;
+                while (m_running.load(std::memory_order_relaxed))
+                    n = n + 1;
+            });
+    }
+    ~Spinners()
+    {
+        m_running = false;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_running { true };
+    std::vector<std::thread> m_threads;
+};
+
 // The slide has ended and the page on screen is whole.
 bool restingOnShownPage(VEXOReadHomePageViewController* screen)
 {
@@ -205,30 +238,74 @@ bool restingOnShownPage(VEXOReadHomePageViewController* screen)
 // One key through XTEST to `window`, timed to the first changed frame on
 // another thread while this one keeps the event loop running. -1 when no
 // frame changed within two seconds.
-double timeKeyToFrame(xbench::ScreenWatch& watch, unsigned long window)
+double timeKeyToFrame(xbench::ScreenWatch& watch, unsigned long window, std::vector<double>& settled)
 {
-    watch.focus(window);
-    waitMs(150); // the raise and focus are drawn and settled
-    const QByteArray before = watch.rows();
-    std::atomic<bool> done { false };
+    QEventLoop loop;
     double ms = -1;
+    double last = -1;
     std::thread timer([&] {
-        QElapsedTimer t;
-        t.start();
-        watch.key(XK_Right);
-        ms = watch.waitForChange(before, t, 2000);
-        done = true;
+        watch.focus(window);
+        usleep(150000);
+        const QByteArray before = watch.waitForStill(100, 3000);
+        if (!before.isEmpty()) {
+            QElapsedTimer t;
+            t.start();
+            watch.key(XK_Right);
+            ms = watch.waitForChange(before, t, 2000);
+            // The last frame that changed before the screen rested for
+            // 150 ms: a first frame that is not yet the answer shows here.
+            QByteArray shown = watch.rows();
+            last = ms;
+            QElapsedTimer still;
+            still.start();
+            while (ms >= 0 && still.elapsed() < 150 && t.elapsed() < 3000) {
+                usleep(250);
+                const QByteArray now = watch.rows();
+                if (now != shown) {
+                    shown = now;
+                    last = t.nsecsElapsed() / 1e6;
+                    still.start();
+                }
+            }
+            if (shown == before)
+                last = -1; // nothing lasting changed
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    loop.exec();
     timer.join();
+    if (ms >= 0 && last >= 0)
+        settled.push_back(last);
     return ms;
 }
 
-int runWindowMode(int argc, char** argv, int rounds)
+// The top-level window on `watch`'s server whose name contains one of
+// `parts`, or 0.
+unsigned long windowNamed(xbench::ScreenWatch& watch, const QStringList& parts)
 {
-    xbench::Xvfb x;
-    if (!x.start()) {
+    Window root = DefaultRootWindow(watch.display()), parent, *children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    if (!XQueryTree(watch.display(), root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(watch.display(), children[i], &name) && name) {
+            for (const QString& part : parts)
+                found = found ? found : (QString::fromLocal8Bit(name).contains(part) ? children[i] : 0);
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+int runWindowMode(int argc, char** argv, int rounds, int load)
+{
+    // A server for each program.
+    xbench::Xvfb x, xBare, xQimgv;
+    if (!x.start() || !xBare.start() || !xQimgv.start()) {
         std::fprintf(stderr, "bench_reader: Xvfb did not start\n");
         return 1;
     }
@@ -255,52 +332,42 @@ int runWindowMode(int argc, char** argv, int rounds)
         site.control(QStringLiteral("fault"),
             QStringLiteral("path=%1&mode=delay&ms=%2").arg(path).arg(kLatencyMs));
 
-    xbench::ScreenWatch watch;
-    if (!watch.open(x.name())) {
+    xbench::ScreenWatch watch, bareWatch, qimgvWatch;
+    if (!watch.open(x.name()) || !bareWatch.open(xBare.name()) || !qimgvWatch.open(xQimgv.name())) {
         std::fprintf(stderr, "bench_reader: no X connection with XTEST\n");
         return 1;
     }
     VEXOPersistenceManager::getPersistenceManager();
     VEXOAppGlobalData::shareAppGlobalData();
 
-    // The bare window and qimgv on the same screen, under the reader.
+    // The bare window and qimgv, each on its own screen.
     xbench::Child bare;
-    bare.start(QStringLiteral(INKFOX_BARE_WINDOW), {}, { QStringLiteral("QT_QPA_PLATFORM=xcb") });
+    bare.start(QStringLiteral(INKFOX_BARE_WINDOW), {},
+        { QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + xBare.name() });
     QTemporaryDir pictures;
-    for (int i = 0; i < w.turnImages.size(); ++i) {
+    // Enough files that qimgv never meets its last one: there a key turns
+    // nothing, or wraps to a picture it holds, which is no page turn.
+    for (int i = 0; i < rounds * kTurnsPerRound + 2; ++i) {
         QFile f(pictures.filePath(QStringLiteral("%1.png").arg(i, 3, 10, QLatin1Char('0'))));
         if (f.open(QIODevice::WriteOnly))
-            f.write(w.turnImages.at(i));
+            f.write(w.turnImages.at(i % w.turnImages.size()));
     }
     const QString qimgvPath = QStandardPaths::findExecutable(QStringLiteral("qimgv"));
     xbench::Child qimgv;
     QTemporaryDir qimgvHome;
     if (!qimgvPath.isEmpty())
         qimgv.start(qimgvPath, { pictures.filePath(QStringLiteral("000.png")) },
-            { QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("HOME=") + qimgvHome.path(),
+            { QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + xQimgv.name(),
+                QStringLiteral("HOME=") + qimgvHome.path(),
                 QStringLiteral("XDG_CONFIG_HOME=") + qimgvHome.path() });
     unsigned long bareWindow = 0, qimgvWindow = 0;
     waitFor([&] {
-        bareWindow = watch.findWindow(QStringLiteral("inkfox-bench-bare"));
-        if (!qimgvPath.isEmpty())
-        if (!qimgvPath.isEmpty() && !qimgvWindow) {
-            // qimgv names its window after the file and more.
-            Window root = DefaultRootWindow(watch.display()), parent, *children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(watch.display(), root, &root, &parent, &children, &count)) {
-                for (unsigned int i = 0; i < count; ++i) {
-                    char* name = nullptr;
-                    if (XFetchName(watch.display(), children[i], &name) && name) {
-                        if (QString::fromLocal8Bit(name).contains(QLatin1String("qimgv"))
-                            || QString::fromLocal8Bit(name).contains(QLatin1String("000.png")))
-                            qimgvWindow = children[i];
-                        XFree(name);
-                    }
-                }
-                if (children)
-                    XFree(children);
-            }
-        }
+        bareWindow = bareWatch.findWindow(QStringLiteral("inkfox-bench-bare"));
+        // qimgv names its viewer window after the file it shows; a hidden
+        // 1x1 window of its toolkit is named "qimgv" and must not be the
+        // one raised, focused and sized.
+        if (!qimgvPath.isEmpty() && !qimgvWindow)
+            qimgvWindow = windowNamed(qimgvWatch, { QStringLiteral("000.png") });
         return bareWindow && (qimgvPath.isEmpty() || qimgvWindow);
     }, 20000);
     if (!bareWindow) {
@@ -311,8 +378,8 @@ int runWindowMode(int argc, char** argv, int rounds)
         std::fprintf(stderr, "bench_reader: qimgv's window did not show; compared with the bare window only\n");
     if (qimgvWindow) {
         // qimgv fills the screen like the reader.
-        XMoveResizeWindow(watch.display(), qimgvWindow, 0, 0, 1024, 768);
-        XSync(watch.display(), False);
+        XMoveResizeWindow(qimgvWatch.display(), qimgvWindow, 0, 0, 1024, 768);
+        XSync(qimgvWatch.display(), False);
     }
 
     // 4. Key to first changed frame.
@@ -325,7 +392,7 @@ int runWindowMode(int argc, char** argv, int rounds)
     screen->show();
     const unsigned long readerWindow = screen->winId();
     const int pages = int(w.turnChapter.pages.size());
-    std::vector<double> readerMs, bareMs, qimgvMs, ratios, qimgvRatios;
+    std::vector<double> readerMs, bareMs, qimgvMs, ratios, qimgvRatios, readerSettled, bareSettled, qimgvSettled;
     int turned = 0;
     int lost = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -344,15 +411,15 @@ int runWindowMode(int argc, char** argv, int rounds)
                 return 1;
             }
             const int from = screen->currentPageIndex();
-            const double reader = timeKeyToFrame(watch, readerWindow);
+            const double reader = timeKeyToFrame(watch, readerWindow, readerSettled);
             waitFor([&] { return screen->currentPageIndex() != from && restingOnShownPage(screen); }, 3000);
             if (screen->currentPageIndex() == from || reader < 0) {
                 ++lost;
                 continue;
             }
             ++turned;
-            const double bareTurn = timeKeyToFrame(watch, bareWindow);
-            const double qimgvTurn = qimgvWindow ? timeKeyToFrame(watch, qimgvWindow) : -1;
+            const double bareTurn = timeKeyToFrame(bareWatch, bareWindow, bareSettled);
+            const double qimgvTurn = qimgvWindow ? timeKeyToFrame(qimgvWatch, qimgvWindow, qimgvSettled) : -1;
             roundReader.push_back(reader);
             if (bareTurn >= 0)
                 roundBare.push_back(bareTurn);
@@ -386,12 +453,16 @@ int runWindowMode(int argc, char** argv, int rounds)
             median(qimgvMs), percentile(qimgvMs, 0.9), median(qimgvRatios));
     else
         std::printf("  qimgv not installed: the goal (1.2 times qimgv) is read against the bare window\n");
+    std::printf("  key to the last changed frame before the screen rests (the reader's 0.3 s slide included): "
+                "reader %.2f ms, bare window %.2f ms, qimgv %.2f ms (medians)\n",
+        median(readerSettled), median(bareSettled), median(qimgvSettled));
     bare.stop();
     qimgv.stop();
 
-    // 5. Memory over 300 pages and after leaving.
+    // 5. Memory over 300 pages and after leaving, under load.
     platform::setAnimationTimeScale(0);
     clearPageCache();
+    auto spinners = std::make_unique<Spinners>(load);
     waitMs(500);
     const qint64 beforeKb = rssKb();
     {
@@ -427,10 +498,12 @@ int runWindowMode(int argc, char** argv, int rounds)
         waitFor([] { return VEXOPageLoadPool::shared().jobCount() == 0; }, 20000);
         waitMs(1000);
         const qint64 afterKb = rssKb();
-        std::printf("memory: before the reader %lld MB; page 100 %+.1f MB, page 300 %+.1f MB over it; from page 100 "
-                    "to 300 %+.1f MB (goal: at most +5); kept after leaving %+.1f MB (goal: at most +10)\n",
-            beforeKb / 1024, (at100 - beforeKb) / 1024.0, (at300 - beforeKb) / 1024.0, (at300 - at100) / 1024.0,
-            (afterKb - beforeKb) / 1024.0);
+        spinners.reset();
+        std::printf("memory, %d spinning threads of load: before the reader %lld MB; page 100 %+.1f MB, page 300 "
+                    "%+.1f MB over it; from page 100 to 300 %+.1f MB (goal: at most +5); kept after leaving %+.1f MB "
+                    "(goal: at most +10)\n",
+            load, beforeKb / 1024, (at100 - beforeKb) / 1024.0, (at300 - beforeKb) / 1024.0,
+            (at300 - at100) / 1024.0, (afterKb - beforeKb) / 1024.0);
     }
     VEXOPageLoadPool::shared().shutdown();
     return 0;
@@ -444,7 +517,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && QByteArray(argv[1]) == "--window") {
 #ifdef INKFOX_HAVE_XBENCH
-        return runWindowMode(argc, argv, argc > 2 ? std::max(1, atoi(argv[2])) : 5);
+        return runWindowMode(argc, argv, argc > 2 ? std::max(1, atoi(argv[2])) : 5,
+            argc > 3 ? std::max(0, atoi(argv[3])) : int(std::thread::hardware_concurrency()) + 1);
 #else
         std::fprintf(stderr, "bench_reader: built without X11 and XTEST, no window mode\n");
         return 1;

@@ -1,15 +1,21 @@
-// Cold start in a real window: the built app against a bare Qt widget window
-// built with the same Qt (bench_bare_window). Each start gets a private
-// Xvfb of its own (1024x768); the two programs take turns, round after
-// round, so both see the same load on the machine. For each start it
+// Cold start in a real window: the built app against two references built
+// with the same Qt (bench_bare_window): a bare widget window that fills
+// itself with one colour, and the same window drawing one line of Chinese
+// text in the app's font (--text), which pays for the font set-up as the
+// app's first frame must. Each start gets a private Xvfb of its own
+// (1024x768); the three programs take turns, in an order that rotates
+// round after round, so all see the same load on the machine. For each start it
 // measures the time from the fork to the first changed frame on the screen
 // (rows of the root window read through a second X connection), the peak
 // resident size (VmHWM) one second after that frame, and the shared
 // libraries mapped then. The app runs against the stand-in site as its own
 // process, with a home that has started once before (no welcome pager).
 //
-// Goals: first frame at most 1.5 times the bare window's, peak memory at
-// most 3 times.
+// The app starts as a reader's would: its secret store looks for the
+// system keychain as it does on a desktop (no file forced).
+//
+// Goals: first frame at most 1.3 times the text window's (1.5 times the
+// bare window's), peak memory at most 3 times the bare window's.
 //
 // With --idle it measures instead the CPU time (user and system) each
 // program spends over 60 s of rest once 5 s have passed since its first
@@ -53,7 +59,7 @@ struct Start {
     QStringList heavy; // the web engine and its companions, when mapped
 };
 
-Start measure(const QString& program, const QStringList& env, bool idle = false)
+Start measure(const QString& program, const QStringList& env, bool idle = false, const QStringList& args = {})
 {
     Start s;
     xbench::Xvfb x;
@@ -72,7 +78,7 @@ Start measure(const QString& program, const QStringList& env, bool idle = false)
     fullEnv << QStringLiteral("DISPLAY=") + x.name() << QStringLiteral("QT_QPA_PLATFORM=xcb");
     QElapsedTimer t;
     t.start();
-    if (!child.start(program, {}, fullEnv))
+    if (!child.start(program, args, fullEnv))
         return s;
     s.firstFrameMs = watch.waitForChange(before, t, 30000);
     if (idle) {
@@ -123,7 +129,7 @@ int main(int argc, char* argv[])
     QStringList appEnv { QStringLiteral("INKFOX_HOME=") + home,
         QStringLiteral("INKFOX_APP_SERVER=") + site.base.toString(),
         QStringLiteral("INKFOX_PAY_SERVER=") + site.base.toString() + QStringLiteral("pay/"),
-        QStringLiteral("INKFOX_SECRET_BACKEND=file"), QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),
+        QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),
         QStringLiteral("QT_LOGGING_RULES=*.debug=false") };
     if (!qEnvironmentVariableIsEmpty("INKFOX_BENCH_APP_LIBS"))
         appEnv << QStringLiteral("LD_LIBRARY_PATH=") + qEnvironmentVariable("INKFOX_BENCH_APP_LIBS");
@@ -149,36 +155,53 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    std::vector<double> appMs, bareMs, appMb, bareMb, ratios;
+    const QStringList textArgs { QStringLiteral("--text") };
+    std::vector<double> appMs, bareMs, textMs, appMb, bareMb, ratios, textRatios;
     Start lastApp, lastBare;
     for (int r = 0; r < rounds; ++r) {
-        // The order swaps every round.
-        Start a, b;
-        if (r % 2 == 0) {
-            a = measure(appBinary, appEnv);
-            b = measure(bareBinary, {});
-        } else {
-            b = measure(bareBinary, {});
-            a = measure(appBinary, appEnv);
+        // The order rotates every round: app, bare, text; bare, text, app; ...
+        Start a, b, t;
+        for (int k = 0; k < 3; ++k) {
+            switch ((r + k) % 3) {
+            case 0:
+                a = measure(appBinary, appEnv);
+                break;
+            case 1:
+                b = measure(bareBinary, {});
+                break;
+            default:
+                t = measure(bareBinary, {}, false, textArgs);
+                break;
+            }
         }
-        if (a.firstFrameMs < 0 || b.firstFrameMs < 0) {
+        if (a.firstFrameMs < 0 || b.firstFrameMs < 0 || t.firstFrameMs < 0) {
             std::fprintf(stderr, "bench_startup: round %d: no first frame\n", r + 1);
             return 1;
         }
-        std::printf("round %d: app %.1f ms %.1f MB %d libs | bare %.1f ms %.1f MB %d libs\n", r + 1,
-            a.firstFrameMs, a.hwmMb, a.libraries, b.firstFrameMs, b.hwmMb, b.libraries);
+        std::printf("round %d: app %.1f ms %.1f MB %d libs | bare %.1f ms %.1f MB %d libs | text %.1f ms %.1f MB %d "
+                    "libs\n",
+            r + 1, a.firstFrameMs, a.hwmMb, a.libraries, b.firstFrameMs, b.hwmMb, b.libraries, t.firstFrameMs, t.hwmMb,
+            t.libraries);
+        std::fflush(stdout);
         appMs.push_back(a.firstFrameMs);
         bareMs.push_back(b.firstFrameMs);
+        textMs.push_back(t.firstFrameMs);
         appMb.push_back(a.hwmMb);
         bareMb.push_back(b.hwmMb);
         ratios.push_back(a.firstFrameMs / b.firstFrameMs);
+        textRatios.push_back(a.firstFrameMs / t.firstFrameMs);
         lastApp = a;
         lastBare = b;
     }
     using xbench::median;
-    std::printf("first frame: app %.1f ms, bare window %.1f ms (medians of %d); ratio %.2f, median of the "
-                "rounds' ratios %.2f (goal: at most 1.5)\n",
-        median(appMs), median(bareMs), rounds, median(appMs) / median(bareMs), median(ratios));
+    std::printf("first frame: app %.1f ms, bare window %.1f ms, text window %.1f ms (medians of %d)\n", median(appMs),
+        median(bareMs), median(textMs), rounds);
+    std::printf("  app / text window: median of the rounds' ratios %.2f, ratio of the medians %.2f (goal: at most "
+                "1.3)\n",
+        median(textRatios), median(appMs) / median(textMs));
+    std::printf("  app / bare window: median of the rounds' ratios %.2f, ratio of the medians %.2f (goal: at most "
+                "1.5)\n",
+        median(ratios), median(appMs) / median(bareMs));
     std::printf("peak memory 1 s after the first frame: app %.1f MB, bare window %.1f MB; ratio %.2f "
                 "(goal: at most 3)\n",
         median(appMb), median(bareMb), median(appMb) / median(bareMb));

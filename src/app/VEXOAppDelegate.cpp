@@ -41,6 +41,7 @@
 #include <QLoggingCategory>
 #include <QThreadPool>
 #include <QUrl>
+#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcAppDelegate, "inkfox.app")
 
@@ -138,7 +139,11 @@ bool VEXOAppDelegate::didFinishLaunching()
     VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile());
     m_launchSteps << QStringLiteral("object store");
 
-    // 7. The global data, and one more start counted.
+    // 7. The global data, and one more start counted. The login key waits
+    // for the first frame: the secret store may have to start the system
+    // keychain first (a session bus launched on demand), and nothing in the
+    // first frame needs the key.
+    VEXOAppGlobalData::readLoginKeyLater();
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     if (!global.hasBookShelfManager())
         VEXOBookShelfManager::installInto(global, VEXOPersistenceManager::getPersistenceManager());
@@ -192,10 +197,32 @@ bool VEXOAppDelegate::didFinishLaunching()
     if (m_appStatus->appOpenCount() == 20)
         showRatingPrompt();
 
-    // 11.
-    autoLogin();
+    // 11. Once the first frame is on the screen: the window's first
+    // exposure draws it, and what is queued then runs after that.
+    if (QWindow* handle = m_window->windowHandle())
+        handle->installEventFilter(this);
+    m_firstFrameFallback.setSingleShot(true);
+    connect(&m_firstFrameFallback, &QTimer::timeout, this, &VEXOAppDelegate::afterFirstFrame);
+    m_firstFrameFallback.start(1000);
     qCInfo(lcAppDelegate) << "start-up done";
     return true;
+}
+
+void VEXOAppDelegate::afterFirstFrame()
+{
+    if (m_firstFrameDone)
+        return;
+    m_firstFrameDone = true;
+    m_firstFrameFallback.stop();
+    if (QWindow* handle = m_window ? m_window->windowHandle() : nullptr)
+        handle->removeEventFilter(this);
+    if (VEXOAppGlobalData::shareAppGlobalData().readLoginKey()) {
+        m_launchSteps << QStringLiteral("login key");
+        // The user view shows the stored user now that its key is known.
+        if (VEXOAppGlobalData::shareAppGlobalData().user().isLogin())
+            platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+    }
+    autoLogin();
 }
 
 void VEXOAppDelegate::prefetchBackground(const QString& chosen)

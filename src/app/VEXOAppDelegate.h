@@ -144,6 +144,9 @@ protected:
 
 private:
     void sendStartupRequests();
+    // What start-up leaves until the window has shown its first frame:
+    // the stored login key and the auto-login. Runs once.
+    void afterFirstFrame();
     void autoLoginAnswered(const QString& error);
     void checkVersionAnswered(const QString& error);
     void showRatingPrompt();
@@ -161,6 +164,9 @@ private:
     int m_lastBgTask = 0;
     bool m_inBackground = false;
     QTimer m_backgroundDeadline;
+    // A window that is never drawn (started minimised) signs in all the same.
+    QTimer m_firstFrameFallback;
+    bool m_firstFrameDone = false;
     std::unique_ptr<VEXOAutoLoginService> m_autoLoginService;
     std::unique_ptr<VEXOCheckVersionService> m_checkVersionService;
     std::vector<std::unique_ptr<VEXOPushmessageService>> m_pushServices;

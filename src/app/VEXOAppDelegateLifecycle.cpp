@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppDelegate)
@@ -83,6 +84,11 @@ void VEXOAppDelegate::cancelAllDownloads()
 
 bool VEXOAppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle() && !m_firstFrameDone
+        && m_window->windowHandle()->isExposed()) {
+        // Queued: the exposure draws and shows the first frame first.
+        QTimer::singleShot(0, this, &VEXOAppDelegate::afterFirstFrame);
+    }
     // A minimised window is an app in the background.
     if (watched == m_window && event->type() == QEvent::WindowStateChange) {
         const bool minimized = m_window->windowState() & Qt::WindowMinimized;

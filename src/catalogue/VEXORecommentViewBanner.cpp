@@ -69,6 +69,9 @@ void VEXORecommentView::initHeadView()
     m_banner->setShowsVerticalScrollIndicator(false);
     m_banner->setDelegate(this);
     m_banner->setContentSize(QSizeF(kBannerPages * m_banner->width(), m_banner->height()));
+    // Opaque, in the white of the list under it: a slide then draws the
+    // banner alone, never again what lies beneath it.
+    platform::setBackgroundColor(m_banner, Qt::white);
     auto* shade = new QWidget(container);
     shade->setGeometry(0, 190, containerWidth, 10);
     platform::setBackgroundColor(shade, platform::rgb(0, 0, 0, 0.2));

@@ -8,11 +8,13 @@
 
 #include <QCoreApplication>
 
+#include <thread>
+
 namespace {
 
 // Blocks from this size up are mapped on their own (a decoded page is
 // several megabytes).
-constexpr int kLargeBlockBytes = 1024 * 1024;
+constexpr int kLargeBlockBytes = 256 * 1024;
 
 } // namespace
 
@@ -26,11 +28,12 @@ VEXOPageLoadPool& VEXOPageLoadPool::shared()
 VEXOPageLoadPool::VEXOPageLoadPool()
 {
 #ifdef __GLIBC__
-    // Decoded pages are blocks of megabytes, made on the workers and freed
-    // on the main thread. With glibc's moving threshold, the first such
-    // block freed makes every later one come from the arenas, which keep
-    // them: the process grew by every page read. A fixed threshold keeps
-    // large blocks mapped on their own and given back when freed.
+    // Decoded pages are megabytes each. glibc raises its threshold for
+    // mapping large blocks to the size of each one freed, after which pages
+    // are carved from the workers' heaps, where freed ones stay as holes:
+    // the more workers at once (a loaded machine), the more the process
+    // grows while reading and keeps after it. A fixed threshold keeps every
+    // page in a mapping of its own, handed back when the page goes.
     mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
 #endif
     m_pool.setMaxThreadCount(kMaxThreads);
@@ -161,9 +164,17 @@ void VEXOPageLoadPool::releaseMemoryIfIdle()
     if (!m_releasePending || !m_jobs.isEmpty())
         return;
     m_releasePending = false;
+    // Off the main thread, on a thread of its own that ends with the task
+    // (a pool thread would stay for its expiry time). The idle workers end
+    // now rather than after their expiry time, and with them their network
+    // managers, connections and allocator arenas; a pool still busy (a new
+    // reader already) keeps them. The pool lives to the end of the run.
+    std::thread([this] {
+        m_pool.waitForDone(0);
 #ifdef __GLIBC__
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+        malloc_trim(0);
 #endif
+    }).detach();
 }
 
 void VEXOPageLoadPool::deliver(const std::shared_ptr<VEXOPageLoadJob>& job)

@@ -32,10 +32,11 @@ public:
     QThreadPool& threadPool() { return m_pool; }
     // Cancels every job and waits for the workers a little (application end).
     void shutdown();
-    // Main thread. Once no job is left, gives the memory the freed pages
-    // held back to the system (off the main thread). The allocator keeps
-    // freed blocks of the workers' decodes for reuse otherwise: called when
-    // the reader is left, so the pages read do not stay in the process.
+    // Main thread. Once no job is left, ends the idle workers and gives the
+    // memory the freed pages held back to the system (off the main thread).
+    // The allocator keeps freed blocks of the workers' decodes for reuse
+    // otherwise, and idle workers keep their network managers: called when
+    // the reader is left, so neither stays in the process.
     void releaseMemoryWhenIdle();
 
     // Worker side: hand a result to the main thread without waiting.

@@ -95,16 +95,32 @@ bool isScramblerNumber(const QJsonValue& value)
 
 } // namespace
 
+namespace {
+
+bool& loginKeyReadLater()
+{
+    static bool later = false;
+    return later;
+}
+
+} // namespace
+
 VEXOAppGlobalData& VEXOAppGlobalData::shareAppGlobalData()
 {
-    static VEXOAppGlobalData instance;
+    static VEXOAppGlobalData instance(loginKeyReadLater());
     return instance;
 }
 
 VEXOAppGlobalData::VEXOAppGlobalData()
-    : m_appStatus(storedOrNewAppStatus(&m_numbersDrawnNow))
+    : VEXOAppGlobalData(false)
 {
-    StoredUser stored = readStoredUser();
+}
+
+VEXOAppGlobalData::VEXOAppGlobalData(bool loginKeyLater)
+    : m_appStatus(storedOrNewAppStatus(&m_numbersDrawnNow))
+    , m_loginKeyPending(loginKeyLater)
+{
+    StoredUser stored = readStoredUser(!m_loginKeyPending);
     m_loginKeyUnread = stored.keyUnread;
     if (stored.user) {
         m_user = *stored.user;
@@ -112,6 +128,23 @@ VEXOAppGlobalData::VEXOAppGlobalData()
         m_user.setUserType(1);
     }
     checkDownloadsScrambler(m_numbersDrawnNow);
+}
+
+void VEXOAppGlobalData::readLoginKeyLater()
+{
+    loginKeyReadLater() = true;
+}
+
+bool VEXOAppGlobalData::readLoginKey()
+{
+    if (!m_loginKeyPending)
+        return false;
+    m_loginKeyPending = false;
+    const StoredUser stored = readStoredUser();
+    m_loginKeyUnread = stored.keyUnread;
+    if (!m_user.key() && !m_user.signOutPending() && stored.user && stored.user->key())
+        m_user.setKey(stored.user->key());
+    return true;
 }
 
 VEXOAppGlobalData::~VEXOAppGlobalData() = default;
@@ -141,6 +174,8 @@ QString VEXOAppGlobalData::appStatusFile()
 
 bool VEXOAppGlobalData::saveUser()
 {
+    // A user saved before the stored key was read must not lose it.
+    readLoginKey();
     if (!m_user.key()) {
         if (m_loginKeyUnread && !m_user.signOutPending()) {
             qInfo() << "the signed-out user of this run is not saved: the stored login key could not be read"
@@ -177,6 +212,7 @@ void VEXOAppGlobalData::saveSignedOutUser(bool* keyGone, bool* recorded)
 
 bool VEXOAppGlobalData::signOut()
 {
+    readLoginKey();
     const VEXOUser before = m_user;
     m_user.logonOut();
     bool keyGone = false;
@@ -210,7 +246,7 @@ std::optional<VEXOUser> VEXOAppGlobalData::loadUser()
     return readStoredUser().user;
 }
 
-VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser()
+VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser(bool withSecret)
 {
     StoredUser stored;
     bool damaged = false;
@@ -224,6 +260,12 @@ VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser()
     if (!hasRecord)
         user.setUserType(1);
 
+    if (!withSecret) {
+        user.setKey(std::nullopt);
+        if (hasRecord)
+            stored.user = user;
+        return stored;
+    }
     if (archive.value(kKeyLeftBehind).toBool()) {
         // An earlier sign-out could not remove its key: the user stays signed
         // out, and the removal is tried again.

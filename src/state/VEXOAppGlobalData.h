@@ -24,6 +24,16 @@ public:
     // and the user (a guest when there is none). The app uses
     // shareAppGlobalData(); tests make their own.
     VEXOAppGlobalData();
+
+    // The shared global data, when made after this call, takes the user
+    // from the user file alone and leaves the login key in the secret store
+    // until readLoginKey(): reaching the secret store may start the system
+    // keychain first, which start-up does after its first frame.
+    static void readLoginKeyLater();
+    // Reads the stored login key into the current user when it was left for
+    // later (a user that has a key by now keeps it). True when it did so
+    // now; false when it had been read already.
+    bool readLoginKey();
     ~VEXOAppGlobalData();
     VEXOAppGlobalData(const VEXOAppGlobalData&) = delete;
     VEXOAppGlobalData& operator=(const VEXOAppGlobalData&) = delete;
@@ -87,11 +97,14 @@ public:
     static QString appStatusFile();
 
 private:
+    explicit VEXOAppGlobalData(bool loginKeyLater);
+
     struct StoredUser {
         std::optional<VEXOUser> user;
         bool keyUnread = false;
     };
-    static StoredUser readStoredUser();
+    // Without `withSecret` the user file alone: no key, nothing written.
+    static StoredUser readStoredUser(bool withSecret = true);
     static bool writeUserFile(const VEXOUser& user, bool keyLeftBehind = false);
     static bool storeLoginKey(const std::optional<QString>& key);
     // Saves a user without a key: removes the stored key; `keyGone` tells
@@ -104,6 +117,8 @@ private:
     VEXOAppStatus m_appStatus;
     VEXOUser m_user;
     bool m_loginKeyUnread = false;
+    // The login key is still in the secret store, not read yet.
+    bool m_loginKeyPending = false;
     bool m_scramblerMatchesDownloads = true;
     // The scrambler check to record with the downloads at the next save of
     // the app status.

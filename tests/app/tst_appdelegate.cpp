@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -39,6 +40,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -274,6 +276,31 @@ private slots:
     }
 
 #ifdef INKFOX_HAVE_DEVSITE
+    // A start (its own process) shows its first frame before it reads the
+    // stored login key, which may have to wait for the system keychain;
+    // then the key is read and the auto-login goes out.
+    void loginKeyWaitsForTheFirstFrame()
+    {
+#ifndef INKFOX_HAVE_DEVSITE
+        QSKIP("needs the stand-in site");
+#else
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        const QString key = m_site->loginKey("member");
+        global.user().setKey(key);
+        global.user().setUserType(2);
+        QVERIFY(global.saveUser());
+        m_site->clearRequestLog();
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { "--first-frame" });
+        // The stand-in site answers the child from this thread's loop.
+        QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(),
+            QStringLiteral("key at the first frame=0 key after it=1"));
+        QTRY_COMPARE(requestsTo("v3/app/ios/pad/member/autologin"), 1);
+#endif
+    }
+
     void autoLoginAnswers_data()
     {
         QTest::addColumn<QString>("role"); // empty: a key the site does not know
@@ -707,10 +734,52 @@ static int secondStart(int argc, char* argv[])
     return 0;
 }
 
+// Whether the current user holds a login key when the first window is
+// first exposed (its first frame is drawn right then).
+class FirstFrameWatch : public QObject {
+public:
+    bool exposed = false;
+    bool keyAtFirstFrame = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!exposed && event->type() == QEvent::Expose && watched->isWindowType()
+            && static_cast<QWindow*>(watched)->isExposed()) {
+            exposed = true;
+            keyAtFirstFrame = VEXOAppGlobalData::shareAppGlobalData().user().key().has_value();
+        }
+        return false;
+    }
+};
+
+// A start of the app in its own process that tells whether the login key
+// was read before the first frame, and whether it was read after it.
+static int firstFrameStart(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    platform::setAnimationTimeScale(0);
+    FirstFrameWatch watch;
+    app.installEventFilter(&watch);
+    VEXOAppDelegate delegate;
+    delegate.didFinishLaunching();
+    QElapsedTimer waited;
+    waited.start();
+    while ((!watch.exposed || !VEXOAppGlobalData::shareAppGlobalData().user().key()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The auto-login request has left.
+    QTest::qWait(500);
+    std::printf("key at the first frame=%d key after it=%d\n", watch.keyAtFirstFrame ? 1 : 0,
+        VEXOAppGlobalData::shareAppGlobalData().user().key() ? 1 : 0);
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--second-start") == 0)
         return secondStart(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--first-frame") == 0)
+        return firstFrameStart(argc, argv);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestAppDelegate test;

@@ -16,7 +16,9 @@
 #include "platform/TableView.h"
 #include "support/Person.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 
 using cataloguetest::Fixture;
@@ -30,6 +32,24 @@ QStringList idsOf(const QList<VEXORecommentDTO>& list)
         ids << c.comicId();
     return ids;
 }
+
+// Every paint of a widget while it is installed on the application, with
+// the painted area in the coordinates of the widget's window.
+class PaintRecorder : public QObject {
+public:
+    QList<std::pair<QPointer<QWidget>, QRect>> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const QRect area = static_cast<QPaintEvent*>(event)->rect();
+            painted.append({ widget, QRect(widget->mapTo(widget->window(), area.topLeft()), area.size()) });
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -319,6 +339,41 @@ private slots:
             QTRY_COMPARE(m_view->banner()->contentOffset().x(), qreal(m_view->currentPage() * w));
         }
         QCOMPARE(pages, (QList<int> { 1, 2, 3, 4, 0, 1 }));
+    }
+
+    // While the banner slides, nothing beneath it is drawn again: no view
+    // that holds the banner paints where the banner is. Drawing what lies
+    // under the banner at every frame of every slide kept the home busy at
+    // rest. (Pictures that arrive meanwhile may draw elsewhere.)
+    void slideRepaintsOnlyTheBanner()
+    {
+        makeView();
+        QTRY_COMPARE(m_view->slidePictures().size(), 5);
+        QVERIFY(QTest::qWaitForWindowExposed(m_fx->root.get()));
+        QWidget* banner = m_view->banner();
+        const QRect bannerOnWindow(banner->mapTo(banner->window(), QPoint()), banner->size());
+        PaintRecorder recorder;
+        platform::setAnimationTimeScale(1);
+        for (int turn = 0; turn < 2; ++turn) {
+            QTest::qWait(50); // what the set-up left to draw is drawn
+            recorder.painted.clear();
+            qApp->installEventFilter(&recorder);
+            const qreal to = ((m_view->currentPage() + 1) % 5) * banner->width();
+            m_view->timerTurnNext();
+            QTRY_COMPARE(m_view->banner()->contentOffset().x(), to);
+            QTest::qWait(50);
+            qApp->removeEventFilter(&recorder);
+            bool bannerDrawn = false;
+            for (const auto& [widget, area] : std::as_const(recorder.painted)) {
+                if (!widget || !area.intersects(bannerOnWindow))
+                    continue;
+                bannerDrawn = bannerDrawn || widget == banner;
+                QVERIFY2(widget == banner || !widget->isAncestorOf(banner),
+                    qPrintable(QStringLiteral("%1 under the banner was drawn again").arg(widget->metaObject()->className())));
+            }
+            QVERIFY(bannerDrawn);
+        }
+        platform::setAnimationTimeScale(0);
     }
 
     void slideTapsLeadWhereTheSlideSays()

@@ -142,6 +142,7 @@ class TestPageLoader : public QObject {
     {
         return QUrl(m_chapter.pages.at(index).url).path().mid(1);
     }
+    static int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
     static void waitForIdlePool()
     {
         QTRY_COMPARE_WITH_TIMEOUT(VEXOPageLoadPool::shared().jobCount(), 0, 10000);
@@ -419,6 +420,23 @@ private slots:
     }
 
     // The cache keeps the most recently used files within its bound.
+    // Leaving the reader ends its workers (and their network managers)
+    // soon after their last page, not after the pool's expiry time.
+    void leavingEndsTheWorkers()
+    {
+        waitForIdlePool();
+        const int before = threadCount();
+        Recorder recorder;
+        {
+            VEXOPageLoaderWindow window(chapterInput(), pages(), &recorder);
+            window.getPageWithIndex(0);
+            QTRY_VERIFY(recorder.hasImage(0) && recorder.hasImage(1) && recorder.hasImage(2));
+            QTRY_VERIFY(recorder.tucaoOf(0) && recorder.tucaoOf(1) && recorder.tucaoOf(2));
+            QVERIFY(threadCount() > before);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 5000);
+    }
+
     void cacheDropsLeastRecentlyUsed()
     {
         QTemporaryDir dir;
