@@ -59,6 +59,26 @@ QImage withSourceSize(QImage image, const QSize& source)
     return image;
 }
 
+// An image reader over bytes in memory, which it shares, deciding the
+// format from the bytes themselves.
+class BytesImageReader {
+public:
+    explicit BytesImageReader(const QByteArray& bytes)
+        : m_data(bytes)
+        , m_buffer(&m_data)
+    {
+        m_buffer.open(QIODevice::ReadOnly);
+        m_reader.setDevice(&m_buffer);
+        m_reader.setDecideFormatFromContent(true);
+    }
+    QImageReader& reader() { return m_reader; }
+
+private:
+    QByteArray m_data;
+    QBuffer m_buffer;
+    QImageReader m_reader;
+};
+
 // The image reader's decode at the shown size of `source`. Qt's handlers
 // may build the full-size picture before they scale it (as its PNG reader
 // does for the PNG pages VEXOPngScaledDecode does not take: interlaced, or
@@ -67,12 +87,8 @@ QImage withSourceSize(QImage image, const QSize& source)
 // time (the caller holds the turn), and the page keeps only its shown size.
 QImage decodeWithReader(const QByteArray& bytes, const QSize& source)
 {
-    QByteArray data = bytes; // shared, not copied
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    BytesImageReader bytesReader(bytes);
+    QImageReader& reader = bytesReader.reader();
     if (!reader.canRead() || reader.size() != source)
         return {};
     const QSize shown = VEXOPageImageCheck::shownSize(source);
@@ -224,12 +240,8 @@ QSize VEXOPageImageCheck::headerSize(const QByteArray& bytes)
             return {};
         return QSize(int(width), int(height));
     }
-    QByteArray data = bytes; // shared, not copied
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    BytesImageReader bytesReader(bytes);
+    QImageReader& reader = bytesReader.reader();
     return reader.canRead() ? reader.size() : QSize();
 }
 

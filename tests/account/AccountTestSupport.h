@@ -10,6 +10,7 @@
 #include "platform/AlertView.h"
 #include "platform/NotificationCenter.h"
 #include "state/VEXOAppGlobalData.h"
+#include "support/PostCounter.h"
 
 #ifdef INKFOX_HAVE_DEVSITE
 #include <devsite/DevSite.h>
@@ -95,16 +96,7 @@ private:
     QWidget* m_view;
 };
 
-// Counts the posts of one notification while it lives.
-class PostCounter : public QObject {
-public:
-    explicit PostCounter(const QString& name)
-    {
-        platform::NotificationCenter::defaultCenter().addObserver(this, name,
-            [this](const platform::Notification&) { ++count; });
-    }
-    int count = 0;
-};
+using testsupport::PostCounter;
 
 inline QStringList alertMessages()
 {

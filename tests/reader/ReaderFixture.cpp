@@ -10,6 +10,7 @@
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "reader/VEXOTuCaoMenuView.h"
+#include "reader/VEXOTucaoEditMenuView.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
@@ -196,6 +197,15 @@ void ReaderFixture::closeReader()
         alert->clickButton(0);
     delete m_screen.data();
     QTRY_COMPARE_WITH_TIMEOUT(VEXOPageLoadPool::shared().jobCount(), 0, 10000);
+}
+
+bool fanOpen(VEXOTucaoEditMenuView* menu)
+{
+    for (int i = 0; i < VEXOTucaoEditMenuView::kItemCount; ++i) {
+        if (QLineF(menu->item(i)->center(), menu->item(i)->endPoint).length() > 1.5)
+            return false;
+    }
+    return !menu->isFanAnimating();
 }
 
 } // namespace testsupport

@@ -16,6 +16,8 @@
 class VEXOPictureImageView;
 class VEXOUser;
 
+class VEXOTucaoEditMenuView;
+
 namespace platform {
 class AlertView;
 }
@@ -123,5 +125,9 @@ private:
     std::unique_ptr<StandInSite> m_site;
     QPointer<VEXOReadHomePageViewController> m_screen;
 };
+
+// Whether the comment editor's fan is open: every item at its end point
+// and the fan at rest.
+bool fanOpen(VEXOTucaoEditMenuView* menu);
 
 } // namespace testsupport

@@ -38,6 +38,8 @@
 
 Q_DECLARE_METATYPE(VEXOScreenRect)
 
+using testsupport::fanOpen;
+
 namespace {
 
 // Every notice (progress overlay) shown, with the view it was shown on, in
@@ -89,14 +91,6 @@ bool tapItem(VEXOTucaoEditMenuView* menu, int index)
     return person::tap(menu->item(index));
 }
 
-bool fanOpen(VEXOTucaoEditMenuView* menu)
-{
-    for (int i = 0; i < VEXOTucaoEditMenuView::kItemCount; ++i) {
-        if (QLineF(menu->item(i)->center(), menu->item(i)->endPoint).length() > 1.5)
-            return false;
-    }
-    return !menu->isFanAnimating();
-}
 
 } // namespace
 

@@ -47,36 +47,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include "support/PostCounter.h"
+
 #include <QTest>
 
 #include <memory>
 
 using testsupport::alertWithTag;
-
-namespace {
-
-// Counts the posts of one notification.
-class PostCounter : public QObject {
-public:
-    explicit PostCounter(const QString& name)
-    {
-        platform::NotificationCenter::defaultCenter().addObserver(this, name,
-            [this](const platform::Notification&) { ++count; });
-    }
-    ~PostCounter() override { platform::NotificationCenter::defaultCenter().removeObserver(this); }
-    int count = 0;
-};
-
-bool fanOpen(VEXOTucaoEditMenuView* menu)
-{
-    for (int i = 0; i < VEXOTucaoEditMenuView::kItemCount; ++i) {
-        if (QLineF(menu->item(i)->center(), menu->item(i)->endPoint).length() > 1.5)
-            return false;
-    }
-    return !menu->isFanAnimating();
-}
-
-} // namespace
+using testsupport::fanOpen;
+using testsupport::PostCounter;
 
 class TestReaderOverlays : public QObject {
     Q_OBJECT
