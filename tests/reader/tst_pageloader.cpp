@@ -434,7 +434,9 @@ private slots:
             QTRY_VERIFY(recorder.tucaoOf(0) && recorder.tucaoOf(1) && recorder.tucaoOf(2));
             QVERIFY(threadCount() > before);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 5000);
+        // Threads of earlier work (a pool thread reaching its expiry) may
+        // end meanwhile too: none of the reader's may stay.
+        QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= before, 5000);
     }
 
     void cacheDropsLeastRecentlyUsed()
