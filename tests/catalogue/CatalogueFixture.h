@@ -6,12 +6,14 @@
 // read by path.
 
 #include "catalogue/VEXOCatalogueUtility.h"
+#include "catalogue/VEXOCloudTagView.h"
 #include "common/VEXOFatherView.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOViewTags.h"
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
+#include "platform/ImageButton.h"
 #include "platform/ScrollView.h"
 #include "platform/ViewTag.h"
 #include "support/Person.h"
@@ -120,6 +122,24 @@ public:
                 found << r;
         }
         return found;
+    }
+
+    // A shown keyword of the cloud that the site finds comics for: the cloud
+    // draws its keywords at random, and some of them (theme words) name no
+    // comic, whose empty answer is a true "nothing found".
+    platform::ImageButton* keywordWithComics(VEXOCloudTagView* cloud) const
+    {
+        for (int i = 0; cloud && i < VEXOCloudTagView::kMaxKeywords; ++i) {
+            platform::ImageButton* button = cloud->tagButton(i);
+            if (!button || !button->isVisible())
+                continue;
+            for (const QString& id : site->comicIds()) {
+                const std::optional<devsite::ComicRef> comic = site->comic(id);
+                if (comic && (comic->name.contains(button->title()) || comic->author.contains(button->title())))
+                    return button;
+            }
+        }
+        return nullptr;
     }
 
     // The alert on screen now, if any (the newest).

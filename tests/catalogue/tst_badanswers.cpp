@@ -188,7 +188,7 @@ private slots:
             QVERIFY(view->cloudTagView());
             setFault(path, devsite::Fault(fault), amount);
             // The reader taps a keyword of the cloud.
-            platform::ImageButton* keyword = view->cloudTagView()->tagButton(0);
+            platform::ImageButton* keyword = m_fx->keywordWithComics(view->cloudTagView());
             QVERIFY(keyword);
             PERSON_TAP(keyword);
             QTRY_VERIFY_WITH_TIMEOUT(!view->searchService().isRunning(), 5000);

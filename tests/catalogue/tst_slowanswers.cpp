@@ -261,7 +261,7 @@ private slots:
         std::unique_ptr<VEXOSearchView> view(openSearch());
         QTRY_VERIFY_WITH_TIMEOUT(view->cloudTagView(), 5000);
         setFault(QStringLiteral("ios/pad/search.php"), devsite::Fault(fault), 1, pattern);
-        platform::ImageButton* keyword = view->cloudTagView()->tagButton(0);
+        platform::ImageButton* keyword = m_fx->keywordWithComics(view->cloudTagView());
         QVERIFY(keyword);
         PERSON_TAP(keyword);
         QTRY_VERIFY_WITH_TIMEOUT(!view->searchService().isRunning(), 5000);
