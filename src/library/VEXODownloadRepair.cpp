@@ -8,6 +8,7 @@
 #include "platform/MainThread.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXODatabaseManager.h"
+#include "store/VEXODownloadProgressStore.h"
 #include "store/VEXOPageImageCheck.h"
 #include "store/VEXOPersistenceManager.h"
 #include "store/VEXOStoreLock.h"
@@ -26,11 +27,6 @@ QHash<QString, bool>& repairsUnderWay()
 {
     static QHash<QString, bool> repairs;
     return repairs;
-}
-
-QStringList idsOf(const QString& joined)
-{
-    return joined.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 void finishRepair(const QPointer<VEXODownloadManager>& engine, const QString& comicId, const QString& chapterId,
@@ -73,8 +69,8 @@ void VEXODownloadRepair::repair(VEXODownloadManager& engine, const QString& comi
     const VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
     const int high = status.encryptHighId();
     const int low = status.encryptLowId();
-    const QStringList pageIds = idsOf(row->pageCompleteIds());
-    const QStringList tucaoIds = idsOf(row->tucaoCompleteIds());
+    const QStringList pageIds = VEXODownloadProgressStore::splitIds(row->pageCompleteIds());
+    const QStringList tucaoIds = VEXODownloadProgressStore::splitIds(row->tucaoCompleteIds());
     const QPointer<VEXODownloadManager> guard(&engine);
     QThreadPool::globalInstance()->start([guard, comicId, chapterId, pageIds, tucaoIds, high, low] {
         const Checked checked = checkChapter(comicId, chapterId, pageIds, tucaoIds, high, low);
