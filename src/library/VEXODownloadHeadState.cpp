@@ -17,7 +17,6 @@ VEXODownloadHeadState::VEXODownloadHeadState(const QString& comicId, const QStri
         if (tucaoDone.contains(id))
             m_tucaoDone.insert(id);
     }
-    m_missing = 2 * pageIds.size() - m_pageDone.size() - m_tucaoDone.size();
 }
 
 VEXODownloadHeadState::Step VEXODownloadHeadState::accept(const QString& pageId, Progress::ItemKind kind)
@@ -28,10 +27,11 @@ VEXODownloadHeadState::Step VEXODownloadHeadState::accept(const QString& pageId,
     QSet<QString>& done = kind == Progress::ItemKind::Page ? m_pageDone : m_tucaoDone;
     if (!done.contains(pageId) && m_pageIds.contains(pageId)) {
         done.insert(pageId);
-        --m_missing;
         m_unwritten.append({ pageId, kind });
     }
-    if (m_missing == 0 && !m_finishClaimed) {
+    // Both sets hold only ids of the page list: full sets are every item.
+    const bool allDone = m_pageDone.size() == m_pageIds.size() && m_tucaoDone.size() == m_pageIds.size();
+    if (allDone && !m_finishClaimed) {
         m_finishClaimed = true;
         return Step::Finish;
     }
@@ -69,6 +69,5 @@ bool VEXODownloadHeadState::hasUnwritten() const
 
 void VEXODownloadHeadWriteTask::main(VEXODownloadWorkerContext& worker)
 {
-    if (m_state->hasUnwritten())
-        m_state->write(worker.database(m_databasePath), false, m_whileLive);
+    m_state->write(worker.database(m_databasePath), false, m_whileLive);
 }

@@ -72,7 +72,6 @@ private:
     mutable std::mutex m_mutex; // the fields below
     QSet<QString> m_pageDone;
     QSet<QString> m_tucaoDone;
-    qsizetype m_missing = 0;
     QList<VEXODownloadProgressStore::Item> m_unwritten;
     bool m_finishClaimed = false;
 
