@@ -1,6 +1,5 @@
 #include "library/VEXODownloadItemTask.h"
 
-#include "common/VEXOUtility.h"
 #include "library/VEXODownloadManager.h"
 #include "model/VEXOPageScrambler.h"
 #include "model/VEXORecordArchive.h"
@@ -189,10 +188,7 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
     QByteArray head;
     QByteArrayView rest(*bytes);
     if (bytes->size() >= VEXOPageScrambler::blockSize) {
-        head = m_snapshot.scramblerKeys
-            ? VEXOPageScrambler::encryptedHead(*bytes, *m_snapshot.scramblerKeys)
-            : VEXOUtility::encryptWithData(bytes->first(VEXOPageScrambler::blockSize), m_snapshot.encryptHighId,
-                m_snapshot.encryptLowId);
+        head = VEXOPageScrambler::encryptedHead(*bytes, *m_snapshot.scramblerKeys);
         rest = rest.sliced(VEXOPageScrambler::blockSize);
     }
     const QString file

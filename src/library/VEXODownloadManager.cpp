@@ -185,13 +185,13 @@ VEXODownloadTaskSnapshot VEXODownloadManager::snapshot() const
     s.databasePath = VEXOPersistenceManager::dbFile();
     s.commonItems = VEXOHttpBaseWebService::CommonItems::current();
     const VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
-    s.encryptHighId = status.encryptHighId();
-    s.encryptLowId = status.encryptLowId();
-    if (!m_scramblerKeys || m_keysHighId != s.encryptHighId || m_keysLowId != s.encryptLowId) {
+    const int highId = status.encryptHighId();
+    const int lowId = status.encryptLowId();
+    if (!m_scramblerKeys || m_keysHighId != highId || m_keysLowId != lowId) {
         m_scramblerKeys = std::make_shared<const VEXOPageScrambler::Keys>(
-            VEXOPageScrambler::pageScramblerSetup(VEXOPageScrambler::blockSide, s.encryptHighId, s.encryptLowId));
-        m_keysHighId = s.encryptHighId;
-        m_keysLowId = s.encryptLowId;
+            VEXOPageScrambler::pageScramblerSetup(VEXOPageScrambler::blockSide, highId, lowId));
+        m_keysHighId = highId;
+        m_keysLowId = lowId;
     }
     s.scramblerKeys = m_scramblerKeys;
     return s;

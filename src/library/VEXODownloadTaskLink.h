@@ -22,10 +22,8 @@ struct VEXODownloadTaskSnapshot {
     QString databasePath;
     // Base URL, login key, version and device id of the requests.
     VEXOHttpBaseWebService::CommonItems commonItems;
-    // The install's scrambler numbers, and the scrambler's keys made from
-    // them once for every page.
-    int encryptHighId = 0;
-    int encryptLowId = 0;
+    // The scrambler's keys of the install's scrambler numbers, made once
+    // for every page.
     std::shared_ptr<const VEXOPageScrambler::Keys> scramblerKeys;
 };
 
