@@ -12,8 +12,6 @@
 #include "store/VEXOPersistenceManager.h"
 
 #include <QCoreApplication>
-#include <QChildEvent>
-#include <QEvent>
 #include <QDebug>
 #include <QSet>
 
@@ -417,67 +415,18 @@ void VEXODownloadManager::postProgress(const QString& name, const VEXODownloadCh
     platform::NotificationCenter::defaultCenter().postNotification(name, this, info);
 }
 
-void VEXODownloadManager::setRootView(QWidget* rootView)
-{
-    if (m_rootView)
-        m_rootView->removeEventFilter(this);
-    m_rootView = rootView;
-    if (m_rootView) {
-        m_rootView->installEventFilter(this);
-        for (QObject* child : m_rootView->children())
-            child->installEventFilter(this);
-    }
-    m_openViewsStale = true;
-}
-
-// The root view's children come and go, and a child's tag is a dynamic
-// property: either change may open or close a view the engine keeps.
-bool VEXODownloadManager::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::ChildAdded:
-        if (watched == m_rootView) {
-            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
-            m_openViewsStale = true;
-        }
-        break;
-    case QEvent::ChildRemoved:
-        if (watched == m_rootView)
-            m_openViewsStale = true;
-        break;
-    case QEvent::DynamicPropertyChange:
-        m_openViewsStale = true;
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-// Asked for every stored item: a walk of the whole view tree each time
-// would cost the main thread more than the item itself.
+// Asked for every stored item. Both views are laid on the root view itself,
+// so its own children are looked at, not the whole view tree.
 QWidget* VEXODownloadManager::openView(int tag) const
 {
     if (!m_rootView)
         return nullptr;
-    const auto stillThere = [this](const QPointer<QWidget>& view, int wanted) {
-        return !view || (platform::tag(view) == wanted && view->parentWidget() == m_rootView);
-    };
-    if (!m_openViewsStale && stillThere(m_comicPageView, VEXOViewTag::kComicPage)
-        && stillThere(m_detailView, VEXOViewTag::kDownloadDetail))
-        return tag == VEXOViewTag::kComicPage ? m_comicPageView.data() : m_detailView.data();
-    m_comicPageView.clear();
-    m_detailView.clear();
     for (QObject* child : m_rootView->children()) {
         auto* view = qobject_cast<QWidget*>(child);
-        const int found = view ? platform::tag(view) : 0;
-        if (found == VEXOViewTag::kComicPage && !m_comicPageView)
-            m_comicPageView = view;
-        else if (found == VEXOViewTag::kDownloadDetail && !m_detailView)
-            m_detailView = view;
+        if (view && platform::tag(view) == tag)
+            return view;
     }
-    m_openViewsStale = false;
-    return tag == VEXOViewTag::kComicPage ? m_comicPageView.data() : m_detailView.data();
+    return nullptr;
 }
 
 bool VEXODownloadManager::isComicHomePageOpen() const

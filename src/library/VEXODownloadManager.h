@@ -81,10 +81,8 @@ public:
 
     // The root screen's view, where the engine looks for an open comic page
     // (tag 300000) and an open download detail panel (tag 300001) before it
-    // posts their notifications. Both are laid on the root view itself; the
-    // engine keeps pointers to them and looks again only after the root
-    // view's children changed or a kept view lost its tag.
-    void setRootView(QWidget* rootView);
+    // posts their notifications. Both are laid on the root view itself.
+    void setRootView(QWidget* rootView) { m_rootView = rootView; }
 
     // Task reports (main thread).
     void getDownloadTaskFinish(const VEXODownloadTaskReport& report);
@@ -99,9 +97,6 @@ public:
 
     // The generation of the head's current start; 0 while idle.
     quint64 headGeneration() const { return m_headGeneration; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // A status-bar notice ("'name'下载完成!" ...); the start-up shows it
@@ -143,11 +138,6 @@ private:
     bool m_itemsQueued = false;
     bool m_shutDown = false;
     QPointer<QWidget> m_rootView;
-    // The open comic page and detail panel as last found; found again when
-    // m_openViewsStale.
-    mutable QPointer<QWidget> m_comicPageView;
-    mutable QPointer<QWidget> m_detailView;
-    mutable bool m_openViewsStale = true;
     // The scrambler's keys of the numbers they were made from.
     mutable std::shared_ptr<const VEXOPageScrambler::Keys> m_scramblerKeys;
     mutable int m_keysHighId = 0;

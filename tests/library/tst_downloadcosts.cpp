@@ -331,7 +331,7 @@ private slots:
         QCOMPARE(m_posted.value(QStringLiteral("DownloadDetailUpdateNotification")), 0);
     }
 
-    // The comic page and the chapter panel the engine keeps follow the root
+    // The comic page and the chapter panel the engine tells follow the root
     // view: a view that loses its tag, goes away, or comes later is heard
     // of as it is now.
     void openViewsFollowTheRootView()
