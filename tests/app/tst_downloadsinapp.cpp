@@ -135,8 +135,7 @@ private slots:
         QFETCH(QString, said);
         QFETCH(int, mark);
         const devsite::ChapterRef chapter = freeChapters(*m_site, 1, 6).constFirst();
-        addRows(db(), { ChapterSpec { chapter.comicId, chapter.chapterId, chapter.index, chapter.pageCount,
-                          chapter.sizeKb, 0, 0, false, chapter.name } });
+        addSiteChapters(db(), { chapter });
         if (!faultPath.isEmpty())
             m_site->setFault(faultPath, { devsite::Fault(fault) });
         platform::DiskSpace::setBytesAvailableForTesting(diskFull ? 0 : -1);
@@ -178,10 +177,7 @@ private slots:
     {
         const QList<devsite::ChapterRef> chapters = chaptersOfOneComic(*m_site, 2);
         QCOMPARE(chapters.size(), 2);
-        QList<ChapterSpec> specs;
-        for (const devsite::ChapterRef& c : chapters)
-            specs << ChapterSpec { c.comicId, c.chapterId, c.index, c.pageCount, c.sizeKb, 0, 0, false, c.name };
-        addRows(db(), specs);
+        addSiteChapters(db(), chapters);
         const devsite::ChapterRef& kept = chapters.at(0);
         const devsite::ChapterRef& deleted = chapters.at(1);
         const QString comicId = kept.comicId;

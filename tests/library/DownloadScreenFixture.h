@@ -182,6 +182,48 @@ inline void addRows(VEXODatabaseManager& db, const QList<ChapterSpec>& specs, co
     VEXODatabaseManager::persistentStoreCoordinator()->unlock();
 }
 
+// The chapters of the stand-in site as rows of their own, nothing of them
+// stored yet (addRows); their records, for the engine's queue.
+inline QList<VEXODownloadChapterInfoDTO> addSiteChapters(VEXODatabaseManager& db,
+    const QList<devsite::ChapterRef>& chapters)
+{
+    QList<ChapterSpec> specs;
+    QList<VEXODownloadChapterInfoDTO> records;
+    for (const devsite::ChapterRef& c : chapters) {
+        specs << ChapterSpec { c.comicId, c.chapterId, c.index, c.pageCount, c.sizeKb, 0, 0, false, c.name };
+        records << recordOf(c);
+    }
+    addRows(db, specs);
+    return records;
+}
+
+// What the comic page does before it queues chapters, under the store lock:
+// the comic's row when missing, its downloading counters grown by each
+// chapter, and the chapter's row. Their records, for the engine's queue.
+inline QList<VEXODownloadChapterInfoDTO> addQueuedRows(VEXODatabaseManager& db,
+    const QList<devsite::ChapterRef>& chapters)
+{
+    QList<VEXODownloadChapterInfoDTO> records;
+    VEXODatabaseManager::persistentStoreCoordinator()->lock();
+    for (const devsite::ChapterRef& c : chapters) {
+        std::optional<VEXODownloadComicInfoDTO> comic = db.getDownloadComicWithComic(c.comicId);
+        if (!comic) {
+            VEXODownloadComicInfoDTO fresh;
+            fresh.setComicId(c.comicId);
+            db.addDownlaodComicWithComic(fresh);
+            comic = fresh;
+        }
+        comic->setDownloadingChapterCount(comic->downloadingChapterCount() + 1);
+        comic->setDownloadingPageCount(comic->downloadingPageCount() + c.pageCount);
+        comic->setDownloadingPageSize(comic->downloadingPageSize() + c.sizeKb);
+        db.updateDownlaodComicWithComic(*comic);
+        db.addDownlaodChapter(recordOf(c));
+        records << recordOf(c);
+    }
+    VEXODatabaseManager::persistentStoreCoordinator()->unlock();
+    return records;
+}
+
 // The comic's chapter rows given the page count and size that a server
 // answer had (huge or negative ones too), their stored pages kept, and the
 // comic's counters taken from them again, under the store lock.

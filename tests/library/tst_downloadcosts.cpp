@@ -6,6 +6,7 @@
 // note each call and hand it on.
 
 #include "comic/VEXOComicHomePageView.h"
+#include "library/DownloadScreenFixture.h"
 #include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadManager.h"
 #include "model/DownloadChapter.h"
@@ -142,51 +143,6 @@ class TestDownloadCosts : public QObject {
     QObject m_observer;
     QHash<QString, int> m_posted; // notification name -> posts
 
-    // Free chapters of the demo content with about `pages` pages.
-    QList<devsite::ChapterRef> freeChapters(int count, int pages)
-    {
-        QList<devsite::ChapterRef> all;
-        for (const QString& comicId : m_site->comicIdsOfKind(0)) {
-            const std::optional<devsite::ComicRef> comic = m_site->comic(comicId);
-            for (const devsite::ChapterRef& c : comic->chapters)
-                all << *m_site->chapter(c.chapterId);
-        }
-        std::stable_sort(all.begin(), all.end(), [pages](const auto& a, const auto& b) {
-            return qAbs(a.pageCount - pages) < qAbs(b.pageCount - pages);
-        });
-        return all.mid(0, count);
-    }
-
-    // The rows the comic page adds before it queues chapters.
-    QList<VEXODownloadChapterInfoDTO> addRows(const QList<devsite::ChapterRef>& chapters)
-    {
-        QList<VEXODownloadChapterInfoDTO> records;
-        for (const devsite::ChapterRef& c : chapters) {
-            std::optional<VEXODownloadComicInfoDTO> comic = m_db->getDownloadComicWithComic(c.comicId);
-            if (!comic) {
-                VEXODownloadComicInfoDTO fresh;
-                fresh.setComicId(c.comicId);
-                m_db->addDownlaodComicWithComic(fresh);
-                comic = fresh;
-            }
-            comic->setDownloadingChapterCount(comic->downloadingChapterCount() + 1);
-            comic->setDownloadingPageCount(comic->downloadingPageCount() + c.pageCount);
-            comic->setDownloadingPageSize(comic->downloadingPageSize() + c.sizeKb);
-            m_db->updateDownlaodComicWithComic(*comic);
-            VEXODownloadChapterInfoDTO r;
-            r.setComicId(c.comicId);
-            r.setChapterId(c.chapterId);
-            r.setChapterName(c.name);
-            r.setImageCount(c.pageCount);
-            r.setImageSize(c.sizeKb);
-            r.setPageCompleteIds(QStringLiteral(""));
-            r.setTucaoCompleteIds(QStringLiteral(""));
-            m_db->addDownlaodChapter(r);
-            records << r;
-        }
-        return records;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -248,8 +204,8 @@ private slots:
             new QWidget(new QWidget(&root)); // the rest of a root screen
         m_engine->setRootView(&root);
 
-        const QList<devsite::ChapterRef> chapters = freeChapters(2, 30);
-        const QList<VEXODownloadChapterInfoDTO> records = addRows(chapters);
+        const QList<devsite::ChapterRef> chapters = downloadtest::freeChapters(*m_site, 2, 30);
+        const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, chapters);
         int items = 0;
         for (const devsite::ChapterRef& c : chapters)
             items += 2 * c.pageCount;

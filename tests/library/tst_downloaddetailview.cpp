@@ -123,18 +123,6 @@ class TestDownloadDetailView : public QObject {
         return ids;
     }
 
-    QList<VEXODownloadChapterInfoDTO> addSiteChapters(const QList<devsite::ChapterRef>& chapters)
-    {
-        QList<ChapterSpec> specs;
-        QList<VEXODownloadChapterInfoDTO> records;
-        for (const devsite::ChapterRef& c : chapters) {
-            specs << ChapterSpec { c.comicId, c.chapterId, c.index, c.pageCount, c.sizeKb, 0, 0, false, c.name };
-            records << recordOf(c);
-        }
-        addRows(*m_db, specs);
-        return records;
-    }
-
     void slowImages(int delayMs)
     {
         devsite::FaultRule rule;
@@ -349,7 +337,7 @@ private slots:
     void aChapterDownloadsFromThePanel()
     {
         const QList<devsite::ChapterRef> chapters = chaptersOfOneComic(*m_site, 2);
-        addSiteChapters(chapters);
+        addSiteChapters(*m_db, chapters);
         slowImages(40);
         const QString first = chapters.at(0).chapterId;
         const QString second = chapters.at(1).chapterId;
@@ -397,7 +385,7 @@ private slots:
     void progressIsGathered()
     {
         const devsite::ChapterRef chapter = freeChapters(*m_site, 1, 40).first();
-        addSiteChapters({ chapter });
+        addSiteChapters(*m_db, { chapter });
         VEXODownloadDetailView* detail = openPanel(chapter.comicId, false);
         QVERIFY(detail);
         const int before = detail->progressReloadCount();
@@ -466,7 +454,7 @@ private slots:
     void deleteTheChapterBeingDownloaded()
     {
         const QList<devsite::ChapterRef> chapters = chaptersOfOneComic(*m_site, 2);
-        const QList<VEXODownloadChapterInfoDTO> records = addSiteChapters(chapters);
+        const QList<VEXODownloadChapterInfoDTO> records = addSiteChapters(*m_db, chapters);
         slowImages(150);
         m_engine->beginDownloadChapterList(records);
         const QString first = chapters.at(0).chapterId;

@@ -1,5 +1,6 @@
 #include "comic/VEXOComicHomePageView.h"
 #include "common/VEXOUtility.h"
+#include "library/DownloadScreenFixture.h"
 #include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
@@ -37,27 +38,6 @@ struct Posted {
     QString name;
     QVariantMap info;
 };
-
-VEXODownloadChapterInfoDTO recordOf(const devsite::ChapterRef& c)
-{
-    VEXODownloadChapterInfoDTO r;
-    r.setComicId(c.comicId);
-    r.setChapterId(c.chapterId);
-    r.setChapterName(c.name);
-    r.setChapterIndex(c.index);
-    r.setImageCount(c.pageCount);
-    r.setImageSize(c.sizeKb);
-    r.setPageCompleteIds(QStringLiteral(""));
-    r.setTucaoCompleteIds(QStringLiteral(""));
-    return r;
-}
-
-QList<int> counters(const VEXODownloadComicInfoDTO& c)
-{
-    return { c.downloadChapterCount(), c.downloadPageCount(), c.downloadPageSize(), c.downloadingChapterCount(),
-        c.downloadingPageCount(), c.downloadingPageSize(), c.downloadingCompletePageCount(),
-        c.downloadingCompleteTucaoCount() };
-}
 
 QByteArray jpegOf(const QImage& picture, bool progressive)
 {
@@ -118,30 +98,6 @@ class TestDownloadManager : public QObject {
             return qAbs(a.pageCount - pages) < qAbs(b.pageCount - pages);
         });
         return all.mid(0, count);
-    }
-
-    // What the comic page does before it queues chapters.
-    QList<VEXODownloadChapterInfoDTO> addRows(const QList<devsite::ChapterRef>& chapters)
-    {
-        QList<VEXODownloadChapterInfoDTO> records;
-        VEXODatabaseManager::persistentStoreCoordinator()->lock();
-        for (const devsite::ChapterRef& c : chapters) {
-            std::optional<VEXODownloadComicInfoDTO> comic = m_db->getDownloadComicWithComic(c.comicId);
-            if (!comic) {
-                VEXODownloadComicInfoDTO fresh;
-                fresh.setComicId(c.comicId);
-                m_db->addDownlaodComicWithComic(fresh);
-                comic = fresh;
-            }
-            comic->setDownloadingChapterCount(comic->downloadingChapterCount() + 1);
-            comic->setDownloadingPageCount(comic->downloadingPageCount() + c.pageCount);
-            comic->setDownloadingPageSize(comic->downloadingPageSize() + c.sizeKb);
-            m_db->updateDownlaodComicWithComic(*comic);
-            m_db->addDownlaodChapter(recordOf(c));
-            records << recordOf(c);
-        }
-        VEXODatabaseManager::persistentStoreCoordinator()->unlock();
-        return records;
     }
 
     VEXODownloadChapterInfoDTO row(const QString& chapterId)
@@ -438,7 +394,7 @@ private slots:
 
         const devsite::ChapterRef c = freeChapters(1).first();
         const int n = c.pageCount;
-        const QList<VEXODownloadChapterInfoDTO> records = addRows({ c });
+        const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, { c });
         // The first image is answered late, so the other worker's transfers
         // overlap it: the log must show two at once, and never three.
         devsite::FaultRule slow;
@@ -486,7 +442,7 @@ private slots:
         QCOMPARE(done.pageCompleteCount(), n);
         QCOMPARE(done.tucaoCompleteCount(), n);
         QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(done)), 4);
-        QCOMPARE(counters(*m_db->getDownloadComicWithComic(c.comicId)),
+        QCOMPARE(downloadtest::countersOf(*m_db->getDownloadComicWithComic(c.comicId)),
             (QList<int> { 1, n, c.sizeKb, 0, 0, 0, 0, 0 }));
 
         // Notifications: one update per stored item, with its type; the
@@ -519,7 +475,7 @@ private slots:
     void queueOperations()
     {
         const QList<devsite::ChapterRef> chapters = freeChapters(3, 8);
-        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
         slow.delayMs = 1000;
@@ -565,7 +521,7 @@ private slots:
     void stopAndRestartTheHead()
     {
         const devsite::ChapterRef c = freeChapters(1, 12).first();
-        const QList<VEXODownloadChapterInfoDTO> r = addRows({ c });
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, { c });
         // One image of the first run hangs: the chapter cannot finish before
         // the stop, and that task is still running when the chapter starts
         // again.
@@ -625,7 +581,7 @@ private slots:
         QCOMPARE(tucaoIds.size(), c.pageCount);
         QCOMPARE(QSet<QString>(tucaoIds.cbegin(), tucaoIds.cend()).size(), c.pageCount);
         QCOMPARE(done.downloadPercent(), 100);
-        QCOMPARE(counters(*m_db->getDownloadComicWithComic(c.comicId)),
+        QCOMPARE(downloadtest::countersOf(*m_db->getDownloadComicWithComic(c.comicId)),
             (QList<int> { 1, c.pageCount, c.sizeKb, 0, 0, 0, 0, 0 }));
         verifyChapterFiles(c, c.pages);
     }
@@ -643,7 +599,7 @@ private slots:
     {
         QFETCH(int, mode);
         const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
-        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
         const devsite::PageRef bad = chapters[0].pages.at(2);
         const QString badPage = bad.pageId;
         devsite::FaultRule fault;
@@ -686,7 +642,7 @@ private slots:
         m_engine->setRootView(&root);
 
         const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
-        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
         devsite::FaultRule fault;
         fault.mode = devsite::Fault::Http500;
         m_site->setFault(QStringLiteral("ios/pad/get_tucao.php"), fault);
@@ -741,7 +697,7 @@ private slots:
     void retriedPageCompletes()
     {
         const devsite::ChapterRef c = freeChapters(1, 8).first();
-        const QList<VEXODownloadChapterInfoDTO> r = addRows({ c });
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, { c });
         devsite::FaultRule fault;
         fault.mode = devsite::Fault::Http500;
         fault.count = 2;
@@ -769,7 +725,7 @@ private slots:
         QFETCH(int, delta);
         const QList<devsite::ChapterRef> chapters = freeChapters(2, 10);
         const devsite::ChapterRef& c = chapters[0];
-        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
         devsite::FaultRule fault;
         fault.mode = devsite::Fault(mode);
         fault.amount = 2;
@@ -788,10 +744,10 @@ private slots:
         const VEXODownloadComicInfoDTO comic = *m_db->getDownloadComicWithComic(c.comicId);
         const bool sameComic = chapters[1].comicId == c.comicId;
         if (sameComic) {
-            QCOMPARE(counters(comic), (QList<int> { 2, listed + chapters[1].pageCount, c.sizeKb + chapters[1].sizeKb,
-                                          0, 0, 0, 0, 0 }));
+            QCOMPARE(downloadtest::countersOf(comic),
+                (QList<int> { 2, listed + chapters[1].pageCount, c.sizeKb + chapters[1].sizeKb, 0, 0, 0, 0, 0 }));
         } else {
-            QCOMPARE(counters(comic), (QList<int> { 1, listed, c.sizeKb, 0, 0, 0, 0, 0 }));
+            QCOMPARE(downloadtest::countersOf(comic), (QList<int> { 1, listed, c.sizeKb, 0, 0, 0, 0, 0 }));
         }
         QCOMPARE(posted("DownloadFinishNotification").size(), 2);
     }
@@ -814,7 +770,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, pattern);
         const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
-        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
         devsite::FaultRule fault;
         fault.mode = devsite::Fault(mode);
         fault.pattern = pattern;
@@ -847,7 +803,7 @@ private slots:
     {
         const devsite::ChapterRef c = freeChapters(1, 12).first();
         QVERIFY(c.pageCount >= 8);
-        const QList<VEXODownloadChapterInfoDTO> r = addRows({ c });
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, { c });
         const int stored = 6;
         devsite::FaultRule hang;
         hang.mode = devsite::Fault::Delay;
@@ -874,7 +830,7 @@ private slots:
             QVERIFY(!QFile::exists(
                 VEXOPersistenceManager::pageFileWithComicId(c.comicId, c.chapterId, c.pages.at(i).pageId)));
         }
-        QCOMPARE(counters(*m_db->getDownloadComicWithComic(c.comicId)),
+        QCOMPARE(downloadtest::countersOf(*m_db->getDownloadComicWithComic(c.comicId)),
             (QList<int> { 0, 0, 0, 1, c.pageCount, c.sizeKb, stored, 0 }));
 
         m_site->clearRequestLog();
@@ -891,7 +847,7 @@ private slots:
         for (int i = 0; i < stored; ++i)
             QVERIFY(requests(imagePath(c.pages.at(i))).isEmpty());
         QCOMPARE(requests(QStringLiteral("ios/pad/get_tucao.php")).size(), c.pageCount);
-        QCOMPARE(counters(*m_db->getDownloadComicWithComic(c.comicId)),
+        QCOMPARE(downloadtest::countersOf(*m_db->getDownloadComicWithComic(c.comicId)),
             (QList<int> { 1, c.pageCount, c.sizeKb, 0, 0, 0, 0, 0 }));
         verifyChapterFiles(c, c.pages);
     }
@@ -908,7 +864,7 @@ private slots:
             QVERIFY(unused.shutdown());
             QCOMPARE(unused.startedWorkerCount(), 0);
         }
-        const QList<VEXODownloadChapterInfoDTO> r = addRows(freeChapters(1, 8));
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, freeChapters(1, 8));
         QCOMPARE(m_engine->startedWorkerCount(), 0);
         m_engine->beginDownloadChapter(r[0]);
         QCOMPARE(m_engine->startedWorkerCount(), 4);
@@ -924,7 +880,7 @@ private slots:
     void chapterWithoutRowFails()
     {
         const QList<devsite::ChapterRef> chapters = freeChapters(1, 8);
-        m_engine->beginDownloadChapter(recordOf(chapters.first()));
+        m_engine->beginDownloadChapter(downloadtest::recordOf(chapters.first()));
         waitIdle();
         QCOMPARE(posted("DownloadFailNotification").size(), 1);
     }
@@ -997,7 +953,7 @@ private slots:
         } else {
             platform::DiskSpace::setBytesAvailableForTesting(0);
         }
-        const QList<VEXODownloadChapterInfoDTO> r = addRows(chapters);
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
         QString told;
         connect(m_engine.get(), &VEXODownloadManager::diskFull, this, [&](const QString& text) { told = text; });
 

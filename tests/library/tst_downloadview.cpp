@@ -114,20 +114,6 @@ class TestDownloadView : public QObject {
         return ids;
     }
 
-    // Stand-in chapters with rows in the store, as the comic page leaves
-    // them before it queues them.
-    QList<VEXODownloadChapterInfoDTO> addSiteChapters(const QList<devsite::ChapterRef>& chapters)
-    {
-        QList<ChapterSpec> specs;
-        QList<VEXODownloadChapterInfoDTO> records;
-        for (const devsite::ChapterRef& c : chapters) {
-            specs << ChapterSpec { c.comicId, c.chapterId, c.index, c.pageCount, c.sizeKb, 0, 0, false, c.name };
-            records << recordOf(c);
-        }
-        addRows(*m_db, specs);
-        return records;
-    }
-
     void slowImages(int delayMs)
     {
         devsite::FaultRule rule;
@@ -380,7 +366,7 @@ private slots:
     void rowButtonStartsAndPauses()
     {
         const QList<devsite::ChapterRef> chapters = chaptersOfOneComic(*m_site, 2);
-        addSiteChapters(chapters);
+        addSiteChapters(*m_db, chapters);
         slowImages(400);
         makeScreen();
         clickTab(VEXODownloadView::kDownloadingTabTag);
@@ -401,7 +387,7 @@ private slots:
     void startAndPauseAll()
     {
         const QList<devsite::ChapterRef> chapters = freeChapters(*m_site, 3);
-        const QList<VEXODownloadChapterInfoDTO> records = addSiteChapters(chapters);
+        const QList<VEXODownloadChapterInfoDTO> records = addSiteChapters(*m_db, chapters);
         slowImages(400);
         m_engine->beginDownloadChapter(records.last());
         makeScreen();
@@ -428,7 +414,7 @@ private slots:
     void failedChapterShowsPausedAndStartsAgain()
     {
         const QList<devsite::ChapterRef> chapters = freeChapters(*m_site, 2);
-        const QList<VEXODownloadChapterInfoDTO> records = addSiteChapters(chapters);
+        const QList<VEXODownloadChapterInfoDTO> records = addSiteChapters(*m_db, chapters);
         devsite::FaultRule fault;
         fault.mode = devsite::Fault::Http500;
         fault.count = 3; // the page's three tries; it answers afterwards
@@ -498,7 +484,7 @@ private slots:
         const QList<devsite::ChapterRef> ofB = chaptersOfOneComic(*m_site, 1, ofA.first().comicId);
         const QString comicA = ofA.first().comicId;
         const QString comicB = ofB.first().comicId;
-        addSiteChapters(ofA + ofB);
+        addSiteChapters(*m_db, ofA + ofB);
         addRows(*m_db, { { comicA, "900001", 50, 10, 1024, 0, 0, true } });
 
         // Files that are not the unfinished chapters' own.
@@ -557,7 +543,7 @@ private slots:
     void afterAnInterruptedRun()
     {
         const devsite::ChapterRef chapter = freeChapters(*m_site, 1, 20).first();
-        addSiteChapters({ chapter });
+        addSiteChapters(*m_db, { chapter });
         slowImages(100);
         {
             VEXODownloadManager crashed;
@@ -647,7 +633,7 @@ private slots:
     {
         const QList<devsite::ChapterRef> chapters = freeChapters(*m_site, 3, 40);
         const devsite::ChapterRef chapter = chapters.first();
-        const QList<VEXODownloadChapterInfoDTO> records = addSiteChapters(chapters);
+        const QList<VEXODownloadChapterInfoDTO> records = addSiteChapters(*m_db, chapters);
         makeScreen();
         clickTab(VEXODownloadView::kDownloadingTabTag);
         QList<int> percents;
