@@ -78,42 +78,37 @@ Fn next(const char* name)
     return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
 }
 
+// One more call under the key `keyOf()` names, while the log is on.
+template <typename KeyOf>
+void note(QHash<QString, int> CallLog::*counts, KeyOf keyOf)
+{
+    CallLog& log = calls();
+    std::lock_guard lock(log.mutex);
+    if (log.on)
+        ++(log.*counts)[keyOf()];
+}
+
 } // namespace
 
 #if INKFOX_COUNTS_CALLS
 extern "C" int fdatasync(int fd)
 {
     static const auto real = next<int (*)(int)>("fdatasync");
-    CallLog& log = calls();
-    {
-        std::lock_guard lock(log.mutex);
-        if (log.on)
-            ++log.syncs[pathOfFd(fd)];
-    }
+    note(&CallLog::syncs, [fd] { return pathOfFd(fd); });
     return real(fd);
 }
 
 extern "C" int syncfs(int fd)
 {
     static const auto real = next<int (*)(int)>("syncfs");
-    CallLog& log = calls();
-    {
-        std::lock_guard lock(log.mutex);
-        if (log.on)
-            ++log.fsSyncs[pathOfFd(fd)];
-    }
+    note(&CallLog::fsSyncs, [fd] { return pathOfFd(fd); });
     return real(fd);
 }
 
 extern "C" int mkdir(const char* path, mode_t mode)
 {
     static const auto real = next<int (*)(const char*, mode_t)>("mkdir");
-    CallLog& log = calls();
-    {
-        std::lock_guard lock(log.mutex);
-        if (log.on)
-            ++log.mkdirs[cleanPath(QFile::decodeName(path))];
-    }
+    note(&CallLog::mkdirs, [path] { return cleanPath(QFile::decodeName(path)); });
     return real(path, mode);
 }
 
