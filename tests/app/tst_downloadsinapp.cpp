@@ -53,17 +53,6 @@ class TestDownloadsInApp : public QObject {
         return screen;
     }
 
-    // The row of the comic on the tab on show.
-    static VEXOComicDownloadCell* rowOf(VEXODownloadView* screen, const QString& comicId)
-    {
-        for (platform::TableViewCell* cell : screen->downloadTableView()->visibleCells()) {
-            auto* row = qobject_cast<VEXOComicDownloadCell*>(cell);
-            if (row && row->downloadComicDTO().comicId() == comicId)
-                return row;
-        }
-        return nullptr;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -142,8 +131,8 @@ private slots:
 
         VEXODownloadView* screen = openUnfinishedTab();
         QVERIFY(screen);
-        QTRY_VERIFY(rowOf(screen, chapter.comicId));
-        PERSON_TAP(rowOf(screen, chapter.comicId)->optionBtn());
+        QTRY_VERIFY(comicCellOf(screen, chapter.comicId));
+        PERSON_TAP(comicCellOf(screen, chapter.comicId)->optionBtn());
         const QString text = said.arg(chapter.name);
         QTRY_VERIFY_WITH_TIMEOUT(platform::StatusBarNotice::current(window())
                 && platform::StatusBarNotice::current(window())->text() == text,
@@ -188,19 +177,12 @@ private slots:
 
         VEXODownloadView* screen = openUnfinishedTab();
         QVERIFY(screen);
-        QTRY_VERIFY(rowOf(screen, comicId));
-        PERSON_TAP_AT(rowOf(screen, comicId)->contentView(), QPoint(300, 20));
+        QTRY_VERIFY(comicCellOf(screen, comicId));
+        PERSON_TAP_AT(comicCellOf(screen, comicId)->contentView(), QPoint(300, 20));
         QPointer<VEXODownloadDetailView> panel = screen->detailView();
         QVERIFY(panel && !panel->isFinshDownloadMode());
         QCOMPARE(panel->comicInfoLabel()->text(), bothTotals);
-        const auto panelRow = [&](const QString& chapterId) -> VEXODownloadCell* {
-            for (platform::TableViewCell* cell : panel->chapterListTableView()->visibleCells()) {
-                auto* row = qobject_cast<VEXODownloadCell*>(cell);
-                if (row && row->downloadChapterDTO().chapterId() == chapterId)
-                    return row;
-            }
-            return nullptr;
-        };
+        const auto panelRow = [&](const QString& chapterId) { return chapterCellOf(panel, chapterId); };
 
         // Started and paused again in the panel: the row behind says so.
         devsite::FaultRule slow;
@@ -209,16 +191,16 @@ private slots:
         m_site->setFault(QStringLiteral("img/page/*"), slow);
         QTRY_VERIFY(panelRow(kept.chapterId));
         PERSON_TAP(panelRow(kept.chapterId)->optionBtn());
-        QTRY_COMPARE(rowOf(screen, comicId)->optionCode(), int(VEXOComicDownloadOptionPause));
+        QTRY_COMPARE(comicCellOf(screen, comicId)->optionCode(), int(VEXOComicDownloadOptionPause));
         PERSON_TAP(panelRow(kept.chapterId)->optionBtn());
         QCOMPARE(panelRow(kept.chapterId)->downloadState()->text(), QStringLiteral("暂停"));
-        QTRY_COMPARE(rowOf(screen, comicId)->optionCode(), int(VEXOComicDownloadOptionStart));
+        QTRY_COMPARE(comicCellOf(screen, comicId)->optionCode(), int(VEXOComicDownloadOptionStart));
 
         // A chapter deleted in the panel leaves its totals and the row's.
         PERSON_TAP(panel->editBtn());
         PERSON_TAP(panelRow(deleted.chapterId)->optionBtn());
         QTRY_COMPARE(panel->comicInfoLabel()->text(), keptTotals);
-        QTRY_COMPARE(rowOf(screen, comicId)->comicInfo()->text(), keptRow);
+        QTRY_COMPARE(comicCellOf(screen, comicId)->comicInfo()->text(), keptRow);
         QCOMPARE(screen->tabLabel(VEXODownloadView::kDownloadingTabTag)->text(), QStringLiteral("正在下载(1)"));
 
         // The last chapter finishes: it leaves the panel's list and its
@@ -228,7 +210,7 @@ private slots:
         PERSON_TAP(panelRow(kept.chapterId)->optionBtn());
         QTRY_VERIFY_WITH_TIMEOUT(panel->shownRows().isEmpty(), 30000);
         QTRY_COMPARE(panel->comicInfoLabel()->text(), VEXOCountText::downloadTotals(0, 0, 0));
-        QTRY_VERIFY(!rowOf(screen, comicId));
+        QTRY_VERIFY(!comicCellOf(screen, comicId));
         QCOMPARE(screen->tabLabel(VEXODownloadView::kDownloadingTabTag)->text(), QStringLiteral("正在下载"));
         QVERIFY(panel->isVisible());
     }

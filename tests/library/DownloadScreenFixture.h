@@ -8,8 +8,12 @@
 #include "common/VEXORootScreen.h"
 #include "common/VEXOUtility.h"
 #include "common/VEXOScreenMakers.h"
+#include "library/VEXOComicDownloadCell.h"
+#include "library/VEXODownloadCell.h"
 #include "library/VEXODownloadCounters.h"
+#include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadManager.h"
+#include "library/VEXODownloadView.h"
 #include "model/DownloadChapter.h"
 #include "model/DownloadComic.h"
 #include "store/VEXODatabaseManager.h"
@@ -102,6 +106,30 @@ inline void registerMakers()
     VEXOScreenMakers::setReadHomePageMaker([](const QString& comic, const QString& chapter, const QString& page) {
         return new FakeReader(comic, chapter, page);
     });
+}
+
+// The download screen's row of the comic on the tab on show, or null.
+inline VEXOComicDownloadCell* comicCellOf(VEXODownloadView* screen, const QString& comicId)
+{
+    for (platform::TableViewCell* cell : screen->downloadTableView()->visibleCells()) {
+        auto* row = qobject_cast<VEXOComicDownloadCell*>(cell);
+        if (row && row->downloadComicDTO().comicId() == comicId)
+            return row;
+    }
+    return nullptr;
+}
+
+// The detail panel's row of the chapter, or null (null too without a panel).
+inline VEXODownloadCell* chapterCellOf(VEXODownloadDetailView* panel, const QString& chapterId)
+{
+    if (!panel)
+        return nullptr;
+    for (platform::TableViewCell* cell : panel->chapterListTableView()->visibleCells()) {
+        auto* row = qobject_cast<VEXODownloadCell*>(cell);
+        if (row && row->downloadChapterDTO().chapterId() == chapterId)
+            return row;
+    }
+    return nullptr;
 }
 
 // A chapter row as the comic page writes it, with `done` of its pages'

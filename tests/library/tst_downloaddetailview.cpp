@@ -95,17 +95,7 @@ class TestDownloadDetailView : public QObject {
         return panel();
     }
 
-    VEXODownloadCell* rowOf(const QString& chapterId) const
-    {
-        if (!panel())
-            return nullptr;
-        for (platform::TableViewCell* cell : panel()->chapterListTableView()->visibleCells()) {
-            auto* row = qobject_cast<VEXODownloadCell*>(cell);
-            if (row && row->downloadChapterDTO().chapterId() == chapterId)
-                return row;
-        }
-        return nullptr;
-    }
+    VEXODownloadCell* rowOf(const QString& chapterId) const { return chapterCellOf(panel(), chapterId); }
 
     QStringList shownIds() const
     {

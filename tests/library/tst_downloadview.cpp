@@ -87,15 +87,7 @@ class TestDownloadView : public QObject {
     }
 
     // The row cell of the comic on the tab on show.
-    VEXOComicDownloadCell* cellOf(const QString& comicId) const
-    {
-        for (platform::TableViewCell* cell : screen()->downloadTableView()->visibleCells()) {
-            auto* row = qobject_cast<VEXOComicDownloadCell*>(cell);
-            if (row && row->downloadComicDTO().comicId() == comicId)
-                return row;
-        }
-        return nullptr;
-    }
+    VEXOComicDownloadCell* cellOf(const QString& comicId) const { return comicCellOf(screen(), comicId); }
 
     std::optional<VEXODownloadComicDTO> rowOf(const QList<VEXODownloadComicDTO>& rows, const QString& comicId) const
     {
