@@ -22,7 +22,7 @@ VEXODownloadHeadState::VEXODownloadHeadState(const QString& comicId, const QStri
 VEXODownloadHeadState::Step VEXODownloadHeadState::accept(const QString& pageId, Progress::ItemKind kind)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_link->isLive(m_generation))
+    if (!isLive())
         return Step::Stale;
     QSet<QString>& done = kind == Progress::ItemKind::Page ? m_pageDone : m_tucaoDone;
     if (!done.contains(pageId) && m_pageIds.contains(pageId)) {

@@ -42,6 +42,11 @@ public:
         quint64 generation);
 
     const QStringList& pageIds() const { return m_pageIds; }
+    // The engine's link and the start of the head the items belong to.
+    const std::shared_ptr<VEXODownloadTaskLink>& link() const { return m_link; }
+    quint64 generation() const { return m_generation; }
+    // The head is still the one being downloaded (not stopped since).
+    bool isLive() const { return m_link->isLive(m_generation); }
 
     enum class Step {
         Stale,  // the chapter was stopped: the item is not kept

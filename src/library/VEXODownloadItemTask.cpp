@@ -26,14 +26,11 @@ namespace Progress = VEXODownloadProgressStore;
 // Shared steps ------------------------------------------------------------------
 
 VEXODownloadItemTask::VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-    std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
-    std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation)
+    std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot)
     : m_chapter(chapter)
     , m_page(page)
     , m_head(std::move(head))
     , m_snapshot(snapshot)
-    , m_link(std::move(link))
-    , m_generation(generation)
 {
 }
 
@@ -106,7 +103,7 @@ void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outO
 {
     VEXODownloadTaskReport r;
     r.outOfSpace = outOfSpace;
-    r.generation = m_generation;
+    r.generation = m_head->generation();
     r.chapter = m_chapter;
     r.page = m_page;
     r.pageIds = m_head->pageIds();
@@ -114,7 +111,7 @@ void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outO
     VEXODownloadManager* target = m_target;
     if (success) {
         const ReportHandler finish = finishHandler();
-        m_link->post([target, r, finish] {
+        m_head->link()->post([target, r, finish] {
             (target->*finish)(r);
             if (r.completesChapter)
                 target->downloadChapterTaskFinish(r);
@@ -122,7 +119,7 @@ void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outO
         });
     } else {
         const ReportHandler fail = failHandler();
-        m_link->post([target, r, fail] {
+        m_head->link()->post([target, r, fail] {
             (target->*fail)(r);
             target->downloadItemTaskEnded(r);
         });
@@ -132,9 +129,8 @@ void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outO
 // Page task ---------------------------------------------------------------------
 
 VEXODownloadPageTask::VEXODownloadPageTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-    std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
-    std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation)
-    : VEXODownloadItemTask(chapter, page, std::move(head), snapshot, std::move(link), generation)
+    std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot)
+    : VEXODownloadItemTask(chapter, page, std::move(head), snapshot)
 {
 }
 
@@ -246,9 +242,8 @@ VEXODownloadItemTask::ReportHandler VEXODownloadPageTask::failHandler() const
 // Page-comment task --------------------------------------------------------------
 
 VEXODownloadTucaoTask::VEXODownloadTucaoTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-    std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
-    std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation)
-    : VEXODownloadItemTask(chapter, page, std::move(head), snapshot, std::move(link), generation)
+    std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot)
+    : VEXODownloadItemTask(chapter, page, std::move(head), snapshot)
 {
 }
 

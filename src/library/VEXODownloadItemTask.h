@@ -24,7 +24,7 @@ class VEXODownloadItemTask : public VEXODownloadOperation {
 public:
     void setTarget(VEXODownloadManager* target) { m_target = target; }
     VEXODownloadManager* target() const { return m_target; }
-    quint64 generation() const { return m_generation; }
+    quint64 generation() const { return m_head->generation(); }
     const VEXODownloadChapterInfoDTO& downloadChapter() const { return m_chapter; }
     const VEXOPageInfoDTO& page() const { return m_page; }
 
@@ -36,12 +36,11 @@ public:
 
 protected:
     VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-        std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
-        std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation);
+        std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot);
 
     // The chapter is still the one being downloaded (not stopped since the
     // task was made).
-    bool isLive() const { return m_link->isLive(m_generation); }
+    bool isLive() const { return m_head->isLive(); }
     // The chapter folder's path (the page-list task made the folder), or
     // empty when the ids are unusable.
     QString chapterFolder() const;
@@ -61,10 +60,10 @@ protected:
 
     VEXODownloadChapterInfoDTO m_chapter;
     VEXOPageInfoDTO m_page;
+    // The head's items, and with them the start of the head the task
+    // belongs to.
     std::shared_ptr<VEXODownloadHeadState> m_head;
     VEXODownloadTaskSnapshot m_snapshot;
-    std::shared_ptr<VEXODownloadTaskLink> m_link;
-    quint64 m_generation;
     VEXODownloadManager* m_target = nullptr;
 
     // The engine's answers to this kind of item: its finish and its failure.
@@ -81,8 +80,7 @@ private:
 class VEXODownloadPageTask : public VEXODownloadItemTask {
 public:
     VEXODownloadPageTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-        std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
-        std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation);
+        std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot);
 
     void main(VEXODownloadWorkerContext& worker) override;
 
@@ -114,8 +112,7 @@ private:
 class VEXODownloadTucaoTask : public VEXODownloadItemTask {
 public:
     VEXODownloadTucaoTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
-        std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot,
-        std::shared_ptr<VEXODownloadTaskLink> link, quint64 generation);
+        std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot);
 
     void main(VEXODownloadWorkerContext& worker) override;
 

@@ -304,13 +304,13 @@ void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& re
     m_headState = std::make_shared<VEXODownloadHeadState>(head.comicId(), head.chapterId(), report.pageIds,
         pageDone, tucaoDone, m_link, m_headGeneration);
     for (const VEXOPageInfoDTO& page : report.pageTaskList) {
-        auto task = std::make_unique<VEXODownloadPageTask>(head, page, m_headState, s, m_link, m_headGeneration);
+        auto task = std::make_unique<VEXODownloadPageTask>(head, page, m_headState, s);
         task->setTarget(this);
         m_taskQueue->addOperation(std::move(task));
         ++m_outstanding;
     }
     for (const VEXOPageInfoDTO& page : report.tucaoTaskList) {
-        auto task = std::make_unique<VEXODownloadTucaoTask>(head, page, m_headState, s, m_link, m_headGeneration);
+        auto task = std::make_unique<VEXODownloadTucaoTask>(head, page, m_headState, s);
         task->setTarget(this);
         m_taskQueue->addOperation(std::move(task));
         ++m_outstanding;
