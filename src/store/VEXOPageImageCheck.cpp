@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QList>
 #include <QStringList>
+#include <QtEndian>
 
 #include <turbojpeg.h>
 #include <zlib.h>
@@ -21,11 +22,6 @@ namespace {
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr qsizetype kPngSignatureSize = 8;
-
-quint32 bigEndian32(const uchar* p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
 
 bool isChunkTypeByte(uchar c)
 {
@@ -200,7 +196,7 @@ bool VEXOPageImageCheck::isWholePng(const QByteArray& bytes)
         // Length and type, then the data and the CRC.
         if (size - at < 12)
             return false;
-        const quint32 length = bigEndian32(data + at);
+        const quint32 length = qFromBigEndian<quint32>(data + at);
         if (length > 0x7fffffffu || qsizetype(length) > size - at - 12)
             return false;
         const uchar* type = data + at + 4;
@@ -208,13 +204,14 @@ bool VEXOPageImageCheck::isWholePng(const QByteArray& bytes)
             if (!isChunkTypeByte(type[i]))
                 return false;
         }
-        const quint32 stored = bigEndian32(type + 4 + length);
+        const quint32 stored = qFromBigEndian<quint32>(type + 4 + length);
         if (quint32(crc32(crc32(0L, Z_NULL, 0), type, uInt(4 + length))) != stored)
             return false;
         const bool isHeader = memcmp(type, "IHDR", 4) == 0;
         if (first != isHeader)
             return false; // IHDR first, and only first
-        if (isHeader && (length != 13 || bigEndian32(type + 4) == 0 || bigEndian32(type + 8) == 0))
+        if (isHeader
+            && (length != 13 || qFromBigEndian<quint32>(type + 4) == 0 || qFromBigEndian<quint32>(type + 8) == 0))
             return false;
         if (memcmp(type, "IDAT", 4) == 0)
             sawData = true;
@@ -234,8 +231,8 @@ QSize VEXOPageImageCheck::headerSize(const QByteArray& bytes)
         if (bytes.size() < 24 || memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
             return {};
         const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-        const quint32 width = bigEndian32(p + 16);
-        const quint32 height = bigEndian32(p + 20);
+        const quint32 width = qFromBigEndian<quint32>(p + 16);
+        const quint32 height = qFromBigEndian<quint32>(p + 20);
         if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
             return {};
         return QSize(int(width), int(height));
