@@ -141,23 +141,20 @@ tjscalingfactor jpegScale(const QSize& source)
 // reader after the check (Qt converts them).
 QImage decodeWholeJpeg(const QByteArray& bytes, const QSize& source)
 {
-    const std::unique_ptr<void, TurboCloser> handle(tjInitDecompress());
-    if (!handle)
+    const std::optional<platform::JpegCheck::Header> header = platform::JpegCheck::readHeader(bytes);
+    if (!header)
         return {};
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto size = static_cast<unsigned long>(bytes.size());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) != 0
-        || QSize(width, height) != source)
-        return {};
-    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+    if (header->cmyk) {
         if (!platform::JpegCheck::isWholeJpeg(bytes, VEXOPageImageCheck::kMaxPagePixels))
             return {};
         return decodeWithReader(bytes, source);
     }
+    const std::unique_ptr<void, TurboCloser> handle(tjInitDecompress());
+    if (!handle)
+        return {};
     const tjscalingfactor scale = jpegScale(source);
-    const int outWidth = TJSCALED(width, scale);
-    const int outHeight = TJSCALED(height, scale);
+    const int outWidth = TJSCALED(source.width(), scale);
+    const int outHeight = TJSCALED(source.height(), scale);
     // Straight into the layout the screen paints from (0xffRRGGBB words),
     // so the page needs no conversion when it is drawn.
     QImage image(outWidth, outHeight, QImage::Format_RGB32);
@@ -169,7 +166,8 @@ QImage decodeWholeJpeg(const QByteArray& bytes, const QSize& source)
     constexpr int kPixelFormat = TJPF_ARGB;
 #endif
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle.get(), data, size, image.bits(), outWidth, int(image.bytesPerLine()), outHeight,
+    if (tjDecompress2(handle.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+            static_cast<unsigned long>(bytes.size()), image.bits(), outWidth, int(image.bytesPerLine()), outHeight,
             kPixelFormat, flags)
         != 0)
         return {};
@@ -224,8 +222,10 @@ bool VEXOPageImageCheck::isWholePng(const QByteArray& bytes)
 
 QSize VEXOPageImageCheck::headerSize(const QByteArray& bytes)
 {
-    if (platform::JpegCheck::looksLikeJpeg(bytes))
-        return platform::JpegCheck::headerSize(bytes);
+    if (platform::JpegCheck::looksLikeJpeg(bytes)) {
+        const std::optional<platform::JpegCheck::Header> header = platform::JpegCheck::readHeader(bytes);
+        return header ? header->size : QSize();
+    }
     if (looksLikePng(bytes)) {
         // IHDR is the first chunk: its width and height follow its type.
         if (bytes.size() < 24 || memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
