@@ -271,6 +271,19 @@ public:
     // The top-level window whose name is `title`, or 0.
     unsigned long findWindow(const QString& title)
     {
+        return findWindowWhere([&](const QString& name) { return name == title; });
+    }
+
+    // The top-level window whose name contains `part`, or 0.
+    unsigned long findWindowContaining(const QString& part)
+    {
+        return findWindowWhere([&](const QString& name) { return name.contains(part); });
+    }
+
+private:
+    template <typename NameFits>
+    unsigned long findWindowWhere(NameFits fits)
+    {
         Window root = DefaultRootWindow(m_display), parent, *children = nullptr;
         unsigned int count = 0;
         unsigned long found = 0;
@@ -279,7 +292,7 @@ public:
         for (unsigned int i = 0; i < count && !found; ++i) {
             char* name = nullptr;
             if (XFetchName(m_display, children[i], &name) && name) {
-                if (QString::fromLocal8Bit(name) == title)
+                if (fits(QString::fromLocal8Bit(name)))
                     found = children[i];
                 XFree(name);
             }
@@ -289,7 +302,6 @@ public:
         return found;
     }
 
-private:
     Display* m_display = nullptr;
 };
 

@@ -279,28 +279,6 @@ double timeKeyToFrame(xbench::ScreenWatch& watch, unsigned long window, std::vec
     return ms;
 }
 
-// The top-level window on `watch`'s server whose name contains one of
-// `parts`, or 0.
-unsigned long windowNamed(xbench::ScreenWatch& watch, const QStringList& parts)
-{
-    Window root = DefaultRootWindow(watch.display()), parent, *children = nullptr;
-    unsigned int count = 0;
-    unsigned long found = 0;
-    if (!XQueryTree(watch.display(), root, &root, &parent, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(watch.display(), children[i], &name) && name) {
-            for (const QString& part : parts)
-                found = found ? found : (QString::fromLocal8Bit(name).contains(part) ? children[i] : 0);
-            XFree(name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 int runWindowMode(int argc, char** argv, int rounds, int load)
 {
     // A server for each program.
@@ -367,7 +345,7 @@ int runWindowMode(int argc, char** argv, int rounds, int load)
         // 1x1 window of its toolkit is named "qimgv" and must not be the
         // one raised, focused and sized.
         if (!qimgvPath.isEmpty() && !qimgvWindow)
-            qimgvWindow = windowNamed(qimgvWatch, { QStringLiteral("000.png") });
+            qimgvWindow = qimgvWatch.findWindowContaining(QStringLiteral("000.png"));
         return bareWindow && (qimgvPath.isEmpty() || qimgvWindow);
     }, 20000);
     if (!bareWindow) {

@@ -26,6 +26,18 @@ tjscalingfactor smallestScale()
     return smallest;
 }
 
+// The header read with `handle`.
+std::optional<Header> readHeaderWith(void* handle, const QByteArray& bytes)
+{
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes.constData()),
+            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling, &colorspace)
+            != 0
+        || width <= 0 || height <= 0)
+        return std::nullopt;
+    return Header { QSize(width, height), colorspace == TJCS_CMYK || colorspace == TJCS_YCCK };
+}
+
 } // namespace
 
 bool looksLikeJpeg(const QByteArray& bytes)
@@ -33,20 +45,14 @@ bool looksLikeJpeg(const QByteArray& bytes)
     return bytes.size() >= 3 && uchar(bytes[0]) == 0xff && uchar(bytes[1]) == 0xd8 && uchar(bytes[2]) == 0xff;
 }
 
-QSize headerSize(const QByteArray& bytes)
+std::optional<Header> readHeader(const QByteArray& bytes)
 {
     if (!looksLikeJpeg(bytes))
-        return {};
+        return std::nullopt;
     const std::unique_ptr<void, HandleCloser> handle(tjInitDecompress());
     if (!handle)
-        return {};
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
-            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling, &colorspace)
-            != 0
-        || width <= 0 || height <= 0)
-        return {};
-    return QSize(width, height);
+        return std::nullopt;
+    return readHeaderWith(handle.get(), bytes);
 }
 
 bool isWholeJpeg(const QByteArray& bytes, qint64 maxPixels)
@@ -56,15 +62,8 @@ bool isWholeJpeg(const QByteArray& bytes, qint64 maxPixels)
     const std::unique_ptr<void, HandleCloser> handle(tjInitDecompress());
     if (!handle)
         return false;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto size = static_cast<unsigned long>(bytes.size());
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
-        return false;
-    if (width <= 0 || height <= 0 || qint64(width) * height > maxPixels)
+    const std::optional<Header> header = readHeaderWith(handle.get(), bytes);
+    if (!header || qint64(header->size.width()) * header->size.height() > maxPixels)
         return false;
 
     // A reduced size skips most of the inverse transform, not the decoding
@@ -72,15 +71,16 @@ bool isWholeJpeg(const QByteArray& bytes, qint64 maxPixels)
     // every block (those it does not need it reads and drops), and a
     // progressive stream is read whole into its coefficient buffer first.
     const tjscalingfactor scale = smallestScale();
-    const int outWidth = TJSCALED(width, scale);
-    const int outHeight = TJSCALED(height, scale);
+    const int outWidth = TJSCALED(header->size.width(), scale);
+    const int outHeight = TJSCALED(header->size.height(), scale);
     // CMYK and YCCK streams decode only to CMYK; the others to RGB, so every
     // component is carried through to the output.
-    const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
-    const int format = cmyk ? TJPF_CMYK : TJPF_RGB;
+    const int format = header->cmyk ? TJPF_CMYK : TJPF_RGB;
     std::vector<unsigned char> pixels(size_t(outWidth) * size_t(outHeight) * size_t(tjPixelSize[format]));
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS | TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE;
-    return tjDecompress2(handle.get(), data, size, pixels.data(), outWidth, 0, outHeight, format, flags) == 0;
+    return tjDecompress2(handle.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+               static_cast<unsigned long>(bytes.size()), pixels.data(), outWidth, 0, outHeight, format, flags)
+        == 0;
 }
 
 } // namespace platform::JpegCheck

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QSize>
 
+#include <optional>
+
 namespace platform {
 
 // Whether a JPEG stream is whole, asked of libjpeg-turbo itself. The stream
@@ -17,9 +19,15 @@ namespace JpegCheck {
 // True for bytes that start like a JPEG stream (SOI marker).
 bool looksLikeJpeg(const QByteArray& bytes);
 
-// The width and height the stream's header gives; an invalid size when the
-// header cannot be read. Reads the header only.
-QSize headerSize(const QByteArray& bytes);
+// What the stream's header gives. CMYK and YCCK streams decode only to
+// CMYK, not to RGB.
+struct Header {
+    QSize size;
+    bool cmyk = false;
+};
+// The stream's header; nothing when it cannot be read or gives no size.
+// Reads the header only.
+std::optional<Header> readHeader(const QByteArray& bytes);
 
 // True when `bytes` decode to the end without an error or a warning. Kept
 // to at most 500 scans, so a stream built to cost endless decoding fails.

@@ -205,7 +205,7 @@ void VEXOComicViewManager::createImageViewdWithpageIndex(int index)
     if (index < 0 || index >= m_slots.size() || m_slots.at(index))
         return;
     auto* view = new VEXOPictureImageView(pageFrame(index), index, m_scrollView->contentView());
-    view->setCurrentImagePageIndex(index, m_pageIndex);
+    view->setCurrentImagePageIndex(m_pageIndex);
     view->show();
     m_slots[index] = view;
 }
@@ -233,7 +233,7 @@ void VEXOComicViewManager::moveToPhotoAtIndex(int index, bool animated)
             delete view;
             m_slots[i] = nullptr;
         } else {
-            view->setCurrentImagePageIndex(i, index);
+            view->setCurrentImagePageIndex(index);
             view->hideTucaoView();
         }
     }
@@ -252,7 +252,7 @@ void VEXOComicViewManager::currentDisplayImage(const QImage& image, const std::o
     VEXOPictureImageView* view = pageView(index);
     if (!view)
         return;
-    view->setCurrentImagePageIndex(index, m_pageIndex);
+    view->setCurrentImagePageIndex(m_pageIndex);
     if (image.isNull() && index == m_pageIndex && !view->hasImage()) {
         PopUpLoadingFailView();
         return;

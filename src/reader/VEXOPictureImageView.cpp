@@ -113,9 +113,8 @@ VEXOPictureImageView::~VEXOPictureImageView()
     setDelegate(nullptr);
 }
 
-void VEXOPictureImageView::setCurrentImagePageIndex(int pageIndex, int currentPageIndex)
+void VEXOPictureImageView::setCurrentImagePageIndex(int currentPageIndex)
 {
-    m_pageIndex = pageIndex;
     m_currentPageIndex = currentPageIndex;
 }
 

@@ -42,7 +42,8 @@ public:
     static constexpr double kBubblePageDelay = 0.2;
 
     int pageIndex() const { return m_pageIndex; }
-    void setCurrentImagePageIndex(int pageIndex, int currentPageIndex);
+    // The pager's current page; the view's own page is fixed at its making.
+    void setCurrentImagePageIndex(int currentPageIndex);
     bool isCurrentPage() const { return m_pageIndex == m_currentPageIndex; }
 
     // Shows the page image; false when the view already has one (it is kept).
@@ -129,7 +130,7 @@ private:
     // The zoomed view: the page image, with the bubbles on it.
     QWidget* m_imageWidget = nullptr;
     QImage m_image;
-    int m_pageIndex = -1;
+    const int m_pageIndex;
     int m_currentPageIndex = -1;
     qreal m_pinchStartZoom = 1;
     qreal m_pinchScale = 1;

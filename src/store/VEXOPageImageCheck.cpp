@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QList>
 #include <QStringList>
+#include <QtEndian>
 
 #include <turbojpeg.h>
 #include <zlib.h>
@@ -21,11 +22,6 @@ namespace {
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr qsizetype kPngSignatureSize = 8;
-
-quint32 bigEndian32(const uchar* p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
 
 bool isChunkTypeByte(uchar c)
 {
@@ -145,23 +141,20 @@ tjscalingfactor jpegScale(const QSize& source)
 // reader after the check (Qt converts them).
 QImage decodeWholeJpeg(const QByteArray& bytes, const QSize& source)
 {
-    const std::unique_ptr<void, TurboCloser> handle(tjInitDecompress());
-    if (!handle)
+    const std::optional<platform::JpegCheck::Header> header = platform::JpegCheck::readHeader(bytes);
+    if (!header)
         return {};
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto size = static_cast<unsigned long>(bytes.size());
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) != 0
-        || QSize(width, height) != source)
-        return {};
-    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+    if (header->cmyk) {
         if (!platform::JpegCheck::isWholeJpeg(bytes, VEXOPageImageCheck::kMaxPagePixels))
             return {};
         return decodeWithReader(bytes, source);
     }
+    const std::unique_ptr<void, TurboCloser> handle(tjInitDecompress());
+    if (!handle)
+        return {};
     const tjscalingfactor scale = jpegScale(source);
-    const int outWidth = TJSCALED(width, scale);
-    const int outHeight = TJSCALED(height, scale);
+    const int outWidth = TJSCALED(source.width(), scale);
+    const int outHeight = TJSCALED(source.height(), scale);
     // Straight into the layout the screen paints from (0xffRRGGBB words),
     // so the page needs no conversion when it is drawn.
     QImage image(outWidth, outHeight, QImage::Format_RGB32);
@@ -173,7 +166,8 @@ QImage decodeWholeJpeg(const QByteArray& bytes, const QSize& source)
     constexpr int kPixelFormat = TJPF_ARGB;
 #endif
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-    if (tjDecompress2(handle.get(), data, size, image.bits(), outWidth, int(image.bytesPerLine()), outHeight,
+    if (tjDecompress2(handle.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+            static_cast<unsigned long>(bytes.size()), image.bits(), outWidth, int(image.bytesPerLine()), outHeight,
             kPixelFormat, flags)
         != 0)
         return {};
@@ -200,7 +194,7 @@ bool VEXOPageImageCheck::isWholePng(const QByteArray& bytes)
         // Length and type, then the data and the CRC.
         if (size - at < 12)
             return false;
-        const quint32 length = bigEndian32(data + at);
+        const quint32 length = qFromBigEndian<quint32>(data + at);
         if (length > 0x7fffffffu || qsizetype(length) > size - at - 12)
             return false;
         const uchar* type = data + at + 4;
@@ -208,13 +202,14 @@ bool VEXOPageImageCheck::isWholePng(const QByteArray& bytes)
             if (!isChunkTypeByte(type[i]))
                 return false;
         }
-        const quint32 stored = bigEndian32(type + 4 + length);
+        const quint32 stored = qFromBigEndian<quint32>(type + 4 + length);
         if (quint32(crc32(crc32(0L, Z_NULL, 0), type, uInt(4 + length))) != stored)
             return false;
         const bool isHeader = memcmp(type, "IHDR", 4) == 0;
         if (first != isHeader)
             return false; // IHDR first, and only first
-        if (isHeader && (length != 13 || bigEndian32(type + 4) == 0 || bigEndian32(type + 8) == 0))
+        if (isHeader
+            && (length != 13 || qFromBigEndian<quint32>(type + 4) == 0 || qFromBigEndian<quint32>(type + 8) == 0))
             return false;
         if (memcmp(type, "IDAT", 4) == 0)
             sawData = true;
@@ -227,15 +222,17 @@ bool VEXOPageImageCheck::isWholePng(const QByteArray& bytes)
 
 QSize VEXOPageImageCheck::headerSize(const QByteArray& bytes)
 {
-    if (platform::JpegCheck::looksLikeJpeg(bytes))
-        return platform::JpegCheck::headerSize(bytes);
+    if (platform::JpegCheck::looksLikeJpeg(bytes)) {
+        const std::optional<platform::JpegCheck::Header> header = platform::JpegCheck::readHeader(bytes);
+        return header ? header->size : QSize();
+    }
     if (looksLikePng(bytes)) {
         // IHDR is the first chunk: its width and height follow its type.
         if (bytes.size() < 24 || memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
             return {};
         const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
-        const quint32 width = bigEndian32(p + 16);
-        const quint32 height = bigEndian32(p + 20);
+        const quint32 width = qFromBigEndian<quint32>(p + 16);
+        const quint32 height = qFromBigEndian<quint32>(p + 20);
         if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
             return {};
         return QSize(int(width), int(height));

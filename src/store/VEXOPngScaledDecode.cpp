@@ -1,5 +1,7 @@
 #include "store/VEXOPngScaledDecode.h"
 
+#include <QtEndian>
+
 #include <zlib.h>
 
 #include <array>
@@ -11,11 +13,6 @@ namespace {
 
 // A row longer than this is not a page's (and would cost its length twice).
 constexpr qint64 kMaxRowBytes = 64LL * 1024 * 1024;
-
-quint32 be32(const uchar* p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
 
 struct Header {
     quint32 width = 0;
@@ -35,7 +32,7 @@ void forEachChunk(const QByteArray& png, Fn chunk)
     const auto* data = reinterpret_cast<const uchar*>(png.constData());
     qsizetype at = 8;
     while (png.size() - at >= 12) {
-        const quint32 length = be32(data + at);
+        const quint32 length = qFromBigEndian<quint32>(data + at);
         if (qint64(length) > png.size() - at - 12)
             return;
         if (!chunk(data + at + 4, data + at + 8, length))
@@ -50,8 +47,8 @@ std::optional<Header> headerOf(const QByteArray& png)
         return std::nullopt;
     const auto* p = reinterpret_cast<const uchar*>(png.constData()) + 16;
     Header h;
-    h.width = be32(p);
-    h.height = be32(p + 4);
+    h.width = qFromBigEndian<quint32>(p);
+    h.height = qFromBigEndian<quint32>(p + 4);
     h.depth = p[8];
     h.colorType = p[9];
     const int compression = p[10], filter = p[11], interlace = p[12];

@@ -142,7 +142,11 @@ class TestPageLoader : public QObject {
     {
         return QUrl(m_chapter.pages.at(index).url).path().mid(1);
     }
-    static int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+    // The process's threads, as the kernel lists them.
+    static int threadCount()
+    {
+        return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    }
     static void waitForIdlePool()
     {
         QTRY_COMPARE_WITH_TIMEOUT(VEXOPageLoadPool::shared().jobCount(), 0, 10000);
@@ -419,7 +423,6 @@ private slots:
         QVERIFY2(sends >= 3 && sends <= 6, qPrintable(QString::number(sends)));
     }
 
-    // The cache keeps the most recently used files within its bound.
     // Leaving the reader ends its workers (and their network managers)
     // soon after their last page, not after the pool's expiry time.
     void leavingEndsTheWorkers()
@@ -439,6 +442,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= before, 5000);
     }
 
+    // The cache keeps the most recently used files within its bound.
     void cacheDropsLeastRecentlyUsed()
     {
         QTemporaryDir dir;

@@ -75,7 +75,7 @@ class TestPageView : public QObject {
     VEXOPictureImageView* makePage(const QImage& image, int bubbles)
     {
         m_view = std::make_unique<VEXOPictureImageView>(QRect(0, 0, 768, 1024), 0);
-        m_view->setCurrentImagePageIndex(0, 0);
+        m_view->setCurrentImagePageIndex(0);
         if (!image.isNull())
             m_view->setImage(image);
         m_view->setTucaoViewLists(comments(bubbles));
@@ -180,7 +180,7 @@ private slots:
     {
         VEXOPictureImageView* view = makePage(pageImage(), 5);
         view->setTucao();
-        view->setCurrentImagePageIndex(0, 1);
+        view->setCurrentImagePageIndex(1);
         QTRY_VERIFY(!view->isTucaoStartPending());
         QVERIFY(!view->isTucaoPlaying());
         QVERIFY(onPage(view).isEmpty());
