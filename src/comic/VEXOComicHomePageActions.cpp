@@ -81,8 +81,7 @@ QList<VEXODownloadChapterInfoDTO> storedRecords(const QList<VEXODownloadChapterI
 // A download that could not be recorded, with the failure mark.
 void showAddFailed(QWidget* page)
 {
-    VEXOSaveFailure::show(page, VEXOSaveFailure::text(QStringLiteral("未能添加下载"),
-                                    QStringLiteral("添加下载失败，请检查存储空间后重试")));
+    VEXOSaveFailure::show(page, QStringLiteral("未能添加下载"), QStringLiteral("添加下载失败，请检查存储空间后重试"));
 }
 
 } // namespace
@@ -137,8 +136,7 @@ void VEXOComicHomePageView::addBookShelfComic(const VEXOComicInfoDTO& comic)
     entry.setIsNotRead(!history || history->chapterId() != comic.lastUpdateChapterId());
     if (!shelf.addBookshelf(entry)) {
         // Nothing changes on the page: the comic is not on the shelf.
-        VEXOSaveFailure::show(this, VEXOSaveFailure::text(QStringLiteral("未能加入书架"),
-                                        QStringLiteral("加入书架失败，请稍后重试")));
+        VEXOSaveFailure::show(this, QStringLiteral("未能加入书架"), QStringLiteral("加入书架失败，请稍后重试"));
         return;
     }
     m_bookshelf = entry;

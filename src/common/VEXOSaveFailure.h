@@ -13,9 +13,7 @@ class VEXOSaveFailure {
 public:
     VEXOSaveFailure() = delete;
 
-    // "存储空间不足，" + `notDone` when the records' disk is full, else
-    // `otherwise`.
-    static QString text(const QString& notDone, const QString& otherwise);
-    // Shows `text` over `view` with the failure mark for 1.5 seconds.
-    static void show(QWidget* view, const QString& text);
+    // Shows "存储空间不足，" + `notDone` when the records' disk is full, else
+    // `otherwise`, over `view` with the failure mark for 1.5 seconds.
+    static void show(QWidget* view, const QString& notDone, const QString& otherwise);
 };

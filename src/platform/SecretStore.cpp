@@ -194,6 +194,7 @@ SecretStore::FileStamp SecretStore::stampOf(const QString& path)
         return stamp;
     }
     stamp.exists = true;
+    stamp.isFile = S_ISREG(info.st_mode);
     stamp.device = quint64(info.st_dev);
     stamp.inode = quint64(info.st_ino);
     stamp.size = qint64(info.st_size);
@@ -213,14 +214,11 @@ QJsonObject SecretStore::loadFileLocked(const QString& path, bool* ok)
         *ok = false;
         return {};
     }
-    if (stamp.exists && !QFileInfo(path).isFile()) {
+    if (stamp.exists && !stamp.isFile) {
         // A folder where the file belongs: nothing reads of it and every
         // write would fail on it. It goes aside and the file starts anew.
-        if (keepDamagedFileAside(path, QStringLiteral("secret file")).isEmpty()) {
+        if (keepDamagedFileAside(path, QStringLiteral("secret file")).isEmpty())
             *ok = false;
-            return {};
-        }
-        m_cachedPath.clear();
         return {};
     }
     if (!stamp.exists) {

@@ -79,6 +79,8 @@ private:
         // The path could not be looked at (other than its not being there):
         // the file may be there, unreadable.
         bool unreadable = false;
+        // A plain file (not a folder or anything else standing in its place).
+        bool isFile = false;
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;

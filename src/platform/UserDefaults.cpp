@@ -147,6 +147,22 @@ QByteArray readableLines(const QByteArray& bytes, bool* whole)
     return kept;
 }
 
+const QString kWhat = QStringLiteral("settings file");
+
+// Keeps the damaged settings file aside as it is and puts `kept`, what of it
+// still reads, in its place. False when either could not be done.
+bool setAsideKeeping(const QString& path, const QByteArray& kept)
+{
+    if (keepDamagedFileAside(path, kWhat).isEmpty())
+        return false;
+    QSaveFile fresh(path);
+    if (!fresh.open(QIODevice::WriteOnly) || fresh.write(kept) != kept.size() || !fresh.commit()) {
+        qWarning().noquote() << "UserDefaults: cannot write" << path << "- the settings start from their defaults";
+        return false;
+    }
+    return true;
+}
+
 // A settings file that does not read whole is kept aside and replaced by the
 // lines of it that still read, so that those values stay and later writes do
 // not mix new values into the damaged text.
@@ -155,7 +171,7 @@ void setDamagedSettingsAside(const QString& path)
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         // A folder where the file belongs: every write would fail on it.
-        if (!keepDamagedFileAside(path, QStringLiteral("settings file")).isEmpty())
+        if (!keepDamagedFileAside(path, kWhat).isEmpty())
             qWarning().noquote() << "UserDefaults: the settings start from their defaults";
         return;
     }
@@ -165,7 +181,7 @@ void setDamagedSettingsAside(const QString& path)
     if (file.size() == 0) {
         // QSettings writes nothing for no values; an empty file in a home
         // that has run before lost every value it held.
-        LocalDataLosses::shared().noteFoundEmpty(QStringLiteral("settings file"));
+        LocalDataLosses::shared().noteFoundEmpty(kWhat);
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -174,13 +190,8 @@ void setDamagedSettingsAside(const QString& path)
     const QByteArray kept = readableLines(bytes, &whole);
     if (whole)
         return;
-    if (keepDamagedFileAside(path, QStringLiteral("settings file")).isEmpty())
+    if (!setAsideKeeping(path, kept))
         return;
-    QSaveFile fresh(path);
-    if (!fresh.open(QIODevice::WriteOnly) || fresh.write(kept) != kept.size() || !fresh.commit()) {
-        qWarning().noquote() << "UserDefaults: cannot write" << path << "- the settings start from their defaults";
-        return;
-    }
     qWarning().noquote() << "UserDefaults: the settings start from their defaults with"
                          << QSettings(path, QSettings::IniFormat).allKeys().size()
                          << "values of the damaged file that still read";
@@ -322,11 +333,7 @@ QStringList UserDefaults::dropValuesOfWrongKind(const QHash<QString, Kind>& kind
             bytes = file.readAll();
     }
     m_settings.reset();
-    if (!keepDamagedFileAside(path, QStringLiteral("settings file")).isEmpty()) {
-        QSaveFile fresh(path);
-        if (!fresh.open(QIODevice::WriteOnly) || fresh.write(bytes) != bytes.size() || !fresh.commit())
-            qWarning().noquote() << "UserDefaults: cannot write" << path << "- the settings start from their defaults";
-    }
+    setAsideKeeping(path, bytes);
     QSettings& kept = settingsLocked();
     for (const QString& key : wrong)
         kept.remove(key);

@@ -114,8 +114,7 @@ void VEXOReadHomePageViewController::addBookmark()
     if (db.addBookmarkWithComic(*m_comicInfoDTO, *m_chapterInfoDTO, *m_pageInfoDTO))
         showNotice(QStringLiteral("书签添加成功"), 0.5);
     else
-        VEXOSaveFailure::show(this, VEXOSaveFailure::text(QStringLiteral("书签未能保存"),
-                                        QStringLiteral("书签添加失败，请稍后重试")));
+        VEXOSaveFailure::show(this, QStringLiteral("书签未能保存"), QStringLiteral("书签添加失败，请稍后重试"));
 }
 
 // User panel -------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace {
 
 const QString kUserArchiveKey = QStringLiteral("User");
@@ -118,9 +120,11 @@ VEXOAppGlobalData::VEXOAppGlobalData()
 
 VEXOAppGlobalData::VEXOAppGlobalData(bool loginKeyLater)
     : m_appStatus(storedOrNewAppStatus(&m_numbersDrawnNow))
-    , m_loginKeyPending(loginKeyLater)
 {
-    StoredUser stored = readStoredUser(!m_loginKeyPending);
+    UserRecord record = readUserRecord();
+    StoredUser stored = readStoredUser(record, !loginKeyLater);
+    if (loginKeyLater)
+        m_recordWithoutKey = std::move(record);
     m_loginKeyUnread = stored.keyUnread;
     if (stored.user) {
         m_user = *stored.user;
@@ -137,10 +141,9 @@ void VEXOAppGlobalData::readLoginKeyLater()
 
 bool VEXOAppGlobalData::readLoginKey()
 {
-    if (!m_loginKeyPending)
+    if (!m_recordWithoutKey)
         return false;
-    m_loginKeyPending = false;
-    const StoredUser stored = readStoredUser();
+    const StoredUser stored = readStoredUser(*std::exchange(m_recordWithoutKey, std::nullopt));
     m_loginKeyUnread = stored.keyUnread;
     if (!m_user.key() && !m_user.signOutPending() && stored.user && stored.user->key())
         m_user.setKey(stored.user->key());
@@ -243,15 +246,22 @@ bool VEXOAppGlobalData::storeLoginKey(const std::optional<QString>& key)
 
 std::optional<VEXOUser> VEXOAppGlobalData::loadUser()
 {
-    return readStoredUser().user;
+    return readStoredUser(readUserRecord()).user;
 }
 
-VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser(bool withSecret)
+VEXOAppGlobalData::UserRecord VEXOAppGlobalData::readUserRecord()
+{
+    UserRecord record;
+    record.archive = readRecord(kUserArchiveKey, userFile(), QStringLiteral("user file"), VEXOUser().toArchive(),
+        &record.damaged);
+    return record;
+}
+
+VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser(UserRecord record, bool withSecret)
 {
     StoredUser stored;
-    bool damaged = false;
-    QJsonObject archive = readRecord(kUserArchiveKey, userFile(), QStringLiteral("user file"),
-        VEXOUser().toArchive(), &damaged);
+    const bool damaged = record.damaged;
+    QJsonObject& archive = record.archive;
     const bool hasRecord = !archive.isEmpty();
     // A record of which the user type did not survive is a guest's.
     if (hasRecord && damaged && !archive.contains(QStringLiteral("userType")))

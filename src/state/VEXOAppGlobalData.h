@@ -4,6 +4,7 @@
 #include "state/VEXOUser.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 
 #include <memory>
 #include <optional>
@@ -103,8 +104,15 @@ private:
         std::optional<VEXOUser> user;
         bool keyUnread = false;
     };
-    // Without `withSecret` the user file alone: no key, nothing written.
-    static StoredUser readStoredUser(bool withSecret = true);
+    // The user file as far as it reads (a damaged one is kept aside).
+    struct UserRecord {
+        QJsonObject archive;
+        bool damaged = false;
+    };
+    static UserRecord readUserRecord();
+    // The user of `record`. Without `withSecret` that alone: no key, nothing
+    // written.
+    static StoredUser readStoredUser(UserRecord record, bool withSecret = true);
     static bool writeUserFile(const VEXOUser& user, bool keyLeftBehind = false);
     static bool storeLoginKey(const std::optional<QString>& key);
     // Saves a user without a key: removes the stored key; `keyGone` tells
@@ -117,8 +125,9 @@ private:
     VEXOAppStatus m_appStatus;
     VEXOUser m_user;
     bool m_loginKeyUnread = false;
-    // The login key is still in the secret store, not read yet.
-    bool m_loginKeyPending = false;
+    // While the login key is still in the secret store, not read yet: the
+    // user file as read at the start, for the key to join.
+    std::optional<UserRecord> m_recordWithoutKey;
     bool m_scramblerMatchesDownloads = true;
     // The scrambler check to record with the downloads at the next save of
     // the app status.

@@ -42,13 +42,6 @@ void dropDamagedValues()
     });
 }
 
-// The first preference read, after the check.
-bool readFirstBool(const QString& key, bool whenAbsent)
-{
-    dropDamagedValues();
-    return readBool(key, whenAbsent);
-}
-
 } // namespace
 
 VEXOUserConfig& VEXOUserConfig::shareUserConfigInstance()
@@ -58,14 +51,15 @@ VEXOUserConfig& VEXOUserConfig::shareUserConfigInstance()
 }
 
 VEXOUserConfig::VEXOUserConfig()
-    : m_isNotifyUpdate(readFirstBool(kIsNotifyUpdate, true))
-    , m_isTurnPageByVolumeBtn(readBool(kIsTurnPageByVolumeBtn, false))
-    , m_isDisplayTuCao(readBool(kIsDisplayTuCao, false))
-    , m_isVerticalScreen(readBool(kIsVerticalScreen, true))
-    , m_isOpenLuminanceAutoAdjust(readBool(kIsOpenLuminanceAutoAdjust, false))
-    , m_luminanceValue(platform::UserDefaults::standard().value(kLuminanceValue, 0.0f).toFloat())
-    , m_isAutoLuminance(readBool(kIsAutoLuminance, false))
 {
+    dropDamagedValues();
+    m_isNotifyUpdate = readBool(kIsNotifyUpdate, true);
+    m_isTurnPageByVolumeBtn = readBool(kIsTurnPageByVolumeBtn, false);
+    m_isDisplayTuCao = readBool(kIsDisplayTuCao, false);
+    m_isVerticalScreen = readBool(kIsVerticalScreen, true);
+    m_isOpenLuminanceAutoAdjust = readBool(kIsOpenLuminanceAutoAdjust, false);
+    m_luminanceValue = platform::UserDefaults::standard().value(kLuminanceValue, 0.0f).toFloat();
+    m_isAutoLuminance = readBool(kIsAutoLuminance, false);
 }
 
 void VEXOUserConfig::setIsNotifyUpdate(bool v)

@@ -281,9 +281,6 @@ private slots:
     // then the key is read and the auto-login goes out.
     void loginKeyWaitsForTheFirstFrame()
     {
-#ifndef INKFOX_HAVE_DEVSITE
-        QSKIP("needs the stand-in site");
-#else
         VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
         const QString key = m_site->loginKey("member");
         global.user().setKey(key);
@@ -298,7 +295,6 @@ private slots:
         QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(),
             QStringLiteral("key at the first frame=0 key after it=1"));
         QTRY_COMPARE(requestsTo("v3/app/ios/pad/member/autologin"), 1);
-#endif
     }
 
     void autoLoginAnswers_data()

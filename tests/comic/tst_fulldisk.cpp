@@ -6,8 +6,6 @@
 
 #include "ComicPageFixture.h"
 
-#include "platform/ImageLibrary.h"
-#include "platform/ImageView.h"
 #include "platform/ProgressHUD.h"
 #include "store/VEXOBookShelfManager.h"
 #include "support/NoticeCheck.h"
@@ -31,10 +29,7 @@ Notice noticeOn(QWidget* page, const QString& image)
     if (!hud)
         return notice;
     notice.text = hud->labelText();
-    auto* mark = qobject_cast<platform::ImageView*>(hud->customView());
-    notice.marked = hud->mode() == platform::ProgressHUD::Mode::CustomView && mark && mark->isVisible()
-        && mark->image().toImage().convertToFormat(QImage::Format_ARGB32)
-            == platform::ImageLibrary::image(image).convertToFormat(QImage::Format_ARGB32);
+    notice.marked = testsupport::noticeShowsPicture(hud, image);
     return notice;
 }
 

@@ -5,14 +5,13 @@
 
 #include "ReaderFixture.h"
 #include "platform/ImageButton.h"
-#include "platform/ImageLibrary.h"
-#include "platform/ImageView.h"
 #include "platform/ProgressHUD.h"
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/NoticeCheck.h"
 #include "support/Person.h"
 #include "support/SmallDisk.h"
 
@@ -56,10 +55,7 @@ private slots:
         platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(m_fx.screen());
         QVERIFY(hud);
         QCOMPARE(hud->labelText(), QStringLiteral("存储空间不足，书签未能保存"));
-        auto* mark = qobject_cast<platform::ImageView*>(hud->customView());
-        QVERIFY(mark && mark->isVisible());
-        QCOMPARE(mark->image().toImage().convertToFormat(QImage::Format_ARGB32),
-            platform::ImageLibrary::image(QStringLiteral("wrongcue.png")).convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(testsupport::noticeShowsPicture(hud, QStringLiteral("wrongcue.png")));
         QVERIFY(db().getBookmarkWithComic(comic.comicId).isEmpty());
         platform::ProgressHUD::hideHUDForView(m_fx.screen(), false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

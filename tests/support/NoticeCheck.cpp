@@ -1,5 +1,7 @@
 #include "NoticeCheck.h"
 
+#include "platform/ImageLibrary.h"
+#include "platform/ImageView.h"
 #include "platform/ProgressHUD.h"
 
 #include <QHash>
@@ -166,6 +168,16 @@ QStringList noticeProblems(QWidget* anyWidget)
             found << problem;
     }
     return found;
+}
+
+bool noticeShowsPicture(platform::ProgressHUD* notice, const QString& imageName)
+{
+    if (!notice || notice->mode() != platform::ProgressHUD::Mode::CustomView)
+        return false;
+    auto* picture = qobject_cast<platform::ImageView*>(notice->customView());
+    return picture && picture->isVisible()
+        && picture->image().toImage().convertToFormat(QImage::Format_ARGB32)
+        == platform::ImageLibrary::image(imageName).convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace testsupport

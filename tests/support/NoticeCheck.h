@@ -24,4 +24,8 @@ QString noticeProblem(platform::ProgressHUD* notice);
 // text each.
 QStringList noticeProblems(QWidget* anyWidget);
 
+// Whether the notice shows the picture `imageName` (by the image library's
+// name) above its text: the tick of a success, the failure mark.
+bool noticeShowsPicture(platform::ProgressHUD* notice, const QString& imageName);
+
 } // namespace testsupport
