@@ -21,6 +21,7 @@
 #include "platform/ProgressHUD.h"
 #include "support/Person.h"
 
+#include <QPushButton>
 #include <QTest>
 
 using cataloguetest::DeadlineOverride;
@@ -192,7 +193,7 @@ private slots:
         QVERIFY(!platform::ProgressHUD::HUDForView(view.get()));
         QTRY_VERIFY(Fixture::alert());
         QCOMPARE(Fixture::alert()->message(), kServerFailure);
-        Fixture::alert()->clickButton(0);
+        PERSON_TAP(Fixture::alert()->button(0));
 
         m_fx->site->clearFaults();
         view->begainRequestData();
