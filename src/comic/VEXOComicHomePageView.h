@@ -91,8 +91,6 @@ public:
     // their stored state when the notice is about this comic (progress at
     // most once per VEXODownloadReloadThrottle interval).
     void downloadUpdate(const QVariantMap& userInfo);
-    bool isAboutThisComic(const QVariantMap& userInfo) const;
-    void reloadDownloadRows();
     void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
     void cacheComic(const VEXOComicInfoDTO& comic);
     void updateBookshelfWithComic(const VEXOComicInfoDTO& comic);
@@ -233,6 +231,8 @@ private:
     static VEXOBookShelfManager& shelfManager();
     // Loading
     void initNotification();
+    bool isAboutThisComic(const QVariantMap& userInfo) const;
+    void reloadDownloadRows();
     void readCachedRecord();
     void sendComicRequest(const QString& busyText = QString());
     void comicAnswered(const QString& error);
