@@ -277,8 +277,9 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
             QJsonObject root = reply.json.toObject();
             const QString name = fault.pattern.isEmpty() ? QStringLiteral("data") : fault.pattern;
             if (root.value(name).isArray()) {
+                const qsizetype count = root.value(name).toArray().size();
                 QJsonArray nulls;
-                for (qsizetype i = 0; i < root.value(name).toArray().size(); ++i)
+                for (qsizetype i = 0; i < count; ++i)
                     nulls.append(QJsonValue::Null);
                 root.insert(name, nulls);
                 reply.json = root;

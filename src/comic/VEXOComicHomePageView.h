@@ -36,6 +36,7 @@ class VEXOChapterPurchase;
 class VEXOChapterView;
 class VEXOCoinRefresh;
 class VEXOComicBuy_ChapterService;
+class VEXODownloadReloadThrottle;
 class VEXOGetComicBasicInfoService;
 
 // A comic's page, slid in from the right over the root view (tag 300000;
@@ -46,8 +47,6 @@ class VEXOGetComicBasicInfoService;
 // record cache, the shelf entry and "comicInfo.txt" up to date, applies the
 // chapter access rule to every way into a chapter, buys chapters with
 // coins, toggles the shelf entry and queues downloads. Main thread.
-class VEXODownloadReloadThrottle;
-
 class VEXOComicHomePageView : public QWidget,
                               public VEXOComicHomePageControl,
                               public VEXOWartViewDelegate,
@@ -92,8 +91,6 @@ public:
     // their stored state when the notice is about this comic (progress at
     // most once per VEXODownloadReloadThrottle interval).
     void downloadUpdate(const QVariantMap& userInfo);
-    bool isAboutThisComic(const QVariantMap& userInfo) const;
-    void reloadDownloadRows();
     void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
     void cacheComic(const VEXOComicInfoDTO& comic);
     void updateBookshelfWithComic(const VEXOComicInfoDTO& comic);
@@ -234,6 +231,8 @@ private:
     static VEXOBookShelfManager& shelfManager();
     // Loading
     void initNotification();
+    bool isAboutThisComic(const QVariantMap& userInfo) const;
+    void reloadDownloadRows();
     void readCachedRecord();
     void sendComicRequest(const QString& busyText = QString());
     void comicAnswered(const QString& error);

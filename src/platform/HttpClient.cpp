@@ -178,8 +178,11 @@ void HttpClient::pump()
 {
     while (m_running.size() < kMaxConcurrentTransfers && !m_waiting.isEmpty()) {
         std::shared_ptr<Entry> entry = m_waiting.takeFirst();
+        // The deadline is the caller's whole wait, the time spent behind
+        // other transfers included: the transfer gets what is left of it.
         const int deadlineMs = entry->request.effectiveDeadlineMs(transferDeadline());
-        if (deadlineMs > 0 && entry->since.elapsed() >= deadlineMs) {
+        const qint64 leftMs = deadlineMs > 0 ? deadlineMs - entry->since.elapsed() : 0;
+        if (deadlineMs > 0 && leftMs <= 0) {
             // Its caller's wait is over before it got a slot: it ends as
             // timed out without being sent (a POST never reaches the server
             // only to be given up a moment later).
@@ -196,18 +199,13 @@ void HttpClient::pump()
             });
             continue;
         }
-        launch(entry);
+        launch(entry, int(leftMs));
     }
 }
 
-void HttpClient::launch(std::shared_ptr<Entry> entry)
+void HttpClient::launch(std::shared_ptr<Entry> entry, int deadlineMs)
 {
     const RequestId id = entry->id;
-    // The deadline is the caller's whole wait, the time spent behind other
-    // transfers included (one used up while waiting never starts: pump).
-    int deadlineMs = entry->request.effectiveDeadlineMs(transferDeadline());
-    if (deadlineMs > 0)
-        deadlineMs = int(qMax<qint64>(1, deadlineMs - entry->since.elapsed()));
     auto* transfer = new HttpTransfer(m_manager, entry->request, transferTimeout(), deadlineMs, this);
     entry->transfer = transfer;
     m_running.insert(id, entry);

@@ -33,8 +33,9 @@ class ThreadSafeCookieJar;
 // memory unless the request names its own (HttpRequest::deadlineMs;
 // setTransferDeadline changes the default, for tests), none for a file
 // download. An asynchronous transfer's deadline counts from start(): the
-// time it waits behind four others is part of its caller's wait. A reply kept in memory is capped while it arrives
-// (HttpRequest::maxBodyBytes, 32 MB unless the request names its own).
+// time it waits behind four others is part of its caller's wait. A reply
+// kept in memory is capped while it arrives (HttpRequest::maxBodyBytes,
+// 32 MB unless the request names its own).
 // Redirects followed but never to a less safe scheme, compressed replies
 // decoded, cookies kept and sent, only http and https addresses. A transfer
 // that gets an HTTP reply is finished whatever its status; see HttpResult.
@@ -151,7 +152,8 @@ private:
     // Ends every transfer, unheard, and the manager (see shared()).
     void endAll();
     void pump();
-    void launch(std::shared_ptr<Entry> entry);
+    // Starts the transfer with what is left of its deadline (0: none).
+    void launch(std::shared_ptr<Entry> entry, int deadlineMs);
     void onTransferDone(RequestId id);
     void deliver(const std::shared_ptr<Entry>& entry, const HttpResult& result);
     bool receiverAlive(const Entry& entry) const;

@@ -13,6 +13,7 @@
 #include "common/VEXOViewTags.h"
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
+#include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
 #include "platform/ScrollView.h"
 #include "platform/ViewTag.h"
@@ -148,6 +149,16 @@ public:
         const QList<platform::AlertView*> alerts = platform::AlertView::visibleAlerts();
         return alerts.isEmpty() ? nullptr : alerts.last();
     }
+};
+
+// A shorter whole-request deadline for one test case, so that a dripping
+// answer ends within seconds; the default is back when it goes.
+class DeadlineOverride {
+public:
+    explicit DeadlineOverride(int ms) { platform::HttpClient::setTransferDeadline(ms); }
+    ~DeadlineOverride() { platform::HttpClient::setTransferDeadline(platform::HttpClient::kDefaultTransferDeadlineMs); }
+    DeadlineOverride(const DeadlineOverride&) = delete;
+    DeadlineOverride& operator=(const DeadlineOverride&) = delete;
 };
 
 // Drags the scroll view's content by `dy` points (negative pulls the

@@ -21,7 +21,6 @@
 #include "catalogue/VEXOSearchView.h"
 #include "catalogue/VEXOSortView.h"
 #include "common/VEXONetWorkNoLinking.h"
-#include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/ProgressHUD.h"
@@ -30,6 +29,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+using cataloguetest::DeadlineOverride;
 using cataloguetest::Fixture;
 
 namespace {
@@ -54,12 +54,6 @@ const Mode kModes[] = {
     { "invalid utf-8", devsite::Fault::InvalidUtf8, 1 },
     { "large body", devsite::Fault::LargeBody, 6 },
     { "drip", devsite::Fault::Drip, 40 },
-};
-
-class DeadlineOverride {
-public:
-    explicit DeadlineOverride(int ms) { platform::HttpClient::setTransferDeadline(ms); }
-    ~DeadlineOverride() { platform::HttpClient::setTransferDeadline(platform::HttpClient::kDefaultTransferDeadlineMs); }
 };
 
 } // namespace

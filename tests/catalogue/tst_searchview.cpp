@@ -250,7 +250,7 @@ private slots:
         QVERIFY(!bar->hasFocus());
         // Nothing typed reaches the field behind the page.
         const QString before = bar->text();
-        QTest::keyClick(m_fx->root->windowHandle(), Qt::Key_X);
+        person::key(m_fx->root.get(), Qt::Key_X);
         QCOMPARE(bar->text(), before);
 
         // Back from the page, the field is the person's again.

@@ -16,14 +16,15 @@
 #include "catalogue/VEXOSearchView.h"
 #include "catalogue/VEXOSortView.h"
 #include "common/VEXONetWorkNoLinking.h"
-#include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/ProgressHUD.h"
 #include "support/Person.h"
 
+#include <QPushButton>
 #include <QTest>
 
+using cataloguetest::DeadlineOverride;
 using cataloguetest::Fixture;
 
 namespace {
@@ -35,12 +36,6 @@ const QString kListPath = QStringLiteral("ios/pad/list.php");
 // deadline (shortened here) ends the transfer.
 constexpr int kByteEveryMs = 1000;
 constexpr int kDeadlineMs = 2500;
-
-class DeadlineOverride {
-public:
-    explicit DeadlineOverride(int ms) { platform::HttpClient::setTransferDeadline(ms); }
-    ~DeadlineOverride() { platform::HttpClient::setTransferDeadline(platform::HttpClient::kDefaultTransferDeadlineMs); }
-};
 
 // Why `screen` does not show a person that it is loading: its spinner
 // overlay with "加载中...", shown and not covered; empty when it does.
@@ -54,6 +49,20 @@ QString whyNotLoading(QWidget* screen)
     if (mark->labelText() != QStringLiteral("加载中..."))
         return QStringLiteral("the mark says ") + mark->labelText();
     return person::whyNotReachable(mark, mark->boxRect().center());
+}
+
+// Why a person does not see the server's failure with its retry: the
+// placeholder, shown and not covered, with the failure's text; empty when
+// they do.
+QString whyNoFailurePlaceholder(VEXONetWorkNoLinking* placeholder)
+{
+    if (!placeholder)
+        return QStringLiteral("no placeholder");
+    if (const QString why = person::whyNotReachable(placeholder); !why.isEmpty())
+        return why;
+    if (placeholder->contextLabel()->text() != kServerFailure)
+        return QStringLiteral("the placeholder says ") + placeholder->contextLabel()->text();
+    return QString();
 }
 
 } // namespace
@@ -149,9 +158,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!view->request().isRunning(), kDeadlineMs * 4);
         QVERIFY(!platform::ProgressHUD::HUDForView(view.get()));
         VEXONetWorkNoLinking* placeholder = view->placeholder();
-        QVERIFY(placeholder);
-        QCOMPARE(person::whyNotReachable(placeholder), QString());
-        QCOMPARE(placeholder->contextLabel()->text(), kServerFailure);
+        QCOMPARE(whyNoFailurePlaceholder(placeholder), QString());
 
         // Its retry waits the same way, then fills the home.
         m_fx->site->clearFaults();
@@ -172,10 +179,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!view->request().isRunning(), kDeadlineMs * 4);
         QVERIFY(!platform::ProgressHUD::HUDForView(view.get()));
-        VEXONetWorkNoLinking* placeholder = view->placeholder();
-        QVERIFY(placeholder);
-        QCOMPARE(person::whyNotReachable(placeholder), QString());
-        QCOMPARE(placeholder->contextLabel()->text(), kServerFailure);
+        QCOMPARE(whyNoFailurePlaceholder(view->placeholder()), QString());
     }
 
     // The keyword cloud and a search alike.
@@ -189,7 +193,7 @@ private slots:
         QVERIFY(!platform::ProgressHUD::HUDForView(view.get()));
         QTRY_VERIFY(Fixture::alert());
         QCOMPARE(Fixture::alert()->message(), kServerFailure);
-        Fixture::alert()->clickButton(0);
+        PERSON_TAP(Fixture::alert()->button(0));
 
         m_fx->site->clearFaults();
         view->begainRequestData();
@@ -217,9 +221,7 @@ private slots:
 
         QVERIFY(view->list().isEmpty());
         VEXONetWorkNoLinking* placeholder = view->placeholder();
-        QVERIFY(placeholder);
-        QCOMPARE(person::whyNotReachable(placeholder), QString());
-        QCOMPARE(placeholder->contextLabel()->text(), kServerFailure);
+        QCOMPARE(whyNoFailurePlaceholder(placeholder), QString());
 
         m_fx->site->clearFaults();
         PERSON_TAP(placeholder);
@@ -240,9 +242,7 @@ private slots:
 
         QVERIFY(view->list().isEmpty());
         VEXONetWorkNoLinking* placeholder = view->placeholder();
-        QVERIFY(placeholder);
-        QCOMPARE(person::whyNotReachable(placeholder), QString());
-        QCOMPARE(placeholder->contextLabel()->text(), kServerFailure);
+        QCOMPARE(whyNoFailurePlaceholder(placeholder), QString());
         // Not "no more comics in this category" either.
         platform::ProgressHUD* notice = platform::ProgressHUD::HUDForView(view.get());
         QVERIFY(!notice || !notice->labelText().contains(QStringLiteral("就这么多")));

@@ -49,6 +49,19 @@ class TestComicHomePage : public QObject {
 
     QString freeComic(int n = 0) const { return m_f.site->comicIdsOfKind(0).at(n); }
 
+    // A page over the root view, shown with its first load still on its
+    // way (openPage waits for it).
+    VEXOComicHomePageView* showLoadingPage(const QString& comicId)
+    {
+        auto* page = new VEXOComicHomePageView(QRect(293, 0, 475, 1024));
+        m_page = page;
+        page->setComicId(comicId);
+        page->comicHomePageToOrientation(1);
+        page->setParent(&m_f.root.window);
+        page->show();
+        return page;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_f.start()); }
     void cleanupTestCase() { m_f.stop(); }
@@ -157,12 +170,7 @@ private slots:
     void failedLoadThenTap()
     {
         m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"), { devsite::Fault::Reset, 0, 3 });
-        auto* page = new VEXOComicHomePageView(QRect(293, 0, 475, 1024));
-        m_page = page;
-        page->setComicId(freeComic(1));
-        page->comicHomePageToOrientation(1);
-        page->setParent(&m_f.root.window);
-        page->show();
+        VEXOComicHomePageView* page = showLoadingPage(freeComic(1));
         // Shown while loading too: the failure is its text.
         QTRY_COMPARE_WITH_TIMEOUT(
             page->wartView()->lblName()->text(), QStringLiteral("数据加载失败了\n轻击视图重新加载"), 10000);
@@ -190,12 +198,7 @@ private slots:
         drip.mode = devsite::Fault::Drip;
         drip.amount = 1000;
         m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"), drip);
-        auto* page = new VEXOComicHomePageView(QRect(293, 0, 475, 1024));
-        m_page = page;
-        page->setComicId(freeComic(2));
-        page->comicHomePageToOrientation(1);
-        page->setParent(&m_f.root.window);
-        page->show();
+        VEXOComicHomePageView* page = showLoadingPage(freeComic(2));
         QVERIFY(page->wartView());
         for (int look = 0; look < 2; ++look) {
             QCOMPARE(person::whyNotReachable(page->wartView()), QString());

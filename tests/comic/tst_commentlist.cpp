@@ -31,6 +31,7 @@ namespace {
 constexpr int kListTag = 4000000;
 constexpr int kMaskTag = 5000008;
 constexpr int kMaskButtonTag = 5000009;
+constexpr int kThreadTag = 40000000;
 const QString kListPath = QStringLiteral("ios/pad/comment_list.php");
 
 QStringList pagesAsked(const devsite::DevSite& site)
@@ -123,6 +124,35 @@ class TestCommentList : public QObject {
 
     QWidget* rootView() { return &m_f.root.window; }
     VEXOCommentaryView* list() { return qobject_cast<VEXOCommentaryView*>(platform::viewWithTag(rootView(), kListTag)); }
+    // The reply thread on screen, if any.
+    VEXOCommentaryReplyDetailView* shownThread()
+    {
+        return qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), kThreadTag));
+    }
+
+    // The first row whose comment has replies; -1 when none has.
+    static int firstRowWithReplies(VEXOCommentaryView* view)
+    {
+        for (int i = 0; i < view->commentList().size(); ++i) {
+            if (view->commentList().at(i).commentTotal_reply() > 0)
+                return i;
+        }
+        return -1;
+    }
+
+    // Scrolls the row into view and taps it as a finger would; false (and
+    // the test failed) when it cannot.
+    static bool tapRow(platform::TableView* table, int row)
+    {
+        const QRectF r = table->rectForRowAtIndexPath(platform::IndexPath(0, row));
+        table->setContentOffset(QPointF(0, qMin(r.top(), qMax<qreal>(0, table->contentSize().height() - table->height()))));
+        platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, row));
+        if (!cell) {
+            QTest::qFail("the row has no cell", __FILE__, __LINE__);
+            return false;
+        }
+        return person::tapAt(cell->contentView(), QPoint(300, 8));
+    }
 
     // The page of the comic with three pages of comments (or of another),
     // its list opened by the comment button and its first page shown.
@@ -159,7 +189,7 @@ private slots:
     void cleanup()
     {
         dismissAlerts();
-        delete platform::viewWithTag(rootView(), 40000000);
+        delete platform::viewWithTag(rootView(), kThreadTag);
         delete platform::viewWithTag(rootView(), 50000008);
         m_f.site->clearFaults();
         delete list();
@@ -502,22 +532,12 @@ private slots:
         QVERIFY(!platform::ProgressHUD::HUDForView(view));
         QVERIFY(!view->commentList().isEmpty());
 
-        int with = -1;
-        for (int i = 0; i < view->commentList().size() && with < 0; ++i) {
-            if (view->commentList().at(i).commentTotal_reply() > 0)
-                with = i;
-        }
+        const int with = firstRowWithReplies(view);
         QVERIFY(with >= 0);
         QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
-        platform::TableView* table = view->tableView();
-        const QRectF r = table->rectForRowAtIndexPath(platform::IndexPath(0, with));
-        table->setContentOffset(QPointF(0, qMin(r.top(), qMax<qreal>(0, table->contentSize().height() - table->height()))));
-        platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, with));
-        QVERIFY(cell);
         m_f.site->setFault(QStringLiteral("v3/app/ios/pad/comment/replylist"), { devsite::Fault::Delay, 1500, 1 });
-        QVERIFY(person::tapAt(cell->contentView(), QPoint(300, 8)));
-        QPointer<VEXOCommentaryReplyDetailView> thread
-            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), 40000000));
+        QVERIFY(tapRow(view->tableView(), with));
+        QPointer<VEXOCommentaryReplyDetailView> thread = shownThread();
         QVERIFY(thread);
         QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
         QTRY_COMPARE(whyNotLoading(thread, QStringLiteral("加载中...")), QString());
@@ -535,13 +555,6 @@ private slots:
         QVERIFY(view);
         QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
         platform::TableView* table = view->tableView();
-        auto tapRow = [table](int row) {
-            const QRectF r = table->rectForRowAtIndexPath(platform::IndexPath(0, row));
-            table->setContentOffset(QPointF(0, qMin(r.top(), qMax<qreal>(0, table->contentSize().height() - table->height()))));
-            platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, row));
-            QVERIFY(cell);
-            QVERIFY(person::tapAt(cell->contentView(), QPoint(300, 8)));
-        };
         int with = -1;
         int without = -1;
         for (int i = 0; i < view->commentList().size(); ++i) {
@@ -552,13 +565,12 @@ private slots:
         }
         QVERIFY(with >= 0);
         if (without >= 0) {
-            tapRow(without);
-            QVERIFY(!platform::viewWithTag(rootView(), 40000000));
+            QVERIFY(tapRow(table, without));
+            QVERIFY(!shownThread());
         }
         m_f.site->clearRequestLog();
-        tapRow(with);
-        QPointer<VEXOCommentaryReplyDetailView> thread
-            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), 40000000));
+        QVERIFY(tapRow(table, with));
+        QPointer<VEXOCommentaryReplyDetailView> thread = shownThread();
         QVERIFY(thread);
         QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
         QVERIFY(done.wait(10000));
@@ -702,8 +714,7 @@ private slots:
         QVERIFY2(rowHeight < 400, qPrintable(QString::number(rowHeight)));
 
         PERSON_TAP_AT(cell->contentView(), QPoint(300, 8));
-        QPointer<VEXOCommentaryReplyDetailView> thread
-            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), 40000000));
+        QPointer<VEXOCommentaryReplyDetailView> thread = shownThread();
         QVERIFY(thread);
         QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
         QVERIFY(done.wait(10000));
@@ -808,21 +819,11 @@ private slots:
         VEXOCommentaryView* view = openList();
         QVERIFY(view);
         QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
-        platform::TableView* table = view->tableView();
-        int with = -1;
-        for (int i = 0; i < view->commentList().size() && with < 0; ++i) {
-            if (view->commentList().at(i).commentTotal_reply() > 0)
-                with = i;
-        }
+        const int with = firstRowWithReplies(view);
         QVERIFY(with >= 0);
         m_f.site->setFault(QStringLiteral("v3/app/ios/pad/comment/replylist"), { devsite::Fault(fault) });
-        const QRectF r = table->rectForRowAtIndexPath(platform::IndexPath(0, with));
-        table->setContentOffset(QPointF(0, qMin(r.top(), qMax<qreal>(0, table->contentSize().height() - table->height()))));
-        platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, with));
-        QVERIFY(cell);
-        PERSON_TAP_AT(cell->contentView(), QPoint(300, 8));
-        QPointer<VEXOCommentaryReplyDetailView> thread
-            = qobject_cast<VEXOCommentaryReplyDetailView*>(platform::viewWithTag(rootView(), 40000000));
+        QVERIFY(tapRow(view->tableView(), with));
+        QPointer<VEXOCommentaryReplyDetailView> thread = shownThread();
         QVERIFY(thread);
         QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
         QVERIFY(done.wait(10000));
