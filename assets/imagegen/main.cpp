@@ -95,6 +95,19 @@ void haloedIcon(QPainter& p, const QRectF& r, Icon kind)
     icon(p, r, kind, QColor(112, 112, 112));
 }
 
+// The mark of the status-bar notices: a white ring with `kind` inside,
+// `inset` from the picture's edges.
+Draw cueMark(Icon kind, qreal inset)
+{
+    return [kind, inset](QPainter& p, const QRectF& r) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colors::white, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r.adjusted(4, 4, -4, -4));
+        icon(p, r.adjusted(inset, inset, -inset, -inset), kind, colors::white);
+    };
+}
+
 DrawPressed roundIcon(Icon kind)
 {
     return [kind](QPainter& p, const QRectF& r, bool pressed) {
@@ -432,21 +445,9 @@ void buildCatalogue()
     addPair("downloadtablesuspend", "downloadtablesuspendpressed", 33, 33, downloadRowButton(Icon::Pause, colors::orange));
     addPair("downloadtablewait", "downloadtablewaitpressed", 33, 33, downloadRowButton(Icon::Clock, colors::grey));
     addPair("downloadtableread", "downloadtablereadpressed", 33, 33, downloadRowButton(Icon::Book, colors::green));
-    add("rightcue.png", 60, 60, [](QPainter& p, const QRectF& r) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(colors::white, 3));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(r.adjusted(4, 4, -4, -4));
-        icon(p, r.adjusted(16, 16, -16, -16), Icon::Check, colors::white);
-    });
+    add("rightcue.png", 60, 60, cueMark(Icon::Check, 16));
     // The failure mark of the same notices: a cross in the ring.
-    add("wrongcue.png", 60, 60, [](QPainter& p, const QRectF& r) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(colors::white, 3));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(r.adjusted(4, 4, -4, -4));
-        icon(p, r.adjusted(18, 18, -18, -18), Icon::Cross, colors::white);
-    });
+    add("wrongcue.png", 60, 60, cueMark(Icon::Cross, 18));
 
     // Comments, rating, tickets, account panels.
     add("comicFirstUpBackGround", 700, 70, band(QColor(122, 178, 20), QColor(86, 140, 0), colors::darkGreen));

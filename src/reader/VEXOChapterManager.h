@@ -76,7 +76,6 @@ public:
     // in the header. They take no touches: the rows already listed can be
     // chosen and the panel closed meanwhile.
     bool isLoading() const;
-    platform::ActivityIndicator* loadingIndicator() const { return m_loadingIndicator; }
     platform::Label* loadingLabel() const { return m_loadingLabel; }
     // The badge picture a row shows for the comic kind; empty for none.
     static QString badgeFor(int comicKind, const VEXOChapterInfoDTO& chapter, qint64 now);

@@ -7,6 +7,7 @@
 #include "account/VEXOSignInAnswer.h"
 #include "account/VEXOUserDetailViewController.h"
 #include "account/VEXOUserViewController.h"
+#include "common/VEXOUserTopUser.h"
 #include "common/VEXOViewTags.h"
 #include "platform/Animation.h"
 #include "platform/ImageButton.h"
@@ -25,6 +26,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -282,7 +284,8 @@ private slots:
         m_owner->openPanel(0);
         QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());
-        centre->alertView(nullptr, 0); // "确定" in the log-out alert
+        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
         QCOMPARE(loginScreen()->userloginControllerState(), 0);
         signInWith(QStringLiteral("member"), QStringLiteral("member123"));

@@ -33,12 +33,23 @@ class TestRegistration : public QObject {
 
     VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
 
-    // Types into a field and leaves it, as a tap on the next field does.
+    // Taps a field and types `text` in place of what it held; the field
+    // keeps the keys.
+    void typeInto(QLineEdit* field, const QString& text)
+    {
+        if (!person::tap(field))
+            return;
+        person::key(field, Qt::Key_A, Qt::ControlModifier);
+        person::key(field, Qt::Key_Backspace);
+        person::type(field, text);
+    }
+
+    // As typeInto, then leaves the field with Tab, as a person moves on to
+    // the next one.
     void type(QLineEdit* field, const QString& text)
     {
-        field->setFocus();
-        field->setText(text);
-        emit field->editingFinished();
+        typeInto(field, text);
+        person::key(field, Qt::Key_Tab);
     }
 
     void fill(const QString& name, const QString& first, const QString& second, bool agree)
@@ -46,7 +57,8 @@ class TestRegistration : public QObject {
         type(m_screen->userNameTextField(), name);
         type(m_screen->userPasswordTextField(), first);
         type(m_screen->userPasswordComfirmTextField(), second);
-        m_screen->agreeTermsButton()->setChecked(agree);
+        if (m_screen->agreeTermsButton()->isChecked() != agree)
+            PERSON_TAP(m_screen->agreeTermsButton());
     }
 
 private slots:
@@ -151,8 +163,7 @@ private slots:
         QCOMPARE(m_screen->userPasswordComfirmTextField()->placeholderText(), QStringLiteral("请输入密码"));
         QCOMPARE(m_screen->userPasswordTextFiledHeight(), normal - m_screen->getVerifyCodeButton()->width() - 20);
 
-        m_screen->userNameTextField()->setFocus();
-        m_screen->userNameTextField()->setText(QStringLiteral("foxfan"));
+        typeInto(m_screen->userNameTextField(), QStringLiteral("foxfan"));
         PERSON_TAP(m_screen->registerButton());
         QVERIFY(!m_screen->isNormalRegister());
         QVERIFY(m_screen->userNameTextField()->hasFocus());
@@ -277,7 +288,7 @@ private slots:
         // reader waits for it to go.
         QTRY_VERIFY_WITH_TIMEOUT(person::whyNotReachable(m_screen->getVerifyCodeButton()).isEmpty(), 5000);
         m_site->clearRequestLog();
-        m_screen->userNameTextField()->setText(QStringLiteral("1361234567 "));
+        typeInto(m_screen->userNameTextField(), QStringLiteral("1361234567 "));
         PERSON_TAP(m_screen->getVerifyCodeButton());
         QCOMPARE(alertMessages(), QStringList { QStringLiteral("请输入正确的手机号码") });
         QVERIFY(!m_screen->isCountingDown());

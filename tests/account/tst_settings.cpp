@@ -331,7 +331,7 @@ private slots:
 
         // Slider at its left end: the darkest the veil gets, not yet stored.
         screen->slider()->setFocus();
-        QTest::keyClick(screen->slider(), Qt::Key_Home);
+        person::key(screen, Qt::Key_Home);
         QCOMPARE(screen->slider()->value(), 0);
         QVERIFY(qAbs(veil->color().alphaF() - 1 / 1.2) < 0.01);
         QCOMPARE(VEXOUserConfig::shareUserConfigInstance().luminanceValue(), 0.0f);
@@ -380,7 +380,7 @@ private slots:
         QVERIFY(screen->slider()->isEnabled());
         QVERIFY(qAbs(veil->color().alphaF() - 0.5) < 0.005);
         screen->slider()->setFocus();
-        QTest::keyClick(screen->slider(), Qt::Key_End);
+        person::key(screen, Qt::Key_End);
         QCOMPARE(veil->color().alphaF(), 0.0);
 
         // On, and leaving: the slider's value is stored, not 0.3.

@@ -82,13 +82,17 @@ QStringList asked(const devsite::DevSite& site)
 }
 #endif
 
+// A finger pressed at `from` (the view's coordinates), moved through the
+// points and lifted after a rest; the test has failed when it cannot reach
+// `from`.
 void drag(platform::ScrollView* view, const QPoint& from, const QList<QPoint>& through)
 {
-    QTest::mousePress(view->contentView(), Qt::LeftButton, {}, view->contentView()->mapFrom(view, from));
+    if (!person::press(view, from))
+        return;
     for (const QPoint& p : through)
-        QTest::mouseMove(view, p);
+        person::moveTo(view, p);
     QTest::qWait(130); // let go without speed
-    QTest::mouseRelease(view, Qt::LeftButton, {}, through.last());
+    person::release(view, through.last());
 }
 
 void pullDown(platform::TableView* table)

@@ -328,7 +328,8 @@ private slots:
         pushed->setSignInControllerState(2);
         pushed->setUserRootView(m_owner->panel);
         nav->pushViewController(pushed, false);
-        pushed->alertView(nullptr, 0);
+        PERSON_TAP(pushed->topUser()->cancelButton()); // "注销"
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
         QTRY_COMPARE(nav->topViewController(), login);
         QCOMPARE(nav->viewControllers().size(), 1);
 

@@ -201,11 +201,13 @@ QList<QWidget*> iconsIn(QWidget* scope)
 QStringList iconsThatDoNotStandOut(QWidget* window, const QList<QWidget*>& icons)
 {
     QStringList found;
+    // Each icon is shown again after its look, so one picture with them all
+    // serves every icon.
+    const QImage with = window->grab().toImage();
     for (QWidget* icon : icons) {
         const QRect area = QRect(icon->mapTo(window, QPoint(0, 0)), icon->size()) & window->rect();
         if (area.isEmpty())
             continue;
-        const QImage with = window->grab().toImage();
         icon->hide();
         const QImage without = window->grab().toImage();
         icon->show();

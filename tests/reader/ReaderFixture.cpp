@@ -5,17 +5,23 @@
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
 #include "platform/ProgressHUD.h"
+#include "reader/TucaoView.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOPageLoadPool.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "reader/VEXOReadTucaoEditing.h"
+#include "reader/VEXOTuCaoEditManager.h"
 #include "reader/VEXOTuCaoMenuView.h"
 #include "reader/VEXOTucaoEditMenuView.h"
+#include "service/VEXOAddTucaoService.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
+#include "support/ServiceRecorder.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QTest>
 
 namespace testsupport {
@@ -189,6 +195,54 @@ bool ReaderFixture::openCommentFan(int buttonTag)
     return QTest::qWaitFor([&] {
         return menu->isFanOpen() && person::whyNotReachable(menu->fanButton(buttonTag)).isEmpty();
     }, 5000);
+}
+
+bool ReaderFixture::tapWriteButton()
+{
+    return openCommentFan(704) && person::tap(m_screen->comicViewManager()->tucaoMenuView()->fanButton(704));
+}
+
+QString ReaderFixture::addCommentOnSite(const QString& pageId, const VEXOImageRect& rect)
+{
+    VEXOAddTucaoService add;
+    add.setObjectId(pageId);
+    add.setContent(QStringLiteral("我的吐槽"));
+    add.setCreateTime(QDateTime::currentDateTime());
+    add.setX(rect.x);
+    add.setY(rect.y);
+    add.setWidth(rect.width);
+    add.setHeight(rect.height);
+    ServiceRecorder recorder;
+    add.asynchronousRequestWithDelegate(&recorder);
+    [&] { QTRY_COMPARE(recorder.calls, 1); }();
+    return add.tucaoId();
+}
+
+TucaoView* ReaderFixture::bubbleOf(const QString& tucaoId) const
+{
+    for (TucaoView* bubble : shownPage()->tucaoViewLists()) {
+        if (bubble->tucao().tucaoId() == tucaoId)
+            return bubble;
+    }
+    return nullptr;
+}
+
+VEXOTucaoEditMenuView* ReaderFixture::openEditFan() const
+{
+    auto* editing = m_screen->findChild<VEXOReadTucaoEditing*>();
+    VEXOTuCaoEditManager* editor = editing ? editing->tucaoEditManager() : nullptr;
+    if (!editor || !editor->tucaoEditMenuView())
+        return nullptr;
+    VEXOTucaoEditMenuView* menu = editor->tucaoEditMenuView();
+    return QTest::qWaitFor([&] { return fanOpen(menu); }, 5000) ? menu : nullptr;
+}
+
+VEXOTucaoEditMenuView* ReaderFixture::editBubble(TucaoView* bubble)
+{
+    if (!QTest::qWaitFor([&] { return bubble->isVisibleTo(shownPage()) && bubble->opacity() > 0.99; }, 5000)
+        || !person::longPress(bubble, 900))
+        return nullptr;
+    return openEditFan();
 }
 
 void ReaderFixture::closeReader()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/VEXOScreenMakers.h"
+#include "reader/VEXOTucaoGeometry.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class TucaoView;
 class VEXOPictureImageView;
 class VEXOUser;
 
@@ -115,6 +117,21 @@ public:
     // tap on its holder opens the fan. True once the fan stands open and a
     // finger reaches its button with `buttonTag`.
     [[nodiscard]] bool openCommentFan(int buttonTag);
+    // The fan opened as above and its write button (704) tapped.
+    [[nodiscard]] bool tapWriteButton();
+
+    // A comment of the signed-in user on the page `pageId` at `rect` (image
+    // pixels), put on the site before the reader opens; its id. The test
+    // has failed when the site does not answer.
+    QString addCommentOnSite(const QString& pageId, const VEXOImageRect& rect);
+    // The bubble of the comment `tucaoId` on the page on screen, or null.
+    TucaoView* bubbleOf(const QString& tucaoId) const;
+    // The comment editor's fan once it stands open; null when there is no
+    // editor or it does not open within five seconds.
+    VEXOTucaoEditMenuView* openEditFan() const;
+    // Long-presses an own bubble, once shown on the page, and waits for the
+    // open fan (as openEditFan).
+    VEXOTucaoEditMenuView* editBubble(TucaoView* bubble);
 
     // Answers the alerts still shown, closes the reader and waits until no
     // page job is left running.

@@ -21,7 +21,6 @@
 #include "reader/VEXOTuCaoInputView.h"
 #include "reader/VEXOTuCaoMenuView.h"
 #include "reader/VEXOTucaoEditMenuView.h"
-#include "service/VEXOAddTucaoService.h"
 #include "service/VEXODeleteTucaoService.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
@@ -29,7 +28,6 @@
 #include "support/ServiceRecorder.h"
 
 #include <QLineEdit>
-#include <QLineF>
 #include <QList>
 #include <QPointer>
 #include <QTest>
@@ -91,7 +89,6 @@ bool tapItem(VEXOTucaoEditMenuView* menu, int index)
     return person::tap(menu->item(index));
 }
 
-
 } // namespace
 
 class TestPageComments : public QObject {
@@ -119,21 +116,7 @@ class TestPageComments : public QObject {
 
     // A comment of the signed-in reader put on the site before the reader
     // opens; its id.
-    QString addOnSite(const VEXOImageRect& rect)
-    {
-        VEXOAddTucaoService add;
-        add.setObjectId(firstPageId());
-        add.setContent(QStringLiteral("我的吐槽"));
-        add.setCreateTime(QDateTime::currentDateTime());
-        add.setX(rect.x);
-        add.setY(rect.y);
-        add.setWidth(rect.width);
-        add.setHeight(rect.height);
-        testsupport::ServiceRecorder recorder;
-        add.asynchronousRequestWithDelegate(&recorder);
-        [&] { QTRY_COMPARE(recorder.calls, 1); }();
-        return add.tucaoId();
-    }
+    QString addOnSite(const VEXOImageRect& rect) { return m_fx.addCommentOnSite(firstPageId(), rect); }
 
     void deleteOnSite(const QString& tucaoId)
     {
@@ -144,15 +127,6 @@ class TestPageComments : public QObject {
         remove.asynchronousRequestWithDelegate(&recorder);
         QTRY_COMPARE(recorder.calls, 1);
         QCOMPARE(remove.code(), 1);
-    }
-
-    TucaoView* bubbleOf(const QString& tucaoId) const
-    {
-        for (TucaoView* bubble : m_fx.shownPage()->tucaoViewLists()) {
-            if (bubble->tucao().tucaoId() == tucaoId)
-                return bubble;
-        }
-        return nullptr;
     }
 
     std::optional<VEXOTucao> inLoaderWindow(const QString& tucaoId) const
@@ -168,19 +142,11 @@ class TestPageComments : public QObject {
         return std::nullopt;
     }
 
-    // The fan's write button.
-    bool tapWrite()
-    {
-        if (!m_fx.openCommentFan(704))
-            return false;
-        return person::tap(m_fx.screen()->comicViewManager()->tucaoMenuView()->fanButton(704));
-    }
-
     // Write button, text typed, confirm, a placing tap at `at`: the edit fan
     // of the new comment, open.
     VEXOTucaoEditMenuView* placeNewComment(const QString& text, const QPoint& at)
     {
-        if (!tapWrite())
+        if (!m_fx.tapWriteButton())
             return nullptr;
         QPointer<VEXOTuCaoInputView> input = editing()->inputView();
         if (!input || !person::tap(input->textField()))
@@ -190,27 +156,7 @@ class TestPageComments : public QObject {
             return nullptr;
         if (!person::tapAt(input, input->mapFrom(m_fx.screen(), at)))
             return nullptr;
-        VEXOTuCaoEditManager* editor = editing()->tucaoEditManager();
-        if (!editor || !editor->tucaoEditMenuView())
-            return nullptr;
-        VEXOTucaoEditMenuView* menu = editor->tucaoEditMenuView();
-        return QTest::qWaitFor([&] { return fanOpen(menu); }) ? menu : nullptr;
-    }
-
-    // Long-presses an own bubble, shown on the page, and waits for the open
-    // fan.
-    VEXOTucaoEditMenuView* editBubble(TucaoView* bubble)
-    {
-        if (!QTest::qWaitFor([&] { return bubble->isVisibleTo(m_fx.shownPage()) && bubble->opacity() > 0.99; }, 5000)
-            || !person::longPress(bubble, 900))
-            return nullptr;
-        VEXOTuCaoEditManager* editor = editing()->tucaoEditManager();
-        if (!editor || !editor->tucaoEditMenuView())
-            return nullptr;
-        VEXOTucaoEditMenuView* menu = editor->tucaoEditMenuView();
-        if (!QTest::qWaitFor([&] { return fanOpen(menu); }))
-            return nullptr;
-        return menu;
+        return m_fx.openEditFan();
     }
 
 private slots:
@@ -242,7 +188,7 @@ private slots:
     {
         open();
         const int before = int(m_fx.shownPage()->tucaoList()->size());
-        QVERIFY(tapWrite());
+        QVERIFY(m_fx.tapWriteButton());
         QPointer<VEXOTuCaoInputView> input = editing()->inputView();
         QVERIFY(input && input->isVisible());
         // An empty text stays in the input.
@@ -291,7 +237,7 @@ private slots:
         const VEXOTucao added = m_fx.shownPage()->tucaoList()->last();
         QVERIFY(!added.tucaoId().isEmpty());
         QCOMPARE(added.userId(), m_fx.user().userId());
-        TucaoView* bubble = bubbleOf(added.tucaoId());
+        TucaoView* bubble = m_fx.bubbleOf(added.tucaoId());
         QVERIFY(bubble && bubble->isVisible() && bubble->takesLongPress());
         QVERIFY(inLoaderWindow(added.tucaoId()));
 
@@ -302,7 +248,7 @@ private slots:
         person::key(m_fx.screen(), Qt::Key_Left);
         QTRY_COMPARE(m_fx.screen()->currentPageIndex(), 0);
         QTRY_VERIFY(m_fx.shownPage() && m_fx.shownPage()->tucaoList());
-        QVERIFY(bubbleOf(added.tucaoId()));
+        QVERIFY(m_fx.bubbleOf(added.tucaoId()));
     }
 
     // A signed-out reader gets the sign-in panel, not the input.
@@ -310,7 +256,7 @@ private slots:
     {
         open();
         m_fx.user().setKey(std::nullopt);
-        QVERIFY(tapWrite());
+        QVERIFY(m_fx.tapWriteButton());
         QVERIFY(!editing()->inputView());
         QTRY_VERIFY(m_fx.screen()->userRootView());
     }
@@ -370,16 +316,16 @@ private slots:
         const QString id = addOnSite(original);
         QVERIFY(!id.isEmpty());
         open();
-        TucaoView* bubble = bubbleOf(id);
+        TucaoView* bubble = m_fx.bubbleOf(id);
         QVERIFY(bubble);
         const qsizetype place = m_fx.shownPage()->tucaoViewLists().indexOf(bubble);
-        VEXOTucaoEditMenuView* menu = editBubble(bubble);
+        VEXOTucaoEditMenuView* menu = m_fx.editBubble(bubble);
         QVERIFY(menu);
         QVERIFY(editing()->tucaoEditManager()->isPublished());
         // The editor starts where the bubble stood.
         const VEXOPageGeometry geometry = m_fx.shownPage()->pageGeometry(m_fx.screen());
         QCOMPARE(menu->screenRect(), *VEXOTucaoGeometry::toScreen(original, geometry));
-        QVERIFY(!bubbleOf(id)->isVisible());
+        QVERIFY(!m_fx.bubbleOf(id)->isVisible());
 
         // Hold the move button, then drag it 30 right and 40 down.
         // The finger moves over the screen (the menu, which stays), not with
@@ -434,7 +380,7 @@ private slots:
         }
         // The bubble is back on the page in its place: moved when saved,
         // where it was when refused.
-        TucaoView* back = bubbleOf(id);
+        TucaoView* back = m_fx.bubbleOf(id);
         QVERIFY(back && back->isVisible());
         QCOMPARE(m_fx.shownPage()->tucaoViewLists().indexOf(back), place);
         const VEXOImageRect shown = back->imageRect();
@@ -462,35 +408,35 @@ private slots:
         QFETCH(QString, outcome);
         const QString id = addOnSite({ 40, 80, 90, 30 });
         open();
-        TucaoView* bubble = bubbleOf(id);
+        TucaoView* bubble = m_fx.bubbleOf(id);
         QVERIFY(bubble);
         const qsizetype place = m_fx.shownPage()->tucaoViewLists().indexOf(bubble);
-        VEXOTucaoEditMenuView* menu = editBubble(bubble);
+        VEXOTucaoEditMenuView* menu = m_fx.editBubble(bubble);
         QVERIFY(menu);
         if (outcome == QLatin1String("refused"))
             deleteOnSite(id);
         if (outcome == QLatin1String("failed"))
             m_fx.site().setFault(QStringLiteral("ios/pad/delete_tucao.php"), { devsite::Fault::Reset });
         QVERIFY(tapItem(menu, 1));
-        QVERIFY(!bubbleOf(id));
+        QVERIFY(!m_fx.bubbleOf(id));
         if (outcome == QLatin1String("deleted")) {
             QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽删除成功!"));
             QTRY_VERIFY(!editing()->tucaoEditManager());
-            QVERIFY(!bubbleOf(id));
+            QVERIFY(!m_fx.bubbleOf(id));
             QVERIFY(!inLoaderWindow(id));
         } else if (outcome == QLatin1String("refused")) {
             QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽不存在"));
             QTRY_VERIFY(!editing()->tucaoEditManager());
-            QVERIFY(bubbleOf(id) && bubbleOf(id)->isVisible());
-            QCOMPARE(m_fx.shownPage()->tucaoViewLists().indexOf(bubbleOf(id)), place);
+            QVERIFY(m_fx.bubbleOf(id) && m_fx.bubbleOf(id)->isVisible());
+            QCOMPARE(m_fx.shownPage()->tucaoViewLists().indexOf(m_fx.bubbleOf(id)), place);
         } else {
             QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽删除失败，请检查网络是否通畅"));
             QVERIFY(editing()->tucaoEditManager() && !editing()->tucaoEditManager()->isClosing());
             QTRY_VERIFY(person::whyNotReachable(menu->item(2)).isEmpty());
             QVERIFY(tapItem(menu, 2));
             QTRY_VERIFY(!editing()->tucaoEditManager());
-            QVERIFY(bubbleOf(id) && bubbleOf(id)->isVisible());
-            QCOMPARE(m_fx.shownPage()->tucaoViewLists().indexOf(bubbleOf(id)), place);
+            QVERIFY(m_fx.bubbleOf(id) && m_fx.bubbleOf(id)->isVisible());
+            QCOMPARE(m_fx.shownPage()->tucaoViewLists().indexOf(m_fx.bubbleOf(id)), place);
         }
         const QList<devsite::RequestRecord> deletes = m_fx.requests(QStringLiteral("ios/pad/delete_tucao.php"));
         if (outcome != QLatin1String("failed"))
@@ -506,7 +452,7 @@ private slots:
         const QString id = addOnSite({ 10, 10, 50, 20 });
         m_fx.signIn(QStringLiteral("member"));
         open();
-        TucaoView* bubble = bubbleOf(id);
+        TucaoView* bubble = m_fx.bubbleOf(id);
         QVERIFY(bubble && !bubble->takesLongPress());
         // A finger held on it reaches the page under it, which opens nothing.
         QTRY_VERIFY(bubble->isVisibleTo(m_fx.shownPage()));

@@ -36,25 +36,20 @@
 #include "reader/VEXOTuCaoInputView.h"
 #include "reader/VEXOTuCaoMenuView.h"
 #include "reader/VEXOTucaoEditMenuView.h"
-#include "service/VEXOAddTucaoService.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
 #include "support/Person.h"
-#include "support/ServiceRecorder.h"
+#include "support/PostCounter.h"
 
 #include <QLineEdit>
-#include <QLineF>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
-#include "support/PostCounter.h"
-
 #include <QTest>
 
 #include <memory>
 
 using testsupport::alertWithTag;
-using testsupport::fanOpen;
 using testsupport::PostCounter;
 
 class TestReaderOverlays : public QObject {
@@ -114,37 +109,19 @@ class TestReaderOverlays : public QObject {
         return nullptr;
     }
 
-    // The write button of the page-comment menu.
-    bool tapWrite()
+    // Signed in as the demo reader, the comic's first chapter open and the
+    // comment input opened by the write button, with `text` typed in its
+    // field; null (and the test failed) where a step does not happen.
+    QPointer<VEXOTuCaoInputView> typeNewComment(const devsite::ComicRef& comic, const QString& text)
     {
-        return m_fx.openCommentFan(704) && person::tap(m_fx.screen()->comicViewManager()->tucaoMenuView()->fanButton(704));
-    }
-
-    // A comment of the signed-in reader on the chapter's first page, put on
-    // the site before the reader opens; its id.
-    QString addOnSite(const QString& pageId)
-    {
-        VEXOAddTucaoService add;
-        add.setObjectId(pageId);
-        add.setContent(QStringLiteral("我的吐槽"));
-        add.setCreateTime(QDateTime::currentDateTime());
-        add.setX(40);
-        add.setY(80);
-        add.setWidth(90);
-        add.setHeight(30);
-        testsupport::ServiceRecorder recorder;
-        add.asynchronousRequestWithDelegate(&recorder);
-        return QTest::qWaitFor([&] { return recorder.calls == 1; }, 5000) ? add.tucaoId() : QString();
-    }
-
-    // The open edit fan of the comment editor.
-    VEXOTucaoEditMenuView* editFan()
-    {
-        VEXOTuCaoEditManager* editor = editing() ? editing()->tucaoEditManager() : nullptr;
-        if (!editor || !editor->tucaoEditMenuView())
+        m_fx.signIn(QStringLiteral("reader"));
+        if (!open(comic.comicId, comic.chapters[0].chapterId) || !m_fx.tapWriteButton())
             return nullptr;
-        VEXOTucaoEditMenuView* menu = editor->tucaoEditMenuView();
-        return QTest::qWaitFor([&] { return fanOpen(menu); }, 5000) ? menu : nullptr;
+        QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+        if (!input || !person::tap(input->textField()))
+            return nullptr;
+        person::type(input, text);
+        return input;
     }
 
     // A comic of new chapters in which a chapter a reader without
@@ -261,43 +238,28 @@ private slots:
             QTRY_VERIFY(!m_fx.screen()->findChild<VEXOChapterManager*>());
             QVERIFY(m_fx.waitForReader());
         } else if (closer == QLatin1String("input cancelled")) {
-            m_fx.signIn(QStringLiteral("reader"));
-            QVERIFY(open(free.comicId, free.chapters[0].chapterId));
-            QVERIFY(tapWrite());
-            QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+            QPointer<VEXOTuCaoInputView> input = typeNewComment(free, QStringLiteral("前方"));
             QVERIFY(input);
-            PERSON_TAP(input->textField());
-            person::type(input, QStringLiteral("前方"));
             PERSON_TAP(input->cancelButton());
             QTRY_VERIFY(!input);
         } else if (closer == QLatin1String("published")) {
-            m_fx.signIn(QStringLiteral("reader"));
-            QVERIFY(open(free.comicId, free.chapters[0].chapterId));
-            QVERIFY(tapWrite());
-            QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+            QPointer<VEXOTuCaoInputView> input = typeNewComment(free, QStringLiteral("前方高能"));
             QVERIFY(input);
-            PERSON_TAP(input->textField());
-            person::type(input, QStringLiteral("前方高能"));
             PERSON_TAP(input->confirmButton());
             PERSON_TAP_AT(input.data(), QPoint(120, 300));
-            VEXOTucaoEditMenuView* fan = editFan();
+            VEXOTucaoEditMenuView* fan = m_fx.openEditFan();
             QVERIFY(fan);
             PERSON_TAP(fan->item(0));
             QTRY_VERIFY(!editing()->tucaoEditManager());
         } else if (closer == QLatin1String("deleted")) {
             m_fx.signIn(QStringLiteral("reader"));
-            const QString id = addOnSite(m_fx.site().chapter(free.chapters[0].chapterId)->pages.first().pageId);
+            const QString id = m_fx.addCommentOnSite(
+                m_fx.site().chapter(free.chapters[0].chapterId)->pages.first().pageId, { 40, 80, 90, 30 });
             QVERIFY(!id.isEmpty());
             QVERIFY(open(free.comicId, free.chapters[0].chapterId));
-            TucaoView* bubble = nullptr;
-            for (TucaoView* b : m_fx.shownPage()->tucaoViewLists()) {
-                if (b->tucao().tucaoId() == id)
-                    bubble = b;
-            }
+            TucaoView* bubble = m_fx.bubbleOf(id);
             QVERIFY(bubble);
-            QTRY_VERIFY(bubble->isVisibleTo(m_fx.shownPage()) && bubble->opacity() > 0.99);
-            QVERIFY(person::longPress(bubble, 900));
-            VEXOTucaoEditMenuView* fan = editFan();
+            VEXOTucaoEditMenuView* fan = m_fx.editBubble(bubble);
             QVERIFY(fan);
             PERSON_TAP(fan->item(1));
             QTRY_VERIFY(!editing()->tucaoEditManager());
@@ -318,7 +280,7 @@ private slots:
             return;
         } else {
             QVERIFY(open(free.comicId, free.chapters[0].chapterId));
-            QVERIFY(tapWrite());
+            QVERIFY(m_fx.tapWriteButton());
             auto* panel = qobject_cast<VEXOUserRootView*>(m_fx.screen()->userRootView());
             QVERIFY(panel);
             auto* topUp = qobject_cast<VEXOFoxMenoyTopUpViewController*>(panel->nav()->topViewController());
@@ -356,7 +318,7 @@ private slots:
         QVERIFY(!bought.isEmpty());
         QVERIFY(open(comic.comicId, comic.chapters[0].chapterId));
         PostCounter posts(QStringLiteral("UserViewPostInfo"));
-        QVERIFY(tapWrite());
+        QVERIFY(m_fx.tapWriteButton());
         auto* panel = qobject_cast<VEXOUserRootView*>(m_fx.screen()->userRootView());
         QVERIFY(panel);
         auto* topUp = qobject_cast<VEXOFoxMenoyTopUpViewController*>(panel->nav()->topViewController());
@@ -449,14 +411,9 @@ private slots:
     // move in the text, the pages stay.
     void keysStayWithAnOpenInput()
     {
-        m_fx.signIn(QStringLiteral("reader"));
         const devsite::ComicRef free = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
-        QVERIFY(open(free.comicId, free.chapters[0].chapterId));
-        QVERIFY(tapWrite());
-        QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+        QPointer<VEXOTuCaoInputView> input = typeNewComment(free, QStringLiteral("前方"));
         QVERIFY(input);
-        PERSON_TAP(input->textField());
-        person::type(input, QStringLiteral("前方"));
         person::key(m_fx.screen(), Qt::Key_Left);
         person::key(m_fx.screen(), Qt::Key_End);
         person::type(input, QStringLiteral("高能"));

@@ -368,7 +368,7 @@ private slots:
         platform::AlertView* alert = alertWithTag(VEXOChapterAlertTagCoinsShort);
         QVERIFY(alert);
         QCOMPARE(alert->message(), VEXOChapterAlerts::coinsShortMessage(locked.price, locked.price - 1));
-        alert->clickButton(0);
+        PERSON_TAP(alert->button(0));
         QVERIFY(panel && !panel->isClosing());
 
         QString readable;
@@ -422,7 +422,7 @@ private slots:
         platform::AlertView* offer = alertWithTag(VEXOChapterAlertTagVipOffer);
         QVERIFY(offer);
         QCOMPARE(offer->message(), VEXOChapterAlerts::vipOfferMessage());
-        offer->clickButton(1);
+        PERSON_TAP(offer->button(1));
         auto* userPanel = dynamic_cast<RecordingUserPanel*>(m_fx.screen()->userRootView());
         QVERIFY(userPanel);
         QCOMPARE(userPanel->payType, 1);
@@ -459,7 +459,7 @@ private slots:
         platform::AlertView* offer = alertWithTag(VEXOChapterAlertTagChapterOffer);
         QVERIFY(offer);
         QCOMPARE(offer->message(), VEXOChapterAlerts::chapterOfferMessage(locked.price));
-        offer->clickButton(1);
+        PERSON_TAP(offer->button(1));
         QCOMPARE(panel->buyType(), int(VEXOChapterManager::BuyChapter));
         QCOMPARE(panel->comicChapter_Array(), QStringList { locked.chapterId });
         QTRY_VERIFY(alertWithTag(VEXOChapterAlertTagBought));
@@ -473,7 +473,7 @@ private slots:
         QCOMPARE(m_fx.requestCount(QStringLiteral("ios/pad/comic_127.php")), 1);
         QVERIFY(panel->chapterList().at(rowOf(panel, locked.chapterId)).buyed() != 0);
 
-        alertWithTag(VEXOChapterAlertTagBought)->clickButton(1);
+        PERSON_TAP(alertWithTag(VEXOChapterAlertTagBought)->button(1));
         QTRY_VERIFY(!panel);
         QTRY_COMPARE(m_fx.screen()->chapterId(), locked.chapterId);
         QTRY_VERIFY(m_fx.pageShown());
@@ -488,10 +488,10 @@ private slots:
         m_fx.user().setUserCoin(next.price);
         tapChapter(panel, next.chapterId);
         QVERIFY(alertWithTag(VEXOChapterAlertTagChapterOffer));
-        alertWithTag(VEXOChapterAlertTagChapterOffer)->clickButton(2);
+        PERSON_TAP(alertWithTag(VEXOChapterAlertTagChapterOffer)->button(2));
         platform::AlertView* shortAlert = alertWithTag(VEXOChapterAlertTagWholeBookShort);
         QVERIFY(shortAlert);
-        shortAlert->clickButton(1);
+        PERSON_TAP(shortAlert->button(1));
         auto* own = dynamic_cast<RecordingUserPanel*>(panel->userRootView());
         QVERIFY(own);
         QCOMPARE(own->parentWidget(), panel->mengbanView());
@@ -753,7 +753,7 @@ private slots:
             QVERIFY(!view);
         QVERIFY(!m_shell.busy);
         if (alert) {
-            alert->clickButton(1);
+            PERSON_TAP(alert->button(1));
             QTest::qWait(100);
             QCOMPARE(m_fx.requestCount(QStringLiteral("v3/app/ios/pad/buyChapter/buy")), 0);
             QVERIFY(!m_shell.busy);
