@@ -3,8 +3,17 @@
 #include "reader/VEXOReadHomePageViewController.h"
 
 #include "common/VEXODownloadEngine.h"
+#include "platform/NotificationCenter.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOLoadingFailView.h"
+
+namespace {
+
+// What the download engine posts when a chapter has been stored whole.
+const QString kDownloadFinish = QStringLiteral("DownloadFinishNotification");
+const QString kFinishedChapterId = QStringLiteral("DownloadUpdateChapterId");
+
+} // namespace
 
 void VEXOReadHomePageViewController::downloadedChapterDamaged(const QString& comicId, const QString& chapterId)
 {
@@ -19,7 +28,14 @@ void VEXOReadHomePageViewController::downloadedChapterDamaged(const QString& com
         return;
     fail->showDamagedChapter();
     disconnect(fail, &VEXOLoadingFailView::downloadAgain, this, nullptr);
-    connect(fail, &VEXOLoadingFailView::downloadAgain, this, [comicId, chapterId] {
+    connect(fail, &VEXOLoadingFailView::downloadAgain, this, [this, fail, comicId, chapterId] {
+        // Once the chapter is whole again it is read where the person waits,
+        // as the reload button would; the watch goes with the fail view.
+        platform::NotificationCenter::defaultCenter().addObserver(fail, kDownloadFinish,
+            [this, chapterId](const platform::Notification& note) {
+                if (note.userInfo.value(kFinishedChapterId).toString() == chapterId)
+                    m_comicViewManager->reloadCurrentPage();
+            });
         if (VEXODownloadEngine* e = VEXODownloadEngine::shared())
             e->repairDamagedChapter(comicId, chapterId, true);
     });

@@ -8,7 +8,8 @@
 // page image cut, zeroed or overwritten  | finished before          | fail view: damaged, "重新下载"
 //
 // A damaged chapter is no longer counted as finished (its good pages stay
-// done) and the fail view's "重新下载" downloads it again.
+// done) and the fail view's "重新下载" downloads it again; once whole, the
+// reader reads it.
 
 #include "ReaderFixture.h"
 #include "library/DownloadScreenFixture.h"
@@ -224,6 +225,11 @@ private slots:
         for (const devsite::RequestRecord& r : m_fx.site().requestLog())
             images += r.path.startsWith(QStringLiteral("img/page/")) ? 1 : 0;
         QCOMPARE(images, pageList ? 0 : 1);
+
+        // Whole again, the chapter is read where the person waits: the fail
+        // view goes and the page shows, with no stale "正在重新下载" left.
+        QTRY_VERIFY_WITH_TIMEOUT(!failView(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx.pageShown(), 10000);
     }
 };
 
