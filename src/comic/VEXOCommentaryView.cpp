@@ -5,6 +5,7 @@
 #include "common/VEXOViewTags.h"
 #include "platform/Animation.h"
 #include "platform/Gestures.h"
+#include "platform/Label.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/ProgressHUD.h"
@@ -24,6 +25,8 @@ constexpr int kStripHeight = 65;
 constexpr int kPullDelayMs = 500;
 constexpr int kNextPageDelayMs = 1300;
 const QColor kGrey245(245, 245, 245);
+const QString kServerFailure = QStringLiteral("请求服务器失败，网络信号不是太好哟~");
+const QString kNoNetwork = QStringLiteral("请求服务器失败，点击屏幕重新请求哦~！");
 constexpr int kThreadTag = 40000000;
 constexpr int kThreadMaskTag = 50000008;
 constexpr int kThreadMaskButtonTag = 50000009;
@@ -112,6 +115,8 @@ void VEXOCommentaryView::commentaryViewOrientation(int orientation)
         (kBarHeight - image.height()) / 2, image.width() + 15, image.height());
     m_closeTab->setGeometry(0, 30, 65, 44);
     m_table->setGeometry(kLeftMargin, kBarHeight, w - kLeftMargin, h - kBarHeight);
+    if (m_failureView)
+        m_failureView->setGeometry(m_table->geometry());
     m_closeTab->raise();
     // What the list opened on the root view follows the turn.
     if (QWidget* root = parentWidget()) {
@@ -159,6 +164,7 @@ void VEXOCommentaryView::beginRequestData()
     m_pullUpTimer.stop();
     if (m_loadingHUD)
         m_loadingHUD->hide(false);
+    removeFailureView();
     sendPage(1);
 }
 
@@ -218,15 +224,16 @@ void VEXOCommentaryView::requestDidFinishWithService(VEXOHttpBaseWebService* ser
     // An answer that is no comment list (an error page, a cut-off or wrongly
     // shaped answer) is a failure like a lost connection: the rows stay.
     if (!error.isEmpty() || !m_comicCommentListService->hasUsableReply()) {
-        finishLoading();
+        pageFailed(error);
         return;
     }
     const int page = m_comicCommentListService->page().toInt();
     const std::optional<VEXOCommentInfoDTO> parsed = parseData(m_comicCommentListService->data());
     if (!parsed) {
-        finishLoading();
+        pageFailed(error);
         return;
     }
+    removeFailureView();
     if (page <= 1)
         m_commentList.clear();
     // The counter moves only with a page that arrived.
@@ -256,6 +263,51 @@ void VEXOCommentaryView::finishLoading()
     if (m_pullUp && (m_pullUp->state() == LumRefreshLoading || strip == m_pullUp))
         m_pullUp->lumRefreshScrollViewDataSourceDidFinishedLoading(m_table);
     emit pageFinished();
+}
+
+void VEXOCommentaryView::pageFailed(const QString& error)
+{
+    m_wait.hide();
+    if (m_table && !m_closing)
+        tellFailure(error);
+    finishLoading();
+}
+
+void VEXOCommentaryView::tellFailure(const QString& error)
+{
+    const QString message = !error.isEmpty() && !VEXOUtility::isExistenceNetwork() ? kNoNetwork : kServerFailure;
+    if (!m_commentList.isEmpty()) {
+        // The rows stay and the pulls still work: only words, which let
+        // touches through to them.
+        platform::ProgressHUD* notice = platform::ProgressHUD::showText(this, message, 2.0);
+        notice->setDimBackground(false);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return;
+    }
+    // Nothing to show: never a blank panel, but the failure and its retry
+    // where the rows would be, under the bar with its write button.
+    if (!m_failureView) {
+        m_failureView = new VEXONetWorkNoLinking(m_table->geometry(), this);
+        m_failureView->setDelegate(this);
+        m_failureView->show();
+    }
+    m_failureView->contextLabel()->setText(message);
+    m_failureView->raise();
+    m_closeTab->raise();
+}
+
+void VEXOCommentaryView::removeFailureView()
+{
+    if (!m_failureView)
+        return;
+    m_failureView->hide();
+    m_failureView->deleteLater();
+    m_failureView = nullptr;
+}
+
+void VEXOCommentaryView::removeNetWorkNoLinkingView(VEXONetWorkNoLinking*)
+{
+    beginRequestData();
 }
 
 // Pull strips ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "comic/VEXOCommentaryReplyDetailView.h"
 #include "comic/VEXORootCommentOrShareView.h"
 #include "common/LumRefreshTableHeaderView.h"
+#include "common/VEXONetWorkNoLinking.h"
 #include "common/VEXOSiteWait.h"
 #include "model/VEXOComicDTO.h"
 #include "model/VEXOCommentInfoDTO.h"
@@ -11,6 +12,7 @@
 #include "service/VEXOHttpBaseWebServiceDelegate.h"
 
 #include <QJsonObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +46,7 @@ class VEXOCommentaryView : public QWidget,
                            public LumRefreshTableHeaderDelegate,
                            public VEXOCommentaryReplyDetailViewDelegate,
                            public RootCommentOrShareViewDelegate,
+                           public VEXONetWorkNoLinkingDelegate,
                            public VEXOHttpBaseWebServiceDelegate {
     Q_OBJECT
 public:
@@ -113,6 +116,9 @@ public:
     // A comment or reply was posted: page 1 again.
     void refreshUpView(int type) override;
 
+    // A tap on the failure line with the network up: the first page again.
+    void removeNetWorkNoLinkingView(VEXONetWorkNoLinking* view) override;
+
     // Request.
     void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
 
@@ -127,6 +133,11 @@ private:
     void sendPage(int page);
     void sendNextPage();
     void finishLoading();
+    // A page that did not arrive: said over the empty list with a tap to
+    // retry, or by a short notice over the rows that stay.
+    void pageFailed(const QString& error);
+    void tellFailure(const QString& error);
+    void removeFailureView();
     LumRefreshTableHeaderView* routedStrip() const;
     void removeCommentView();
     void refreshWriteButton();
@@ -157,6 +168,7 @@ private:
     LumRefreshTableHeaderView* m_pullDown = nullptr;
     LumRefreshTableHeaderView* m_pullUp = nullptr;
     QPointer<platform::ProgressHUD> m_loadingHUD;
+    QPointer<VEXONetWorkNoLinking> m_failureView;
     // Shown while a page of comments is on its way, unless a pull strip
     // shows it.
     VEXOSiteWait m_wait;

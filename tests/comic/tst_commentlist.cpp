@@ -12,6 +12,8 @@
 #include "comic/VEXOCommentaryCell.h"
 #include "comic/VEXOCommentaryReplyDetailView.h"
 #include "comic/VEXOCommentaryView.h"
+#include "common/VEXONetWorkNoLinking.h"
+#include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -22,6 +24,7 @@
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimeZone>
 
 using namespace comictest;
@@ -33,6 +36,34 @@ constexpr int kMaskTag = 5000008;
 constexpr int kMaskButtonTag = 5000009;
 constexpr int kThreadTag = 40000000;
 const QString kListPath = QStringLiteral("ios/pad/comment_list.php");
+const QString kServerFailure = QStringLiteral("请求服务器失败，网络信号不是太好哟~");
+
+// The notice on `view` that says `text`, while it shows.
+platform::ProgressHUD* noticeSaying(QWidget* view, const QString& text)
+{
+    for (platform::ProgressHUD* hud : view->findChildren<platform::ProgressHUD*>(Qt::FindDirectChildrenOnly)) {
+        if (hud->labelText() == text && hud->isVisible())
+            return hud;
+    }
+    return nullptr;
+}
+
+// The failure line shown on the list, if any.
+VEXONetWorkNoLinking* failureLine(QWidget* view)
+{
+    for (VEXONetWorkNoLinking* line : view->findChildren<VEXONetWorkNoLinking*>()) {
+        if (line->isVisible())
+            return line;
+    }
+    return nullptr;
+}
+
+// A drip ends within a second here instead of after the whole-request
+// deadline.
+struct ShortDeadline {
+    ShortDeadline() { platform::HttpClient::setTransferDeadline(800); }
+    ~ShortDeadline() { platform::HttpClient::setTransferDeadline(platform::HttpClient::kDefaultTransferDeadlineMs); }
+};
 
 QStringList pagesAsked(const devsite::DevSite& site)
 {
@@ -466,12 +497,70 @@ private slots:
         QCOMPARE(view->requestDataInt(), 1);
         QVERIFY(!view->isPullUpRefresh());
         QCOMPARE(view->pullUpRefreshView()->state(), LumRefreshNormal);
+        // Said in words over the rows, which stay where a finger reaches
+        // them; no retry line covers them.
+        QVERIFY(noticeSaying(view, kServerFailure));
+        QVERIFY(!failureLine(view));
 
         pullUp(view->tableView());
         QVERIFY(waitPage(view));
         QCOMPARE(pagesAsked(*m_f.site), (QStringList { "1", "2", "2" }));
         QCOMPARE(view->commentList().size(), 20);
         QCOMPARE(view->requestDataInt(), 2);
+    }
+
+    // A first page that cannot be had, however the site fails, is never a
+    // blank panel under the write bar: the failure line stands where the
+    // rows would be, and a tap on it asks again.
+    void failedFirstPageSaysSo_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("amount");
+        QTest::newRow("server error") << 1 << int(devsite::Fault::Http500) << 1;
+        QTest::newRow("server error, landscape") << 3 << int(devsite::Fault::Http500) << 1;
+        QTest::newRow("html page") << 1 << int(devsite::Fault::NotJson) << 1;
+        QTest::newRow("connection reset") << 1 << int(devsite::Fault::Reset) << 1;
+        QTest::newRow("cut-off json") << 1 << int(devsite::Fault::Truncated) << 1;
+        QTest::newRow("wrong shape") << 1 << int(devsite::Fault::WrongShape) << 1;
+        QTest::newRow("array root") << 1 << int(devsite::Fault::ArrayRoot) << 1;
+        QTest::newRow("body past the cap") << 1 << int(devsite::Fault::LargeBody) << 6;
+        QTest::newRow("drip past the deadline") << 3 << int(devsite::Fault::Drip) << 40;
+    }
+    void failedFirstPageSaysSo()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, fault);
+        QFETCH(int, amount);
+        ShortDeadline deadline;
+        VEXONetWorkNoLinking::setNetworkProbe([] { return true; });
+        const auto restoreProbe = qScopeGuard([] { VEXONetWorkNoLinking::setNetworkProbe({}); });
+        devsite::FaultRule rule;
+        rule.mode = devsite::Fault(fault);
+        rule.amount = amount;
+        m_f.site->setFault(kListPath, rule);
+
+        VEXOCommentaryView* view = openList(orientation);
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
+        QVERIFY(view->commentList().isEmpty());
+        QPointer<VEXONetWorkNoLinking> failure = failureLine(view);
+        QVERIFY(failure);
+        QCOMPARE(failure->contextLabel()->text(), kServerFailure);
+        QCOMPARE(person::whyNotReachable(failure), QString());
+        // It takes the rows' place, under the bar with its write button.
+        QCOMPARE(failure->geometry(), view->tableView()->geometry());
+        QCOMPARE(person::whyNotReachable(view->writeButton()), QString());
+        // Nothing else on top of it once the wait has gone.
+        QTRY_VERIFY(!platform::ProgressHUD::HUDForView(view));
+
+        m_f.site->clearFaults();
+        PERSON_TAP(failure);
+        QVERIFY(waitPage(view));
+        QCOMPARE(view->commentList().size(), 10);
+        QTRY_VERIFY(!failure);
+        QVERIFY(!failureLine(view));
+        QCOMPARE(pagesAsked(*m_f.site).last(), QStringLiteral("1"));
     }
 
     // A reload while the next page is on its way, scheduled or sent, leaves
