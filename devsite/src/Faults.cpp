@@ -107,6 +107,28 @@ QJsonValue setValues(const QJsonValue& v, const QStringList& names, const QJsonV
     return v;
 }
 
+// Every member of every object that is no object or list, at any depth,
+// becomes null; lists keep their length.
+QJsonValue nullFields(const QJsonValue& v)
+{
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& item : v.toArray())
+            out.append(item.isObject() || item.isArray() ? nullFields(item) : item);
+        return out;
+    }
+    if (v.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QJsonValue value = it.value();
+            out.insert(it.key(), value.isObject() || value.isArray() ? nullFields(value) : QJsonValue(QJsonValue::Null));
+        }
+        return out;
+    }
+    return v;
+}
+
 QJsonValue withoutField(const QJsonValue& v, const QString& name)
 {
     if (v.isArray()) {
@@ -286,6 +308,12 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
             }
         }
         return;
+    case Fault::NullFields:
+        if (reply.isJson)
+            reply.json = fault.pattern.isEmpty()
+                ? nullFields(reply.json)
+                : setValues(reply.json, fault.pattern.split(QLatin1Char(','), Qt::SkipEmptyParts), QJsonValue::Null);
+        return;
     case Fault::DropField:
         if (reply.isJson)
             reply.json = withoutField(reply.json, fault.pattern);
@@ -330,6 +358,7 @@ const QList<QPair<Fault, QString>>& faultNames()
         {Fault::SetNumbers, QStringLiteral("set-numbers")},
         {Fault::SetTexts, QStringLiteral("set-texts")},
         {Fault::NullItems, QStringLiteral("null-items")},
+        {Fault::NullFields, QStringLiteral("null-fields")},
     };
     return names;
 }

@@ -240,6 +240,53 @@ private slots:
         QCOMPARE(requestsTo(*m_f.site, QStringLiteral("v3/app/ios/pad/member/autologin")), 0);
     }
 
+    // A record that names no comic (every field null, no name, chapters
+    // without their ids) is a failed load: the failure view with its tap
+    // over the whole page, never a nameless comic with rows to read or
+    // download; nothing of it is cached.
+    void emptyRecordIsAFailedLoad_data()
+    {
+        QTest::addColumn<QString>("nulled");
+        QTest::addColumn<int>("comic"); // each its own: a row's reload caches its comic
+        QTest::newRow("every field null") << QString() << 3;
+        QTest::newRow("no comic name") << QStringLiteral("name") << 4;
+        QTest::newRow("chapters without ids") << QStringLiteral("chapter_id") << 5;
+    }
+    void emptyRecordIsAFailedLoad()
+    {
+        QFETCH(QString, nulled);
+        QFETCH(int, comic);
+        devsite::FaultRule rule;
+        rule.mode = devsite::Fault::NullFields;
+        rule.pattern = nulled;
+        m_f.site->setFault(QStringLiteral("ios/pad/comic_127.php"), rule);
+        QVERIFY(m_f.site->comicIdsOfKind(0).size() > comic);
+        const QString comicId = freeComic(comic);
+        VEXOComicHomePageView* page = showLoadingPage(comicId);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(*m_f.site, QStringLiteral("ios/pad/comic_127.php")) >= 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            page->wartView()->lblName()->text(), QStringLiteral("数据加载失败了\n轻击视图重新加载"), 10000);
+        QCOMPARE(person::whyNotReachable(page->wartView()), QString());
+        QVERIFY(!page->comicDTO());
+        QVERIFY(page->chapterListDTOArray().isEmpty());
+        QVERIFY(page->chapterView()->chapterArray().isEmpty());
+        // Nothing behind the failure view takes a finger.
+        for (QWidget* control : { static_cast<QWidget*>(page->readButton()), static_cast<QWidget*>(page->addBookShelfButton()) })
+            QVERIFY(!person::whyNotReachable(control).isEmpty());
+        QTest::qWait(200); // a cache write would have been posted by now
+        QVERIFY(!VEXOComicCache::shareComicCacheObj().getComicWithComicId(comicId).has_value());
+
+        m_f.site->clearFaults();
+        QSignalSpy shown(page, &VEXOComicHomePageView::chapterRowsShown);
+        QVERIFY(person::tap(page->wartView()));
+        QVERIFY(shown.wait(10000));
+        QVERIFY(!page->wartView()->isVisible());
+        QCOMPARE(page->comicName()->text(), m_f.site->comic(comicId)->name);
+        QVERIFY(!page->chapterListDTOArray().isEmpty());
+        for (const VEXODownloadChapterDTO& row : page->chapterListDTOArray())
+            QVERIFY(!row.chapterId().isEmpty());
+    }
+
     // Pointed at another comic while the site cannot be reached: nothing of
     // the earlier comic stays to be tapped.
     void reusedWhileOffline()

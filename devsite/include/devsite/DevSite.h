@@ -81,6 +81,7 @@ enum class Fault {
     SetNumbers,      // every member named in `pattern` (names split by ","), at any depth, becomes the number `amount`
     SetTexts,        // every member named in `pattern` (names split by ","), at any depth, becomes the text `text`
     NullItems,       // every element of the top-level list named `pattern` ("data" by default) becomes null
+    NullFields,      // every member that is no object or list, at any depth, becomes null (only those named in `pattern`, split by ",", when given)
 };
 
 struct FaultRule {
