@@ -172,12 +172,23 @@ void VEXOReadTucaoEditing::showTucaoEditViewWithTucaoView(TucaoView* bubble)
 std::optional<VEXOImageRect> VEXOReadTucaoEditing::imageRectOf(VEXOTuCaoEditManager* editor)
 {
     VEXOPictureImageView* page = editedPageView();
-    const std::optional<VEXOImageRect> rect = page
-        ? VEXOTucaoGeometry::toImage(editor->screenRect(), page->pageGeometry(m_screen))
-        : std::nullopt;
+    const std::optional<VEXOImageRect> rect = page ? convertedRect(editor, page) : std::nullopt;
     if (!rect)
         notice(kNoImageNotice);
     return rect;
+}
+
+std::optional<VEXOImageRect> VEXOReadTucaoEditing::convertedRect(VEXOTuCaoEditManager* editor,
+    VEXOPictureImageView* page) const
+{
+    const VEXOPageGeometry geometry = page->pageGeometry(m_screen);
+    if (!editor->isPublished())
+        return VEXOTucaoGeometry::toImage(editor->screenRect(), geometry);
+    // What the reader did not move or resize stays exactly where the page
+    // has it.
+    const VEXOTucao& stored = editor->originalTucao();
+    return VEXOTucaoGeometry::toImage(editor->screenRect(), geometry,
+        VEXOImageRect { stored.x(), stored.y(), stored.width(), stored.height() }, editor->startScreenRect());
 }
 
 void VEXOReadTucaoEditing::publishTucao(VEXOTuCaoEditManager* editor)
@@ -232,8 +243,7 @@ void VEXOReadTucaoEditing::cancelEdit(VEXOTuCaoEditManager* editor)
         return;
     // The bubble goes back where the editor leaves it (nothing is sent).
     VEXOTucao record = editor->originalTucao();
-    if (const std::optional<VEXOImageRect> rect
-        = VEXOTucaoGeometry::toImage(editor->screenRect(), page->pageGeometry(m_screen))) {
+    if (const std::optional<VEXOImageRect> rect = convertedRect(editor, page)) {
         record.setX(rect->x);
         record.setY(rect->y);
         record.setWidth(rect->width);

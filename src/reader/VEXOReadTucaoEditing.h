@@ -69,6 +69,8 @@ private:
     // The editor's rectangle on the page image, or none (with a notice)
     // when the page cannot take it.
     std::optional<VEXOImageRect> imageRectOf(VEXOTuCaoEditManager* editor);
+    // The editor's rectangle on the page image, without a notice.
+    std::optional<VEXOImageRect> convertedRect(VEXOTuCaoEditManager* editor, VEXOPictureImageView* page) const;
     void keepPageTucao();
     void closeEditor();
     void notice(const QString& text);

@@ -49,6 +49,7 @@ void VEXOTuCaoEditManager::showPublishedTucao(const VEXOTucao& tucao, const VEXO
 {
     m_isPublished = true;
     m_original = tucao;
+    m_startScreenRect = screenRect;
     m_tucaoStr = tucao.content();
     auto* bubble = new TucaoView(tucao, this);
     bubble->setCurrentViewRect(screenRect.toRect());

@@ -53,6 +53,9 @@ public:
     VEXOTucaoEditMenuView* tucaoEditMenuView() const { return m_tucaoEditMenuView; }
     // The comment's rectangle on the screen now.
     VEXOScreenRect screenRect() const;
+    // Where an existing comment's bubble stood on the screen when the edit
+    // began.
+    VEXOScreenRect startScreenRect() const { return m_startScreenRect; }
 
     bool isPending() const { return m_pending; }
     void setPending(bool pending);
@@ -77,6 +80,7 @@ private:
     QPoint m_tucaoLocationPoint;
     bool m_isPublished = false;
     VEXOTucao m_original;
+    VEXOScreenRect m_startScreenRect;
     bool m_pending = false;
     bool m_closing = false;
     QTimer m_closeTimer;

@@ -86,6 +86,23 @@ std::optional<VEXOImageRect> toImage(const VEXOScreenRect& rect, const VEXOPageG
     return VEXOImageRect { *x, *y, *w, *h };
 }
 
+std::optional<VEXOImageRect> toImage(const VEXOScreenRect& rect, const VEXOPageGeometry& page,
+    const VEXOImageRect& stored, const VEXOScreenRect& start)
+{
+    std::optional<VEXOImageRect> converted = toImage(rect, page);
+    if (!converted)
+        return std::nullopt;
+    if (rect.x == start.x)
+        converted->x = stored.x;
+    if (rect.y == start.y)
+        converted->y = stored.y;
+    if (rect.width == start.width)
+        converted->width = stored.width;
+    if (rect.height == start.height)
+        converted->height = stored.height;
+    return converted;
+}
+
 int bubblesPerPage(const QSize& imageSize)
 {
     if (imageSize.width() <= 0 || imageSize.height() <= 0)

@@ -63,6 +63,13 @@ std::optional<QRectF> bubbleFrame(const VEXOImageRect& rect, const QSize& imageS
 std::optional<VEXOScreenRect> toScreen(const VEXOImageRect& rect, const VEXOPageGeometry& page);
 // Editor to page: the rectangle to send, truncated towards zero.
 std::optional<VEXOImageRect> toImage(const VEXOScreenRect& rect, const VEXOPageGeometry& page);
+// Editor to page for a comment the page already has at `stored`, whose
+// editor started at `start` on the screen: each value the reader left as it
+// started keeps its stored value, the others are converted. The way to the
+// screen and back is truncated twice and would move an untouched bubble by
+// a pixel on every edit.
+std::optional<VEXOImageRect> toImage(const VEXOScreenRect& rect, const VEXOPageGeometry& page,
+    const VEXOImageRect& stored, const VEXOScreenRect& start);
 
 // Bubbles shown together by the previous and next bubble-page buttons: one
 // per 45000 image pixels, at least one (a small, empty or failed image).

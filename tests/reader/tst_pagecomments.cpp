@@ -35,6 +35,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(VEXOScreenRect)
+Q_DECLARE_METATYPE(VEXOImageRect)
 
 using testsupport::fanOpen;
 
@@ -341,7 +342,10 @@ private slots:
         moved.x += 30;
         moved.y += 40;
         QCOMPARE(menu->screenRect(), moved);
-        const VEXOImageRect sent = *VEXOTucaoGeometry::toImage(moved, geometry);
+        // Moved, not resized: the size goes out as the page has it.
+        VEXOImageRect sent = *VEXOTucaoGeometry::toImage(moved, geometry);
+        sent.width = original.width;
+        sent.height = original.height;
 
         if (outcome == QLatin1String("refused"))
             deleteOnSite(id);
@@ -391,6 +395,50 @@ private slots:
             QCOMPARE(inLoaderWindow(id)->x(), sent.x);
             QCOMPARE(inLoaderWindow(id)->y(), sent.y);
         }
+    }
+
+    // Confirming or cancelling the editor of an own comment that was not
+    // moved or resized: the comment stays exactly where the page has it,
+    // however its pixels fall on the screen, and the edit sends that place.
+    void untouchedCommentKeepsItsPlace_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<VEXOImageRect>("original");
+        QTest::newRow("confirmed") << true << VEXOImageRect { 182, 529, 61, 23 };
+        QTest::newRow("confirmed, odd place") << true << VEXOImageRect { 333, 611, 77, 29 };
+        QTest::newRow("cancelled") << false << VEXOImageRect { 187, 477, 63, 21 };
+    }
+    void untouchedCommentKeepsItsPlace()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(VEXOImageRect, original);
+        const QString id = addOnSite(original);
+        QVERIFY(!id.isEmpty());
+        open();
+        TucaoView* bubble = m_fx.bubbleOf(id);
+        QVERIFY(bubble);
+        QCOMPARE(bubble->imageRect(), original);
+        VEXOTucaoEditMenuView* menu = m_fx.editBubble(bubble);
+        QVERIFY(menu);
+        const VEXOPageGeometry geometry = m_fx.shownPage()->pageGeometry(m_fx.screen());
+        QCOMPARE(menu->screenRect(), *VEXOTucaoGeometry::toScreen(original, geometry));
+
+        QVERIFY(tapItem(menu, confirm ? 0 : 2));
+        if (confirm)
+            QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽更新成功!"));
+        QTRY_VERIFY(!editing()->tucaoEditManager());
+
+        const QList<devsite::RequestRecord> edits = m_fx.requests(QStringLiteral("ios/pad/edit_tucao.php"));
+        QCOMPARE(edits.size(), confirm ? 1 : 0);
+        for (const devsite::RequestRecord& edit : edits) {
+            QCOMPARE(edit.query.value(QStringLiteral("x")).toInt(), original.x);
+            QCOMPARE(edit.query.value(QStringLiteral("y")).toInt(), original.y);
+            QCOMPARE(edit.query.value(QStringLiteral("width")).toInt(), original.width);
+            QCOMPARE(edit.query.value(QStringLiteral("height")).toInt(), original.height);
+        }
+        TucaoView* back = m_fx.bubbleOf(id);
+        QVERIFY(back && back->isVisible());
+        QCOMPARE(back->imageRect(), original);
     }
 
     // Deleting an own comment: off the page's list at once; a refusal puts
