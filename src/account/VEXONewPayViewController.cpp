@@ -19,7 +19,9 @@
 #include "service/VEXOSafariPayService.h"
 #include "state/VEXOAppGlobalData.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcPurchase, "inkfox.account.purchase")
 
@@ -76,6 +78,8 @@ void VEXONewPayViewController::viewDidLoad()
     // A payment confirmed while the screen is open shows here too.
     platform::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("UserViewPostInfo"),
         [this](const platform::Notification&) { setUserInfo(); });
+    connect(&VEXOPaymentOrders::shared(), &VEXOPaymentOrders::returnAlertShown, this,
+        &VEXONewPayViewController::keepChoiceInSight);
     setViewInfo();
 }
 
@@ -315,6 +319,28 @@ void VEXONewPayViewController::answerOrder(const QString& error)
     }
 }
 
+void VEXONewPayViewController::keepChoiceInSight(platform::AlertView* alert)
+{
+    QWidget* host = alert ? alert->parentWidget() : nullptr;
+    if (!host || !isVisible() || !m_payButton)
+        return;
+    if (m_returnAlert != alert) {
+        m_returnAlert = alert;
+        // A turn centres the alert again, and the panel moves after it.
+        host->installEventFilter(this);
+    }
+    // Centred on the screen the alert would lie over the options and the
+    // price: it goes under the pay button instead, inside the screen.
+    const QRect choice(m_buttons.first()->mapTo(host, QPoint(0, 0)),
+        m_labelPrice->mapTo(host, QPoint(m_labelPrice->width(), m_labelPrice->height())));
+    if (!alert->geometry().intersects(choice))
+        return;
+    const QPoint below = m_payButton->mapTo(host, QPoint(0, m_payButton->height() + 10));
+    const int x = mapTo(host, QPoint(0, 0)).x() + (width() - alert->width()) / 2;
+    const int y = qMin(below.y(), host->height() - alert->height());
+    alert->move(qMax(0, x), qMax(0, y));
+}
+
 void VEXONewPayViewController::showFailureAlert()
 {
     VEXOUtility::requestAlertMessage(QStringLiteral("请求失败,请到优质的网络环境下使用手机"), QStringLiteral("请求失败"),
@@ -333,6 +359,17 @@ void VEXONewPayViewController::closeBusy()
         return;
     m_busy = false;
     VEXOApplicationShell::shared().closeOrvoProgressHUD();
+}
+
+bool VEXONewPayViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_returnAlert && watched == m_returnAlert->parentWidget()) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_returnAlert)
+                keepChoiceInSight(m_returnAlert);
+        });
+    }
+    return platform::ViewController::eventFilter(watched, event);
 }
 
 // Title bar ----------------------------------------------------------------------------

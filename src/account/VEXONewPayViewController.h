@@ -79,6 +79,9 @@ public:
     void backLastpage() override;
     void cancelExecute() override { }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildViews();
     void setViewInfo();
@@ -90,6 +93,9 @@ private:
     // Shows the price of the chosen option (none chosen: nothing).
     void showQuote();
     void showFailureAlert();
+    // Moves an alert about the payment's return clear of the options and
+    // the price, so that the buyer sees what he chose while he confirms.
+    void keepChoiceInSight(platform::AlertView* alert);
     void showBusy();
     void closeBusy();
 
@@ -109,6 +115,8 @@ private:
     const QList<int> m_monthArr { 1, 3, 6, 12 };
     const QList<int> m_coinArr { 12, 50, 98, 518 };
     bool m_busy = false;
+    // The alert about the payment's return kept clear of the choice.
+    QPointer<platform::AlertView> m_returnAlert;
 
     VEXOUserTopUser* m_userTopView = nullptr;
     platform::ImageView* m_typeImg = nullptr;

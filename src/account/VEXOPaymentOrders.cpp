@@ -186,13 +186,18 @@ void VEXOPaymentOrders::paymentReturned(const QString& answer)
         return;
     const QJsonObject reply = QJsonDocument::fromJson(answer.toUtf8()).object();
     if (VEXOReplyValue::integer(reply, QStringLiteral("code")) < 1) {
-        VEXOUtility::requestAlertMessage(QStringLiteral("支付宝购买失败!"), QStringLiteral("提示"), kPageFailedAlertTag,
-            QString(), QStringLiteral("完成"), this);
+        platform::AlertView* alert = VEXOUtility::requestAlertMessage(QStringLiteral("支付宝购买失败!"),
+            QStringLiteral("提示"), kPageFailedAlertTag, QString(), QStringLiteral("完成"), this);
+        if (alert)
+            emit returnAlertShown(alert);
         return;
     }
     m_returnAlertOpen = true;
-    VEXOUtility::requestAlertMessage(QStringLiteral("支付页面已返回，点击“完成”向服务器确认支付结果"),
-        QStringLiteral("提示"), kReturnedAlertTag, QString(), QStringLiteral("完成"), this);
+    platform::AlertView* alert = VEXOUtility::requestAlertMessage(
+        QStringLiteral("支付页面已返回，点击“完成”向服务器确认支付结果"), QStringLiteral("提示"), kReturnedAlertTag,
+        QString(), QStringLiteral("完成"), this);
+    if (alert)
+        emit returnAlertShown(alert);
 }
 
 void VEXOPaymentOrders::checkAtStart()

@@ -79,6 +79,11 @@ public:
     // The user-defaults key the orders are kept under.
     static QString storageKey();
 
+signals:
+    // An alert about the browser's return is up; a screen that shows what
+    // the buyer chose keeps it in sight.
+    void returnAlertShown(platform::AlertView* alert);
+
 private:
     explicit VEXOPaymentOrders(QObject* parent);
     void save(const QList<Order>& orders) const;

@@ -80,6 +80,25 @@ void dismissAlerts()
     QCoreApplication::processEvents();
 }
 
+// What of the purchase screen's choice (its options and its price) lies
+// under `alert` on the window; empty when all of it is in sight.
+QString choiceUnder(VEXONewPayViewController* screen, platform::AlertView* alert)
+{
+    if (!alert)
+        return QStringLiteral("no alert");
+    QWidget* window = screen->window();
+    const QRect box(alert->mapTo(window, QPoint(0, 0)), alert->size());
+    const auto under = [&](QWidget* part) { return QRect(part->mapTo(window, QPoint(0, 0)), part->size()).intersects(box); };
+    QStringList covered;
+    for (int i = 0; i < 4; ++i) {
+        if (under(screen->optionButton(i)))
+            covered << QStringLiteral("option %1").arg(i);
+    }
+    if (under(screen->labelPrice()))
+        covered << QStringLiteral("price");
+    return covered.join(QLatin1Char(','));
+}
+
 // Taps the first button of the alert with `tag`, as the buyer does.
 bool tapAlert(int tag, int button = 0)
 {
@@ -345,6 +364,11 @@ private slots:
         // The return proves nothing yet: the user is untouched until the
         // site says the order is paid.
         QTRY_VERIFY(alertWithTag(VEXOPaymentOrders::kReturnedAlertTag));
+        // What the buyer chose stays in sight while he is asked to confirm:
+        // the alert lies over neither the options nor the price.
+        QVERIFY(screen->optionButton(option)->isSelected());
+        QCOMPARE(screen->labelPrice()->text(), priceLine);
+        QCOMPARE(choiceUnder(screen, alertWithTag(VEXOPaymentOrders::kReturnedAlertTag)), QString());
         QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().user().userCoin(), coinsBefore);
         QCOMPARE(boughtPosts.count, 0);
         if (!tapAlert(VEXOPaymentOrders::kReturnedAlertTag))
