@@ -322,19 +322,20 @@ void VEXONewPayViewController::answerOrder(const QString& error)
 void VEXONewPayViewController::keepChoiceInSight(platform::AlertView* alert)
 {
     QWidget* host = alert ? alert->parentWidget() : nullptr;
-    if (!host || !isVisible() || !m_payButton)
+    if (!host || !host->isAncestorOf(this) || !isVisible() || !m_payButton)
         return;
     if (m_returnAlert != alert) {
         m_returnAlert = alert;
-        // A turn centres the alert again, and the panel moves after it.
-        host->installEventFilter(this);
+        // A turn centres the alert again, and the panel that holds this
+        // screen slides after it: both place the alert anew.
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            if (w == host)
+                break;
+        }
     }
-    // Centred on the screen the alert would lie over the options and the
-    // price: it goes under the pay button instead, inside the screen.
-    const QRect choice(m_buttons.first()->mapTo(host, QPoint(0, 0)),
-        m_labelPrice->mapTo(host, QPoint(m_labelPrice->width(), m_labelPrice->height())));
-    if (!alert->geometry().intersects(choice))
-        return;
+    // Centred on the window the alert would lie over the options and the
+    // price: it goes under the pay button instead, centred on this screen.
     const QPoint below = m_payButton->mapTo(host, QPoint(0, m_payButton->height() + 10));
     const int x = mapTo(host, QPoint(0, 0)).x() + (width() - alert->width()) / 2;
     const int y = qMin(below.y(), host->height() - alert->height());
@@ -363,7 +364,9 @@ void VEXONewPayViewController::closeBusy()
 
 bool VEXONewPayViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && m_returnAlert && watched == m_returnAlert->parentWidget()) {
+    const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (moved && m_returnAlert && widget && widget->isAncestorOf(this)) {
         QTimer::singleShot(0, this, [this] {
             if (m_returnAlert)
                 keepChoiceInSight(m_returnAlert);

@@ -36,6 +36,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -369,6 +370,27 @@ private slots:
         QVERIFY(screen->optionButton(option)->isSelected());
         QCOMPARE(screen->labelPrice()->text(), priceLine);
         QCOMPARE(choiceUnder(screen, alertWithTag(VEXOPaymentOrders::kReturnedAlertTag)), QString());
+        // And so after each turn of the device, with the panel sliding to
+        // its new place as it does on screen.
+        platform::setAnimationTimeScale(1);
+        const auto instant = qScopeGuard([] { platform::setAnimationTimeScale(0); });
+        for (int turn = 0; turn < 2; ++turn) {
+            const QSize before = m_delegate->window()->size();
+            person::key(m_delegate->window(), Qt::Key_R, Qt::ControlModifier);
+            QTRY_COMPARE(m_delegate->window()->size(), before.transposed());
+            // Until the panel has come to rest.
+            QPoint place(-1, -1);
+            for (int still = 0; still < 3;) {
+                QTest::qWait(100);
+                const QPoint now = screen->mapTo(m_delegate->window(), QPoint(0, 0));
+                still = now == place ? still + 1 : 0;
+                place = now;
+            }
+            QCOMPARE(choiceUnder(screen, alertWithTag(VEXOPaymentOrders::kReturnedAlertTag)), QString());
+            QVERIFY(screen->rect().contains(screen->mapFrom(m_delegate->window(),
+                alertWithTag(VEXOPaymentOrders::kReturnedAlertTag)->geometry().center())));
+        }
+        platform::setAnimationTimeScale(0);
         QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().user().userCoin(), coinsBefore);
         QCOMPARE(boughtPosts.count, 0);
         if (!tapAlert(VEXOPaymentOrders::kReturnedAlertTag))
