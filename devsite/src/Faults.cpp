@@ -234,6 +234,12 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
     case Fault::Http404:
         reply = SiteReply::notFound();
         return;
+    case Fault::HtmlPage:
+        reply = SiteReply::html(fault.text);
+        return;
+    case Fault::Redirect:
+        reply = SiteReply::redirect(fault.text.toUtf8());
+        return;
     case Fault::NotJson:
         reply = SiteReply::html(QStringLiteral("<html><body><p>系统维护中，请稍后再试</p></body></html>"));
         return;
@@ -330,6 +336,8 @@ const QList<QPair<Fault, QString>>& faultNames()
         {Fault::SetNumbers, QStringLiteral("set-numbers")},
         {Fault::SetTexts, QStringLiteral("set-texts")},
         {Fault::NullItems, QStringLiteral("null-items")},
+        {Fault::HtmlPage, QStringLiteral("html-page")},
+        {Fault::Redirect, QStringLiteral("redirect")},
     };
     return names;
 }
