@@ -256,6 +256,12 @@ void applyFault(const FaultRule& fault, SiteReply& reply)
     case Fault::Http404:
         reply = SiteReply::notFound();
         return;
+    case Fault::HtmlPage:
+        reply = SiteReply::html(fault.text);
+        return;
+    case Fault::Redirect:
+        reply = SiteReply::redirect(fault.text.toUtf8());
+        return;
     case Fault::NotJson:
         reply = SiteReply::html(QStringLiteral("<html><body><p>系统维护中，请稍后再试</p></body></html>"));
         return;
@@ -359,6 +365,8 @@ const QList<QPair<Fault, QString>>& faultNames()
         {Fault::SetTexts, QStringLiteral("set-texts")},
         {Fault::NullItems, QStringLiteral("null-items")},
         {Fault::NullFields, QStringLiteral("null-fields")},
+        {Fault::HtmlPage, QStringLiteral("html-page")},
+        {Fault::Redirect, QStringLiteral("redirect")},
     };
     return names;
 }

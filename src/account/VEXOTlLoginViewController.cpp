@@ -56,6 +56,9 @@ void VEXOTlLoginViewController::viewDidLoad()
     m_webView = new platform::WebView(this);
     m_webView->setGeometry(0, 50, width(), height() - 50);
     m_webView->setScalesPageToFit(true);
+    // The partner's login form is its own and may need its scripts; the
+    // site's static pages run none.
+    m_webView->setJavaScriptEnabled(true);
     m_webView->setDelegate(m_webViewDelegate.get());
     m_webView->loadRequest(VEXOAccountAddresses::partnerLoginPage());
 }

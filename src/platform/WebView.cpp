@@ -78,6 +78,11 @@ WebViewDelegate::NavigationType delegateNavigation(WebViewEngineHost::Navigation
     return WebViewDelegate::NavigationType(int(type));
 }
 
+int portOf(const QUrl& url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
 } // namespace
 
 WebView::WebView(QWidget* parent)
@@ -87,6 +92,7 @@ WebView::WebView(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     if (const CreateWebViewEngine create = engineFactory()) {
         m_engine.reset(create(this, this));
+        m_engine->setJavaScriptEnabled(m_javaScriptEnabled);
         layout->addWidget(m_engine->widget());
     }
     // A page that fails to load leaves the view blank for the screen's own
@@ -112,12 +118,29 @@ bool WebView::isEngineLoaded()
     return lib.create != nullptr;
 }
 
+bool WebView::isOnSite(const QUrl& url) const
+{
+    return isWebUrl(url) && url.scheme() == m_site.scheme()
+        && url.host().compare(m_site.host(), Qt::CaseInsensitive) == 0 && portOf(url) == portOf(m_site);
+}
+
 bool WebView::engineAsksToNavigate(const QUrl& url, Navigation type, bool isMainFrame)
 {
-    if (!isMainFrame)
-        return true;
-    WebViewDelegate* d = m_delegate.get();
-    return !d || d->shouldStartLoadWithRequest(this, url, delegateNavigation(type));
+    if (isMainFrame) {
+        // The delegate hears of every page first, even one off the site
+        // that it will not be allowed to show.
+        WebViewDelegate* d = m_delegate.get();
+        if (d && !d->shouldStartLoadWithRequest(this, url, delegateNavigation(type)))
+            return false;
+    }
+    return isOnSite(url);
+}
+
+void WebView::setJavaScriptEnabled(bool on)
+{
+    m_javaScriptEnabled = on;
+    if (m_engine)
+        m_engine->setJavaScriptEnabled(on);
 }
 
 QWidget* WebView::engineView() const
@@ -173,6 +196,7 @@ void WebView::loadRequest(const QUrl& url)
         failSoon(QStringLiteral("no web engine"));
         return;
     }
+    m_site = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
     m_engine->load(url);
 }
 

@@ -23,7 +23,8 @@ public:
     virtual ~WebViewDelegate() = default;
     // Asked before the page's main frame goes to `url` (typed loads, links,
     // form posts and server redirects alike); false keeps the page as it
-    // is. Subframes load without asking.
+    // is. A yes does not take the view off its site (see WebView); frames
+    // inside the page are not asked about.
     virtual bool shouldStartLoadWithRequest(WebView* webView, const QUrl& url, NavigationType type)
     {
         Q_UNUSED(webView);
@@ -45,6 +46,13 @@ public:
 // delegate decide every page load of the main frame. Pages run in the
 // default profile, which keeps nothing on disk. URLs are never logged (they
 // may carry tickets).
+//
+// A view stays on the site (scheme, host and port) of the page last given
+// to loadRequest: a link, a form, a redirect or a frame inside the page
+// that leads anywhere else is refused, in the main frame after the
+// delegate has been asked (a partner's return address, which carries its
+// ticket, is one the delegate takes and refuses itself). The pages' own
+// scripts do not run unless the screen turns them on.
 //
 // The engine lives in a library of its own (libinkfox_webengine, beside the
 // app's core library) that the first web view loads; until then the
@@ -77,8 +85,15 @@ public:
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     void setScalesPageToFit(bool on) { m_scalesPageToFit = on; }
 
-    // Runs a script in the page; `done` hears its result on the main thread
-    // unless this view is gone first.
+    // Off by default: static pages need none of their scripts. Takes
+    // effect from the next page loaded.
+    bool isJavaScriptEnabled() const { return m_javaScriptEnabled; }
+    void setJavaScriptEnabled(bool on);
+
+    // Runs a script in the page, apart from the page's own scripts (it sees
+    // the document, not their variables) and whether or not they may run;
+    // `done` hears its result on the main thread unless this view is gone
+    // first.
     void evaluateJavaScript(const QString& script, std::function<void(const QVariant&)> done = {});
 
     // The engine's own widget that draws the pages (none when the engine
@@ -99,11 +114,15 @@ private:
     void engineLoadFinished() override;
     void engineLoadFailed(const QString& error) override;
     void failSoon(const QString& error);
+    bool isOnSite(const QUrl& url) const;
 
     std::unique_ptr<WebViewEngine> m_engine;
     DelegatePointer<WebViewDelegate> m_delegate;
+    // The site of the page last asked for: scheme, host and port.
+    QUrl m_site;
     bool m_loading = false;
     bool m_scalesPageToFit = false;
+    bool m_javaScriptEnabled = false;
 };
 
 } // namespace platform

@@ -38,6 +38,9 @@ public:
     virtual void stop() = 0;
     virtual QUrl url() const = 0;
     virtual QString title() const = 0;
+    // Whether the pages' own scripts run (the app's runJavaScript calls
+    // are not the pages' scripts).
+    virtual void setJavaScriptEnabled(bool on) = 0;
     // `done` is called on the main thread unless the engine is gone first.
     virtual void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
 };

@@ -1,6 +1,7 @@
 // The account screens that show web pages, in the real web view: the
 // partner web login end to end, the user panel's corners while that page
-// slides in and out, the user agreement and password recovery.
+// slides in and out, the user agreement and password recovery, and what each
+// of them lets a page do (run its scripts, lead to another site).
 
 #include "account/AccountTestSupport.h"
 
@@ -17,7 +18,9 @@
 #include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "platform/WebView.h"
+#include "platform/UserDefaults.h"
 #include "service/VEXOTianluLoginService.h"
+#include "support/LocalHttpServer.h"
 #include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -43,6 +46,27 @@ const bool kWebEngineReady = [] {
 }();
 
 constexpr int kPageTimeout = 20000;
+
+// The three screens that show a web page.
+enum class WebScreen { Terms, Recovery, Partner };
+
+// The path of each screen's page on the stand-in site.
+QString pagePath(WebScreen screen)
+{
+    switch (screen) {
+    case WebScreen::Terms: return QStringLiteral("z/help/license.html");
+    case WebScreen::Recovery: return QStringLiteral("member/forgot_begin.php");
+    case WebScreen::Partner: return QStringLiteral("partner/wap/");
+    }
+    return {};
+}
+
+QString htmlPage(const QString& title, const QString& body)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body>%2</body></html>")
+        .arg(title, body);
+}
 
 bool loaded(platform::WebView* view, const QString& path)
 {
@@ -84,6 +108,43 @@ class TestWebPages : public QObject {
     VEXOUserViewController* login()
     {
         return qobject_cast<VEXOUserViewController*>(m_owner->panel->nav()->rootViewController());
+    }
+
+    // Opens `screen` as a person does, from the login screen; its web view,
+    // or null (the test has failed then). The recovery page is presented
+    // over `root`.
+    platform::WebView* openWebScreen(WebScreen screen, RecordingRoot& root)
+    {
+        using Screen = VEXOUserRootView::Screen;
+        switch (screen) {
+        case WebScreen::Terms: {
+            if (!person::tap(login()->topUser()->cancelButton()))
+                return nullptr;
+            if (!QTest::qWaitFor([&] { return m_owner->panel->topScreen() == Screen::Registration; }))
+                return nullptr;
+            auto* signUp = qobject_cast<VEXOSignUpViewController*>(m_owner->panel->nav()->topViewController());
+            if (!person::tap(signUp->userTermsButton()))
+                return nullptr;
+            if (!QTest::qWaitFor([&] { return m_owner->panel->topScreen() == Screen::Terms; }))
+                return nullptr;
+            return qobject_cast<VEXOUserTermsWebViewController*>(m_owner->panel->nav()->topViewController())
+                ->webView();
+        }
+        case WebScreen::Recovery: {
+            if (!person::tap(login()->forgetPasswordButton()) || root.presented.size() != 1)
+                return nullptr;
+            auto* page = qobject_cast<VEXOForgetPasswordViewController*>(root.presented.constFirst());
+            return page ? page->webView() : nullptr;
+        }
+        case WebScreen::Partner: {
+            if (!person::tap(login()->tianluButton()))
+                return nullptr;
+            if (!QTest::qWaitFor([&] { return m_owner->panel->topScreen() == Screen::PartnerLogin; }))
+                return nullptr;
+            return qobject_cast<VEXOTlLoginViewController*>(m_owner->panel->nav()->topViewController())->webView();
+        }
+        }
+        return nullptr;
     }
 
 private slots:
@@ -157,10 +218,25 @@ private slots:
     }
 
     // The partner's page in the web view, its form filled and sent by
-    // script; the redirect's ticket signs the user in as a partner user.
-    // Signing out from that centre returns to the login screen.
+    // script; the redirect's ticket signs the user in as a partner user,
+    // also when the site's home page, where the partner sends the browser
+    // back, lies on another site than the partner's pages (and is never
+    // loaded). Signing out from that centre returns to the login screen.
+    void partnerLoginEndToEnd_data()
+    {
+        QTest::addColumn<bool>("homeElsewhere");
+        QTest::newRow("home on the partner's site") << false;
+        QTest::newRow("home on another site") << true;
+    }
+
     void partnerLoginEndToEnd()
     {
+        QFETCH(bool, homeElsewhere);
+        testsupport::LocalHttpServer elsewhere;
+        platform::UserDefaults& defaults = platform::UserDefaults::standard();
+        auto homeBack = qScopeGuard([&] { defaults.remove(QStringLiteral("Account/SiteHomeUrl")); });
+        if (homeElsewhere)
+            defaults.setValue(QStringLiteral("Account/SiteHomeUrl"), elsewhere.url(QStringLiteral("/")).toString());
         PERSON_TAP(login()->tianluButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::PartnerLogin);
         auto* partner = qobject_cast<VEXOTlLoginViewController*>(m_owner->panel->nav()->topViewController());
@@ -183,6 +259,7 @@ private slots:
         // The site home with the ticket was never shown.
         for (const devsite::RequestRecord& r : m_site->requestLog())
             QVERIFY(!(r.path.isEmpty() && r.query.contains("ticket")));
+        QCOMPARE(elsewhere.received().size(), 0);
 
         auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());
         centre->alertView(nullptr, 0);
@@ -300,6 +377,123 @@ private slots:
         QCOMPARE(requestsTo(*m_site, "v3/app/ios/pad/member/tlulogin"), 0);
         PERSON_TAP(partner->backButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+    }
+
+    // The site's static pages run none of their own scripts; the partner's
+    // login form keeps them.
+    void scriptsRunOnlyOnThePartnerLogin_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("terms") << int(WebScreen::Terms) << false;
+        QTest::newRow("recovery") << int(WebScreen::Recovery) << false;
+        QTest::newRow("partner login") << int(WebScreen::Partner) << true;
+    }
+
+    void scriptsRunOnlyOnThePartnerLogin()
+    {
+        QFETCH(int, screen);
+        QFETCH(bool, runs);
+        const QString path = pagePath(WebScreen(screen));
+        m_site->setFault(path,
+            devsite::FaultRule::page(htmlPage(QStringLiteral("页面原题"),
+                QStringLiteral("<p>正文</p><script>document.title = '脚本改的题';</script>"))));
+        RecordingRoot root(m_owner.get());
+        platform::WebView* web = openWebScreen(WebScreen(screen), root);
+        QVERIFY(web);
+        auto closeRecovery = qScopeGuard([&] { qDeleteAll(root.presented); });
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(web, QLatin1Char('/') + path), kPageTimeout);
+        QCOMPARE(web->isJavaScriptEnabled(), runs);
+        if (runs) {
+            QTRY_COMPARE(web->title(), QStringLiteral("脚本改的题"));
+        } else {
+            QTRY_COMPARE(web->title(), QStringLiteral("页面原题"));
+            QTest::qWait(300);
+            QCOMPARE(web->title(), QStringLiteral("页面原题"));
+        }
+    }
+
+    // Every web screen stays on the site it was opened for: a link, a
+    // frame inside the page and a redirect to another port of this machine
+    // reach nothing there, while the site's own frames still load.
+    void otherSitesAreNotLoaded_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("kind");
+        for (const auto& [name, screen] : { std::pair { "terms", WebScreen::Terms },
+                 std::pair { "recovery", WebScreen::Recovery }, std::pair { "partner login", WebScreen::Partner } }) {
+            for (const char* kind : { "link", "frame", "redirect" })
+                QTest::addRow("%s: %s", name, kind) << int(screen) << QString::fromLatin1(kind);
+        }
+    }
+
+    void otherSitesAreNotLoaded()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, kind);
+        testsupport::LocalHttpServer elsewhere;
+        elsewhere.serveCanned(QStringLiteral("/elsewhere"), htmlPage(QStringLiteral("别处"), QStringLiteral("<p>别处</p>")).toUtf8(),
+            200, "text/html; charset=utf-8");
+        const QString away = elsewhere.url(QStringLiteral("/elsewhere")).toString();
+        const QString path = pagePath(WebScreen(screen));
+        // Links cover the whole page, so that a tap anywhere follows them.
+        const auto wholePageLink = [](const QString& to) {
+            return htmlPage(QStringLiteral("页面原题"),
+                QStringLiteral("<a href=\"%1\" style=\"position:fixed;left:0;top:0;right:0;bottom:0;"
+                               "display:block;font-size:40px\">链接</a>").arg(to));
+        };
+        const QString nextPage = QStringLiteral("z/event/1.html");
+        if (kind == QLatin1String("link")) {
+            // A link to another page of the site first, then from there one
+            // to elsewhere.
+            m_site->setFault(path, devsite::FaultRule::page(wholePageLink(QLatin1Char('/') + nextPage)));
+            m_site->setFault(nextPage, devsite::FaultRule::page(wholePageLink(away)));
+        } else if (kind == QLatin1String("frame")) {
+            m_site->setFault(path, devsite::FaultRule::page(htmlPage(QStringLiteral("页面原题"),
+                QStringLiteral("<iframe src=\"%1\"></iframe><iframe src=\"/z/app/mobile/ipad.html\"></iframe>")
+                    .arg(away))));
+        } else {
+            m_site->setFault(path, devsite::FaultRule::redirectTo(away));
+        }
+        RecordingRoot root(m_owner.get());
+        platform::WebView* web = openWebScreen(WebScreen(screen), root);
+        QVERIFY(web);
+        auto closeRecovery = qScopeGuard([&] { qDeleteAll(root.presented); });
+
+        if (kind == QLatin1String("redirect")) {
+            QTRY_VERIFY_WITH_TIMEOUT(requestsTo(*m_site, path) == 1 && !web->isLoading(), kPageTimeout);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(loaded(web, QLatin1Char('/') + path), kPageTimeout);
+            if (kind == QLatin1String("frame")) {
+                // The site's own frame is loaded with the page.
+                QCOMPARE(requestsTo(*m_site, "z/app/mobile/ipad.html"), 1);
+            } else {
+                // The site's own link is followed. The finger waits for the
+                // busy indicator to go and the page to show; a tap on a page
+                // not yet drawn is tapped again, as a person would.
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        if (loaded(web, QLatin1Char('/') + nextPage))
+                            return true;
+                        if (!loaded(web, QLatin1Char('/') + path)
+                            || !web->findChildren<platform::ProgressHUD*>().isEmpty())
+                            return false;
+                        QTest::qWait(500);
+                        return person::tap(web) && QTest::qWaitFor([&] { return web->isLoading(); }, 1000);
+                    },
+                    kPageTimeout));
+                QTRY_VERIFY_WITH_TIMEOUT(loaded(web, QLatin1Char('/') + nextPage)
+                        && web->findChildren<platform::ProgressHUD*>().isEmpty(),
+                    kPageTimeout);
+                QTest::qWait(500);
+                PERSON_TAP(web);
+            }
+        }
+        // Given the time a page on this machine takes, nothing comes.
+        QTest::qWait(1500);
+        QCOMPARE(elsewhere.countFor(QStringLiteral("/elsewhere")), 0);
+        QVERIFY(web->url().port() != elsewhere.port());
+        QVERIFY(web->title() != QStringLiteral("别处"));
     }
 
     void termsPage()

@@ -52,10 +52,22 @@ void tst_MainRoad::cleanup()
 
 void tst_MainRoad::cleanupTestCase()
 {
+    // The app ends as a person ends it, by closing its window, so that its
+    // own ending (and a sanitized build's leak check at exit) runs as it
+    // does for a user.
+    bool closed = true;
+    if (m_app.isRunning())
+        closed = m_x.closeWindow(QStringLiteral("Inkfox")) && m_app.waitForExit(60000);
     m_app.kill();
     m_site.stop();
     m_x.close();
     m_xserver.stop();
+    QVERIFY2(closed, "the app did not end after its window was closed");
+    // A sanitized build reports into the app's log, of either run.
+    const QStringList reports = sanitizerReports(m_shotsRoot + QStringLiteral("/app.log"));
+    QVERIFY2(reports.isEmpty(),
+        qPrintable(QStringLiteral("the app's log holds sanitizer reports (see %1/app.log):\n%2")
+                       .arg(m_shotsRoot, reports.join(QLatin1Char('\n')))));
 }
 
 // Screens -------------------------------------------------------------------------

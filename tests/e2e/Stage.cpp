@@ -27,6 +27,22 @@ bool waitUntil(const std::function<bool()>& cond, int timeoutMs, int pollMs)
     }
 }
 
+QStringList sanitizerReports(const QString& logPath)
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression report(QStringLiteral(
+        "^(==\\d+==\\s*)?(ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer)|: runtime error: "));
+    QStringList found;
+    while (!log.atEnd()) {
+        const QString line = QString::fromLocal8Bit(log.readLine()).trimmed();
+        if (report.match(line).hasMatch())
+            found << line;
+    }
+    return found;
+}
+
 namespace {
 
 // Waits for a line on the process's standard output that matches pattern;

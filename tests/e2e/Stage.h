@@ -19,6 +19,10 @@
 // timeoutMs pass. True when it held.
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs, int pollMs = 100);
 
+// The first line of every report a sanitizer (address, leak, undefined
+// behaviour, thread) wrote into the log at logPath; none for a clean log.
+QStringList sanitizerReports(const QString& logPath);
+
 // A virtual X server at 1024x768, on a display number it picks itself.
 class XServer {
 public:

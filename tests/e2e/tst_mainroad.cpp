@@ -316,9 +316,17 @@ void tst_MainRoad::step6_downloadAndReadOffline()
     const std::optional<QRect> comic = waitForText(kContent, m_comicName, 10000, 14, 18);
     QVERIFY(comic);
     m_x.tap(comic->center());
-    const std::optional<QRect> detailRow = waitForText(kComicPage, m_chapterName, 15000, 16, 20);
-    QVERIFY2(detailRow, "the downloaded comic's chapter list does not show");
-    QVERIFY(waitForStill(kScreen, 10000));
+    // The detail panel slides in and its chapter rows fill in as it comes;
+    // on a slow machine (or a sanitized build) both take their time. The
+    // row is looked for, and tapped, where it lies once the panel is at
+    // rest: a place read during the slide is not where it ends.
+    std::optional<QRect> detailRow;
+    QVERIFY2(waitUntil([&] {
+        if (!waitForStill(kComicPage, 5000))
+            return false;
+        detailRow = waitForText(kComicPage, m_chapterName, 1000, 16, 20);
+        return detailRow.has_value() && waitForStill(kComicPage, 5000);
+    }, 60000, 0), "the downloaded comic's chapter list does not show");
     shot(QStringLiteral("download-detail"));
     m_x.tap(detailRow->center());
     // The reader opens where the reading stopped; Home goes to the first

@@ -82,6 +82,8 @@ enum class Fault {
     SetTexts,        // every member named in `pattern` (names split by ","), at any depth, becomes the text `text`
     NullItems,       // every element of the top-level list named `pattern` ("data" by default) becomes null
     NullFields,      // every member that is no object or list, at any depth, becomes null (only those named in `pattern`, split by ",", when given)
+    HtmlPage,        // HTTP 200 with `text` as the whole HTML page (a page of hostile or unusual content)
+    Redirect,        // HTTP 302 to the address `text`
 };
 
 struct FaultRule {
@@ -90,7 +92,7 @@ struct FaultRule {
     int count = -1;   // how many requests it hits; -1 = until cleared
     int amount = 1;   // for the page-list modes, LargeBody (MB), Drip (ms a byte) and SetNumbers
     QString pattern;  // for UnsafeId and DropField; the member names for SetNumbers and SetTexts
-    QString text;     // for SetTexts
+    QString text;     // for SetTexts; the page of HtmlPage; the address of Redirect
 
     // Every member named in `names` (split by ","), at any depth, set to `number`.
     static FaultRule numbers(const QString& names, int number)
@@ -108,6 +110,22 @@ struct FaultRule {
         rule.mode = Fault::SetTexts;
         rule.pattern = names;
         rule.text = text;
+        return rule;
+    }
+    // The answer replaced by the HTML page `html`.
+    static FaultRule page(const QString& html)
+    {
+        FaultRule rule;
+        rule.mode = Fault::HtmlPage;
+        rule.text = html;
+        return rule;
+    }
+    // The answer replaced by a redirect to `address`.
+    static FaultRule redirectTo(const QString& address)
+    {
+        FaultRule rule;
+        rule.mode = Fault::Redirect;
+        rule.text = address;
         return rule;
     }
 };

@@ -9,6 +9,7 @@
 #include <QSGRendererInterface>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -112,10 +113,16 @@ public:
     void stop() override { m_view->stop(); }
     QUrl url() const override { return m_view->url(); }
     QString title() const override { return m_view->title(); }
+    void setJavaScriptEnabled(bool on) override
+    {
+        m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, on);
+    }
     void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) override
     {
         QPointer<QWebEngineView> view = m_view;
-        m_page->runJavaScript(script, [view, done](const QVariant& result) {
+        // The app's own scripts run apart from the page's, and whether or
+        // not the page may run its own.
+        m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [view, done](const QVariant& result) {
             if (view && done)
                 done(result);
         });
