@@ -359,16 +359,17 @@ QStringList pinned(const char* variable, const char* fallback, const QStringList
 }
 
 // Another program writing 2 GB to the disk of `folder` over and over, from
-// construction to destruction.
+// construction to destruction (or until this program ends).
 class DiskWriter {
 public:
     explicit DiskWriter(const QString& folder)
         : m_file(folder + QStringLiteral("/writer.bin"))
     {
         m_process.start(QStringLiteral("sh"),
-            { "-c", QStringLiteral("while :; do dd if=/dev/zero of='%1' bs=1M count=2048 conv=notrunc status=none "
-                                   "|| exit 1; done")
-                        .arg(m_file) });
+            { "-c", QStringLiteral("while kill -0 %2 2>/dev/null; do dd if=/dev/zero of='%1' bs=1M count=2048 "
+                                   "conv=notrunc status=none || exit 1; done")
+                        .arg(m_file)
+                        .arg(QCoreApplication::applicationPid()) });
         m_process.waitForStarted();
         // The first gigabyte is dirty before the app starts.
         QElapsedTimer t;
