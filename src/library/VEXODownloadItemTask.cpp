@@ -39,20 +39,42 @@ QString VEXODownloadItemTask::chapterFolder() const
     return VEXOPersistenceManager::chapterDirWithComicId(m_chapter.comicId(), m_chapter.chapterId());
 }
 
+namespace {
+
+// Flushes one file's bytes (and its size) to the disk. `directory`: a
+// folder, whose entries are flushed instead.
+bool syncPath(const QString& path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool ok = (directory ? ::fsync(fd) : ::fdatasync(fd)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 bool VEXODownloadItemTask::syncChapterFolder() const
 {
     const QString folder = chapterFolder();
     if (folder.isEmpty())
         return false;
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
+    const QString comicId = m_chapter.comicId();
+    const QString chapterId = m_chapter.chapterId();
+    // The chapter's own files only, each on its own: a sync of the whole
+    // file system would also wait for whatever any other program left
+    // unwritten on it. Every item of the page list, also those stored by an
+    // earlier run, since the finished row vouches for all of them.
+    if (!syncPath(VEXOPersistenceManager::chapterInfoFileWithComicId(comicId, chapterId), false))
         return false;
-    // One sync of the file system that holds the folder: every file of the
-    // chapter and every name renamed into place reach the disk together,
-    // with one flush of the device rather than one for each file.
-    const bool ok = ::syncfs(dir) == 0;
-    ::close(dir);
-    return ok;
+    for (const QString& pageId : m_head->pageIds()) {
+        if (!syncPath(VEXOPersistenceManager::pageFileWithComicId(comicId, chapterId, pageId), false)
+            || !syncPath(VEXOPersistenceManager::tucaoFileWithComicId(comicId, chapterId, pageId), false))
+            return false;
+    }
+    // Then the folder, which holds the names the files were renamed to.
+    return syncPath(folder, true);
 }
 
 bool VEXODownloadItemTask::isDiskFullAt(const QString& path)
@@ -72,7 +94,7 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
         break;
     case Step::Finish:
         // Pages are written without a sync each; the chapter's files reach
-        // the disk together before the chapter is marked finished.
+        // the disk before the chapter is marked finished.
         if (!syncChapterFolder()) {
             qWarning() << "download: the chapter's files could not be synced";
             report(false, false);
@@ -253,8 +275,10 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
         return;
     const VEXOTucaoFetch::Result fetched = VEXOTucaoFetch::fetchTucaoList(m_snapshot.commonItems, m_page.pageId(),
         kPageSize, [this, &worker](const std::function<void()>& send) {
-            // Rank 1: after every page image added before it has transferred.
-            const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot(1);
+            // In the queue's order, behind the page images added before it:
+            // it goes out as soon as a slot is free, even while the
+            // chapter's last images are still arriving.
+            const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot();
             if (!slot.isHeld() || !isLive() || QThread::currentThread()->isInterruptionRequested())
                 return false;
             send();
