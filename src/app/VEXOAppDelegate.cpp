@@ -150,8 +150,9 @@ bool VEXOAppDelegate::didFinishLaunching()
     m_appStatus = &global.appStatus();
     // Files found empty are lost records only where the app has run before.
     platform::LocalDataLosses::shared().setHomeRanBefore(m_appStatus->appOpenCount() > 0);
+    // Counted now, written once the first frame is out: the write syncs the
+    // file to the disk, which must not hold up the first frame.
     m_appStatus->setAppOpenCount(m_appStatus->appOpenCount() + 1);
-    global.saveAppStatus();
     m_launchSteps << QStringLiteral("global data");
     // The reading preferences are read now, so that damage to them is found
     // and told with the other losses at start, not when a screen first asks.
@@ -216,6 +217,8 @@ void VEXOAppDelegate::afterFirstFrame()
     m_firstFrameFallback.stop();
     if (QWindow* handle = m_window ? m_window->windowHandle() : nullptr)
         handle->removeEventFilter(this);
+    VEXOAppGlobalData::shareAppGlobalData().saveAppStatus();
+    emit firstFrameShown();
     if (VEXOAppGlobalData::shareAppGlobalData().readLoginKey()) {
         m_launchSteps << QStringLiteral("login key");
         // The user view shows the stored user now that its key is known.
