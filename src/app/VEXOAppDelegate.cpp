@@ -14,6 +14,7 @@
 #include "library/VEXODownloadManager.h"
 #include "platform/AlertView.h"
 #include "platform/FeedbackClient.h"
+#include "platform/FirstFrame.h"
 #include "platform/ImageLibrary.h"
 #include "platform/Fonts.h"
 #include "platform/NotificationCenter.h"
@@ -90,6 +91,10 @@ VEXOAppDelegate::VEXOAppDelegate(QObject* parent)
 
 VEXOAppDelegate::~VEXOAppDelegate()
 {
+    // Gone before its first frame: what waited for it is not held back for
+    // ever.
+    if (!m_firstFrameDone && platform::FirstFrame::isHeld())
+        platform::FirstFrame::release();
     if (&VEXOApplicationShell::shared() == this)
         VEXOApplicationShell::setShared(nullptr);
     delete m_window;
@@ -104,6 +109,8 @@ VEXOAppDelegate* VEXOAppDelegate::sharedDelegate()
 
 bool VEXOAppDelegate::didFinishLaunching()
 {
+    // What can wait for the first frame waits for it (see afterFirstFrame).
+    platform::FirstFrame::hold();
     // Where the services answer: the application server (a setting).
     const QUrl server(VEXOSystemConfig::getWebServiceUrlBase());
     NetworkReachability::setDefaultMonitorUrl(server);
@@ -217,6 +224,7 @@ void VEXOAppDelegate::afterFirstFrame()
     m_firstFrameFallback.stop();
     if (QWindow* handle = m_window ? m_window->windowHandle() : nullptr)
         handle->removeEventFilter(this);
+    platform::FirstFrame::release();
     VEXOAppGlobalData::shareAppGlobalData().saveAppStatus();
     emit firstFrameShown();
     if (VEXOAppGlobalData::shareAppGlobalData().readLoginKey()) {
