@@ -17,7 +17,9 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,15 +43,41 @@ QString VEXODownloadItemTask::chapterFolder() const
 
 namespace {
 
-// Flushes one file's bytes (and its size) to the disk. `directory`: a
-// folder, whose entries are flushed instead.
-bool syncPath(const QString& path, bool directory)
+// Syncs `files` (each to the disk, bytes and size) and then `folder`. Every
+// file's bytes are handed to the disk first, all together, and only then is
+// each file synced: the syncs find their bytes on their way or written, and
+// the first one's journal commit carries the others' sizes, so a chapter
+// costs about one commit rather than one for each file.
+bool syncFilesAndFolder(const QStringList& files, const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
-    if (fd < 0)
+    constexpr qsizetype kBatch = 64; // files open at once
+    for (qsizetype from = 0; from < files.size(); from += kBatch) {
+        std::vector<int> fds;
+        bool ok = true;
+        for (qsizetype i = from; i < std::min(files.size(), from + kBatch) && ok; ++i) {
+            const int fd = ::open(QFile::encodeName(files.at(i)).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                ok = false;
+                break;
+            }
+            fds.push_back(fd);
+#if defined(Q_OS_LINUX)
+            // Starts the write-out without waiting for it.
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        }
+        for (const int fd : fds) {
+            ok = ok && ::fdatasync(fd) == 0;
+            ::close(fd);
+        }
+        if (!ok)
+            return false;
+    }
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
         return false;
-    const bool ok = (directory ? ::fsync(fd) : ::fdatasync(fd)) == 0;
-    ::close(fd);
+    const bool ok = ::fsync(dir) == 0;
+    ::close(dir);
     return ok;
 }
 
@@ -65,16 +93,14 @@ bool VEXODownloadItemTask::syncChapterFolder() const
     // The chapter's own files only, each on its own: a sync of the whole
     // file system would also wait for whatever any other program left
     // unwritten on it. Every item of the page list, also those stored by an
-    // earlier run, since the finished row vouches for all of them.
-    if (!syncPath(VEXOPersistenceManager::chapterInfoFileWithComicId(comicId, chapterId), false))
-        return false;
+    // earlier run, since the finished row vouches for all of them; then the
+    // folder, which holds the names the files were renamed to.
+    QStringList files { VEXOPersistenceManager::chapterInfoFileWithComicId(comicId, chapterId) };
     for (const QString& pageId : m_head->pageIds()) {
-        if (!syncPath(VEXOPersistenceManager::pageFileWithComicId(comicId, chapterId, pageId), false)
-            || !syncPath(VEXOPersistenceManager::tucaoFileWithComicId(comicId, chapterId, pageId), false))
-            return false;
+        files << VEXOPersistenceManager::pageFileWithComicId(comicId, chapterId, pageId)
+              << VEXOPersistenceManager::tucaoFileWithComicId(comicId, chapterId, pageId);
     }
-    // Then the folder, which holds the names the files were renamed to.
-    return syncPath(folder, true);
+    return syncFilesAndFolder(files, folder);
 }
 
 bool VEXODownloadItemTask::isDiskFullAt(const QString& path)
