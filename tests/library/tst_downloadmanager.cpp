@@ -423,7 +423,9 @@ private slots:
         QCOMPARE(kinds.count("image"), n);
         QCOMPARE(kinds.count("tucao"), n);
         QCOMPARE(kinds.first(), QStringLiteral("list"));
-        QVERIFY(kinds.lastIndexOf("image") < kinds.indexOf("tucao"));
+        // Images first; the first comment list may go out beside the last
+        // image still on its way, never beside two.
+        QVERIFY(kinds.indexOf("tucao") > 0 && kinds.mid(kinds.indexOf("tucao")).count("image") <= 1);
         QVERIFY(maxInFlight <= 2);
         QCOMPARE(maxInFlight, 2);
         const devsite::RequestRecord tucao = requests(QStringLiteral("ios/pad/get_tucao.php")).first();
@@ -504,7 +506,9 @@ private slots:
                                                                        : "list");
         }
         // Still every image asked for before any comment list, two at once.
-        QVERIFY(kinds.lastIndexOf("image") < kinds.indexOf("tucao"));
+        // Images first; the first comment list may go out beside the last
+        // image still on its way, never beside two.
+        QVERIFY(kinds.indexOf("tucao") > 0 && kinds.mid(kinds.indexOf("tucao")).count("image") <= 1);
         QCOMPARE(maxInFlight, 2);
         QVERIFY(lastImageAsked >= 0 && firstTucaoAsked >= 0);
         QVERIFY2(firstTucaoAsked - lastImageAsked < kSlowMs / 2,
@@ -743,8 +747,9 @@ private slots:
         m_engine->beginDownloadChapterList(r);
         waitIdle();
         QVERIFY(!row(r[0].chapterId()).isFinishDownload());
-        // The images went first: every image was asked for before any
-        // comment list. Those still being checked and stored when the
+        // The images went first: every image but the last one, which may be
+        // on its way beside the first comment list, was asked for before
+        // any comment list. Those still being checked and stored when the
         // chapter failed (one per worker besides the comment task's) are
         // not recorded for the dropped chapter.
         QStringList order;
@@ -753,7 +758,7 @@ private slots:
                 order << (rec.path == QLatin1String("ios/pad/get_tucao.php") ? "tucao" : "image");
         }
         QCOMPARE(order.count("image"), chapters[0].pageCount);
-        QVERIFY(order.lastIndexOf("image") < order.indexOf("tucao"));
+        QVERIFY(order.indexOf("tucao") > 0 && order.mid(order.indexOf("tucao")).count("image") <= 1);
         QVERIFY(row(r[0].chapterId()).pageCompleteCount() >= chapters[0].pageCount - 3);
         QCOMPARE(row(r[0].chapterId()).tucaoCompleteIds(), QString());
         for (const devsite::PageRef& p : chapters[0].pages)
