@@ -505,9 +505,8 @@ private slots:
                     : r.path == QLatin1String("ios/pad/get_tucao.php") ? "tucao"
                                                                        : "list");
         }
-        // Still every image asked for before any comment list, two at once.
-        // Images first; the first comment list may go out beside the last
-        // image still on its way, never beside two.
+        // Still images first: the first comment list may go out beside the
+        // slow last image, never beside two; two transfers at once.
         QVERIFY(kinds.indexOf("tucao") > 0 && kinds.mid(kinds.indexOf("tucao")).count("image") <= 1);
         QCOMPARE(maxInFlight, 2);
         QVERIFY(lastImageAsked >= 0 && firstTucaoAsked >= 0);
