@@ -33,10 +33,14 @@ struct Site {
 
     // Starts build/devsite/inkfox-devsite on a free port with the demo seed
     // and its test controls, and waits for it to name its address.
-    bool start(const QString& dataDir)
+    // `launcher`: a command to start it under (e.g. taskset with its cores).
+    bool start(const QString& dataDir, const QStringList& launcher = {})
     {
-        process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../devsite/inkfox-devsite"));
-        process.setArguments({ "--port", "0", "--data", dataDir, "--seed", "1", "--test-controls" });
+        QStringList command = launcher;
+        command << QCoreApplication::applicationDirPath() + QStringLiteral("/../devsite/inkfox-devsite") << "--port"
+                << "0" << "--data" << dataDir << "--seed" << "1" << "--test-controls";
+        process.setProgram(command.takeFirst());
+        process.setArguments(command);
         process.start();
         if (!process.waitForStarted(10000))
             return false;

@@ -17,11 +17,24 @@
 // each round the engine, curl and the client take turns, so a slow spell of
 // the machine falls on all three.
 //
-// Printed from one run: pages a second against curl at 0 ms (goal at least
-// 0.5), CPU per page against curl at 0 ms (goal at most 5) and pages a
-// second against curl at 20 ms (goal at least 0.9).
+// A third set of rounds runs at 0 ms while another program writes 2 GB to
+// the same disk over and over (dd into the scratch folder), and times each
+// chapter's end in the app: from the first sync of a file of the chapter
+// folder to the return of the sync of the folder itself (goal at most
+// 50 ms). The app's sync calls are timed by this program's own fdatasync,
+// fsync and syncfs, which take the C library's place and hand each call on.
 //
-//   build/bench/bench_download [rounds [0|20]]     (default 5 rounds, both)
+// The app and curl run pinned to the same cores (BENCH_APP_CPUS, default
+// "0-1"), the site to others (BENCH_SITE_CPUS, default "2-3"). Before the
+// timed rounds every URL is fetched once, so the site has drawn every page
+// before the first round and serves all rounds alike.
+//
+// Printed from one run: pages a second against curl at 0 ms (goal at least
+// 0.5), CPU per page against curl at 0 ms (goal at most 5), pages a second
+// against curl at 20 ms (goal at least 0.95) and the chapter ends beside the
+// writer (goal at most 50 ms).
+//
+//   build/bench/bench_download [rounds [0|20|w]]     (default 5 rounds, all)
 //
 // BENCH_DOWNLOAD_WRAP names a command to run the app under (a profiler).
 
@@ -34,12 +47,14 @@
 #include "platform/ImageButton.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TabletWindow.h"
+#include "store/VEXOPersistenceManager.h"
 
 #include "devsite/DevSite.h"
 
 #include "SiteProcess.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -53,9 +68,99 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <dlfcn.h>
 #include <memory>
+#include <mutex>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Chapter ends timed in the app ---------------------------------------------
+
+struct ChapterEnds {
+    std::mutex mutex;
+    bool on = false;
+    QByteArray folderRoot; // the comic-book folder, as the kernel names it
+    std::vector<double> ms;
+};
+
+ChapterEnds& chapterEnds()
+{
+    static ChapterEnds ends;
+    return ends;
+}
+
+// When this thread's current chapter end began (0: none begun).
+thread_local std::chrono::steady_clock::time_point t_endBegan {};
+
+QByteArray pathOfFd(int fd)
+{
+    char buffer[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer - 1);
+    return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+}
+
+// Runs the C library's `name` on `fd`, timing it as part of a chapter end
+// when `fd` is in a chapter folder: a sync of a folder (or of the whole
+// file system from it) closes the end.
+int timedSync(const char* name, int fd)
+{
+    using Fn = int (*)(int);
+    static std::mutex lookUp;
+    Fn real = nullptr;
+    {
+        std::lock_guard lock(lookUp);
+        real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+    }
+    ChapterEnds& ends = chapterEnds();
+    QByteArray root;
+    {
+        std::lock_guard lock(ends.mutex);
+        if (ends.on)
+            root = ends.folderRoot;
+    }
+    if (root.isEmpty())
+        return real(fd);
+    const QByteArray path = pathOfFd(fd);
+    if (!path.startsWith(root + '/'))
+        return real(fd);
+    const auto began = std::chrono::steady_clock::now();
+    if (t_endBegan == std::chrono::steady_clock::time_point {})
+        t_endBegan = began;
+    const int result = real(fd);
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    if (folder || qstrcmp(name, "syncfs") == 0) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_endBegan).count();
+        t_endBegan = {};
+        std::lock_guard lock(ends.mutex);
+        ends.ms.push_back(ms);
+    }
+    return result;
+}
+
+} // namespace
+
+extern "C" int fdatasync(int fd)
+{
+    return timedSync("fdatasync", fd);
+}
+
+extern "C" int fsync(int fd)
+{
+    return timedSync("fsync", fd);
+}
+
+extern "C" int syncfs(int fd)
+{
+    return timedSync("syncfs", fd);
+}
 
 namespace {
 
@@ -105,7 +210,9 @@ int appFail(const char* what)
 }
 
 // Runs the app, downloads the whole comic through its comic page and prints
-// "run <seconds> <cpu seconds> <finished chapters> <peak added kB>".
+// "run <seconds> <cpu seconds> <finished chapters> <peak added kB>", then
+// "ends <ms> <ms> ..." for the chapter ends (the comic folder's path is
+// taken as the kernel gives it back: INKFOX_HOME holds no links).
 int runApp(int argc, char** argv, const QString& comicId)
 {
     QApplication app(argc, argv);
@@ -145,6 +252,12 @@ int runApp(int argc, char** argv, const QString& comicId)
         QStringLiteral("DownloadFinishNotification"), [&](const platform::Notification&) { ++finished; });
     QTimer::singleShot(kRunDeadlineMs, &loop, &QEventLoop::quit);
 
+    {
+        const QByteArray root = QFile::encodeName(QDir(VEXOPersistenceManager::comicDirWithComicId(comicId)).absolutePath());
+        std::lock_guard lock(chapterEnds().mutex);
+        chapterEnds().folderRoot = root;
+        chapterEnds().on = !root.isEmpty();
+    }
     const qint64 idle = statusKb("VmRSS");
     const bool peakReset = resetPeak();
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
@@ -157,6 +270,14 @@ int runApp(int argc, char** argv, const QString& comicId)
     const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     const qint64 peak = peakReset ? statusKb("VmHWM") - idle : -1;
     std::printf("run %.3f %.3f %d %lld\n", seconds, cpu, finished, static_cast<long long>(peak));
+    {
+        std::lock_guard lock(chapterEnds().mutex);
+        chapterEnds().on = false;
+        std::printf("ends");
+        for (double ms : chapterEnds().ms)
+            std::printf(" %.2f", ms);
+        std::printf("\n");
+    }
     std::fflush(stdout);
     return 0;
 }
@@ -222,6 +343,51 @@ struct Run {
     double cpu = 0;
     bool complete = true;
     qint64 peakAddedKb = -1;
+    std::vector<double> chapterEndsMs;
+};
+
+// The command that runs `program` on the cores `variable` names (or
+// `fallback`), when taskset is there.
+QStringList pinned(const char* variable, const char* fallback, const QStringList& command)
+{
+    const QString cpus = qEnvironmentVariableIsEmpty(variable) ? QString::fromLatin1(fallback)
+                                                               : qEnvironmentVariable(variable);
+    static const bool haveTaskset = QProcess::execute(QStringLiteral("taskset"), { "-c", "0", "true" }) == 0;
+    if (!haveTaskset || cpus.isEmpty())
+        return command;
+    return QStringList { QStringLiteral("taskset"), QStringLiteral("-c"), cpus } + command;
+}
+
+// Another program writing 2 GB to the disk of `folder` over and over, from
+// construction to destruction (or until this program ends).
+class DiskWriter {
+public:
+    explicit DiskWriter(const QString& folder)
+        : m_file(folder + QStringLiteral("/writer.bin"))
+    {
+        m_process.start(QStringLiteral("sh"),
+            { "-c", QStringLiteral("while kill -0 %2 2>/dev/null; do dd if=/dev/zero of='%1' bs=1M count=2048 "
+                                   "conv=notrunc status=none || exit 1; done")
+                        .arg(m_file)
+                        .arg(QCoreApplication::applicationPid()) });
+        m_process.waitForStarted();
+        // The first gigabyte is dirty before the app starts.
+        QElapsedTimer t;
+        t.start();
+        while (QFileInfo(m_file).size() < 1024LL * 1024 * 1024 && t.elapsed() < 60000
+            && m_process.state() == QProcess::Running)
+            QThread::msleep(50);
+    }
+    ~DiskWriter()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+        QFile::remove(m_file);
+    }
+
+private:
+    QString m_file;
+    QProcess m_process;
 };
 
 Run runCurl(const Workload& w, const QString& scratch)
@@ -237,7 +403,9 @@ Run runCurl(const Workload& w, const QString& scratch)
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
-    curl.start(QStringLiteral("curl"), { "-s", "--parallel", "--parallel-max", "2", "-K", config });
+    QStringList command = pinned("BENCH_APP_CPUS", "0-1",
+        { QStringLiteral("curl"), "-s", "--parallel", "--parallel-max", "2", "-K", config });
+    curl.start(command.takeFirst(), command);
     // The site runs in its own process, so waiting here blocks nothing.
     curl.waitForFinished(kRunDeadlineMs);
     run.seconds = t.elapsed() / 1000.0;
@@ -291,6 +459,7 @@ Run runEngine(const Workload& w, const QUrl& base)
     // output.
     QStringList command = QString::fromLocal8Bit(qgetenv("BENCH_DOWNLOAD_WRAP")).split(' ', Qt::SkipEmptyParts);
     command << QCoreApplication::applicationFilePath() << QStringLiteral("--app") << w.comicId;
+    command = pinned("BENCH_APP_CPUS", "0-1", command);
     app.start(command.takeFirst(), command);
     if (!app.waitForFinished(kRunDeadlineMs + 60000)) {
         app.kill();
@@ -304,6 +473,10 @@ Run runEngine(const Workload& w, const QUrl& base)
             run.cpu = f[2].toDouble();
             run.complete = f[3].toInt() == w.chapters.size();
             run.peakAddedKb = f[4].toLongLong();
+        }
+        if (!f.isEmpty() && f[0] == "ends") {
+            for (qsizetype i = 1; i < f.size(); ++i)
+                run.chapterEndsMs.push_back(f[i].toDouble());
         }
     }
     if (run.seconds <= 0)
@@ -328,7 +501,9 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const int onlyLatency = argc > 2 ? atoi(argv[2]) : -1;
+    // "0", "20" or "w": one set of rounds only.
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    const int onlyMode = only == "0" ? 0 : only == "20" ? 1 : only == "w" ? 2 : -1;
     qputenv("INKFOX_SECRET_BACKEND", "file");
     QTemporaryDir scratch;
     qputenv("INKFOX_HOME", scratch.filePath(QStringLiteral("home")).toUtf8());
@@ -336,7 +511,7 @@ int main(int argc, char* argv[])
 
     Workload w = chooseWorkload(dataDir);
     Site site;
-    if (w.chapters.size() != kChapters || !site.start(dataDir)) {
+    if (w.chapters.size() != kChapters || !site.start(dataDir, pinned("BENCH_SITE_CPUS", "2-3", {}))) {
         std::fprintf(stderr, "bench_download: the stand-in site did not start\n");
         return 1;
     }
@@ -356,16 +531,25 @@ int main(int argc, char* argv[])
                 "%d rounds\n",
         qPrintable(w.comicId), int(w.chapters.size()), w.pages, w.pages, sample.size() / 1024.0, rounds);
     std::fflush(stdout);
-    runCurl(w, scratch.path()); // warms the site's image cache
+    // Every page drawn and cached by the site before the first timed round,
+    // so that no round (the app's first above all) pays for the drawing.
+    runCurl(w, scratch.path());
+    runCurl(w, scratch.path());
 
     struct Figures {
         double rateRatio = 0;
         double cpuRatio = 0;
+        double endMedianMs = 0;
+        double endMaxMs = 0;
+        double endRoundMaxMs = 0; // the most one round spent in chapter ends
     };
-    Figures at[2];
-    for (int l = 0; l < 2; ++l) {
-        const int latency = l == 0 ? 0 : 20;
-        if (onlyLatency >= 0 && latency != onlyLatency)
+    // 0 ms, 20 ms, and 0 ms beside the writer.
+    const char* const modeNames[3] = { " 0 ms", "20 ms", "0 ms + 2 GB writer" };
+    Figures at[3];
+    for (int l = 0; l < 3; ++l) {
+        const int latency = l == 1 ? 20 : 0;
+        const bool writer = l == 2;
+        if (onlyMode >= 0 && l != onlyMode)
             continue;
         site.control(QStringLiteral("faults/clear"), {});
         if (latency > 0) {
@@ -373,11 +557,18 @@ int main(int argc, char* argv[])
                 site.control(QStringLiteral("fault"),
                     QStringLiteral("path=%1&mode=delay&ms=%2").arg(QLatin1String(path)).arg(latency));
         }
-        std::vector<double> engineTimes, curlTimes, clientTimes, engineCpu, curlCpu;
+        std::vector<double> engineTimes, curlTimes, clientTimes, engineCpu, curlCpu, ends;
+        double endRoundMax = 0;
         qint64 peak = 0;
         bool complete = true;
         for (int r = 0; r < rounds; ++r) {
-            const Run e = runEngine(w, site.base);
+            Run e;
+            {
+                std::unique_ptr<DiskWriter> dd;
+                if (writer)
+                    dd = std::make_unique<DiskWriter>(scratch.path());
+                e = runEngine(w, site.base);
+            }
             const Run c = runCurl(w, scratch.path());
             const double client = runClient(w);
             engineTimes.push_back(e.seconds);
@@ -387,25 +578,38 @@ int main(int argc, char* argv[])
             curlCpu.push_back(c.cpu);
             clientTimes.push_back(client);
             complete = complete && e.complete && c.complete;
-            std::printf("  %2d ms round %d: engine %.2f s, %.2f ms CPU a page%s; curl %.2f s, %.2f ms CPU a page; "
-                        "client %.2f s\n",
-                latency, r + 1, e.seconds, e.cpu * 1000 / w.pages, e.complete ? "" : " (INCOMPLETE)", c.seconds,
-                c.cpu * 1000 / w.pages, client);
+            double endSum = 0;
+            double endMax = 0;
+            for (double ms : e.chapterEndsMs) {
+                ends.push_back(ms);
+                endSum += ms;
+                endMax = std::max(endMax, ms);
+            }
+            endRoundMax = std::max(endRoundMax, endSum);
+            std::printf("  %s round %d: engine %.2f s, %.2f ms CPU a page%s; curl %.2f s, %.2f ms CPU a page; "
+                        "client %.2f s; %d chapter ends, %.0f ms in all, longest %.1f ms\n",
+                modeNames[l], r + 1, e.seconds, e.cpu * 1000 / w.pages, e.complete ? "" : " (INCOMPLETE)",
+                c.seconds, c.cpu * 1000 / w.pages, client, int(e.chapterEndsMs.size()), endSum, endMax);
             std::fflush(stdout);
         }
         const double engineRate = w.pages / median(engineTimes);
         const double curlRate = w.pages / median(curlTimes);
         const double engineCpuPage = median(engineCpu) * 1000 / w.pages;
         const double curlCpuPage = median(curlCpu) * 1000 / w.pages;
-        at[l] = { engineRate / curlRate, engineCpuPage / std::max(1e-9, curlCpuPage) };
-        std::printf("latency %2d ms: engine %.1f pages/s, curl x2 %.1f pages/s, HTTP client alone x2 %.1f pages/s "
-                    "(medians of %d)%s; CPU a page: engine %.2f ms, curl %.2f ms; peak memory added %.1f MB\n",
-            latency, engineRate, curlRate, w.pages / median(clientTimes), rounds, complete ? "" : " INCOMPLETE",
-            engineCpuPage, curlCpuPage, peak / 1024.0);
+        at[l] = { engineRate / curlRate, engineCpuPage / std::max(1e-9, curlCpuPage), median(ends),
+            ends.empty() ? 0 : *std::max_element(ends.begin(), ends.end()), endRoundMax };
+        std::printf("%s: engine %.1f pages/s, curl x2 %.1f pages/s, HTTP client alone x2 %.1f pages/s "
+                    "(medians of %d)%s; CPU a page: engine %.2f ms, curl %.2f ms; peak memory added %.1f MB; "
+                    "chapter end: median %.1f ms, longest %.1f ms\n",
+            modeNames[l], engineRate, curlRate, w.pages / median(clientTimes), rounds, complete ? "" : " INCOMPLETE",
+            engineCpuPage, curlCpuPage, peak / 1024.0, at[l].endMedianMs, at[l].endMaxMs);
         std::fflush(stdout);
     }
     std::printf("ratio pages/s vs curl at  0 ms: %.2fx (goal >= 0.5)\n", at[0].rateRatio);
     std::printf("ratio CPU a page vs curl at 0 ms: %.1fx (goal <= 5)\n", at[0].cpuRatio);
-    std::printf("ratio pages/s vs curl at 20 ms: %.2fx (goal >= 0.9)\n", at[1].rateRatio);
+    std::printf("ratio pages/s vs curl at 20 ms: %.2fx (goal >= 0.95)\n", at[1].rateRatio);
+    std::printf("chapter end beside a 2 GB writer: median %.1f ms, longest %.1f ms (goal <= 50); "
+                "at most %.0f ms of chapter ends in one round; pages/s vs curl %.2fx\n",
+        at[2].endMedianMs, at[2].endMaxMs, at[2].endRoundMaxMs, at[2].rateRatio);
     return 0;
 }

@@ -33,7 +33,8 @@
 //    before each key made windows draw again, and those frames were taken
 //    for the answer to the key.
 // 5. Memory: the resident size before the reader opens, at page 100 and
-//    300 of consecutive chapters, and after leaving it (goals: at most +5 MB
+//    300 of consecutive chapters (and what it is made of at every 50th
+//    page), and after leaving it (goals: at most +5 MB
 //    from page 100 to 300, at most +10 MB kept after leaving), read under
 //    load: [load] threads (default: one more than the machine has
 //    processors) spin meanwhile, so the page workers are preempted and
@@ -75,6 +76,9 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <optional>
 #include <thread>
 
@@ -91,6 +95,37 @@ constexpr int kTurnPages = 40;
 constexpr int kMemoryPages = 200;
 constexpr int kLatencyMs = 20;
 constexpr int kWindowMemoryPages = 300;
+
+// A field of /proc/self/status ("Threads", "RssAnon", "RssFile").
+qint64 statusField(const QByteArray& key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+// What the resident size is made of at one point of the memory read: the
+// anonymous and file-backed parts, the threads, and the allocator's heaps
+// (in use, free inside them) and its own mappings.
+void printMemoryParts(const char* when)
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 m = mallinfo2();
+    std::printf("  %s: resident %.1f MB (anonymous %.1f, files %.1f), %lld threads; allocator heaps %.1f MB "
+                "(in use %.1f, free %.1f), allocator mappings %.1f MB\n",
+        when, statusField("VmRSS") / 1024.0, statusField("RssAnon") / 1024.0, statusField("RssFile") / 1024.0,
+        statusField("Threads"), m.arena / 1048576.0, m.uordblks / 1048576.0, m.fordblks / 1048576.0,
+        m.hblkhd / 1048576.0);
+#else
+    std::printf("  %s: resident %.1f MB, %lld threads\n", when, statusField("VmRSS") / 1024.0, statusField("Threads"));
+#endif
+    std::fflush(stdout);
+}
 
 qint64 rssKb()
 {
@@ -466,6 +501,11 @@ int runWindowMode(int argc, char** argv, int rounds, int load)
             if (read == 100) {
                 waitMs(300);
                 at100 = rssKb();
+            }
+            if (read % 50 == 0) {
+                if (read != 100)
+                    waitMs(300);
+                printMemoryParts(qPrintable(QStringLiteral("page %1").arg(read)));
             }
             pressRight(reader);
         }

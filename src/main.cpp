@@ -53,14 +53,16 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    VEXOAppDelegate delegate;
     // The browser's way back from the payment page: the "inkfox" scheme runs
     // this program with --open-url, which hands the URL to this instance.
-    // Written off the main thread; it only touches the user's own folders.
-    QThreadPool::globalInstance()->start([executable = QCoreApplication::applicationFilePath()] {
-        platform::UrlSchemeRegistration::installForUser(QStringLiteral("inkfox"), executable);
+    // Written off the main thread, once the first frame is out (no payment
+    // starts before it); it only touches the user's own folders.
+    QObject::connect(&delegate, &VEXOAppDelegate::firstFrameShown, &delegate, [] {
+        QThreadPool::globalInstance()->start([executable = QCoreApplication::applicationFilePath()] {
+            platform::UrlSchemeRegistration::installForUser(QStringLiteral("inkfox"), executable);
+        });
     });
-
-    VEXOAppDelegate delegate;
     QObject::connect(&instance, &platform::SingleInstance::messageReceived, &delegate, &VEXOAppDelegate::handOver);
     delegate.didFinishLaunching();
     if (!url.isEmpty())

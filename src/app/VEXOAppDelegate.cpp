@@ -14,6 +14,7 @@
 #include "library/VEXODownloadManager.h"
 #include "platform/AlertView.h"
 #include "platform/FeedbackClient.h"
+#include "platform/FirstFrame.h"
 #include "platform/ImageLibrary.h"
 #include "platform/Fonts.h"
 #include "platform/NotificationCenter.h"
@@ -90,6 +91,10 @@ VEXOAppDelegate::VEXOAppDelegate(QObject* parent)
 
 VEXOAppDelegate::~VEXOAppDelegate()
 {
+    // Gone before its first frame: what waited for it is not held back for
+    // ever.
+    if (!m_firstFrameDone && platform::FirstFrame::isHeld())
+        platform::FirstFrame::release();
     if (&VEXOApplicationShell::shared() == this)
         VEXOApplicationShell::setShared(nullptr);
     delete m_window;
@@ -104,6 +109,8 @@ VEXOAppDelegate* VEXOAppDelegate::sharedDelegate()
 
 bool VEXOAppDelegate::didFinishLaunching()
 {
+    // What can wait for the first frame waits for it (see afterFirstFrame).
+    platform::FirstFrame::hold();
     // Where the services answer: the application server (a setting).
     const QUrl server(VEXOSystemConfig::getWebServiceUrlBase());
     NetworkReachability::setDefaultMonitorUrl(server);
@@ -150,8 +157,9 @@ bool VEXOAppDelegate::didFinishLaunching()
     m_appStatus = &global.appStatus();
     // Files found empty are lost records only where the app has run before.
     platform::LocalDataLosses::shared().setHomeRanBefore(m_appStatus->appOpenCount() > 0);
+    // Counted now, written once the first frame is out: the write syncs the
+    // file to the disk, which must not hold up the first frame.
     m_appStatus->setAppOpenCount(m_appStatus->appOpenCount() + 1);
-    global.saveAppStatus();
     m_launchSteps << QStringLiteral("global data");
     // The reading preferences are read now, so that damage to them is found
     // and told with the other losses at start, not when a screen first asks.
@@ -216,6 +224,9 @@ void VEXOAppDelegate::afterFirstFrame()
     m_firstFrameFallback.stop();
     if (QWindow* handle = m_window ? m_window->windowHandle() : nullptr)
         handle->removeEventFilter(this);
+    platform::FirstFrame::release();
+    VEXOAppGlobalData::shareAppGlobalData().saveAppStatus();
+    emit firstFrameShown();
     if (VEXOAppGlobalData::shareAppGlobalData().readLoginKey()) {
         m_launchSteps << QStringLiteral("login key");
         // The user view shows the stored user now that its key is known.

@@ -138,6 +138,9 @@ signals:
     // The start-up network probe answered and the start-up requests went
     // out (true) or the offline notice was shown (false).
     void startupNetworkChecked(bool reachable);
+    // The window has shown its first frame (or, never drawn, a second has
+    // passed): what start-up left for later may run now. Once.
+    void firstFrameShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -145,7 +148,8 @@ protected:
 private:
     void sendStartupRequests();
     // What start-up leaves until the window has shown its first frame:
-    // the stored login key and the auto-login. Runs once.
+    // the start counted on disk, the stored login key and the auto-login.
+    // Runs once.
     void afterFirstFrame();
     void autoLoginAnswered(const QString& error);
     void checkVersionAnswered(const QString& error);

@@ -6,6 +6,7 @@
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/ScrollView.h"
+#include "platform/FirstFrame.h"
 #include "platform/UserDefaults.h"
 #include "platform/ViewStyle.h"
 
@@ -153,7 +154,10 @@ void LumRefreshTableHeaderView::refreshLastUpdatedDate()
     }
     const QString text = tr("最后更新日期: %1").arg(QLocale::system().toString(*date, QLocale::ShortFormat));
     m_lastUpdatedLabel->setText(text);
-    platform::UserDefaults::standard().setValue(lastRefreshKey(), text);
+    // Kept for the next start; the write waits for the disk, so a header
+    // built for the first frame writes once that frame is out.
+    platform::FirstFrame::whenShown(
+        [text] { platform::UserDefaults::standard().setValue(lastRefreshKey(), text); });
 }
 
 void LumRefreshTableHeaderView::lumRefreshScrollViewDidScroll(platform::ScrollView* scrollView)

@@ -17,7 +17,9 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,20 +41,66 @@ QString VEXODownloadItemTask::chapterFolder() const
     return VEXOPersistenceManager::chapterDirWithComicId(m_chapter.comicId(), m_chapter.chapterId());
 }
 
+namespace {
+
+// Syncs `files` (each to the disk, bytes and size) and then `folder`. Every
+// file's bytes are handed to the disk first, all together, and only then is
+// each file synced: the syncs find their bytes on their way or written, and
+// the first one's journal commit carries the others' sizes, so a chapter
+// costs about one commit rather than one for each file.
+bool syncFilesAndFolder(const QStringList& files, const QString& folder)
+{
+    constexpr qsizetype kBatch = 64; // files open at once
+    for (qsizetype from = 0; from < files.size(); from += kBatch) {
+        std::vector<int> fds;
+        bool ok = true;
+        for (qsizetype i = from; i < std::min(files.size(), from + kBatch) && ok; ++i) {
+            const int fd = ::open(QFile::encodeName(files.at(i)).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                ok = false;
+                break;
+            }
+            fds.push_back(fd);
+#if defined(Q_OS_LINUX)
+            // Starts the write-out without waiting for it.
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        }
+        for (const int fd : fds) {
+            ok = ok && ::fdatasync(fd) == 0;
+            ::close(fd);
+        }
+        if (!ok)
+            return false;
+    }
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const bool ok = ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}
+
+} // namespace
+
 bool VEXODownloadItemTask::syncChapterFolder() const
 {
     const QString folder = chapterFolder();
     if (folder.isEmpty())
         return false;
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    // One sync of the file system that holds the folder: every file of the
-    // chapter and every name renamed into place reach the disk together,
-    // with one flush of the device rather than one for each file.
-    const bool ok = ::syncfs(dir) == 0;
-    ::close(dir);
-    return ok;
+    const QString comicId = m_chapter.comicId();
+    const QString chapterId = m_chapter.chapterId();
+    // The chapter's own files only, each on its own: a sync of the whole
+    // file system would also wait for whatever any other program left
+    // unwritten on it. Every item of the page list, also those stored by an
+    // earlier run, since the finished row vouches for all of them; then the
+    // folder, which holds the names the files were renamed to.
+    QStringList files { VEXOPersistenceManager::chapterInfoFileWithComicId(comicId, chapterId) };
+    for (const QString& pageId : m_head->pageIds()) {
+        files << VEXOPersistenceManager::pageFileWithComicId(comicId, chapterId, pageId)
+              << VEXOPersistenceManager::tucaoFileWithComicId(comicId, chapterId, pageId);
+    }
+    return syncFilesAndFolder(files, folder);
 }
 
 bool VEXODownloadItemTask::isDiskFullAt(const QString& path)
@@ -72,7 +120,7 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
         break;
     case Step::Finish:
         // Pages are written without a sync each; the chapter's files reach
-        // the disk together before the chapter is marked finished.
+        // the disk before the chapter is marked finished.
         if (!syncChapterFolder()) {
             qWarning() << "download: the chapter's files could not be synced";
             report(false, false);
@@ -253,8 +301,10 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
         return;
     const VEXOTucaoFetch::Result fetched = VEXOTucaoFetch::fetchTucaoList(m_snapshot.commonItems, m_page.pageId(),
         kPageSize, [this, &worker](const std::function<void()>& send) {
-            // Rank 1: after every page image added before it has transferred.
-            const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot(1);
+            // In the queue's order, behind the page images added before it:
+            // it goes out as soon as a slot is free, even while the
+            // chapter's last images are still arriving.
+            const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot();
             if (!slot.isHeld() || !isLive() || QThread::currentThread()->isInterruptionRequested())
                 return false;
             send();

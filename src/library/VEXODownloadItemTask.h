@@ -45,8 +45,8 @@ protected:
     // empty when the ids are unusable.
     QString chapterFolder() const;
 
-    // Syncs every file of the chapter folder, and the folder, to the disk
-    // (the file system that holds them, at once).
+    // Syncs the chapter's files (its page list, every page image and comment
+    // list of it) and then its folder to the disk, and nothing else.
     bool syncChapterFolder() const;
 
     // Notes the page as done for `kind` in the head's items and writes the

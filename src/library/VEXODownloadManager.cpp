@@ -226,6 +226,8 @@ void VEXODownloadManager::startHead()
     m_outstanding = 0;
     m_itemsQueued = false;
     if (m_queue.isEmpty()) {
+        m_prefetchedChapterId.clear();
+        m_prefetchedPages.clear();
         m_headGeneration = 0;
         m_link->setLiveGeneration(0);
         return;
@@ -234,6 +236,10 @@ void VEXODownloadManager::startHead()
     m_link->setLiveGeneration(m_headGeneration);
     auto task = std::make_unique<VEXOGetDownloadTask>(m_queue.first(), snapshot(), m_link, m_headGeneration);
     task->setTarget(this);
+    if (!m_prefetchedChapterId.isEmpty() && m_prefetchedChapterId == m_queue.first().chapterId())
+        task->setFetchedPageList(m_prefetchedPages);
+    m_prefetchedChapterId.clear();
+    m_prefetchedPages.clear();
     m_taskQueue->addOperation(std::move(task));
 }
 
@@ -317,8 +323,27 @@ void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& re
     }
     // Nothing to fetch, yet the chapter is not finished: nothing will
     // report for it, so it fails here instead of blocking the queue.
-    if (m_outstanding == 0)
+    if (m_outstanding == 0) {
         removeHead(HeadEnd::PageFailed);
+        return;
+    }
+    // The next chapter's page list, behind the head's items: asked for as
+    // soon as a slot is free, so that the next head starts with it.
+    if (m_queue.size() > 1) {
+        auto prefetch = std::make_unique<VEXODownloadPageListPrefetch>(m_queue.at(1), s, m_link, m_headGeneration);
+        prefetch->setTarget(this);
+        m_taskQueue->addOperation(std::move(prefetch));
+    }
+}
+
+void VEXODownloadManager::pageListPrefetched(const VEXODownloadTaskReport& report)
+{
+    // Kept only while it is still the list of the chapter after this head.
+    if (report.generation != m_headGeneration || m_queue.size() < 2
+        || m_queue.at(1).chapterId() != report.chapter.chapterId())
+        return;
+    m_prefetchedChapterId = report.chapter.chapterId();
+    m_prefetchedPages = report.pageTaskList;
 }
 
 void VEXODownloadManager::getDownloadTaskFail(const VEXODownloadTaskReport& report)

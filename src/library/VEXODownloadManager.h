@@ -94,6 +94,9 @@ public:
     void downloadChapterTaskFinish(const VEXODownloadTaskReport& report);
     // Every page and page-comment task ends with this one (after its report).
     void downloadItemTaskEnded(const VEXODownloadTaskReport& report);
+    // The page list of the chapter after the head (its pageTaskList), asked
+    // for while the head's items transfer.
+    void pageListPrefetched(const VEXODownloadTaskReport& report);
 
     // The generation of the head's current start; 0 while idle.
     quint64 headGeneration() const { return m_headGeneration; }
@@ -144,6 +147,10 @@ private:
     mutable int m_keysLowId = 0;
     // The head's items while they download (null before its page list).
     std::shared_ptr<VEXODownloadHeadState> m_headState;
+    // The page list of the chapter after the head, fetched ahead, for its
+    // page-list task when it becomes the head (empty id: none).
+    QString m_prefetchedChapterId;
+    QList<VEXOPageInfoDTO> m_prefetchedPages;
     // Writes the head's kept items to its row on a thread of its own, so a
     // write is never stuck behind transfers: within the interval of the
     // first unwritten item (the timer), and when the head is stopped.

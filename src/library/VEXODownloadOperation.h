@@ -50,9 +50,8 @@ public:
     // one network transfer and no longer. Slots go to the waiting
     // operations in the order they were added; a transfer of a higher
     // `rank` also waits until the lower-rank transfers of operations added
-    // before it have ended (so a chapter's comment lists follow its
-    // images). Without a gate (an operation run by hand) the slot is
-    // always held at once.
+    // before it have ended. Without a gate (an operation run by hand) the
+    // slot is always held at once.
     TransferSlot transferSlot(int rank = 0);
 
     // The queue sets the running operation's place in the adding order.

@@ -3,6 +3,7 @@
 #include "library/VEXODownloadOperation.h"
 #include "library/VEXODownloadTaskLink.h"
 
+#include <functional>
 #include <optional>
 
 class VEXODownloadManager;
@@ -29,6 +30,11 @@ public:
     const QList<VEXOPageInfoDTO>& pageTaskList() const { return m_pageTaskList; }
     const QList<VEXOPageInfoDTO>& tucaoTaskList() const { return m_tucaoTaskList; }
 
+    // The chapter's page list as the engine already had it asked for (see
+    // VEXODownloadPageListPrefetch): taken instead of asking again when no
+    // list is stored, and stored like a reply.
+    void setFetchedPageList(const QList<VEXOPageInfoDTO>& pages) { m_fetchedPages = pages; }
+
     void main(VEXODownloadWorkerContext& worker) override;
     void mainFailed() override { reportFail(); }
 
@@ -41,9 +47,13 @@ public:
     // empty, no ",", accepted by the file store, none repeated.
     static bool hasUsablePageIds(const QList<VEXOPageInfoDTO>& pages);
 
+    // The page-list request for `chapter`, run blocking in a transfer slot:
+    // none when it failed or `isLive` turned false before it went out.
+    static std::optional<QList<VEXOPageInfoDTO>> requestPageList(VEXODownloadWorkerContext& worker,
+        const VEXODownloadChapterInfoDTO& chapter, const VEXODownloadTaskSnapshot& snapshot,
+        const std::function<bool()>& isLive);
+
 private:
-    // The page-list request, run blocking: none when it failed.
-    std::optional<QList<VEXOPageInfoDTO>> requestPageList(VEXODownloadWorkerContext& worker);
     void reportFail();
 
     VEXODownloadChapterInfoDTO m_chapter;
@@ -55,4 +65,29 @@ private:
     VEXODownloadManager* m_target = nullptr;
     QList<VEXOPageInfoDTO> m_pageTaskList;
     QList<VEXOPageInfoDTO> m_tucaoTaskList;
+    std::optional<QList<VEXOPageInfoDTO>> m_fetchedPages;
+};
+
+// The page list of the chapter after the head, asked for once the head's
+// items are all in the queue, behind them: it goes out as soon as a
+// transfer slot is free, so the next head does not wait for it with both
+// slots idle. It writes nothing: the list goes back to the engine, which
+// hands it to that chapter's page-list task if the chapter becomes the next
+// head (VEXOGetDownloadTask::setFetchedPageList). Runs only while the head
+// it was added with is live; a chapter whose list is stored is not asked
+// for.
+class VEXODownloadPageListPrefetch : public VEXODownloadOperation {
+public:
+    VEXODownloadPageListPrefetch(const VEXODownloadChapterInfoDTO& chapter, const VEXODownloadTaskSnapshot& snapshot,
+        std::shared_ptr<VEXODownloadTaskLink> link, quint64 headGeneration);
+
+    void setTarget(VEXODownloadManager* target) { m_target = target; }
+    void main(VEXODownloadWorkerContext& worker) override;
+
+private:
+    VEXODownloadChapterInfoDTO m_chapter;
+    VEXODownloadTaskSnapshot m_snapshot;
+    std::shared_ptr<VEXODownloadTaskLink> m_link;
+    quint64 m_headGeneration;
+    VEXODownloadManager* m_target = nullptr;
 };

@@ -40,10 +40,19 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 
+#include <atomic>
 #include <cstdio>
+#include <dlfcn.h>
 #include <memory>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define INKFOX_COUNTS_SYNCS 0 // the sanitizers take these calls themselves
+#else
+#define INKFOX_COUNTS_SYNCS 1
+#endif
 
 namespace {
 
@@ -292,9 +301,30 @@ private slots:
         // The stand-in site answers the child from this thread's loop.
         QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, 30000);
         QCOMPARE(child.exitCode(), 0);
-        QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(),
+        QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).split('\n').value(0),
             QStringLiteral("key at the first frame=0 key after it=1"));
         QTRY_COMPARE(requestsTo("v3/app/ios/pad/member/autologin"), 1);
+    }
+
+    // A start of a home that has started before waits for the disk on its
+    // main thread only after its first frame: the start is counted on disk
+    // then.
+    void noDiskSyncBeforeTheFirstFrame()
+    {
+#if !INKFOX_COUNTS_SYNCS
+        QSKIP("the sanitizers take the calls this case counts");
+#endif
+        const auto startOnce = [] {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), { "--first-frame" });
+            // The stand-in site answers the child from this thread's loop.
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, 30000); }();
+            return QString::fromLatin1(child.readAllStandardOutput()).split('\n').value(1);
+        };
+        startOnce(); // the home has started before
+        const int before = VEXOAppGlobalData::loadAppStatus()->appOpenCount();
+        QCOMPARE(startOnce(),
+            QStringLiteral("main-thread syncs before the first frame=0 starts stored=%1").arg(before + 1));
     }
 
     void autoLoginAnswers_data()
@@ -724,18 +754,57 @@ static int secondStart(int argc, char* argv[])
     QApplication app(argc, argv);
     platform::setAnimationTimeScale(0);
     VEXOAppDelegate delegate;
+    QSignalSpy shown(&delegate, &VEXOAppDelegate::firstFrameShown);
     delegate.didFinishLaunching();
+    // The start is written once the first frame is out.
+    if (shown.isEmpty() && !shown.wait(10000))
+        return 1;
     std::printf("count=%d welcome=%d\n", VEXOAppGlobalData::loadAppStatus()->appOpenCount(),
         delegate.rootViewController()->welcomeView() ? 1 : 0);
     return 0;
 }
 
+// The disk syncs the main thread makes until the first frame (counted by
+// this program's own fdatasync, fsync and syncfs, which take the C
+// library's place in the child start below and hand each call on).
+std::atomic<bool> s_countingSyncs { false };
+std::atomic<int> s_mainThreadSyncs { 0 };
+
+#if INKFOX_COUNTS_SYNCS
+static int countedSync(const char* name, int fd)
+{
+    using Fn = int (*)(int);
+    const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+    if (s_countingSyncs && QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread())
+        ++s_mainThreadSyncs;
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    return countedSync("fdatasync", fd);
+}
+
+extern "C" int fsync(int fd)
+{
+    return countedSync("fsync", fd);
+}
+
+extern "C" int syncfs(int fd)
+{
+    return countedSync("syncfs", fd);
+}
+#endif
+
 // Whether the current user holds a login key when the first window is
-// first exposed (its first frame is drawn right then).
+// first exposed (its first frame is drawn right then), and how many disk
+// syncs the main thread made before it.
 class FirstFrameWatch : public QObject {
 public:
     bool exposed = false;
     bool keyAtFirstFrame = false;
+    int syncsBeforeFirstFrame = -1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -744,19 +813,24 @@ protected:
             && static_cast<QWindow*>(watched)->isExposed()) {
             exposed = true;
             keyAtFirstFrame = VEXOAppGlobalData::shareAppGlobalData().user().key().has_value();
+            s_countingSyncs = false;
+            syncsBeforeFirstFrame = s_mainThreadSyncs;
         }
         return false;
     }
 };
 
 // A start of the app in its own process that tells whether the login key
-// was read before the first frame, and whether it was read after it.
+// was read before the first frame, and whether it was read after it; then
+// how many disk syncs its main thread made before that frame, and the starts
+// counted on disk after it.
 static int firstFrameStart(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     platform::setAnimationTimeScale(0);
     FirstFrameWatch watch;
     app.installEventFilter(&watch);
+    s_countingSyncs = INKFOX_COUNTS_SYNCS;
     VEXOAppDelegate delegate;
     delegate.didFinishLaunching();
     QElapsedTimer waited;
@@ -767,6 +841,9 @@ static int firstFrameStart(int argc, char* argv[])
     QTest::qWait(500);
     std::printf("key at the first frame=%d key after it=%d\n", watch.keyAtFirstFrame ? 1 : 0,
         VEXOAppGlobalData::shareAppGlobalData().user().key() ? 1 : 0);
+    const std::optional<VEXOAppStatus> stored = VEXOAppGlobalData::loadAppStatus();
+    std::printf("main-thread syncs before the first frame=%d starts stored=%d\n", watch.syncsBeforeFirstFrame,
+        stored ? stored->appOpenCount() : -1);
     return 0;
 }
 

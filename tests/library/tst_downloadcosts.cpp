@@ -1,7 +1,7 @@
 // What a download costs besides its transfers: the syncs of the chapter's
 // files, the folders it makes, the writes of its row and the main thread's
 // searches for the open comic page. The suite counts the calls themselves:
-// it defines fdatasync, syncfs, mkdir and platform::viewWithTag, which take
+// it defines fdatasync, fsync, syncfs, mkdir and platform::viewWithTag, which take
 // the place of the C library's and the app library's for the whole process,
 // note each call and hand it on.
 
@@ -47,6 +47,7 @@ struct CallLog {
     std::mutex mutex;
     bool on = false;
     QHash<QString, int> syncs;  // file -> fdatasync calls
+    QHash<QString, int> fullSyncs; // file or folder -> fsync calls
     QHash<QString, int> fsSyncs; // file or folder -> syncfs calls
     QHash<QString, int> mkdirs; // folder -> mkdir calls
     QWidget* watchedRoot = nullptr;
@@ -95,6 +96,13 @@ extern "C" int fdatasync(int fd)
 {
     static const auto real = next<int (*)(int)>("fdatasync");
     note(&CallLog::syncs, [fd] { return pathOfFd(fd); });
+    return real(fd);
+}
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fsync");
+    note(&CallLog::fullSyncs, [fd] { return pathOfFd(fd); });
     return real(fd);
 }
 
@@ -183,10 +191,11 @@ private slots:
 
     void cleanupTestCase() { m_site.reset(); }
 
-    // Two chapters downloaded with a comic page open: the page images and
-    // comment files are synced together once, when their chapter is done;
-    // each chapter
-    // folder is made once; a chapter's row is written about twice a second
+    // Two chapters downloaded with a comic page open: the page list, page
+    // images and comment files are synced once each, when their chapter is
+    // done, and then the chapter folder, never the whole file system (which
+    // would wait for every other program's writes); each chapter folder is
+    // made once; a chapter's row is written about twice a second
     // at most and once when it ends, not for every item; and the engine
     // finds the open comic page without searching the view tree for each
     // item, while the page still hears of every item.
@@ -219,6 +228,7 @@ private slots:
         {
             std::lock_guard lock(calls().mutex);
             calls().syncs.clear();
+            calls().fullSyncs.clear();
             calls().fsSyncs.clear();
             calls().mkdirs.clear();
             calls().walks = 0;
@@ -232,12 +242,13 @@ private slots:
         const qint64 elapsedMs = took.elapsed();
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
 
-        QHash<QString, int> syncs, fsSyncs, mkdirs;
+        QHash<QString, int> syncs, fullSyncs, fsSyncs, mkdirs;
         int walks = 0;
         {
             std::lock_guard lock(calls().mutex);
             calls().on = false;
             syncs = calls().syncs;
+            fullSyncs = calls().fullSyncs;
             fsSyncs = calls().fsSyncs;
             mkdirs = calls().mkdirs;
             walks = calls().walks;
@@ -245,8 +256,11 @@ private slots:
         int syncCalls = 0;
         for (int n : syncs)
             syncCalls += n;
+        for (int n : fullSyncs)
+            syncCalls += n;
         for (int n : fsSyncs)
             syncCalls += n;
+        QVERIFY2(fsSyncs.isEmpty(), qPrintable(QStringLiteral("syncfs from %1").arg(fsSyncs.keys().join(", "))));
         int folderCalls = 0;
         for (const devsite::ChapterRef& c : chapters)
             folderCalls += mkdirs.value(cleanPath(VEXOPersistenceManager::chapterDirWithComicId(c.comicId, c.chapterId)));
@@ -256,18 +270,17 @@ private slots:
         for (const devsite::ChapterRef& c : chapters) {
             QVERIFY(m_db->getDownloadChapterWithChapterId(c.chapterId)->isFinishDownload());
             const QString folder = VEXOPersistenceManager::chapterDirWithComicId(c.comicId, c.chapterId);
-            QStringList itemFiles;
+            QStringList itemFiles { VEXOPersistenceManager::chapterInfoFileWithComicId(c.comicId, c.chapterId) };
             for (const devsite::PageRef& p : c.pages) {
                 itemFiles << VEXOPersistenceManager::pageFileWithComicId(c.comicId, c.chapterId, p.pageId)
                           << VEXOPersistenceManager::tucaoFileWithComicId(c.comicId, c.chapterId, p.pageId);
             }
-            // Together, once: one sync of the file system from the chapter
-            // folder when the chapter is done, none of a file on its own.
-            QCOMPARE(fsSyncs.value(cleanPath(folder)), 1);
+            // Each file once, and the folder that names them once.
+            QCOMPARE(fullSyncs.value(cleanPath(folder)), 1);
             for (const QString& file : itemFiles) {
                 QVERIFY2(QFileInfo::exists(file), qPrintable(file));
-                QVERIFY2(syncs.value(cleanPath(file)) == 0,
-                    qPrintable(QStringLiteral("%1 synced %2 times").arg(file).arg(syncs.value(cleanPath(file)))));
+                const int n = syncs.value(cleanPath(file)) + fullSyncs.value(cleanPath(file));
+                QVERIFY2(n == 1, qPrintable(QStringLiteral("%1 synced %2 times").arg(file).arg(n)));
             }
             // The page-list task makes the folder (a first mkdir may fail
             // for a missing comic folder and be tried again).

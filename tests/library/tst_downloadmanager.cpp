@@ -423,7 +423,9 @@ private slots:
         QCOMPARE(kinds.count("image"), n);
         QCOMPARE(kinds.count("tucao"), n);
         QCOMPARE(kinds.first(), QStringLiteral("list"));
-        QVERIFY(kinds.lastIndexOf("image") < kinds.indexOf("tucao"));
+        // Images first; the first comment list may go out beside the last
+        // image still on its way, never beside two.
+        QVERIFY(kinds.indexOf("tucao") > 0 && kinds.mid(kinds.indexOf("tucao")).count("image") <= 1);
         QVERIFY(maxInFlight <= 2);
         QCOMPARE(maxInFlight, 2);
         const devsite::RequestRecord tucao = requests(QStringLiteral("ios/pad/get_tucao.php")).first();
@@ -467,6 +469,97 @@ private slots:
             counts << p.info.value("DownloadCount").toString();
         QCOMPARE(counts, (QStringList { "1", "0" }));
         QCOMPARE(m_notices, QStringList { QStringLiteral("'%1'下载完成!").arg(c.name) });
+    }
+
+    // The comment lists follow the images in the queue's order: the first
+    // one goes out as soon as a transfer slot is free, while the chapter's
+    // last image is still on its way, not after every image has arrived.
+    void commentListsDoNotWaitForTheLastImage()
+    {
+        const devsite::ChapterRef c = freeChapters(1, 8).first();
+        const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, { c });
+        constexpr int kSlowMs = 2000;
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = kSlowMs;
+        slow.count = 1;
+        const QString lastImage = imagePath(c.pages.last());
+        m_site->setFault(lastImage, slow);
+        m_site->clearRequestLog();
+        m_engine->beginDownloadChapter(records.first());
+        waitIdle();
+        QVERIFY(row(c.chapterId).isFinishDownload());
+
+        const QList<devsite::RequestRecord> all = requestsOf(c);
+        QStringList kinds;
+        qint64 lastImageAsked = -1;
+        qint64 firstTucaoAsked = -1;
+        int maxInFlight = 0;
+        for (const devsite::RequestRecord& r : all) {
+            maxInFlight = qMax(maxInFlight, r.inFlight);
+            if (r.path == lastImage)
+                lastImageAsked = r.timeMs;
+            if (r.path == QLatin1String("ios/pad/get_tucao.php") && firstTucaoAsked < 0)
+                firstTucaoAsked = r.timeMs;
+            kinds << (r.path.startsWith(QLatin1String("img/page/")) ? "image"
+                    : r.path == QLatin1String("ios/pad/get_tucao.php") ? "tucao"
+                                                                       : "list");
+        }
+        // Still images first: the first comment list may go out beside the
+        // slow last image, never beside two; two transfers at once.
+        QVERIFY(kinds.indexOf("tucao") > 0 && kinds.mid(kinds.indexOf("tucao")).count("image") <= 1);
+        QCOMPARE(maxInFlight, 2);
+        QVERIFY(lastImageAsked >= 0 && firstTucaoAsked >= 0);
+        QVERIFY2(firstTucaoAsked - lastImageAsked < kSlowMs / 2,
+            qPrintable(QStringLiteral("the first comment list went out %1 ms after the last image")
+                           .arg(firstTucaoAsked - lastImageAsked)));
+        verifyChapterFiles(c, c.pages);
+    }
+
+    // The next chapter's page list goes out while the head's last image is
+    // still arriving, and only once: its page-list step then needs no
+    // transfer of its own. The screens see what they saw before: the head
+    // downloading, the next chapter waiting, until the head ends.
+    void nextPageListGoesOutBeforeTheHeadEnds()
+    {
+        const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
+        constexpr int kSlowMs = 2000;
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = kSlowMs;
+        slow.count = 1;
+        const QString lastImage = imagePath(chapters[0].pages.last());
+        m_site->setFault(lastImage, slow);
+        m_site->clearRequestLog();
+        const auto listRequests = [this](const QString& chapterId) {
+            QList<devsite::RequestRecord> list;
+            for (const devsite::RequestRecord& rec : requests(QStringLiteral("ios/pad/chapter_127.php"))) {
+                if (rec.query.value("chapter_id") == chapterId)
+                    list << rec;
+            }
+            return list;
+        };
+
+        m_engine->beginDownloadChapterList(r);
+        QTRY_VERIFY_WITH_TIMEOUT(!listRequests(r[1].chapterId()).isEmpty(), kSlowMs / 2);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(row(r[0].chapterId()))), 1);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(row(r[1].chapterId()))), 2);
+        QVERIFY(posted("DownloadFinishNotification").isEmpty());
+        QVERIFY(!QFile::exists(VEXOPersistenceManager::chapterInfoFileWithComicId(r[1].comicId(), r[1].chapterId())));
+        waitIdle();
+
+        QCOMPARE(listRequests(r[1].chapterId()).size(), 1);
+        for (const devsite::ChapterRef& c : chapters) {
+            QVERIFY(row(c.chapterId).isFinishDownload());
+            verifyChapterFiles(c, c.pages);
+            QCOMPARE(VEXOPersistenceManager::loadChapterInfoWithFile(
+                         VEXOPersistenceManager::chapterInfoFileWithComicId(c.comicId, c.chapterId))
+                         .size(),
+                c.pageCount);
+        }
+        QCOMPARE(m_notices, (QStringList { QStringLiteral("'%1'下载完成!").arg(r[0].chapterName()),
+                                QStringLiteral("'%1'下载完成!").arg(r[1].chapterName()) }));
     }
 
     // Queue operations while a head works: appends wait, stops of waiting
@@ -653,8 +746,9 @@ private slots:
         m_engine->beginDownloadChapterList(r);
         waitIdle();
         QVERIFY(!row(r[0].chapterId()).isFinishDownload());
-        // The images went first: every image was asked for before any
-        // comment list. Those still being checked and stored when the
+        // The images went first: every image but the last one, which may be
+        // on its way beside the first comment list, was asked for before
+        // any comment list. Those still being checked and stored when the
         // chapter failed (one per worker besides the comment task's) are
         // not recorded for the dropped chapter.
         QStringList order;
@@ -663,7 +757,7 @@ private slots:
                 order << (rec.path == QLatin1String("ios/pad/get_tucao.php") ? "tucao" : "image");
         }
         QCOMPARE(order.count("image"), chapters[0].pageCount);
-        QVERIFY(order.lastIndexOf("image") < order.indexOf("tucao"));
+        QVERIFY(order.indexOf("tucao") > 0 && order.mid(order.indexOf("tucao")).count("image") <= 1);
         QVERIFY(row(r[0].chapterId()).pageCompleteCount() >= chapters[0].pageCount - 3);
         QCOMPARE(row(r[0].chapterId()).tucaoCompleteIds(), QString());
         for (const devsite::PageRef& p : chapters[0].pages)
