@@ -6,6 +6,7 @@
 // failure and the file holds the old ones: never an empty or cut file, and
 // never a success that did not reach the file.
 
+#include "model/VEXOPageScrambler.h"
 #include "platform/DamagedFile.h"
 #include "platform/KeyedArchive.h"
 #include "platform/RemoteImageLoader.h"
@@ -14,6 +15,7 @@
 #include "platform/UrlSchemeRegistration.h"
 #include "platform/UserDefaults.h"
 #include "platform/WholeFile.h"
+#include "reader/VEXOPageCache.h"
 #include "support/LocalHttpServer.h"
 #include "support/SmallDisk.h"
 #include "support/TestHome.h"
@@ -31,7 +33,18 @@ using platform::UserDefaults;
 
 namespace {
 
-enum class Writer { WholeFile, KeyedArchive, SecretStore, UserDefaults, DeviceToken, UrlSchemeEntry, SetAside };
+enum class Writer { WholeFile, KeyedArchive, SecretStore, UserDefaults, DeviceToken, UrlSchemeEntry, SetAside, PageCache };
+
+QByteArray smallPng(Qt::GlobalColor color = Qt::red)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
 
 QByteArray contentOf(const QString& path)
 {
@@ -130,19 +143,16 @@ KeptFile keptFile(Writer writer, const QString& home)
         kept.holdsOld = [](const QByteArray& bytes) { return bytes == "{damaged"; };
         kept.holdsNew = [path = kept.path](const QByteArray&) { return !QFileInfo::exists(path); };
         break;
+    case Writer::PageCache:
+        // A page read online, kept scrambled for the next reading.
+        kept.path = home + QStringLiteral("/pages/p1.png");
+        kept.writeOld = [path = kept.path] { return VEXOPageCache::write(path, smallPng(Qt::red), 3, 4); };
+        kept.writeNew = [path = kept.path] { return VEXOPageCache::write(path, smallPng(Qt::blue), 3, 4); };
+        kept.holdsOld = [](const QByteArray& bytes) { return bytes == VEXOPageScrambler::encryptData(smallPng(Qt::red), 3, 4); };
+        kept.holdsNew = [](const QByteArray& bytes) { return bytes == VEXOPageScrambler::encryptData(smallPng(Qt::blue), 3, 4); };
+        break;
     }
     return kept;
-}
-
-QByteArray smallPng()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
 }
 
 } // namespace
@@ -168,6 +178,7 @@ private slots:
             { "device token", Writer::DeviceToken },
             { "url scheme entry", Writer::UrlSchemeEntry },
             { "damaged file set aside", Writer::SetAside },
+            { "page cache", Writer::PageCache },
         };
         for (const auto& [name, writer] : writers) {
             QTest::addRow("%s, no room", name) << int(writer) << qint64(0);
