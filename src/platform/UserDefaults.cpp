@@ -262,11 +262,11 @@ std::optional<QByteArray> iniText(const QString& path, const QVariantMap& values
         if (file.open(QIODevice::ReadOnly))
             bytes = file.readAll();
     }
+    // A write that found no room leaves the text cut: a line without its
+    // end, or fewer lines (keys) than were written.
     bool whole = true;
     readableLines(bytes, &whole);
-    QStringList keys = readStored(draft).keys();
-    keys.sort();
-    const bool complete = whole && keys == values.keys(); // a map's keys are sorted
+    const bool complete = whole && readStored(draft).size() == values.size();
     QFile::remove(draft);
     if (!complete)
         return std::nullopt;
