@@ -2,6 +2,7 @@
 
 #include "account/VEXOSettingView.h"
 #include "common/VEXORootScreen.h"
+#include "common/VEXOSaveFailure.h"
 #include "platform/BrightnessVeil.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
@@ -139,32 +140,41 @@ void VEXOAdjustLuminanceViewController::adjustLuminance()
 
 void VEXOAdjustLuminanceViewController::kaiguanBtnClick()
 {
-    m_userConfig->setIsAutoLuminance(!m_userConfig->isAutoLuminance());
+    // A change that cannot be stored is told; the switch shows the kept one.
+    if (!m_userConfig->setIsAutoLuminance(!m_userConfig->isAutoLuminance()))
+        VEXOSaveFailure::showSettingNotSaved(this);
     showSwitchState();
     if (!m_userConfig->isAutoLuminance())
         adjustLuminance();
 }
 
-void VEXOAdjustLuminanceViewController::viewDidDisappear()
+bool VEXOAdjustLuminanceViewController::viewDidDisappear()
 {
     if (m_left)
-        return;
+        return true;
     m_left = true;
     // The slider's dimming is stored, whatever the automatic switch says.
     // An untouched slider keeps the stored value exactly (the slider's steps
-    // would round it).
-    m_userConfig->setLuminanceValue(m_slider->value() == m_startValue && m_storedLuminance >= 0
-            ? m_storedLuminance
-            : float(luminanceForSliderValue(sliderValue())));
+    // would round it), and what is kept already needs no write.
+    const float luminance = m_slider->value() == m_startValue && m_storedLuminance >= 0
+        ? m_storedLuminance
+        : float(luminanceForSliderValue(sliderValue()));
+    if (luminance == m_userConfig->luminanceValue())
+        return true;
+    return m_userConfig->setLuminanceValue(luminance);
 }
 
 void VEXOAdjustLuminanceViewController::backUpView()
 {
-    viewDidDisappear();
+    const bool stored = viewDidDisappear();
     if (m_veil)
         m_veil->hide();
     if (m_settingView) {
         m_settingView->topView()->show();
         m_settingView->popToRootViewController();
     }
+    // Told over the list this screen goes back to; the dimming in use stays
+    // the kept one.
+    if (!stored)
+        VEXOSaveFailure::showSettingNotSaved(m_settingView ? static_cast<QWidget*>(m_settingView) : this);
 }

@@ -44,7 +44,8 @@ private:
     double sliderValue() const;
     void setVeilOpacity(double opacity);
     void showSwitchState();
-    void viewDidDisappear();
+    // Stores the slider's dimming; false when it could not be stored.
+    bool viewDidDisappear();
 
     VEXOSettingView* m_settingView = nullptr;
     VEXOUserConfig* m_userConfig = nullptr;

@@ -4,6 +4,7 @@
 #include "account/VEXOAdjustLuminanceViewController.h"
 #include "account/VEXOCacheClearing.h"
 #include "account/VEXOSettingView.h"
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
 #include "platform/FeedbackClient.h"
 #include "platform/Fonts.h"
@@ -217,12 +218,17 @@ void VEXOSettingViewController::didSelectRow(int section, int row)
 
 void VEXOSettingViewController::switchState(platform::ImageButton* button)
 {
+    // A change that cannot be stored is told, and the switch keeps showing
+    // the kept value.
     if (button == m_notifySwitch) {
-        m_userConfig->setIsNotifyUpdate(!m_userConfig->isNotifyUpdate());
-        platform::NotificationCenter::defaultCenter().postNotification(
-            QStringLiteral("BookshelfLatestCountChangeNotification"), this);
+        if (m_userConfig->setIsNotifyUpdate(!m_userConfig->isNotifyUpdate()))
+            platform::NotificationCenter::defaultCenter().postNotification(
+                QStringLiteral("BookshelfLatestCountChangeNotification"), this);
+        else
+            VEXOSaveFailure::showSettingNotSaved(this);
     } else if (button == m_tucaoSwitch) {
-        m_userConfig->setIsDisplayTuCao(!m_userConfig->isDisplayTuCao());
+        if (!m_userConfig->setIsDisplayTuCao(!m_userConfig->isDisplayTuCao()))
+            VEXOSaveFailure::showSettingNotSaved(this);
     } else {
         return;
     }

@@ -6,17 +6,18 @@
 #include "platform/ImageView.h"
 #include "platform/ScrollView.h"
 #include "platform/ViewTag.h"
+#include "platform/WholeFile.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOAppStatus.h"
 #include "store/VEXOPersistenceManager.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -29,14 +30,11 @@ bool writePng(const QImage& image, const QString& path)
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
         return false;
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::writeWholeFile(path, png);
 }
 
 } // namespace

@@ -13,3 +13,8 @@ void VEXOSaveFailure::show(QWidget* view, const QString& notDone, const QString&
     platform::ProgressHUD::showText(view, QStringLiteral("wrongcue.png"),
         full ? QStringLiteral("存储空间不足，") + notDone : otherwise, 1.5);
 }
+
+void VEXOSaveFailure::showSettingNotSaved(QWidget* view)
+{
+    show(view, QStringLiteral("设置未能保存"), QStringLiteral("设置保存失败，请稍后重试"));
+}

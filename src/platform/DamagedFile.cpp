@@ -1,5 +1,7 @@
 #include "platform/DamagedFile.h"
 
+#include "platform/WholeFile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -9,7 +11,6 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <optional>
 #include <utility>
@@ -58,11 +59,7 @@ QString keepDamagedFileAside(const QString& path, const QString& what, Telling t
 QString replaceDamagedFileAside(const QString& path, const QString& what, const QByteArray& kept)
 {
     const QString target = asideName(path);
-    QSaveFile aside(target);
-    if (!aside.open(QIODevice::WriteOnly)
-        || !aside.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || aside.write(kept) != kept.size() || !aside.commit()) {
-        aside.cancelWriting();
+    if (!writeWholeFile(target, kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qWarning().noquote() << "damaged" << what << path << "could not be set aside; it is left as it is";
         LocalDataLosses::shared().note(what);
         return {};

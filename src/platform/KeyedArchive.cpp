@@ -3,6 +3,7 @@
 #include "platform/DamagedFile.h"
 #include "platform/DiskSpace.h"
 #include "platform/JsonSalvage.h"
+#include "platform/WholeFile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -32,19 +32,9 @@ bool KeyedArchive::archiveRootObject(const QJsonValue& root, const QString& key,
         return false;
     }
 
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "KeyedArchive: cannot write" << filePath << "-" << file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
+    QString error;
+    if (!writeWholeFile(filePath, bytes, {}, &error)) {
         qWarning().noquote() << "KeyedArchive: cannot write" << filePath << "-" << error;
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning().noquote() << "KeyedArchive: cannot write" << filePath << "-" << file.errorString();
         return false;
     }
     return true;

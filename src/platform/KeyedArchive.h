@@ -15,7 +15,7 @@ namespace platform {
 // dates through dateToJson(), so every file reads the same way.
 class KeyedArchive {
 public:
-    // Writes the whole file through QSaveFile: the old file stays in place
+    // Writes the whole file at once (writeWholeFile): the old file stays in place
     // until the new one is complete. The folder must exist. On failure the
     // old file is kept, one line naming the file is logged and false is
     // returned; so also when the disk has less room than the new file

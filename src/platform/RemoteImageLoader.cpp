@@ -1,6 +1,7 @@
 #include "platform/RemoteImageLoader.h"
 
 #include "platform/StandardFolders.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace platform {
@@ -214,8 +214,7 @@ QImage RemoteImageLoader::decodeAndStore(const QByteArray& body, const QString& 
     if (image.isNull())
         return image;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+    if (!writeWholeFile(path, body))
         qCWarning(lcRemoteImage) << "could not store a picture in the disk cache";
     return image;
 }

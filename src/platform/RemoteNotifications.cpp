@@ -1,12 +1,12 @@
 #include "platform/RemoteNotifications.h"
 
 #include "platform/OutsideServiceSettings.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace platform {
@@ -39,10 +39,7 @@ QByteArray RemoteNotifications::deviceToken()
     QByteArray token(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(token.data()), token.size() / 4);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // Whole or not at all: a full disk takes part of a write without an error.
-    const QByteArray hex = token.toHex();
-    if (!file.open(QIODevice::WriteOnly) || file.write(hex) != hex.size() || !file.commit())
+    if (!writeWholeFile(path, token.toHex()))
         return {};
     return token;
 }

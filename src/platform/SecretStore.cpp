@@ -3,6 +3,7 @@
 #include "platform/DamagedFile.h"
 #include "platform/JsonSalvage.h"
 #include "platform/StandardFolders.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -15,7 +16,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <cerrno>
@@ -269,19 +269,11 @@ bool SecretStore::saveFileLocked(const QString& path, const QJsonObject& secrets
 {
     m_cachedPath.clear();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
     // The new file is made readable by the user alone before a byte of it
     // is written; an old file with a wider mode is replaced by it.
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qWarning().noquote() << "SecretStore: cannot write the secret file" << path;
-        file.cancelWriting();
-        return false;
-    }
     const QByteArray bytes = QJsonDocument(secrets).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!writeWholeFile(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qWarning().noquote() << "SecretStore: cannot write the secret file" << path;
-        file.cancelWriting();
         return false;
     }
     m_cachedPath = path;

@@ -2,7 +2,9 @@
 
 #include "platform/FileAppend.h"
 #include "platform/OutsideServiceSettings.h"
+#include "platform/WholeFile.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
 
@@ -77,8 +78,10 @@ void ShareClient::postSNS(const QStringList& platforms, const QString& text, con
         record.insert(QStringLiteral("extra"), extras);
     if (ok && !image.isNull()) {
         const QString name = QStringLiteral("share-%1.png").arg(QUuid::createUuid().toString(QUuid::Id128));
-        QSaveFile picture(folder + QLatin1Char('/') + name);
-        ok = picture.open(QIODevice::WriteOnly) && image.save(&picture, "PNG") && picture.commit();
+        QByteArray png;
+        QBuffer buffer(&png);
+        ok = buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG")
+            && writeWholeFile(folder + QLatin1Char('/') + name, png);
         record.insert(QStringLiteral("image"), name);
     }
     if (ok) {

@@ -1,9 +1,10 @@
 #include "platform/UrlSchemeRegistration.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -48,13 +49,7 @@ bool writeIfChanged(const QString& path, const QByteArray& content)
     existing.close();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Whole or not at all: a full disk takes part of a write without an error.
-    if (file.write(content) != content.size())
-        return false;
-    return file.commit();
+    return platform::writeWholeFile(path, content);
 }
 
 // mimeapps.list with `<mime>=<entry>` in its "[Default Applications]"

@@ -2,6 +2,7 @@
 
 #include "platform/DamagedFile.h"
 #include "platform/StandardFolders.h"
+#include "platform/WholeFile.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -11,9 +12,10 @@
 #include <QLockFile>
 #include <QMetaType>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStringDecoder>
+
+#include <optional>
 
 namespace platform {
 
@@ -155,8 +157,7 @@ bool setAsideKeeping(const QString& path, const QByteArray& kept)
 {
     if (keepDamagedFileAside(path, kWhat).isEmpty())
         return false;
-    QSaveFile fresh(path);
-    if (!fresh.open(QIODevice::WriteOnly) || fresh.write(kept) != kept.size() || !fresh.commit()) {
+    if (!writeWholeFile(path, kept)) {
         qWarning().noquote() << "UserDefaults: cannot write" << path << "- the settings start from their defaults";
         return false;
     }
@@ -218,6 +219,60 @@ void dropOwnerlessLock(const QString& path)
         qInfo("UserDefaults: removed a settings lock left by a run that was stopped while writing");
 }
 
+// Every value of the settings file at `path`, as stored (tagged); none for
+// a missing file.
+QVariantMap readStored(const QString& path)
+{
+    QVariantMap values;
+    if (!QFileInfo::exists(path))
+        return values;
+    const QSettings file(path, QSettings::IniFormat);
+    const QStringList keys = file.allKeys();
+    for (const QString& key : keys)
+        values.insert(key, file.value(key));
+    return values;
+}
+
+// The text of a settings file that holds `values`, as QSettings writes it.
+// QSettings makes the text only in a file of its own: it is written next to
+// the settings and read back. Its own write cannot be trusted on a full
+// disk (a small file may end up empty while the write reports success), so
+// the text counts only when it reads back whole with every key. Nothing when
+// it does not.
+std::optional<QByteArray> iniText(const QString& path, const QVariantMap& values)
+{
+    if (values.isEmpty())
+        return QByteArray(); // QSettings writes nothing for no values
+    const QString draft = path + QStringLiteral(".draft");
+    QFile::remove(draft);
+    dropOwnerlessLock(draft);
+    {
+        QSettings writer(draft, QSettings::IniFormat);
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            writer.setValue(it.key(), it.value());
+        writer.sync();
+        if (writer.status() != QSettings::NoError) {
+            QFile::remove(draft);
+            return std::nullopt;
+        }
+    }
+    QByteArray bytes;
+    {
+        QFile file(draft);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    // A write that found no room leaves the text cut: a line without its
+    // end, or fewer lines (keys) than were written.
+    bool whole = true;
+    readableLines(bytes, &whole);
+    const bool complete = whole && readStored(draft).size() == values.size();
+    QFile::remove(draft);
+    if (!complete)
+        return std::nullopt;
+    return bytes;
+}
+
 bool fitsKind(const QVariant& value, UserDefaults::Kind kind)
 {
     switch (kind) {
@@ -245,77 +300,90 @@ QString UserDefaults::filePath()
     return folderPath(Folder::Preferences) + u'/' + bundleIdentifier() + QStringLiteral(".ini");
 }
 
-QSettings& UserDefaults::settingsLocked() const
+QVariantMap& UserDefaults::storedLocked() const
 {
     const QString path = filePath();
-    if (!m_settings || path != m_openPath) {
-        if (m_settings)
-            m_settings->sync();
-        m_settings.reset();
+    if (!m_loaded || path != m_openPath) {
         setDamagedSettingsAside(path);
         dropOwnerlessLock(path);
-        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        m_stored = readStored(path);
         m_openPath = path;
+        m_loaded = true;
     }
-    return *m_settings;
+    return m_stored;
 }
 
-void UserDefaults::writeThroughLocked()
+bool UserDefaults::writeLocked(const QVariantMap& values)
 {
-    QSettings& settings = settingsLocked();
-    QDir().mkpath(QFileInfo(m_openPath).absolutePath());
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        qWarning().noquote() << "UserDefaults: cannot write" << m_openPath;
+    const QString path = m_openPath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString error;
+    const std::optional<QByteArray> text = iniText(path, values);
+    if (!text || !writeWholeFile(path, *text, {}, &error)) {
+        qWarning().noquote() << "UserDefaults: cannot write" << path << "-"
+                             << (text ? error : QStringLiteral("the settings text could not be made"));
+        return false;
+    }
+    m_stored = values;
+    return true;
 }
 
 QVariant UserDefaults::value(const QString& key, const QVariant& defaultValue) const
 {
     QMutexLocker lock(&m_mutex);
-    QSettings& settings = settingsLocked();
-    if (!settings.contains(key))
+    const QVariantMap& stored = storedLocked();
+    const auto it = stored.constFind(key);
+    if (it == stored.constEnd())
         return defaultValue;
     // A stored text that no longer reads as its type counts as absent.
-    const QVariant value = decode(settings.value(key));
+    const QVariant value = decode(it.value());
     return value.isValid() ? value : defaultValue;
 }
 
-void UserDefaults::setValue(const QString& key, const QVariant& value)
+bool UserDefaults::setValue(const QString& key, const QVariant& value)
 {
     QMutexLocker lock(&m_mutex);
+    QVariantMap values = storedLocked();
     if (!value.isValid())
-        settingsLocked().remove(key);
+        values.remove(key);
     else
-        settingsLocked().setValue(key, encode(value));
-    writeThroughLocked();
+        values.insert(key, encode(value));
+    return writeLocked(values);
 }
 
-void UserDefaults::remove(const QString& key)
+bool UserDefaults::remove(const QString& key)
 {
     QMutexLocker lock(&m_mutex);
-    settingsLocked().remove(key);
-    writeThroughLocked();
+    QVariantMap values = storedLocked();
+    if (!values.contains(key))
+        return true;
+    values.remove(key);
+    return writeLocked(values);
 }
 
 bool UserDefaults::contains(const QString& key) const
 {
     QMutexLocker lock(&m_mutex);
-    return settingsLocked().contains(key);
+    return storedLocked().contains(key);
 }
 
 void UserDefaults::synchronize()
 {
     QMutexLocker lock(&m_mutex);
-    writeThroughLocked();
+    // Every change is already in the file (or was refused); what others
+    // wrote there is read again.
+    storedLocked();
+    m_stored = readStored(m_openPath);
 }
 
 QStringList UserDefaults::dropValuesOfWrongKind(const QHash<QString, Kind>& kinds)
 {
     QMutexLocker lock(&m_mutex);
-    QSettings& settings = settingsLocked();
+    QVariantMap values = storedLocked();
     QStringList wrong;
     for (auto it = kinds.constBegin(); it != kinds.constEnd(); ++it) {
-        if (settings.contains(it.key()) && !fitsKind(decode(settings.value(it.key())), it.value()))
+        const auto found = values.constFind(it.key());
+        if (found != values.constEnd() && !fitsKind(decode(found.value()), it.value()))
             wrong << it.key();
     }
     if (wrong.isEmpty())
@@ -332,12 +400,10 @@ QStringList UserDefaults::dropValuesOfWrongKind(const QHash<QString, Kind>& kind
         if (file.open(QIODevice::ReadOnly))
             bytes = file.readAll();
     }
-    m_settings.reset();
     setAsideKeeping(path, bytes);
-    QSettings& kept = settingsLocked();
     for (const QString& key : wrong)
-        kept.remove(key);
-    writeThroughLocked();
+        values.remove(key);
+    writeLocked(values);
     return wrong;
 }
 

@@ -6,16 +6,14 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <memory>
-
-class QSettings;
-
 namespace platform {
 
-// The user defaults: one INI file (QSettings) named after the bundle
+// The user defaults: one INI file (QSettings' format) named after the bundle
 // identifier in the preferences folder. Every change is written through at
-// once. Values keep their type across runs: bools read back as bools,
-// numbers as their number type, maps, lists and dates as themselves.
+// once, as a whole new file: a change that cannot be written (a full disk)
+// is refused, and the values in use stay those the file holds. Values keep
+// their type across runs: bools read back as bools, numbers as their number
+// type, maps, lists and dates as themselves.
 //
 // The file follows the preferences folder: each call resolves the path and
 // reopens when it moved (tests switch INKFOX_HOME between cases).
@@ -30,12 +28,14 @@ public:
     UserDefaults& operator=(const UserDefaults&) = delete;
 
     QVariant value(const QString& key, const QVariant& defaultValue = {}) const;
-    // An invalid value removes the key.
-    void setValue(const QString& key, const QVariant& value);
-    void remove(const QString& key);
+    // An invalid value removes the key. False when the change could not be
+    // written: the key keeps its stored value.
+    bool setValue(const QString& key, const QVariant& value);
+    // False when the key is still stored: the file could not be written.
+    bool remove(const QString& key);
     bool contains(const QString& key) const;
-    // Writes any pending change (changes are already written through) and
-    // picks up changes made to the file by others.
+    // Picks up changes made to the file by others (changes made here are
+    // already written through).
     void synchronize();
 
     // The kinds of value a caller keeps under its keys.
@@ -50,12 +50,17 @@ public:
     static QString filePath();
 
 private:
-    QSettings& settingsLocked() const;
-    void writeThroughLocked();
+    // The stored (tagged) values of the current file, read when the
+    // preferences folder is first used or has moved.
+    QVariantMap& storedLocked() const;
+    // Writes `values` as the whole file; they become the values in use only
+    // when the file holds them.
+    bool writeLocked(const QVariantMap& values);
 
     mutable QMutex m_mutex;
-    mutable std::unique_ptr<QSettings> m_settings;
+    mutable QVariantMap m_stored;
     mutable QString m_openPath;
+    mutable bool m_loaded = false;
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "reader/VEXOReadScreenActions.h"
 
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <cmath>
@@ -59,6 +60,10 @@ VEXOAdjustLuminanceView::VEXOAdjustLuminanceView(const QRect& frame, float curre
     // 1 - 1.2 L, so it drifts a little from the veil it set.
     m_slider->setValue(int(std::lround((1.0 - currentLuminanceValue) * kSteps)));
     connect(m_slider, &QSlider::valueChanged, this, &VEXOAdjustLuminanceView::adjustLuminanceSliderValueChange);
+    connect(m_slider, &QSlider::sliderReleased, this, [this] {
+        if (m_showOnRelease)
+            showLuminanceValue(m_luminanceToShow);
+    });
     m_luminanceView->show();
 }
 
@@ -78,8 +83,20 @@ float VEXOAdjustLuminanceView::luminanceForSlider(double value)
     return float((1.0 - value) / 1.2);
 }
 
+void VEXOAdjustLuminanceView::showLuminanceValue(float luminance)
+{
+    m_luminanceToShow = luminance;
+    m_showOnRelease = m_slider->isSliderDown();
+    if (m_showOnRelease)
+        return;
+    // The same place the panel opens at for this dimming.
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(int(std::lround((1.0 - luminance) * kSteps)));
+}
+
 void VEXOAdjustLuminanceView::adjustLuminanceSliderValueChange()
 {
+    m_showOnRelease = false;
     m_parentPointer->sliderCurrentValueChanged(luminanceForSlider(sliderValue()));
 }
 

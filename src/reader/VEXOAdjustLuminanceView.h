@@ -31,6 +31,10 @@ public:
 
     // The tap on the full-screen button.
     void mengbanBtnClick();
+    // Puts the slider where `luminance` puts it, without telling the screen
+    // (the dimming in use when a change could not be stored). A slider held
+    // by the finger goes there when it is let go.
+    void showLuminanceValue(float luminance);
 
 private:
     void adjustLuminanceSliderValueChange();
@@ -40,4 +44,6 @@ private:
     QWidget* m_luminanceView = nullptr;
     QSlider* m_slider = nullptr;
     bool m_closed = false;
+    bool m_showOnRelease = false;
+    float m_luminanceToShow = 0;
 };

@@ -1,13 +1,13 @@
 #include "reader/VEXOPageCache.h"
 
 #include "model/VEXOPageScrambler.h"
+#include "platform/WholeFile.h"
 #include "store/VEXOPageImageCheck.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -70,8 +70,7 @@ bool VEXOPageCache::write(const QString& cacheFile, const QByteArray& bytes, int
     if (!QDir().mkpath(info.absolutePath()))
         return false;
     const QByteArray scrambled = VEXOPageScrambler::encryptData(bytes, highId, lowId);
-    QSaveFile out(cacheFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(scrambled) != scrambled.size() || !out.commit())
+    if (!platform::writeWholeFile(cacheFile, scrambled))
         return false;
     trim(info.absolutePath(), maxBytes());
     return true;

@@ -7,7 +7,7 @@
 #include <optional>
 
 // The cache of online pages: one scrambled file per page id in the page cache
-// folder. Only whole images are written (through QSaveFile), a cached file that
+// folder. Only whole images are written (writeWholeFile), a cached file that
 // does not decode is removed, and the folder is kept under a size bound by
 // dropping the least recently used files. Any thread.
 class VEXOPageCache {

@@ -56,8 +56,18 @@ void VEXOReadHomePageViewController::popUpLuminanceView()
 
 void VEXOReadHomePageViewController::sliderCurrentValueChanged(float value)
 {
-    m_luminanceView->setColor(QColor(0, 0, 0, qBound(0, int(value * 255), 255)));
-    VEXOUserConfig::shareUserConfigInstance().setLuminanceValue(value);
+    // A dimming that cannot be stored is told; the veil and the panel's
+    // slider go back to the kept one.
+    VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
+    const bool stored = config.setLuminanceValue(value);
+    const float shown = config.luminanceValue();
+    m_luminanceView->setColor(QColor(0, 0, 0, qBound(0, int(shown * 255), 255)));
+    if (stored)
+        return;
+    if (auto* panel = findChild<VEXOAdjustLuminanceView*>(QString(), Qt::FindDirectChildrenOnly))
+        panel->showLuminanceValue(shown);
+    VEXOSaveFailure::showSettingNotSaved(this);
+    m_luminanceView->raise();
 }
 
 void VEXOReadHomePageViewController::popUpHelpView()

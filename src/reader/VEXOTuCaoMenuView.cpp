@@ -1,6 +1,7 @@
 #include "reader/VEXOTuCaoMenuView.h"
 
 #include "common/VEXOGetLabel.h"
+#include "common/VEXOSaveFailure.h"
 #include "platform/Animation.h"
 #include "platform/Battery.h"
 #include "platform/ImageButton.h"
@@ -224,8 +225,14 @@ void VEXOTuCaoMenuView::showOrHideTucaoMenu(bool animated)
 
 void VEXOTuCaoMenuView::showTucaoBtn()
 {
-    m_showTucaoflag = !m_showTucaoflag;
-    VEXOUserConfig::shareUserConfigInstance().setIsDisplayTuCao(m_showTucaoflag);
+    // A change that cannot be stored is told, and the menu stays as it is.
+    const bool show = !m_showTucaoflag;
+    VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
+    if (show != config.isDisplayTuCao() && !config.setIsDisplayTuCao(show)) {
+        VEXOSaveFailure::showSettingNotSaved(parentWidget() ? parentWidget() : this);
+        return;
+    }
+    m_showTucaoflag = show;
     if (m_showTucaoflag) {
         // Shown comments play, so the button offers the pause (the pager
         // plays them too, see VEXOComicViewManager::showTucao).

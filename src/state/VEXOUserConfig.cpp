@@ -19,11 +19,17 @@ bool readBool(const QString& key, bool whenAbsent)
     return platform::UserDefaults::standard().value(key, whenAbsent).toBool();
 }
 
-void writeThrough(const QString& key, const QVariant& value)
+// The value in use changes only when the defaults hold it: a change that
+// could not be stored (a full disk) leaves the kept one.
+template <typename T>
+bool writeThrough(const QString& key, T& field, T value)
 {
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    defaults.setValue(key, value);
+    if (!defaults.setValue(key, QVariant::fromValue(value)))
+        return false;
     defaults.synchronize();
+    field = value;
+    return true;
 }
 
 // Before any preference is read: a value of the wrong kind is damage, told
@@ -62,44 +68,41 @@ VEXOUserConfig::VEXOUserConfig()
     m_isAutoLuminance = readBool(kIsAutoLuminance, false);
 }
 
-void VEXOUserConfig::setIsNotifyUpdate(bool v)
+bool VEXOUserConfig::setIsNotifyUpdate(bool v)
 {
-    m_isNotifyUpdate = v;
-    writeThrough(kIsNotifyUpdate, v);
+    return writeThrough(kIsNotifyUpdate, m_isNotifyUpdate, v);
 }
 
-void VEXOUserConfig::setIsTurnPageByVolumeBtn(bool v)
+bool VEXOUserConfig::setIsTurnPageByVolumeBtn(bool v)
 {
-    m_isTurnPageByVolumeBtn = v;
-    writeThrough(kIsTurnPageByVolumeBtn, v);
+    return writeThrough(kIsTurnPageByVolumeBtn, m_isTurnPageByVolumeBtn, v);
 }
 
-void VEXOUserConfig::setIsDisplayTuCao(bool v)
+bool VEXOUserConfig::setIsDisplayTuCao(bool v)
 {
-    m_isDisplayTuCao = v;
-    writeThrough(kIsDisplayTuCao, v);
+    return writeThrough(kIsDisplayTuCao, m_isDisplayTuCao, v);
 }
 
-void VEXOUserConfig::setIsVerticalScreen(bool v)
+bool VEXOUserConfig::setIsVerticalScreen(bool v)
 {
+    // The reading orientation is the screen's as it is now: it follows the
+    // turn even when it cannot be stored (each reading starts from the
+    // device's orientation anyway).
     m_isVerticalScreen = v;
-    writeThrough(kIsVerticalScreen, v);
+    return platform::UserDefaults::standard().setValue(kIsVerticalScreen, v);
 }
 
-void VEXOUserConfig::setIsOpenLuminanceAutoAdjust(bool v)
+bool VEXOUserConfig::setIsOpenLuminanceAutoAdjust(bool v)
 {
-    m_isOpenLuminanceAutoAdjust = v;
-    writeThrough(kIsOpenLuminanceAutoAdjust, v);
+    return writeThrough(kIsOpenLuminanceAutoAdjust, m_isOpenLuminanceAutoAdjust, v);
 }
 
-void VEXOUserConfig::setLuminanceValue(float v)
+bool VEXOUserConfig::setLuminanceValue(float v)
 {
-    m_luminanceValue = v;
-    writeThrough(kLuminanceValue, v);
+    return writeThrough(kLuminanceValue, m_luminanceValue, v);
 }
 
-void VEXOUserConfig::setIsAutoLuminance(bool v)
+bool VEXOUserConfig::setIsAutoLuminance(bool v)
 {
-    m_isAutoLuminance = v;
-    writeThrough(kIsAutoLuminance, v);
+    return writeThrough(kIsAutoLuminance, m_isAutoLuminance, v);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// The reading preferences, kept in the user defaults. Every setter stores the
-// value, writes it under its key and synchronises the defaults at once.
+// The reading preferences, kept in the user defaults. Every setter writes the
+// value under its key at once and synchronises the defaults; it is false
+// when the value could not be stored, and the value in use stays the kept
+// one (but for the reading orientation, which is the screen's).
 class VEXOUserConfig {
 public:
     // The preferences object of the app, loaded on first use.
@@ -14,19 +16,19 @@ public:
     VEXOUserConfig& operator=(const VEXOUserConfig&) = delete;
 
     bool isNotifyUpdate() const { return m_isNotifyUpdate; }
-    void setIsNotifyUpdate(bool v);
+    bool setIsNotifyUpdate(bool v);
     bool isTurnPageByVolumeBtn() const { return m_isTurnPageByVolumeBtn; }
-    void setIsTurnPageByVolumeBtn(bool v);
+    bool setIsTurnPageByVolumeBtn(bool v);
     bool isDisplayTuCao() const { return m_isDisplayTuCao; }
-    void setIsDisplayTuCao(bool v);
+    bool setIsDisplayTuCao(bool v);
     bool isVerticalScreen() const { return m_isVerticalScreen; }
-    void setIsVerticalScreen(bool v);
+    bool setIsVerticalScreen(bool v);
     bool isOpenLuminanceAutoAdjust() const { return m_isOpenLuminanceAutoAdjust; }
-    void setIsOpenLuminanceAutoAdjust(bool v);
+    bool setIsOpenLuminanceAutoAdjust(bool v);
     float luminanceValue() const { return m_luminanceValue; }
-    void setLuminanceValue(float v);
+    bool setLuminanceValue(float v);
     bool isAutoLuminance() const { return m_isAutoLuminance; }
-    void setIsAutoLuminance(bool v);
+    bool setIsAutoLuminance(bool v);
 
 private:
     bool m_isNotifyUpdate = true;

@@ -235,6 +235,34 @@ private slots:
         QVERIFY(!defaults.contains("KLuminanceValue"));
     }
 
+    // Each write puts the whole set of values in the file: a removed key is
+    // gone from it, the others stay, however often the file was written.
+    void fileHoldsExactlyTheValuesInUse()
+    {
+        testsupport::TestHome home;
+        UserDefaults& defaults = UserDefaults::standard();
+        QVERIFY(defaults.setValue("KIsDisplayTuCao", true));
+        QVERIFY(defaults.setValue("KLuminanceValue", 0.5f));
+        QVERIFY(defaults.setValue("OutsideServices/qqAppId", "id"));
+        QVERIFY(defaults.remove("KIsDisplayTuCao"));
+        QVERIFY(defaults.setValue("KLuminanceValue", QVariant()));
+        QVERIFY(defaults.setValue("KIsNotifyUpdate", false));
+
+        // Nothing is left beside the file.
+        const QFileInfo file(UserDefaults::filePath());
+        QCOMPARE(file.absoluteDir().entryList(QDir::Files), QStringList { file.fileName() });
+
+        testsupport::TestHome reader;
+        {
+            HomeSwitch back(home.path());
+            QVERIFY(copyDefaultsTo(reader));
+        }
+        QCOMPARE(defaults.contains("KIsDisplayTuCao"), false);
+        QCOMPARE(defaults.contains("KLuminanceValue"), false);
+        QCOMPARE(defaults.value("OutsideServices/qqAppId"), QVariant("id"));
+        QCOMPARE(defaults.value("KIsNotifyUpdate"), QVariant(false));
+    }
+
     void followsInkfoxHome()
     {
         testsupport::TestHome first;

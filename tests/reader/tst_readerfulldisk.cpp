@@ -1,21 +1,56 @@
-// A bookmark on a full disk: the home lies on a small file system filled to
-// its last byte. The bookmark cannot be stored: the reader is told so
-// plainly, with the failure mark, never that it was added; with room again
-// the same tap stores it once.
+// A bookmark and the reading settings on a full disk: the home lies on a
+// small file system filled to its last byte. The bookmark cannot be stored:
+// the reader is told so plainly, with the failure mark, never that it was
+// added; with room again the same tap stores it once. A brightness or a
+// page-comment switch that cannot be stored is told the same way, and the
+// screen keeps what is stored.
 
 #include "ReaderFixture.h"
+#include "platform/BrightnessVeil.h"
 #include "platform/ImageButton.h"
 #include "platform/ProgressHUD.h"
+#include "platform/UserDefaults.h"
+#include "reader/VEXOAdjustLuminanceView.h"
+#include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "reader/VEXOTuCaoMenuView.h"
+#include "state/VEXOUserConfig.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
 #include "support/SmallDisk.h"
 
+#include <QSlider>
 #include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// The failure notice of a setting over the reading screen, read as a person
+// reads it; empty when it is all there.
+QString settingNoticeProblem(QWidget* screen)
+{
+    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(screen);
+    if (!hud)
+        return QStringLiteral("no notice");
+    if (hud->labelText() != QStringLiteral("存储空间不足，设置未能保存"))
+        return QStringLiteral("the notice says ") + hud->labelText();
+    if (!testsupport::noticeShowsPicture(hud, QStringLiteral("wrongcue.png")))
+        return QStringLiteral("the notice has no failure mark");
+    return testsupport::noticeProblems(screen).join(QStringLiteral("; "));
+}
+
+void hideNotice(QWidget* screen)
+{
+    platform::ProgressHUD::hideHUDForView(screen, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
 
 class TestReaderFullDisk : public QObject {
     Q_OBJECT
@@ -67,6 +102,70 @@ private slots:
         QVERIFY(hud);
         QCOMPARE(hud->labelText(), QStringLiteral("书签添加成功"));
         QCOMPARE(db().getBookmarkWithComic(comic.comicId).size(), 1);
+    }
+
+    void brightnessThatCannotBeSavedIsToldAndKept()
+    {
+        VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
+        QVERIFY(config.setLuminanceValue(0.3f));
+        const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
+        m_fx.open(comic.comicId, comic.chapters.first().chapterId);
+        QVERIFY(m_fx.waitForReader());
+        QVERIFY(m_fx.showMenu());
+        PERSON_TAP(m_fx.screen()->menuView()->luminanceButton());
+        VEXOAdjustLuminanceView* panel = m_fx.screen()->findChild<VEXOAdjustLuminanceView*>();
+        QVERIFY(panel);
+        QSlider* slider = panel->slider();
+        QCOMPARE(slider->value(), 700);
+        const auto thumbAt = [slider](double value) {
+            return QPoint(11 + int(std::lround(value * (slider->width() - 22))), slider->height() / 2);
+        };
+        QVERIFY(m_disk.fill());
+
+        // Dragged darker: nothing can be stored, so the veil stays and the
+        // slider goes back once it is let go.
+        PERSON_DRAG(slider, thumbAt(0.7), thumbAt(0.4));
+        QVERIFY2(settingNoticeProblem(m_fx.screen()).isEmpty(), qPrintable(settingNoticeProblem(m_fx.screen())));
+        QCOMPARE(config.luminanceValue(), 0.3f);
+        QCOMPARE(m_fx.screen()->luminanceView()->color().alpha(), int(0.3f * 255));
+        QCOMPARE(slider->value(), 700);
+        hideNotice(m_fx.screen());
+
+        // Room again: the same drag is stored and shown.
+        QVERIFY(m_disk.free());
+        PERSON_DRAG(slider, thumbAt(0.7), thumbAt(0.4));
+        QVERIFY2(qAbs(config.luminanceValue() - 0.5f) < 0.01f, qPrintable(QString::number(config.luminanceValue())));
+        QCOMPARE(m_fx.screen()->luminanceView()->color().alpha(), int(config.luminanceValue() * 255));
+        QVERIFY(!platform::ProgressHUD::HUDForView(m_fx.screen()));
+        panel->mengbanBtnClick();
+        QVERIFY(config.setLuminanceValue(0.f));
+    }
+
+    void pageCommentSwitchThatCannotBeSavedIsToldAndKept()
+    {
+        VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
+        QVERIFY(config.setIsDisplayTuCao(true));
+        const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
+        m_fx.open(comic.comicId, comic.chapters.first().chapterId);
+        QVERIFY(m_fx.waitForReader());
+        VEXOTuCaoMenuView* menu = m_fx.screen()->comicViewManager()->tucaoMenuView();
+        QVERIFY(menu->showTucaoflag());
+        QVERIFY(m_fx.openCommentFan(700));
+        QVERIFY(m_disk.fill());
+
+        PERSON_TAP(menu->fanButton(700));
+        QVERIFY2(settingNoticeProblem(m_fx.screen()).isEmpty(), qPrintable(settingNoticeProblem(m_fx.screen())));
+        QVERIFY(menu->showTucaoflag());
+        QVERIFY(config.isDisplayTuCao());
+        QVERIFY(platform::UserDefaults::standard().value(QStringLiteral("KIsDisplayTuCao")).toBool());
+        hideNotice(m_fx.screen());
+
+        QVERIFY(m_disk.free());
+        QVERIFY(m_fx.openCommentFan(700));
+        PERSON_TAP(menu->fanButton(700));
+        QVERIFY(!menu->showTucaoflag());
+        QVERIFY(!config.isDisplayTuCao());
+        QVERIFY(!platform::ProgressHUD::HUDForView(m_fx.screen()));
     }
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+namespace platform {
+
+// Replaces the file at `path` with `bytes`, or leaves the old file as it
+// was. True only when every byte reached the new file and it took the old
+// one's place. The write is unbuffered: a buffered QSaveFile keeps a small
+// file's bytes until its commit, and when that last flush finds no room the
+// commit still reports success and puts an empty file in place.
+//
+// `permissions`, when given, are set on the new file before a byte of it is
+// written (a file only the user may read never shows its content to others,
+// not even for a moment). The folder must exist. `error`, when given,
+// receives what went wrong, for a log line.
+bool writeWholeFile(const QString& path, const QByteArray& bytes,
+    QFileDevice::Permissions permissions = {}, QString* error = nullptr);
+
+} // namespace platform
