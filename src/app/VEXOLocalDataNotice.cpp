@@ -1,6 +1,7 @@
 #include "app/VEXOLocalDataNotice.h"
 
-#include "common/VEXOUtility.h"
+#include "common/VEXOAlertQueue.h"
+#include "platform/AlertView.h"
 #include "platform/DamagedFile.h"
 #include "platform/DiskFullNotes.h"
 
@@ -93,5 +94,7 @@ void VEXOLocalDataNotice::announce()
     if (parts.isEmpty())
         return;
     const QString message = parts.join(QLatin1Char('\n'));
-    VEXOUtility::requestAtlerMessage(message, QStringLiteral("温馨提醒"), nullptr);
+    // Told ahead of any other alert: those wait until it is answered.
+    VEXOAlertQueue::showFirst(new platform::AlertView(QStringLiteral("温馨提醒"), message, nullptr,
+        QStringLiteral("确定"), {}));
 }

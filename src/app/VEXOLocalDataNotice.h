@@ -9,8 +9,9 @@
 // disk that holds them is too full to open or keep them (which is no
 // damage: nothing was set aside): one alert "温馨提醒" for what start-up
 // found, and one for each later loss. Each loss is told once: the damaged
-// file has gone aside, so the next start finds nothing to tell. Main
-// thread; made by start-up once the window shows.
+// file has gone aside, so the next start finds nothing to tell. The alert
+// comes before any other; those wait until it is answered. Main thread;
+// made by start-up once the window shows.
 class VEXOLocalDataNotice : public QObject {
     Q_OBJECT
 public:
