@@ -8,6 +8,7 @@
 #include "app/VEXORootViewController.h"
 #include "state/VEXOSystemConfig.h"
 #include "state/VEXOUserConfig.h"
+#include "common/VEXOAlertQueue.h"
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadDeletion.h"
 #include "library/VEXODownloadRebuild.h"
@@ -264,9 +265,10 @@ void VEXOAppDelegate::showRatingPrompt()
     m_alertType = RatingAlert;
     auto* alert = new platform::AlertView(QStringLiteral("温馨提醒"), QStringLiteral("你喜欢这个应用吗？"), this,
         QString(), { QStringLiteral("喜欢"), QStringLiteral("不喜欢") }, m_window);
-    // Each start-up alert carries its own kind, so both can be open at once.
+    // Each start-up alert carries its own kind, so both can be open at once
+    // (behind a notice of lost records they come one after the other).
     alert->setTag(RatingAlert);
-    alert->show();
+    VEXOAlertQueue::show(alert);
 }
 
 void VEXOAppDelegate::autoLogin()
@@ -406,7 +408,7 @@ void VEXOAppDelegate::checkVersionAnswered(const QString& error)
     auto* alert = new platform::AlertView(QStringLiteral("更新提示"), content, this, QString(),
         { QStringLiteral("立即更新"), QStringLiteral("稍后更新") }, m_window);
     alert->setTag(UpdateAlert);
-    alert->show();
+    VEXOAlertQueue::show(alert);
 }
 
 void VEXOAppDelegate::alertView(platform::AlertView* alertView, int buttonIndex)

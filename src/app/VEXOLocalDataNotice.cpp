@@ -1,7 +1,9 @@
 #include "app/VEXOLocalDataNotice.h"
 
-#include "common/VEXOUtility.h"
+#include "common/VEXOAlertQueue.h"
+#include "platform/AlertView.h"
 #include "platform/DamagedFile.h"
+#include "platform/DiskFullNotes.h"
 
 #include <QDebug>
 
@@ -40,13 +42,15 @@ QString readerNameOf(const QString& kind)
 VEXOLocalDataNotice::VEXOLocalDataNotice(QObject* parent)
     : QObject(parent)
 {
-    connect(&platform::LocalDataLosses::shared(), &platform::LocalDataLosses::noted, this, [this] {
-        // Losses noted together make one alert.
+    auto schedule = [this] {
+        // What is noted together makes one alert.
         if (m_scheduled)
             return;
         m_scheduled = true;
         QTimer::singleShot(0, this, &VEXOLocalDataNotice::announce);
-    });
+    };
+    connect(&platform::LocalDataLosses::shared(), &platform::LocalDataLosses::noted, this, schedule);
+    connect(&platform::DiskFullNotes::shared(), &platform::DiskFullNotes::noted, this, schedule);
     announce();
 }
 
@@ -67,14 +71,30 @@ QString VEXOLocalDataNotice::messageFor(const QStringList& kinds)
         .arg(names.join(QStringLiteral("、")));
 }
 
+QString VEXOLocalDataNotice::diskFullMessage()
+{
+    return QStringLiteral("存储空间不足，书架、书签与下载记录暂时无法保存，已有的记录都还在。请清理出空间后重新启动。");
+}
+
 void VEXOLocalDataNotice::announce()
 {
     m_scheduled = false;
+    const bool diskFull = platform::DiskFullNotes::shared().takeUnannounced();
     const QStringList kinds = platform::LocalDataLosses::shared().takeUnannounced();
-    if (kinds.isEmpty())
+    QStringList parts;
+    if (diskFull) {
+        parts << diskFullMessage();
+        qInfo().noquote() << "the disk is full, told to the reader:" << parts.last();
+    }
+    if (!kinds.isEmpty()) {
+        parts << messageFor(kinds);
+        qInfo().noquote() << "local records lost or set aside, told to the reader:"
+                          << kinds.join(QStringLiteral(", ")) << "-" << parts.last();
+    }
+    if (parts.isEmpty())
         return;
-    const QString message = messageFor(kinds);
-    qInfo().noquote() << "local records lost or set aside, told to the reader:" << kinds.join(QStringLiteral(", "))
-                      << "-" << message;
-    VEXOUtility::requestAtlerMessage(message, QStringLiteral("温馨提醒"), nullptr);
+    const QString message = parts.join(QLatin1Char('\n'));
+    // Told ahead of any other alert: those wait until it is answered.
+    VEXOAlertQueue::showFirst(new platform::AlertView(QStringLiteral("温馨提醒"), message, nullptr,
+        QStringLiteral("确定"), {}));
 }

@@ -154,8 +154,8 @@ void VEXOComicHomePageView::deleteBookshelf(const VEXOBookShelf& entry)
     m_shelfHUD->setLabelText(QStringLiteral("正在取消中...."));
     // Belongs to the page: a page closed within the half second takes it along.
     QTimer::singleShot(kShelfRemovalDelayMs, this, [this, entry]() {
-        deleteBookshelfComic(entry);
         m_shelfRemovalPending = false;
+        deleteBookshelfComic(entry);
         if (m_shelfHUD)
             m_shelfHUD->hide(true);
     });
@@ -163,7 +163,16 @@ void VEXOComicHomePageView::deleteBookshelf(const VEXOBookShelf& entry)
 
 void VEXOComicHomePageView::deleteBookshelfComic(const VEXOBookShelf& entry)
 {
-    shelfManager().deleteBookshelf(entry);
+    if (!shelfManager().deleteBookshelf(entry) && shelfManager().getBookshelfWithComicId(entry.comicId())) {
+        // Still on the shelf (and again after a restart): the button says
+        // so once more, and the reader is told, as for a failed addition,
+        // in place of "正在取消中...." rather than over it as it fades.
+        setShelfButtonImages(true);
+        if (m_shelfHUD)
+            m_shelfHUD->hide(false);
+        VEXOSaveFailure::show(this, QStringLiteral("未能移出书架"), QStringLiteral("移出书架失败，请稍后重试"));
+        return;
+    }
     m_bookshelf.reset();
     if (m_comicDTO)
         m_comicDTO->setIsInBookshelf(false);

@@ -5,6 +5,7 @@
 
 #include "state/VEXOAppGlobalData.h"
 #include "common/LoadingView.h"
+#include "common/VEXOAlertQueue.h"
 #include "platform/AlertView.h"
 #include "platform/MainThread.h"
 #include "platform/StatusBarNotice.h"
@@ -29,7 +30,8 @@ platform::AlertView* showAlert(const QString& title, const QString& message,
     auto* alert = new platform::AlertView(title, message, delegate, cancel, others);
     if (tag != 0)
         alert->setTag(tag);
-    alert->show();
+    // Behind a notice that is read first, it waits its turn.
+    VEXOAlertQueue::show(alert);
     return alert;
 }
 

@@ -1,6 +1,7 @@
 #include "library/VEXOBoolshelf.h"
 
 #include "common/VEXORootScreen.h"
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
 #include "common/VEXOViewTags.h"
 #include "common/VEXOGetLabel.h"
@@ -285,8 +286,14 @@ void VEXOBoolshelf::deleteABookshelf(const VEXOBookShelfDTO& record)
     if (entry) {
         platform::PersistentStoreCoordinator* lock = VEXODatabaseManager::persistentStoreCoordinator();
         lock->lock();
-        m_bookShelfManager.deleteBookshelf(*entry);
+        const bool removed = m_bookShelfManager.deleteBookshelf(*entry);
         lock->unlock();
+        if (!removed) {
+            // The row stays on the shelf (it would be back at the next
+            // start) and the site is not asked to drop the comic either.
+            VEXOSaveFailure::show(this, QStringLiteral("未能移出书架"), QStringLiteral("移出书架失败，请稍后重试"));
+            return;
+        }
         if (entry->isHasUpdate()) {
             platform::NotificationCenter::defaultCenter().postNotification(
                 QString::fromLatin1(kBookshelfLatestCountChangeNotification));

@@ -149,9 +149,24 @@ VEXODownloadRebuild::Result VEXODownloadRebuild::rebuildRowsFromDisk(VEXODatabas
     if (book.isEmpty() || !QFileInfo(book).isDir())
         return result;
     StoreLock lock;
+    // Rows that cannot be read (a store that did not open, on a full disk
+    // say) are not rows lost: nothing is rebuilt and no folder goes.
+    bool read = false;
+    platform::ManagedObjectContext* context = db.managedObjectContext();
+    const QList<platform::ManagedObject*> rows = context->isOpen()
+        ? context->executeFetchRequest(VEXODatabaseManager::managedObjectModel().fetchRequestFromTemplate(
+                                           QStringLiteral("GetAllDownloadChapter"), {}),
+              &read)
+        : QList<platform::ManagedObject*>();
+    if (!read) {
+        qWarning() << "download rows: the store cannot be read; the chapter folders are left as they are";
+        return result;
+    }
     QSet<QString> listed;
-    for (const VEXODownloadChapterInfoDTO& c : db.getAllDownloadChapter())
-        listed.insert(c.comicId() + QLatin1Char('/') + c.chapterId());
+    for (const platform::ManagedObject* object : rows) {
+        const auto* row = static_cast<const DownloadChapter*>(object);
+        listed.insert(row->comicId() + QLatin1Char('/') + row->chapterId());
+    }
 
     for (const QString& comicId : subfolders(book)) {
         if (!VEXOPersistenceManager::isValidPathId(comicId))

@@ -364,6 +364,18 @@ void ManagedObjectContext::deleteObject(ManagedObject* object)
     m_deletedObjects.append(object);
 }
 
+void ManagedObjectContext::cancelDeletion(ManagedObject* object)
+{
+    checkThread("taking back a deletion");
+    if (!object || object->m_context != this || !object->m_deleted || !m_deletedObjects.removeOne(object))
+        return;
+    object->m_deleted = false;
+    if (std::find(object->m_changed.begin(), object->m_changed.end(), true) != object->m_changed.end()) {
+        object->m_registeredUpdate = true;
+        m_updatedObjects.append(object);
+    }
+}
+
 void ManagedObjectContext::refreshObject(ManagedObject* object)
 {
     checkThread("refreshing");

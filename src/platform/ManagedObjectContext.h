@@ -55,6 +55,10 @@ public:
     // Marks the row for deletion on the next save (an unsaved insert is
     // simply dropped).
     void deleteObject(ManagedObject* object);
+    // Takes back a deletion that is not saved yet (a save that failed keeps
+    // it pending): the row is handed out again and its own unsaved changes
+    // are written by the next save as before.
+    void cancelDeletion(ManagedObject* object);
 
     // Turns a stored row back into a placeholder and drops its unsaved
     // changes; its values are read again from the store on next access.

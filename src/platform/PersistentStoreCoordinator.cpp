@@ -1,6 +1,7 @@
 #include "platform/PersistentStoreCoordinator.h"
 
 #include "platform/DamagedFile.h"
+#include "platform/DiskFullNotes.h"
 #include "platform/StoreJournal.h"
 #include "platform/StoreSalvage.h"
 
@@ -77,6 +78,12 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
         return true;
 
     QDir().mkpath(QFileInfo(key).absolutePath());
+    // A full disk is no damage. What cannot be opened, made, applied or
+    // copied for lack of room stays as it is, for the next start with room
+    // to open as it was; the user hears that the disk is full.
+    const bool full = DiskFullNotes::isFull(key);
+    if (full)
+        DiskFullNotes::shared().note(QStringLiteral("object store"));
     setAsideWhatCannotOpen(key);
     // An emptied store (a crash or a sync tool left 0 bytes) reads as a new
     // one, log or no log beside it: every row it held is gone.
@@ -87,6 +94,13 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
     if (outcome == Outcome::Ok && foundEmpty && foundVersion == 0) {
         LocalDataLosses::shared().noteFoundEmpty(QStringLiteral("object store"));
         qWarning() << "object store: the store at" << key << "is empty; a new one is made in its place";
+    }
+    if (outcome == Outcome::Damaged && full) {
+        // Set aside, it would leave a fresh store that cannot be made and
+        // rows that cannot be copied: the next start with room does both.
+        qWarning() << "object store: the store at" << key
+                   << "does not read and the disk is full; it is left as it is until there is room";
+        return false;
     }
     if (outcome == Outcome::Damaged) {
         const QString aside = moveAside(key);
@@ -151,15 +165,20 @@ void PersistentStoreCoordinator::setAsideWhatCannotOpen(const QString& path)
     // is kept aside first (the log itself stays for SQLite to read what it
     // can).
     const QString log = path + QStringLiteral("-wal");
-    if (checkStoreJournal(log) == StoreJournalState::Damaged) {
+    const StoreJournalState journal = checkStoreJournal(log);
+    if (journal == StoreJournalState::Unfinished)
+        qInfo() << "object store: the store's log" << log << "ends in a save that never finished; SQLite drops it";
+    if (journal == StoreJournalState::Damaged) {
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
         QString copy = log + QStringLiteral(".broken-") + stamp;
         for (int n = 2; QFile::exists(copy); ++n)
             copy = log + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
-        if (QFile::copy(log, copy))
+        if (QFile::copy(log, copy)) {
             qWarning() << "object store: the store's log" << log << "is damaged; kept a copy as" << copy;
-        else
+        } else {
+            QFile::remove(copy); // what a full disk let through of it
             qWarning() << "object store: the store's log" << log << "is damaged and could not be copied";
+        }
         LocalDataLosses::shared().note(QStringLiteral("store journal"));
     }
 }

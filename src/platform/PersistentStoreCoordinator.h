@@ -33,7 +33,9 @@ public:
     // (salvageStoreRows); the event and the number of rows saved are
     // logged. A folder in place of the store, its log or its index goes
     // aside first, and a damaged log is copied aside
-    // (setAsideWhatCannotOpen). Returns false when the store cannot be used.
+    // (setAsideWhatCannotOpen). On a full disk (DiskFullNotes) a store that
+    // does not read is left as it is, and the full disk is noted. Returns
+    // false when the store cannot be used.
     bool addPersistentStore(const ManagedObjectModel& model, const QString& path);
 
     // Opens a new connection to the prepared store on the calling thread,

@@ -72,7 +72,7 @@ StoreJournalState checkStoreJournal(const QString& walPath)
             return StoreJournalState::Damaged;
         at += frameSize;
     }
-    return at == bytes.size() ? StoreJournalState::Whole : StoreJournalState::Damaged;
+    return at == bytes.size() ? StoreJournalState::Whole : StoreJournalState::Unfinished;
 }
 
 } // namespace platform

@@ -137,11 +137,14 @@ bool VEXOBookShelfManager::deleteBookshelfOfComic(const QString& comicId)
     if (i < 0)
         return false;
     const bool hadUpdate = m_bookshelfListArray.at(i).isHasUpdate();
-    const bool saved = m_databaseManager.deleteBookshelf(m_bookshelfListArray.at(i));
+    // An entry whose row could not be removed stays on the shelf: it would
+    // be back at the next start.
+    if (!m_databaseManager.deleteBookshelf(m_bookshelfListArray.at(i)))
+        return false;
     m_bookshelfListArray.removeAt(i);
     if (hadUpdate)
         postLatestCountChange();
-    return saved;
+    return true;
 }
 
 void VEXOBookShelfManager::calculateLatestCount()

@@ -72,7 +72,8 @@ public:
     // Removes the first entry of the record's comic (anything with
     // comicId()) and its row. Nothing happens when the comic is not on the
     // shelf. The notification is posted only when the removed entry carried
-    // the update mark, since only then does the count change.
+    // the update mark, since only then does the count change. False when
+    // the row could not be removed: the entry then stays on the shelf.
     template <typename Record>
     bool deleteBookshelf(const Record& record)
     {

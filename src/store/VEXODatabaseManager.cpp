@@ -309,9 +309,15 @@ bool VEXODatabaseManager::updateBookshelfWithBookshelfList(const QList<VEXOBookS
 
 bool VEXODatabaseManager::deleteBookshelfOfComic(const QString& comicId)
 {
-    if (Bookshelf* row = getBookshelfWithComicId(comicId))
+    Bookshelf* row = getBookshelfWithComicId(comicId);
+    if (row)
         m_context->deleteObject(row);
-    return save();
+    if (save())
+        return true;
+    // The row stays: the reader is told the comic is still on the shelf, and
+    // a later save (of anything else) must not remove it after all.
+    m_context->cancelDeletion(row);
+    return false;
 }
 
 // Bookmarks -----------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The app started as a child process on a data folder with one damaged file:
 // it starts, keeps aside what it cannot read, keeps every value that still
-// reads and logs what it did.
+// reads and logs what it did. On a full disk, what lack of room leaves
+// behind is not taken for damage.
 
 #include "support/TestFiles.h"
 #include "library/VEXODownloadDeletion.h"
@@ -13,6 +14,7 @@
 #include "state/VEXOInstallNumbers.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/SmallDisk.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -25,6 +27,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -466,6 +469,106 @@ private slots:
         QCOMPARE(VEXODownloadDeletion::deleteChapters(db, engine, { "71", "72" }).size(), 2);
         QVERIFY(!QFileInfo::exists(P::chapterDirWithComicId(comicId, "71")));
         QVERIFY(!QFileInfo::exists(P::chapterDirWithComicId(comicId, "72")));
+#endif
+    }
+
+    // A start on a full disk. A store whose log could not be applied at
+    // the last quit (its last save cut short by the full disk), or that
+    // cannot be set aside and made afresh for lack of room, is no damage:
+    // the reader hears the disk is full, nothing is set aside, rebuilt or
+    // removed; the next start with room opens the store as it was (and
+    // only then deals with real damage).
+    void fullDiskIsNoDamage_data()
+    {
+        QTest::addColumn<bool>("damagedStore");
+        QTest::newRow("log left by the full disk") << false;
+        QTest::newRow("damaged store on the full disk") << true;
+    }
+
+    void fullDiskIsNoDamage()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(bool, damagedStore);
+        using P = VEXOPersistenceManager;
+        testsupport::TestHome home;
+        testsupport::SmallDisk disk;
+        if (!disk.mount(home.path(), 4096))
+            QSKIP("cannot mount a small file system here");
+        const QString comicId = "801";
+        constexpr int kShelfRows = 60;
+        {
+            VEXOAppGlobalData data;
+            data.appStatus().setAppOpenCount(3);
+            QVERIFY(data.saveAppStatus());
+            QVERIFY(VEXODatabaseManager::initializeDB(P::dbFile()));
+            VEXODatabaseManager db(P::dbFile());
+            QList<VEXOBookShelf> entries;
+            for (int i = 0; i < kShelfRows; ++i) {
+                VEXOBookShelf entry;
+                entry.setComicId(QString::number(1000 + i));
+                entry.setComicName(QString(1000, QChar(u'书')));
+                entries << entry;
+            }
+            QVERIFY(db.addBookshelfWithBookshelfList(entries));
+            if (!damagedStore) {
+                QVERIFY(disk.fill());
+                VEXOBookShelf more;
+                more.setComicId("2000");
+                more.setComicName(QString(8000, QChar(u'满')));
+                QVERIFY(!db.addBookshelfWithBookshelfList({ more }));
+            }
+        } // closed on the full disk: the log cannot be applied and stays
+        if (damagedStore) {
+            writeDownloadedComic(comicId, {
+                { "81", 2, 2, 2 },           // could be listed again
+                { "82", 2, 1, 0, true, false }, // no page list: could not
+            });
+            QByteArray junk(8192, '\0');
+            for (char& c : junk)
+                c = char(QRandomGenerator::global()->bounded(256));
+            QVERIFY(writeBytes(P::dbFile(), junk));
+            QVERIFY(disk.fill());
+        } else {
+            // The last save was cut short inside a frame of the log.
+            const qint64 logSize = QFileInfo(P::dbFile() + "-wal").size();
+            QVERIFY2(logSize > 32 && (logSize - 32) % (4096 + 24) != 0, qPrintable(QString::number(logSize)));
+        }
+        const QByteArray storeBefore = fileBytes(P::dbFile());
+
+        bool answered = false;
+        QByteArray log = runApp(home.path(), &answered);
+        QVERIFY2(answered, log.constData());
+        QVERIFY2(!log.contains("local records lost or set aside"), log.constData());
+        QVERIFY2(!QString::fromUtf8(log).contains(QRegularExpression("\\bdamaged\\b")), log.constData());
+        QVERIFY2(log.contains("the disk is full, told to the reader"), log.constData());
+        QVERIFY2(log.contains(QStringLiteral("存储空间不足").toUtf8()), log.constData());
+        QVERIFY(asideCopies(P::dbFile()).isEmpty());
+        QVERIFY(asideCopies(P::dbFile() + "-wal").isEmpty());
+        if (damagedStore) {
+            QCOMPARE(fileBytes(P::dbFile()), storeBefore);
+            QVERIFY(QFileInfo::exists(P::chapterDirWithComicId(comicId, "81")));
+            QVERIFY(QFileInfo::exists(P::chapterDirWithComicId(comicId, "82")));
+        }
+
+        // Room again.
+        QVERIFY(disk.free());
+        log = runApp(home.path(), &answered);
+        QVERIFY2(answered, log.constData());
+        QVERIFY2(!log.contains("the disk is full"), log.constData());
+        VEXODatabaseManager db(P::dbFile());
+        if (!damagedStore) {
+            QVERIFY2(!log.contains("local records lost or set aside"), log.constData());
+            QVERIFY(asideCopies(P::dbFile()).isEmpty());
+            QVERIFY(asideCopies(P::dbFile() + "-wal").isEmpty());
+            QCOMPARE(db.getAllBookshelf().size(), kShelfRows);
+        } else {
+            // The damage is real: set aside and told now, and what can be
+            // listed again from the files is.
+            QVERIFY2(log.contains("local records lost or set aside, told to the reader"), log.constData());
+            QCOMPARE(asideCopies(P::dbFile()).size(), 1);
+            QCOMPARE(db.getDownloadChapterWithComicId(comicId).size(), 1);
+            QVERIFY(!QFileInfo::exists(P::chapterDirWithComicId(comicId, "82")));
+        }
 #endif
     }
 
