@@ -30,6 +30,7 @@
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
+#include "platform/ProgressHUD.h"
 #include "platform/StarRating.h"
 #include "platform/TableView.h"
 #include "platform/TabletWindow.h"
@@ -379,6 +380,10 @@ private slots:
         dismissAlerts();
         if (!m_site->isRunning())
             QVERIFY(m_site->startAgain());
+        // A send that went out keeps the app busy (its overlay over the
+        // window) until the site has answered.
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::ProgressHUD::HUDForView(window()), 20000);
+        dismissAlerts();
         // The panels over the root view, then the comic page.
         for (int tag : { 1000014, 1000008 }) {
             if (auto* panel = platform::viewWithTag(root(), tag)) {
