@@ -1,5 +1,6 @@
 #include "Scenes.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -173,10 +174,28 @@ void hint(QPainter& p, const QRectF& r, Icon kind, const QString& s)
     const qreal side = qMin(r.height() * 0.45, r.width() * 0.3);
     const QRectF iconBox(r.center().x() - side / 2, r.top() + r.height() * 0.1, side, side);
     icon(p, iconBox, kind, colors::white);
-    QRectF textBox(r.left() + 10, iconBox.bottom() + 6, r.width() - 20, r.bottom() - iconBox.bottom() - 12);
-    p.setFont(font(qMin<qreal>(20, r.height() * 0.13)));
+    // The words keep clear of the card's rounded edge. A text too wide for
+    // one line breaks after its comma, never inside a phrase, and comes
+    // down in size until every line fits.
+    const QRectF textBox(r.left() + 20, iconBox.bottom() + 6, r.width() - 40, r.bottom() - iconBox.bottom() - 12);
+    qreal size = qMin<qreal>(20, r.height() * 0.13);
+    QString shown = s;
+    const auto fits = [&textBox](const QString& t, qreal px) {
+        const QFontMetricsF fm(font(px));
+        const QStringList lines = t.split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            if (fm.horizontalAdvance(line) > textBox.width())
+                return false;
+        }
+        return fm.lineSpacing() * lines.size() <= textBox.height() + 1;
+    };
+    if (!fits(shown, size) && shown.contains(QStringLiteral("，")))
+        shown.replace(QStringLiteral("，"), QStringLiteral("，\n"));
+    while (!fits(shown, size) && size > 10)
+        size -= 1;
+    p.setFont(font(size));
     p.setPen(colors::white);
-    p.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, s);
+    p.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop, shown);
     p.restore();
 }
 

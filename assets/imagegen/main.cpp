@@ -317,7 +317,9 @@ void buildCatalogue()
         text(p, QRectF(r.left() + 48, r.top() + 4, 83, 26), QStringLiteral("Inkfox"), 22, colors::white, true, Qt::AlignLeft | Qt::AlignVCenter);
         text(p, QRectF(r.left() + 49, r.top() + 29, 83, 18), QStringLiteral("漫画 · 随心看"), 12, colors::lightGreen, true, Qt::AlignLeft | Qt::AlignVCenter);
     });
-    add("userbackgroundview1.png", 170, 70, [](QPainter& p, const QRectF& r) { panel(p, r, QColor(0, 0, 0, 80), QColor(255, 255, 255, 60), 10); });
+    // A dark card, nearly opaque: the user's name (white) and the plain
+    // member's grey mark read on it over any theme or wallpaper.
+    add("userbackgroundview1.png", 170, 70, [](QPainter& p, const QRectF& r) { panel(p, r, QColor(24, 30, 40, 245), QColor(255, 255, 255, 70), 10); });
     add("userheadbackground.png", 54, 54, [](QPainter& p, const QRectF& r) { panel(p, r, colors::white, QColor(0, 0, 0, 60), 8); });
     add("userheaddefault.png", 50, 50, [](QPainter& p, const QRectF& r) { scenes::facePlaceholder(p, r, colors::grey); });
     add("userface.png", 50, 50, [](QPainter& p, const QRectF& r) { scenes::facePlaceholder(p, r, colors::green); });

@@ -312,11 +312,11 @@ void VEXONewPayViewController::answerOrder(const QString& error)
     // even when no browser opens: the buyer may still reach the page.
     m_order_id = orderId;
     VEXOPaymentOrders::shared().placed(orderId, m_buyType == 1 ? 1 : 2);
-    if (!VEXOPaymentBrowser::open(page)) {
+    VEXOPaymentBrowser::open(page, this, [] {
         qCWarning(lcPurchase) << "no browser could be opened for the payment page";
         VEXOUtility::requestAtlerMessage(QStringLiteral("无法打开浏览器，支付页面没有打开。请检查系统的默认浏览器后重试"),
             QStringLiteral("提示"), nullptr);
-    }
+    });
 }
 
 void VEXONewPayViewController::keepChoiceInSight(platform::AlertView* alert)

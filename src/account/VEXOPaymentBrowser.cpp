@@ -1,8 +1,8 @@
 #include "account/VEXOPaymentBrowser.h"
 
+#include "platform/BrowserOpener.h"
 #include "state/VEXOSystemConfig.h"
 
-#include <QDesktopServices>
 
 namespace {
 
@@ -27,14 +27,20 @@ bool isPaymentPage(const QString& address)
     return !payServer.host().isEmpty() && url.host().compare(payServer.host(), Qt::CaseInsensitive) == 0;
 }
 
-bool open(const QString& address)
+bool open(const QString& address, QObject* context, std::function<void()> failed)
 {
     if (!isPaymentPage(address))
         return false;
     const QUrl url(address, QUrl::StrictMode);
     // The desktop may have no browser to hand the page to: the caller tells
     // the buyer.
-    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    if (!opener()) {
+        platform::BrowserOpener::open(url, context, std::move(failed));
+        return true;
+    }
+    if (!opener()(url) && failed)
+        failed();
+    return true;
 }
 
 void setOpener(Opener o)

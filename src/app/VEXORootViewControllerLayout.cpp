@@ -228,13 +228,15 @@ void VEXORootViewController::touchBtnImage(const VEXOBookShelf& bookShelf)
         entry->setIsHasUpdate(false);
         shelf.updateBookshelf(*entry);
     }
-    if (!VEXOUtility::isExistenceNetwork()) {
-        // Without a delegate: its "确定" must not reach the sign-out answer.
-        VEXOUtility::requestAtlerMessage(
-            QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
-        return;
-    }
-    VEXOScreenMakers::openComicHomePage(bookShelf.comicId(), this);
+    VEXOUtility::askNetworkForRequest(this, [this, comicId = bookShelf.comicId()](bool reachable) {
+        if (!reachable) {
+            // Without a delegate: its "确定" must not reach the sign-out answer.
+            VEXOUtility::requestAtlerMessage(
+                QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
+            return;
+        }
+        VEXOScreenMakers::openComicHomePage(comicId, this);
+    });
 }
 
 // Relayout ------------------------------------------------------------------

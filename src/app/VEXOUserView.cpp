@@ -46,6 +46,8 @@ VEXOUserView::VEXOUserView(const QRect& frame, QWidget* parent)
 
     m_userName = VEXOGetLabel::getNomalLabel_16_ST();
     m_userName->setParent(this);
+    // White on the header's dark card, whatever the theme behind the dock.
+    m_userName->setTextColor(Qt::white);
     m_userName->setGeometry(66, 5, 80, 30);
 
     m_loginButton = new platform::ImageButton(this);

@@ -76,6 +76,15 @@ void VEXOCatalogueUtility::probeNetworkAfresh(QObject* owner, std::function<void
     VEXOUtility::probeNetworkAfresh(owner, std::move(answer));
 }
 
+void VEXOCatalogueUtility::askNetworkForRequest(QObject* owner, std::function<void(bool reachable)> answer)
+{
+    if (probe()) {
+        answer(probe()());
+        return;
+    }
+    VEXOUtility::askNetworkForRequest(owner, std::move(answer));
+}
+
 void VEXOCatalogueUtility::setNetworkProbe(NetworkProbe p)
 {
     probe() = std::move(p);
@@ -102,22 +111,26 @@ void VEXOCatalogueUtility::setUrlOpener(UrlOpener o)
     opener() = std::move(o);
 }
 
-VEXOCatalogueUtility::OpenResult VEXOCatalogueUtility::openComic(const QString& comicId,
-    VEXOComicHomePageViewDelegate* delegate)
+void VEXOCatalogueUtility::openComic(QObject* owner, const QString& comicId,
+    VEXOComicHomePageViewDelegate* delegate, std::function<void(OpenResult)> opened)
 {
-    if (comicId.isEmpty())
-        return ComicPageNotOpened;
-    if (!isExistenceNetwork()) {
-        VEXOUtility::requestAtlerMessage(
-            QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
-        return ComicPageNotOpened;
-    }
-    VEXORootScreen* root = VEXORootScreen::rootViewController();
-    QWidget* rootView = root ? root->view() : nullptr;
-    const bool wasOpen = rootView && platform::viewWithTag(rootView, VEXOViewTag::kComicPage);
-    if (!VEXOScreenMakers::openComicHomePage(comicId, delegate))
-        return ComicPageNotOpened;
-    return wasOpen ? ComicPageReused : ComicPageOpened;
+    if (comicId.isEmpty() || !owner)
+        return;
+    askNetworkForRequest(owner, [comicId, delegate, opened = std::move(opened)](bool reachable) {
+        OpenResult result = ComicPageNotOpened;
+        if (!reachable) {
+            VEXOUtility::requestAtlerMessage(
+                QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
+        } else {
+            VEXORootScreen* root = VEXORootScreen::rootViewController();
+            QWidget* rootView = root ? root->view() : nullptr;
+            const bool wasOpen = rootView && platform::viewWithTag(rootView, VEXOViewTag::kComicPage);
+            if (VEXOScreenMakers::openComicHomePage(comicId, delegate))
+                result = wasOpen ? ComicPageReused : ComicPageOpened;
+        }
+        if (opened)
+            opened(result);
+    });
 }
 
 void VEXOCatalogueUtility::relayComicPage(int orientation)

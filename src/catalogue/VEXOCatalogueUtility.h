@@ -44,6 +44,9 @@ public:
     // `answer` on the main thread unless `owner` has gone first (at once
     // when a test answers for the probe).
     static void probeNetworkAfresh(QObject* owner, std::function<void(bool reachable)> answer);
+    // The app's ask before a request a person starts
+    // (VEXOUtility::askNetworkForRequest), or the test's answer at once.
+    static void askNetworkForRequest(QObject* owner, std::function<void(bool reachable)> answer);
 
     // Opens a link slide's address in the system browser, only when it is
     // an absolute http or https address; false (and nothing opened) for
@@ -53,13 +56,16 @@ public:
     using UrlOpener = std::function<void(const QUrl&)>;
     static void setUrlOpener(UrlOpener opener);
 
-    // Opens a comic's page over the root screen for a list screen: without
-    // a network the alert "网络死掉了，请揉捏客户端或刷新重试" titled "温馨提醒"
+    // Opens a comic's page over the root screen for a list screen `owner`
+    // once the network has answered (askNetworkForRequest): without a
+    // network the alert "网络死掉了，请揉捏客户端或刷新重试" titled "温馨提醒"
     // and nothing else; an open page is given the new comic; otherwise a
     // new page slides in. An empty id opens nothing. The page tells
-    // `delegate` when it has slid out. Says which of these happened.
+    // `delegate` when it has slid out. `opened` hears which of these
+    // happened, unless `owner` has gone first.
     enum OpenResult { ComicPageNotOpened, ComicPageReused, ComicPageOpened };
-    static OpenResult openComic(const QString& comicId, VEXOComicHomePageViewDelegate* delegate);
+    static void openComic(QObject* owner, const QString& comicId, VEXOComicHomePageViewDelegate* delegate,
+        std::function<void(OpenResult)> opened = {});
     // Lays an open comic page out for the orientation, keeping its y.
     static void relayComicPage(int orientation);
     // What an opener does when its page has slid out: the page goes (once)

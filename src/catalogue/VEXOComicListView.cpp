@@ -141,10 +141,12 @@ void VEXOComicListView::didSelectRowAtIndexPath(platform::TableView* tableView, 
         return;
     tableView->deselectRowAtIndexPath(indexPath, true);
     const QString comicId = m_comicListArray.at(indexPath.row).comicId();
-    if (VEXOCatalogueUtility::openComic(comicId, this) == VEXOCatalogueUtility::ComicPageOpened) {
+    VEXOCatalogueUtility::openComic(this, comicId, this, [this](VEXOCatalogueUtility::OpenResult result) {
+        if (result != VEXOCatalogueUtility::ComicPageOpened)
+            return;
         if (VEXOComicListViewDelegate* d = m_delegate.get())
             d->comicListInView();
-    }
+    });
 }
 
 void VEXOComicListView::removeComicHomePage(QWidget* comicHomePage)

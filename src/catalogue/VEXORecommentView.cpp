@@ -303,7 +303,7 @@ void VEXORecommentView::scrollViewDidEndDragging(platform::ScrollView* scrollVie
 
 void VEXORecommentView::touchImageView(const VEXORecommentDTO& recommentDTO)
 {
-    VEXOCatalogueUtility::openComic(recommentDTO.comicId(), this);
+    VEXOCatalogueUtility::openComic(this, recommentDTO.comicId(), this);
 }
 
 void VEXORecommentView::removeComicHomePage(QWidget* comicHomePage)

@@ -175,17 +175,19 @@ void VEXORecommentView::scrollViewDidScroll(platform::ScrollView* scrollView)
 
 void VEXORecommentView::handleTapGesture()
 {
-    if (!VEXOCatalogueUtility::isExistenceNetwork()) {
-        VEXOUtility::requestAtlerMessage(
-            QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
-        return;
-    }
-    const int page = m_pageDots ? m_pageDots->currentPage() : 0;
-    if (page < 0 || page >= m_slides.size())
-        return;
-    const VEXOSlideComicDTO slide = m_slides.at(page);
-    if (slide.slideType() == VEXOSlideComicDTO::LinkSlide)
-        VEXOCatalogueUtility::openWebAddress(slide.comicUrl());
-    else
-        VEXOCatalogueUtility::openComic(slide.comicId(), this);
+    VEXOCatalogueUtility::askNetworkForRequest(this, [this](bool reachable) {
+        if (!reachable) {
+            VEXOUtility::requestAtlerMessage(
+                QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
+            return;
+        }
+        const int page = m_pageDots ? m_pageDots->currentPage() : 0;
+        if (page < 0 || page >= m_slides.size())
+            return;
+        const VEXOSlideComicDTO slide = m_slides.at(page);
+        if (slide.slideType() == VEXOSlideComicDTO::LinkSlide)
+            VEXOCatalogueUtility::openWebAddress(slide.comicUrl());
+        else
+            VEXOCatalogueUtility::openComic(this, slide.comicId(), this);
+    });
 }

@@ -381,7 +381,7 @@ void VEXOSortView::executeDown(QWidget*, const VEXOSortDTO& sortDTO)
 
 void VEXOSortView::openComic(const VEXOSortDTO& comic)
 {
-    VEXOCatalogueUtility::openComic(comic.comicId(), this);
+    VEXOCatalogueUtility::openComic(this, comic.comicId(), this);
 }
 
 void VEXOSortView::removeComicHomePage(QWidget* comicHomePage)

@@ -175,18 +175,20 @@ void VEXOCommentaryView::requestNextPageData()
         finishLoading();
         return;
     }
-    if (!VEXOUtility::isExistenceNetwork()) {
-        VEXOUtility::requestAtlerMessage(QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"),
-            QStringLiteral("温馨提醒"), nullptr);
-        finishLoading();
-        return;
-    }
-    if (m_nextPageTimer.isActive())
-        return;
-    m_loadingHUD = platform::ProgressHUD::showHUDAddedTo(this, true);
-    m_loadingHUD->setMode(platform::ProgressHUD::Mode::Indeterminate);
-    m_loadingHUD->setLabelText(QStringLiteral("正在加载..."));
-    m_nextPageTimer.start();
+    VEXOUtility::askNetworkForRequest(this, [this](bool reachable) {
+        if (!reachable) {
+            VEXOUtility::requestAtlerMessage(QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"),
+                QStringLiteral("温馨提醒"), nullptr);
+            finishLoading();
+            return;
+        }
+        if (m_nextPageTimer.isActive())
+            return;
+        m_loadingHUD = platform::ProgressHUD::showHUDAddedTo(this, true);
+        m_loadingHUD->setMode(platform::ProgressHUD::Mode::Indeterminate);
+        m_loadingHUD->setLabelText(QStringLiteral("正在加载..."));
+        m_nextPageTimer.start();
+    });
 }
 
 void VEXOCommentaryView::sendNextPage()

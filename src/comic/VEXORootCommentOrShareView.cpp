@@ -241,10 +241,20 @@ void VEXORootCommentOrShareView::beginRequestData()
     const QString threadId = m_commentInfoDTO ? m_commentInfoDTO->commentThread_id() : QString();
     if (threadId.isEmpty() || (m_type == Reply && !m_commentDetailInfoDTO))
         return;
-    if (!VEXOUtility::isExistenceNetwork()) {
-        VEXOUtility::requestAtlerMessage(kNoNetwork, kAlertTitle, nullptr);
+    VEXOUtility::askNetworkForRequest(this, [this, threadId](bool reachable) {
+        if (!reachable) {
+            VEXOUtility::requestAtlerMessage(kNoNetwork, kAlertTitle, nullptr);
+            return;
+        }
+        sendText(threadId);
+    });
+}
+
+void VEXORootCommentOrShareView::sendText(const QString& threadId)
+{
+    // The text and the record may have changed while the network was asked.
+    if (!canSendText() || (m_type == Reply && !m_commentDetailInfoDTO))
         return;
-    }
     VEXOApplicationShell::shared().showOrvoProgressHUD(QStringLiteral("加载中..."));
     const QString content = m_commentShareTextView->toPlainText();
     if (m_type == Reply) {

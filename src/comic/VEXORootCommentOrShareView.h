@@ -109,6 +109,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // The send itself, once the network has answered.
+    void sendText(const QString& threadId);
     void build();
     void buildShareRow();
     void refreshCounter();

@@ -212,10 +212,17 @@ void VEXOYuePiaoOrGradeView::cancelExecute()
 
 void VEXOYuePiaoOrGradeView::begainRequestData(const QString& act)
 {
-    if (!VEXOUtility::isExistenceNetwork()) {
-        VEXOUtility::requestAtlerMessage(QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), kAlertTitle, nullptr);
-        return;
-    }
+    VEXOUtility::askNetworkForRequest(this, [this, act](bool reachable) {
+        if (!reachable) {
+            VEXOUtility::requestAtlerMessage(QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), kAlertTitle, nullptr);
+            return;
+        }
+        sendRequest(act);
+    });
+}
+
+void VEXOYuePiaoOrGradeView::sendRequest(const QString& act)
+{
     VEXOApplicationShell::shared().showOrvoProgressHUD(QStringLiteral("加载中..."));
     m_isGrade = act != QLatin1String("get");
     if (m_yuePiaoOrGradeType == Grade) {

@@ -102,6 +102,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The request itself, once the network has answered.
+    void sendRequest(const QString& act);
     void buildGrade();
     void buildTickets();
     void refreshSendButton();

@@ -105,6 +105,15 @@ public:
     // thread through `answer`, unless `owner` has gone first. The answer is
     // remembered, so isExistenceNetwork() knows it afterwards. Main thread.
     static void probeNetworkAfresh(QObject* owner, std::function<void(bool reachable)> answer);
+    // Asked before every request a person starts (opening a comic, a next
+    // page, a rating, a send): whether to go on or say there is no network.
+    // A known "yes" answers at once. A "no", or nothing known yet, is never
+    // trusted as it stands, since the person may have seen the network
+    // come back after the monitor last looked: the site is probed afresh
+    // and `answer` comes on the main thread, unless `owner` has gone first.
+    // While such a probe for `owner` is under way, a second ask of the same
+    // owner adds nothing (a second tap must not send twice). Main thread.
+    static void askNetworkForRequest(QObject* owner, std::function<void(bool reachable)> answer);
     // Covers the view with a new LoadingView showing the text, tagged
     // 100202, on top of its subviews. Main thread.
     static void showLoadingViewWithParentView(QWidget* view, const QString& content);

@@ -188,3 +188,26 @@ void VEXOUtility::probeNetworkAfresh(QObject* owner, std::function<void(bool rea
         });
     probe->probeNow();
 }
+
+void VEXOUtility::askNetworkForRequest(QObject* owner, std::function<void(bool reachable)> answer)
+{
+    if (!owner || !answer)
+        return;
+    bool known = false;
+    const int status = Reachability::lastKnownStatus(&known);
+    if (known && (status == NetworkReachability::ReachableViaWiFi || status == NetworkReachability::ReachableViaWWAN)) {
+        answer(true);
+        return;
+    }
+    // The mark of an ask under way; it goes with its owner.
+    static const QString kAsking = QStringLiteral("askingNetworkForRequest");
+    if (owner->findChild<QObject*>(kAsking, Qt::FindDirectChildrenOnly))
+        return;
+    auto* asking = new QObject(owner);
+    asking->setObjectName(kAsking);
+    probeNetworkAfresh(asking, [asking, answer = std::move(answer)](bool reachable) {
+        asking->setObjectName(QString());
+        asking->deleteLater();
+        answer(reachable);
+    });
+}

@@ -240,15 +240,17 @@ void VEXOBoolshelf::didSelectRowAtIndexPath(platform::TableView* tableView, cons
     // A comic whose id cannot name it (read empty from a reply) opens nothing.
     if (!VEXOPersistenceManager::isValidPathId(record->comicId()))
         return;
-    if (!VEXOUtility::isExistenceNetwork()) {
-        VEXOUtility::requestAtlerMessage(QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"),
-            nullptr);
-        return;
-    }
-    // An open page is reused; a new one slides in and the opener has the
-    // root screen slide the dock aside for it (what boolShelfInView would
-    // ask for a second time).
-    VEXOScreenMakers::openComicHomePage(record->comicId(), this);
+    VEXOUtility::askNetworkForRequest(this, [this, comicId = record->comicId()](bool reachable) {
+        if (!reachable) {
+            VEXOUtility::requestAtlerMessage(QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"),
+                QStringLiteral("温馨提醒"), nullptr);
+            return;
+        }
+        // An open page is reused; a new one slides in and the opener has
+        // the root screen slide the dock aside for it (what boolShelfInView
+        // would ask for a second time).
+        VEXOScreenMakers::openComicHomePage(comicId, this);
+    });
 }
 
 void VEXOBoolshelf::removeComicHomePage(QWidget* comicHomePage)

@@ -134,7 +134,9 @@ private:
     void editBtnClick();
     void sortBtnClick();
     void allChapterDownloadOrSuspend();
+    // The comic's page, once the network has answered.
     void readComic();
+    void showComicPage();
     void closeComicPage();
     void openReader(const VEXODownloadChapterDTO& chapter);
     void deleteDownloadChapterBlock(const VEXODownloadChapterDTO& chapter);

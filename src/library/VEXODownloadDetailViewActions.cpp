@@ -183,11 +183,18 @@ void VEXODownloadDetailView::openReader(const VEXODownloadChapterDTO& chapter)
 
 void VEXODownloadDetailView::readComic()
 {
-    if (!VEXOUtility::isExistenceNetwork()) {
-        VEXOUtility::requestAtlerMessage(
-            QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
-        return;
-    }
+    VEXOUtility::askNetworkForRequest(this, [this](bool reachable) {
+        if (!reachable) {
+            VEXOUtility::requestAtlerMessage(
+                QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
+            return;
+        }
+        showComicPage();
+    });
+}
+
+void VEXODownloadDetailView::showComicPage()
+{
     VEXORootScreen* root = VEXORootScreen::rootViewController();
     QWidget* rootView = root ? root->view() : nullptr;
     if (!rootView)

@@ -2,8 +2,7 @@
 
 #include "platform/Animation.h"
 #include "platform/ImageButton.h"
-#include "platform/ImageLibrary.h"
-#include "platform/Label.h"
+#include "platform/ImageView.h"
 #include "platform/ViewTag.h"
 
 #include <QPainter>
@@ -12,11 +11,13 @@ namespace {
 
 void addImage(QWidget* parent, int tag, const QString& name, const QRect& frame)
 {
-    auto* label = new platform::Label(parent);
-    label->setPixmap(platform::ImageLibrary::pixmap(name));
-    label->setScaledContents(true);
-    label->setGeometry(frame);
-    platform::setTag(label, tag);
+    // The button's picture also shows as a narrower hint beside it: each
+    // picture keeps its shape (and its words their width) inside its frame.
+    auto* image = new platform::ImageView(parent);
+    image->setImageNamed(name);
+    image->setContentMode(platform::ImageView::ContentMode::AspectFit);
+    image->setGeometry(frame);
+    platform::setTag(image, tag);
 }
 
 } // namespace

@@ -23,7 +23,10 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -239,7 +242,7 @@ private slots:
         const QByteArray previous = qgetenv("INKFOX_PAY_SERVER");
         qputenv("INKFOX_PAY_SERVER", "http://pay.example.com/pay/");
         QCOMPARE(VEXOPaymentBrowser::isPaymentPage(address), opened);
-        QCOMPARE(VEXOPaymentBrowser::open(address), opened);
+        QCOMPARE(VEXOPaymentBrowser::open(address, this, {}), opened);
         QCOMPARE(m_opened.size(), opened ? 1 : 0);
         qputenv("INKFOX_PAY_SERVER", previous);
     }
@@ -437,6 +440,69 @@ private slots:
         QVERIFY(VEXOPaymentOrders::shared().hasPending());
         PERSON_TAP(platform::AlertView::visibleAlerts().first()->button(0));
         QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
+    }
+
+    // The desktop's opener itself, run as the app runs it: one that finds no
+    // browser (it says "no method available" and ends with an error) is told
+    // to the buyer and the order still waits; one that takes the page says
+    // nothing.
+    void desktopOpener_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no browser") << 3;
+        QTest::newRow("a browser takes the page") << 0;
+    }
+    void desktopOpener()
+    {
+        QFETCH(int, exitCode);
+        QTemporaryDir desktop;
+        QVERIFY(desktop.isValid());
+        const QString handed = desktop.filePath(QStringLiteral("handed.txt"));
+        QFile opener(desktop.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n%2exit %3\n")
+                         .arg(handed,
+                             exitCode ? QStringLiteral("echo \"xdg-open: no method available for opening '$1'\" >&2\n")
+                                      : QString())
+                         .arg(exitCode)
+                         .toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(desktop.path()) + ':' + path);
+        VEXOPaymentBrowser::setOpener({});
+        const auto restore = qScopeGuard([this, path] {
+            qputenv("PATH", path);
+            VEXOPaymentBrowser::setOpener([this](const QUrl& url) {
+                if (m_browserOpens)
+                    m_opened.append(url);
+                return m_browserOpens;
+            });
+        });
+
+        signIn(QStringLiteral("reader"));
+        VEXONewPayViewController* screen = openPurchase(2);
+        QVERIFY(screen);
+        PERSON_TAP(screen->optionButton(0));
+        PERSON_TAP(screen->payButton());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(handed), 10000);
+        // The opener was handed the order's page and has ended.
+        QTRY_VERIFY(qApp->findChildren<QProcess*>().isEmpty());
+        QFile page(handed);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(VEXOPaymentBrowser::isPaymentPage(QString::fromUtf8(page.readAll())));
+        QVERIFY(!screen->orderId().isEmpty());
+        QVERIFY(screen->isOrderPending());
+        QCOMPARE(m_site->orderState(screen->orderId()), 0);
+        if (exitCode == 0) {
+            QVERIFY2(alertMessages().isEmpty(), qPrintable(alertMessages().join('|')));
+            return;
+        }
+        QTRY_VERIFY(!alertMessages().isEmpty());
+        QCOMPARE(alertMessages().size(), 1);
+        QVERIFY2(alertMessages().constFirst().contains(QStringLiteral("无法打开浏览器")), qPrintable(alertMessages().join('|')));
+        PERSON_TAP(platform::AlertView::visibleAlerts().first()->button(0));
+        QVERIFY(VEXOPaymentOrders::shared().hasPending());
     }
 
     // Closing the screen while its order runs: no answer, no alert, and no

@@ -2,6 +2,8 @@
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
 #include "app/VEXOUserView.h"
+#include "account/VEXOThemeSkin.h"
+#include "account/VEXOThemeImageView.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/NotificationCenter.h"
@@ -16,6 +18,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -26,6 +30,41 @@ constexpr int kLandscape = platform::Orientation::LandscapeRight;
 void postUserChange()
 {
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+}
+
+// The relative luminance of a colour, and the contrast ratio of two, as the
+// web's accessibility guidelines define them (1 to 21).
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(double a, double b)
+{
+    return (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+}
+
+// How the label's text stands out from what lies behind it on screen: the
+// window is grabbed without the label, and its text colour is set against
+// the lightest and the darkest part of that background.
+double worstContrastOnScreen(platform::Label* label, QWidget* window)
+{
+    label->hide();
+    const QImage behind = window->grab().toImage();
+    label->show();
+    const QRect area = QRect(label->mapTo(window, QPoint(0, 0)), label->size()) & window->rect();
+    double lightest = 0;
+    double darkest = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double l = luminance(behind.pixelColor(x, y));
+            lightest = qMax(lightest, l);
+            darkest = qMin(darkest, l);
+        }
+    }
+    const double text = luminance(label->textColor());
+    return qMin(contrast(text, lightest), contrast(text, darkest));
 }
 
 } // namespace
@@ -201,6 +240,60 @@ private slots:
         if (!badge.isEmpty())
             QCOMPARE(header->vipImageName(), badge);
         QCOMPARE(header->faceImageUrl(), QStringLiteral("http://127.0.0.1:1/face.png"));
+    }
+
+    // The signed-in user's name and "[普通用户]" read on the header whatever
+    // the theme behind the dock, in both orientations.
+    void headerTextsReadOnEveryTheme_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::newRow("one") << 0;
+        QTest::newRow("two (night)") << 1;
+        QTest::newRow("three") << 2;
+        QTest::newRow("four") << 3;
+    }
+    void headerTextsReadOnEveryTheme()
+    {
+        QFETCH(int, theme);
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(2);
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        user.setKey(QStringLiteral("key"));
+        user.setNickName(QStringLiteral("墨狐读者"));
+        user.setVipUser(QStringLiteral("0"));
+        platform::TabletWindow window;
+        auto* root = new VEXORootViewController;
+        window.setRootView(root);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        postUserChange();
+        VEXOUserView* header = root->dockView()->userView();
+
+        PERSON_TAP(root->dockView()->button(110));
+        QVERIFY(root->themeSkin());
+        QTRY_VERIFY(root->themeSkin()->themeButton(theme)->isVisible());
+        PERSON_TAP(root->themeSkin()->themeButton(theme));
+        PERSON_TAP_AT(static_cast<QWidget*>(platform::viewWithTag(root, VEXORootViewController::kMaskButtonTag)),
+            QPoint(600, 100));
+        QTRY_VERIFY(!root->isSkinOut());
+
+        for (int orientation : { kLandscape, kPortrait }) {
+            if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
+                window.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&window));
+                person::key(&window, Qt::Key_R, Qt::ControlModifier);
+                QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
+            }
+            QTest::qWait(30);
+            for (platform::Label* label : { header->userNameLabel(), header->puTongUserLabel() }) {
+                QVERIFY(label->isVisible());
+                const double ratio = worstContrastOnScreen(label, &window);
+                // The guidelines' least for text of this size.
+                QVERIFY2(ratio >= 4.5,
+                    qPrintable(QStringLiteral("\"%1\" in %2: %3 to 1")
+                                   .arg(label->text(), orientation == kPortrait ? "portrait" : "landscape")
+                                   .arg(ratio, 0, 'f', 2)));
+            }
+        }
     }
 
     void faceTapOpensTheUserCentreOnlyWhenSignedIn()

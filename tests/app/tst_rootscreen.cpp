@@ -725,9 +725,11 @@ private slots:
         PERSON_TAP(strip[1]->imageBtn());
         QVERIFY(!shelf.getBookshelfWithComicId(QStringLiteral("2001"))->isHasUpdate());
         QVERIFY(shelf.getBookshelfWithComicId(QStringLiteral("2000"))->isHasUpdate());
+        // The site is asked afresh before the alert: it comes once the
+        // probe is refused.
+        QTRY_COMPARE(platform::AlertView::visibleAlerts().size(), 1);
         QVERIFY(!platform::viewWithTag(m_root, VEXORootViewController::kComicPageTag));
         const QList<platform::AlertView*> alerts = platform::AlertView::visibleAlerts();
-        QCOMPARE(alerts.size(), 1);
         QCOMPARE(alerts.first()->message(), QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"));
         QCOMPARE(alerts.first()->title(), QStringLiteral("温馨提醒"));
         alerts.first()->clickButton(0);

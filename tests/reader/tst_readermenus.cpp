@@ -635,6 +635,73 @@ private slots:
         QTRY_VERIFY(!platform::viewWithTag(m_fx.screen(), VEXOHelpView::kTag));
         QCOMPARE(person::whyNotReachable(menu->mainButton()), QString());
     }
+
+    // Each hint card of the help shows in its own proportions (the button's
+    // picture also stands, narrower, beside the tap hint), and its words
+    // keep clear of the card's edges.
+    void helpCardsKeepTheirShape_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void helpCardsKeepTheirShape()
+    {
+        QFETCH(bool, portrait);
+        QVERIFY(openReader(portrait));
+        PERSON_TAP(m_fx.shownPage());
+        QTRY_VERIFY(!m_fx.screen()->isMenuHidden());
+        PERSON_TAP(m_fx.screen()->menuView()->helpButton());
+        QWidget* help = platform::viewWithTag(m_fx.screen(), VEXOHelpView::kTag);
+        QVERIFY(help && help->isVisible());
+        QWidget* window = m_fx.screen()->window();
+        const QImage shot = window->grab().toImage();
+        const struct {
+            int tag;
+            const char* picture;
+        } cards[] = { { 2500, "readhelpzoom.png" }, { 2501, "readhelpup.png" }, { 2502, "readhelpBtn.png" },
+            { 2503, "readhelpBtn.png" } };
+        for (const auto& card : cards) {
+            QWidget* view = platform::viewWithTag(help, card.tag);
+            QVERIFY(view);
+            const QRect area = QRect(view->mapTo(window, QPoint(0, 0)), view->size()) & window->rect();
+            // The card's outline, icon and words are the bright points of
+            // the dimmed help; the card's inside and the page are dark.
+            const auto bright = [&shot](int x, int y) { return qGray(shot.pixel(x, y)) > 110; };
+            QRect drawn;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    if (bright(x, y))
+                        drawn |= QRect(x, y, 1, 1);
+                }
+            }
+            const QSize picture = platform::ImageLibrary::image(QString::fromLatin1(card.picture)).size();
+            QVERIFY(!drawn.isEmpty() && !picture.isEmpty());
+            const double shown = double(drawn.width()) / drawn.height();
+            const double own = double(picture.width()) / picture.height();
+            QVERIFY2(qAbs(shown - own) / own < 0.06,
+                qPrintable(QStringLiteral("%1 shows %2x%3, the picture is %4x%5")
+                               .arg(card.tag).arg(drawn.width()).arg(drawn.height())
+                               .arg(picture.width()).arg(picture.height())));
+            // The words lie below the icon; the outline is a line at the
+            // card's edge.
+            int left = drawn.right();
+            int right = drawn.left();
+            for (int y = drawn.top() + drawn.height() * 58 / 100; y <= drawn.top() + drawn.height() * 85 / 100; ++y) {
+                for (int x = drawn.left() + 4; x <= drawn.right() - 4; ++x) {
+                    if (bright(x, y)) {
+                        left = qMin(left, x);
+                        right = qMax(right, x);
+                    }
+                }
+            }
+            QVERIFY2(left < right, qPrintable(QStringLiteral("%1 shows no words").arg(card.tag)));
+            const int margin = qMin(left - drawn.left(), drawn.right() - right);
+            QVERIFY2(margin >= drawn.width() * 8 / 100,
+                qPrintable(QStringLiteral("the words of %1 come within %2 points of its %3-point card's edge")
+                               .arg(card.tag).arg(margin).arg(drawn.width())));
+        }
+    }
 };
 
 QTEST_MAIN(TestReaderMenus)
