@@ -8,6 +8,7 @@
 #include <QHttpServerResponse>
 #include <QFile>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -710,9 +711,11 @@ private slots:
     {
         QFETCH(int, hops);
         QFETCH(bool, blocking);
-        std::atomic<int> requests { 0 };
-        m_server->server().route("/hops/<arg>", [&requests](int left) {
-            ++requests;
+        // The addresses reached: Qt sends a GET once more when the server
+        // drops a kept-alive connection, which is the same hop, not another.
+        QSet<int> reached;
+        m_server->server().route("/hops/<arg>", [&reached](int left) {
+            reached.insert(left);
             if (left == 0)
                 return QHttpServerResponse("text/plain", QByteArray("arrived"));
             QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
@@ -743,7 +746,7 @@ private slots:
             QVERIFY(!result.hasReply());
             QCOMPARE(result.networkError, QNetworkReply::TooManyRedirectsError);
         }
-        QCOMPARE(requests.load(), 1 + std::min(hops, platform::kMaxRedirects));
+        QCOMPARE(int(reached.size()), 1 + std::min(hops, platform::kMaxRedirects));
     }
 
     void compressedReplyIsDecoded()
