@@ -36,7 +36,7 @@ class ThreadSafeCookieJar;
 // time it waits behind four others is part of its caller's wait. A reply
 // kept in memory is capped while it arrives (HttpRequest::maxBodyBytes,
 // 32 MB unless the request names its own).
-// Redirects followed but never to a less safe scheme, compressed replies
+// Redirects followed (at most kMaxRedirects) but never to a less safe scheme, compressed replies
 // decoded, cookies kept and sent, only http and https addresses. A transfer
 // that gets an HTTP reply is finished whatever its status; see HttpResult.
 // A POST reaches the server once at most: when its connection breaks after

@@ -11,6 +11,11 @@
 namespace platform {
 
 using HttpHeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// The most redirects one request follows. An honest site needs one or two;
+// Qt's own limit (50) lets a server that sends each request round in a loop
+// cost fifty transfers for nothing.
+constexpr int kMaxRedirects = 10;
 using HttpFormFields = QList<QPair<QString, QString>>;
 
 // One HTTP transfer as the caller describes it. A plain value: copy it, keep

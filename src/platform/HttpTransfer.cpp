@@ -14,6 +14,8 @@ namespace platform {
 
 namespace {
 
+constexpr qint64 kMemoryReadBufferBytes = 512 * 1024;
+
 // A POST body that can be read once. When a connection breaks after a
 // request went out (the server reset it, or closed it before answering),
 // QNetworkAccessManager quietly sends the request again, and to do so it
@@ -151,6 +153,7 @@ void HttpTransfer::start()
     QNetworkRequest request(m_request.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
     for (const auto& h : m_request.headers)
         request.setRawHeader(h.first, h.second);
 
@@ -172,6 +175,12 @@ void HttpTransfer::start()
     } else {
         m_reply = m_manager->get(request);
     }
+    // A reply kept in memory is read out as it comes, and the network thread
+    // hands over no more than this ahead of that: without it, a fast server
+    // can pile up tens of MB in queued pieces before the size cap (which
+    // counts what was read) sees any of them.
+    if (m_request.downloadDestinationPath.isEmpty())
+        m_reply->setReadBufferSize(kMemoryReadBufferBytes);
 
     connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& url) {
         touch();

@@ -1,5 +1,6 @@
 #include "platform/RemoteImageLoader.h"
 
+#include "platform/HttpRequest.h"
 #include "platform/StandardFolders.h"
 #include "platform/WholeFile.h"
 
@@ -8,9 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QTimer>
+
+#include <utility>
 
 namespace platform {
 
@@ -20,6 +25,25 @@ Q_LOGGING_CATEGORY(lcRemoteImage, "inkfox.remoteimage")
 QString keyOf(const QUrl& url)
 {
     return url.toString(QUrl::FullyEncoded);
+}
+
+// What the network thread may hand over before the loader has read it: the
+// reply's own buffer stays this small whatever the server sends.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+// The picture in `bytes`, or none; a picture that would take more than the
+// loader's allocation limit is refused before its pixels are allocated.
+QImage decodePicture(const QByteArray& bytes)
+{
+    QByteArray data(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(RemoteImageLoader::kMaxDecodedMegabytes);
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
 }
 }
 
@@ -144,7 +168,9 @@ QImage RemoteImageLoader::readDisk(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QImage::fromData(file.readAll());
+    if (file.size() > kMaxBytes)
+        return {};
+    return decodePicture(file.readAll());
 }
 
 void RemoteImageLoader::diskRead(const QString& key, quint64 generation, const QImage& image)
@@ -163,13 +189,32 @@ void RemoteImageLoader::startTransfer(const QString& key)
 {
     QNetworkRequest request { QUrl(key) };
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
     QNetworkReply* reply = m_manager.get(request);
+    reply->setReadBufferSize(kReadBufferBytes);
     m_transfers[key].reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxBytes || total > kMaxBytes)
+    // A body declared longer than the cap is refused before it comes.
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (declared.isValid() && declared.toLongLong() > kMaxBytes)
             reply->abort();
     });
+    connect(reply, &QNetworkReply::readyRead, this, [this, key, reply] { received(key, reply); });
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finished(key, reply); });
+}
+
+void RemoteImageLoader::received(const QString& key, QNetworkReply* reply)
+{
+    const auto it = m_transfers.find(key);
+    if (it == m_transfers.end() || it->reply != reply)
+        return;
+    it->body += reply->readAll();
+    // Cut off as soon as it is known to be too long: nothing more is read
+    // and what came is dropped.
+    if (it->body.size() > kMaxBytes) {
+        it->body = QByteArray();
+        reply->abort();
+    }
 }
 
 void RemoteImageLoader::cancel(quint64 ticket)
@@ -193,7 +238,10 @@ void RemoteImageLoader::finished(const QString& key, QNetworkReply* reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QByteArray body;
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        body = reply->readAll();
+        received(key, reply); // what is still buffered
+        const auto it = m_transfers.find(key);
+        if (it != m_transfers.end())
+            body = std::exchange(it->body, QByteArray());
     } else {
         // The URL may carry private parameters: log the host only.
         qCInfo(lcRemoteImage) << "picture transfer failed from" << url.host() << "status" << status << reply->error();
@@ -210,7 +258,7 @@ void RemoteImageLoader::finished(const QString& key, QNetworkReply* reply)
 
 QImage RemoteImageLoader::decodeAndStore(const QByteArray& body, const QString& path)
 {
-    const QImage image = QImage::fromData(body);
+    const QImage image = decodePicture(body);
     if (image.isNull())
         return image;
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -46,8 +46,14 @@ public:
     static bool isFetchable(const QUrl& url);
     QString diskPathFor(const QUrl& url) const;
     void clearMemoryCache();
-    // Largest body accepted, in bytes.
-    static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
+    // Largest body accepted, in bytes: covers, banner slides and faces are
+    // pictures of a few hundred points, a few hundred KB as the site sends
+    // them. A body past it is cut off as it arrives and never kept.
+    static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+    // Most memory a decoded picture may take, in MB (2048x2048 at four bytes
+    // a pixel): a small body claiming a huge picture is refused before its
+    // pixels are allocated.
+    static constexpr int kMaxDecodedMegabytes = 16;
 
     ~RemoteImageLoader() override;
 
@@ -63,6 +69,9 @@ private:
     struct Transfer {
         quint64 generation = 0;
         QNetworkReply* reply = nullptr;
+        // The body as it arrives, read out of the reply so that the reply
+        // never buffers more than its small read buffer.
+        QByteArray body;
         QList<Waiter> waiters;
     };
     // Off the main thread: the disk cache's picture, or none.
@@ -76,6 +85,7 @@ private:
     bool isCurrent(const QString& key, quint64 generation) const;
     void diskRead(const QString& key, quint64 generation, const QImage& image);
     void startTransfer(const QString& key);
+    void received(const QString& key, QNetworkReply* reply);
     void finished(const QString& key, QNetworkReply* reply);
     void decoded(const QString& key, quint64 generation, const QImage& image);
     void deliver(const QString& key, const QImage& image);

@@ -247,14 +247,14 @@ void VEXOComicViewManager::moveToPhotoAtIndex(int index, bool animated)
 }
 
 void VEXOComicViewManager::currentDisplayImage(const QImage& image, const std::optional<QList<VEXOTucao>>& tucao,
-    int index)
+    int index, bool damagedPicture)
 {
     VEXOPictureImageView* view = pageView(index);
     if (!view)
         return;
     view->setCurrentImagePageIndex(m_pageIndex);
     if (image.isNull() && index == m_pageIndex && !view->hasImage()) {
-        PopUpLoadingFailView();
+        PopUpLoadingFailView(damagedPicture);
         return;
     }
     if (index == m_pageIndex)
@@ -423,13 +423,18 @@ void VEXOComicViewManager::currentChapterLoadFail()
     PopUpLoadingFailView();
 }
 
-void VEXOComicViewManager::PopUpLoadingFailView()
+void VEXOComicViewManager::PopUpLoadingFailView(bool damagedPicture)
 {
     if (VEXOLoadingFailView* fail = failView()) {
-        fail->loadingFail();
+        if (damagedPicture)
+            fail->loadingFailWithDamagedPicture();
+        else
+            fail->loadingFail();
         return;
     }
     auto* fail = new VEXOLoadingFailView(rect(), this);
+    if (damagedPicture)
+        fail->loadingFailWithDamagedPicture();
     connect(fail, &VEXOLoadingFailView::reloadPage, this, &VEXOComicViewManager::reloadCurrentPage);
     connect(fail, &VEXOLoadingFailView::cancelLoadPage, this, &VEXOComicViewManager::cancelLoadCurrentPage);
     fail->show();

@@ -70,8 +70,10 @@ public:
     void locationWithCurrentIndex(int index);
     // Asks the screen for the page and keeps page views around it.
     void moveToPhotoAtIndex(int index, bool animated);
-    // A page's image (null: it failed) and comments as the loaders deliver.
-    void currentDisplayImage(const QImage& image, const std::optional<QList<VEXOTucao>>& tucao, int index);
+    // A page's image (null: it failed; with `damagedPicture` because the
+    // site's picture is no page) and comments as the loaders deliver.
+    void currentDisplayImage(const QImage& image, const std::optional<QList<VEXOTucao>>& tucao, int index,
+        bool damagedPicture = false);
     void currentDisplayTucao(const std::optional<QList<VEXOTucao>>& tucao, int index);
     void updateTucaoMenuWithBasicMes(const QString& title, const QString& pageText, int tucaoNum);
     // Key turns: a page forward or back (past the ends: a chapter step),
@@ -94,7 +96,9 @@ public:
 
     // Fail overlay.
     void currentChapterLoadFail();
-    void PopUpLoadingFailView();
+    // The overlay in its failure state; `damagedPicture` tells that the
+    // site answered with a picture that cannot be shown.
+    void PopUpLoadingFailView(bool damagedPicture = false);
     void hideLoadingFailView();
     void reloadCurrentPage();
     void cancelLoadCurrentPage();

@@ -20,6 +20,7 @@ const char* const kButtonStyle = "QPushButton { color: white; background: rgba(2
 
 const QString VEXOLoadingFailView::kNetworkFailureText = QStringLiteral("网络不可用，请检查网络设置");
 const QString VEXOLoadingFailView::kServerFailureText = QStringLiteral("请求服务器失败，网络信号不是太好哟~");
+const QString VEXOLoadingFailView::kDamagedPictureText = QStringLiteral("本页图片已损坏，无法显示，请重新加载");
 const QString VEXOLoadingFailView::kDamagedChapterText = QStringLiteral("已下载的章节已损坏，请重新下载");
 const QString VEXOLoadingFailView::kDownloadingAgainText = QStringLiteral("章节已加入下载队列，正在重新下载");
 const QString VEXOLoadingFailView::kDownloadAgainTitle = QStringLiteral("重新下载");
@@ -44,7 +45,7 @@ VEXOLoadingFailView::VEXOLoadingFailView(const QRect& frame, QWidget* parent)
             return;
         }
         m_downloadAsked = true;
-        loadingFail();
+        showFailure();
         emit downloadAgain();
     });
     m_cancelButton = new QPushButton(QStringLiteral("返回"), this);
@@ -56,11 +57,26 @@ VEXOLoadingFailView::VEXOLoadingFailView(const QRect& frame, QWidget* parent)
 
 void VEXOLoadingFailView::loadingFail()
 {
+    m_damagedPicture = false;
+    showFailure();
+}
+
+void VEXOLoadingFailView::loadingFailWithDamagedPicture()
+{
+    m_damagedPicture = true;
+    showFailure();
+}
+
+void VEXOLoadingFailView::showFailure()
+{
     // The network's words only when the probe finds no network; a page or
     // chapter that did not load while it is there is the server's fault (an
-    // error page, a damaged or oversized image, a bad page list).
+    // error page, a bad page list), or its picture's when the page's bytes
+    // came but are no picture that can be shown.
     if (m_damagedChapter)
         m_networkNotice->setText(m_downloadAsked ? kDownloadingAgainText : kDamagedChapterText);
+    else if (m_damagedPicture)
+        m_networkNotice->setText(kDamagedPictureText);
     else
         m_networkNotice->setText(VEXOUtility::isExistenceNetwork() ? kServerFailureText : kNetworkFailureText);
     m_networkNotice->setVisible(true);
@@ -72,7 +88,7 @@ void VEXOLoadingFailView::showDamagedChapter()
 {
     m_damagedChapter = true;
     m_reloadButton->setText(kDownloadAgainTitle);
-    loadingFail();
+    showFailure();
 }
 
 void VEXOLoadingFailView::loadingIndicatorViewAnimation()

@@ -11,8 +11,10 @@ class Label;
 
 // The pager's fail overlay (tag 101002) over a page or chapter that did not
 // load: "网络不可用，请检查网络设置" when the network probe finds no
-// network, else the server-failure text, with a reload button, which turns
-// the spinner and asks again, and a back button, which leaves the reader.
+// network, else the server-failure text, or the damaged-picture text when
+// the site answered with a page picture that cannot be shown; with a reload
+// button, which turns the spinner and asks again, and a back button, which
+// leaves the reader.
 class VEXOLoadingFailView : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +23,8 @@ public:
     static constexpr int kTag = 101002;
     static const QString kNetworkFailureText;
     static const QString kServerFailureText;
+    // The site answered, but with a page picture that is damaged or refused.
+    static const QString kDamagedPictureText;
     // A downloaded chapter whose page list or page images do not read.
     static const QString kDamagedChapterText;
     // The damaged chapter has been queued to download again.
@@ -35,6 +39,10 @@ public:
     // The failure state: the notice shown (its words chosen by the network
     // probe at this moment), the spinner stopped.
     void loadingFail();
+    // The failure state for a page whose picture came but cannot be shown:
+    // the notice says the picture is damaged; the reload asks again.
+    void loadingFailWithDamagedPicture();
+    bool isDamagedPicture() const { return m_damagedPicture; }
     // The waiting state: the notice hidden, the spinner turning.
     void loadingIndicatorViewAnimation();
     bool isWaiting() const;
@@ -56,11 +64,13 @@ protected:
 
 private:
     void layoutContent();
+    void showFailure();
 
     platform::Label* m_networkNotice = nullptr;
     platform::ActivityIndicator* m_loadingIndicatorView = nullptr;
     QPushButton* m_reloadButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     bool m_damagedChapter = false;
+    bool m_damagedPicture = false;
     bool m_downloadAsked = false;
 };

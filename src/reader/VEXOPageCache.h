@@ -14,8 +14,11 @@ class VEXOPageCache {
 public:
     VEXOPageCache() = delete;
 
-    // Largest page reply taken while it arrives.
-    static constexpr qint64 kMaxPageBytes = 20 * 1024 * 1024;
+    // Largest page reply taken while it arrives. An honest page, drawn at
+    // most 1680 points wide, is a JPEG or WebP of well under a megabyte or a
+    // PNG of a few; four page loaders at once must not hold more than tens
+    // of MB of bodies whatever the site sends.
+    static constexpr qint64 kMaxPageBytes = 10 * 1024 * 1024;
     // Default bound of the folder.
     static constexpr qint64 kDefaultMaxBytes = 256LL * 1024 * 1024;
 

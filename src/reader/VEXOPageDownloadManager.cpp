@@ -20,6 +20,7 @@ void VEXOPageDownloadManager::startLoadPage()
     if (m_job)
         return;
     m_finished = false;
+    m_pictureDamaged = false;
     m_job = VEXOPageLoadPool::shared().subscribe(m_input, this);
 }
 
@@ -55,6 +56,7 @@ void VEXOPageDownloadManager::jobDidDeliver()
     if (failed || job->stage() == VEXOPageLoadJob::Stage::Done) {
         // The job has ended; the loader keeps what it got.
         m_finished = true;
+        m_pictureDamaged = failed && job->failure() == VEXOPageLoadJob::Failure::DamagedPicture;
         m_job.reset();
         job->subscribers().removeAll(QPointer<VEXOPageDownloadManager>(this));
     }

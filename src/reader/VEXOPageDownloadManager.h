@@ -44,6 +44,9 @@ public:
     bool isLoading() const { return m_job != nullptr; }
     bool isLoadFinish() const { return m_finished; }
     bool hasImage() const { return !m_image.isNull(); }
+    // The last load failed because the site's picture is no page (damaged,
+    // refused or too large), not for want of an answer.
+    bool isPictureDamaged() const { return m_pictureDamaged; }
     const QImage& image() const { return m_image; }
     // The page's comments: none until they came or when their request failed.
     const std::optional<QList<VEXOTucao>>& tucao() const { return m_tucao; }
@@ -61,6 +64,7 @@ private:
     VEXOPageDownloadManagerDelegate* m_delegate = nullptr;
     std::shared_ptr<VEXOPageLoadJob> m_job;
     bool m_finished = false;
+    bool m_pictureDamaged = false;
     QImage m_image;
     std::optional<QList<VEXOTucao>> m_tucao;
     bool m_tucaoKnown = false;

@@ -61,7 +61,7 @@ void VEXOPageLoadJob::run()
         return;
     }
     if (!image) {
-        pool.postFailed(self);
+        pool.postFailed(self, m_workerFailure);
         return;
     }
     // The image goes first: a slow comment server must not hold the page.
@@ -127,14 +127,21 @@ std::optional<QImage> VEXOPageLoadJob::fetchImage()
         return polls >= kCancelGracePolls;
     };
     const platform::HttpResult result = platform::HttpClient::runBlocking(request, limits);
+    // A page past the cap is the site's picture at fault, not the network.
+    if (result.tooLarge) {
+        m_workerFailure = Failure::DamagedPicture;
+        return std::nullopt;
+    }
     // Only a whole image with a 2xx status is a page: an error body, a cut
     // transfer or a damaged image is neither shown nor cached.
     if (!result.hasReply() || result.status < 200 || result.status > 299)
         return std::nullopt;
     // One decode is the check and the picture.
     const QImage image = VEXOPageImageCheck::decodeWholeImage(result.body);
-    if (image.isNull())
+    if (image.isNull()) {
+        m_workerFailure = Failure::DamagedPicture;
         return std::nullopt;
+    }
     if (m_cancelled.load())
         return image; // the caller stops; nothing is cached for a dropped page
     VEXOPageCache::write(m_input.cacheFile, result.body, m_input.encryptHighId, m_input.encryptLowId);

@@ -69,6 +69,11 @@ public:
     // What has reached the main thread so far.
     enum class Stage { Running, ImageShown, Failed, Done };
     Stage stage() const { return m_stage; }
+    // Why a failed job failed: no whole answer came (no network, an error
+    // status, a cut transfer), or the site answered with something that is
+    // no page (a damaged or refused picture, a body past the page cap).
+    enum class Failure { NoAnswer, DamagedPicture };
+    Failure failure() const { return m_failure; }
     const QImage& image() const { return m_image; }
     const std::optional<QList<VEXOTucao>>& tucao() const { return m_tucao; }
     bool tucaoKnown() const { return m_tucaoKnown; }
@@ -81,6 +86,8 @@ private:
     std::optional<QImage> loadImage();
     std::optional<QImage> fetchImage();
 
+    // Worker only: why loadImage() gave nothing.
+    Failure m_workerFailure = Failure::NoAnswer;
     const VEXOPageLoadInput m_input;
     std::atomic<bool> m_cancelled { false };
     std::mutex m_stopMutex;
@@ -89,6 +96,7 @@ private:
     // Main thread only.
     QList<QPointer<VEXOPageDownloadManager>> m_subscribers;
     Stage m_stage = Stage::Running;
+    Failure m_failure = Failure::NoAnswer;
     QImage m_image;
     std::optional<QList<VEXOTucao>> m_tucao;
     bool m_tucaoKnown = false;

@@ -128,12 +128,13 @@ void VEXOPageLoadPool::postTucao(const std::shared_ptr<VEXOPageLoadJob>& job,
 // see in Debian's Qt: it reports the main thread's run of the call as racing
 // its making. The pool thread keeps nothing of the call; the job's fields
 // written here are the main thread's only.
-void VEXOPageLoadPool::postFailed(const std::shared_ptr<VEXOPageLoadJob>& job)
+void VEXOPageLoadPool::postFailed(const std::shared_ptr<VEXOPageLoadJob>& job, VEXOPageLoadJob::Failure failure)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, job] {
+        [this, job, failure] {
             job->m_stage = VEXOPageLoadJob::Stage::Failed;
+            job->m_failure = failure;
             finish(job);
             deliver(job);
         },

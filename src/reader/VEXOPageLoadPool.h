@@ -42,7 +42,7 @@ public:
     // Worker side: hand a result to the main thread without waiting.
     void postImage(const std::shared_ptr<VEXOPageLoadJob>& job, const QImage& image);
     void postTucao(const std::shared_ptr<VEXOPageLoadJob>& job, const std::optional<QList<VEXOTucao>>& tucao);
-    void postFailed(const std::shared_ptr<VEXOPageLoadJob>& job);
+    void postFailed(const std::shared_ptr<VEXOPageLoadJob>& job, VEXOPageLoadJob::Failure failure);
     void postStopped(const std::shared_ptr<VEXOPageLoadJob>& job);
 
 private:

@@ -135,6 +135,15 @@ VEXOPageDownloadManager* VEXOPageLoaderWindow::loaderForPage(const QString& page
     return nullptr;
 }
 
+bool VEXOPageLoaderWindow::isPictureDamaged(int pageIndex) const
+{
+    for (VEXOPageDownloadManager* loader : m_window) {
+        if (loader->pageInfoDTO().index() == pageIndex)
+            return loader->isPictureDamaged();
+    }
+    return false;
+}
+
 void VEXOPageLoaderWindow::updateTucaoOfPage(const QString& pageId, const QList<VEXOTucao>& tucao)
 {
     if (VEXOPageDownloadManager* loader = loaderForPage(pageId))

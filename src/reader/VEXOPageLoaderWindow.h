@@ -47,6 +47,9 @@ public:
     const QList<VEXOPageDownloadManager*>& loaders() const { return m_window; }
     QStringList windowPageIds() const;
     VEXOPageDownloadManager* loaderForPage(const QString& pageId) const;
+    // Whether the page at `pageIndex` failed on a picture that cannot be
+    // shown (false when it is not in the window).
+    bool isPictureDamaged(int pageIndex) const;
     // Keeps a page's changed comments in its loader (a page handed again
     // then shows them).
     void updateTucaoOfPage(const QString& pageId, const QList<VEXOTucao>& tucao);

@@ -9,6 +9,7 @@
 #include "platform/ViewTag.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOMenuView.h"
+#include "reader/VEXOPageLoaderWindow.h"
 #include "reader/VEXOReadHistorySaver.h"
 #include "reader/VEXOReadLogUploader.h"
 #include "reader/VEXOReadTucaoEditing.h"
@@ -439,7 +440,11 @@ void VEXOReadHomePageViewController::pageLoadDidFinishedWithPage(VEXOReadComicMa
     // Only the chapter on screen shows its pages.
     if (manager != m_readComicManager.get())
         return;
-    m_comicViewManager->currentDisplayImage(image, tucao, pageIndex);
+    // An online page whose picture came but cannot be shown is told as
+    // such, not as a network failure.
+    const bool damagedPicture = image.isNull() && manager->isOnlineComic() && manager->pageWindow()
+        && manager->pageWindow()->isPictureDamaged(pageIndex);
+    m_comicViewManager->currentDisplayImage(image, tucao, pageIndex, damagedPicture);
     // A downloaded page that does not read is a damaged file, not a network
     // failure.
     if (image.isNull() && !manager->isOnlineComic())

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -174,7 +175,149 @@ QImage decodeWholeJpeg(const QByteArray& bytes, const QSize& source)
     return withSourceSize(image, source);
 }
 
+// Bits a pixel for a PNG colour type and bit depth; 0 for a pair PNG does
+// not allow.
+int pngBitsPerPixel(int colorType, int depth)
+{
+    const bool eightOrSixteen = depth == 8 || depth == 16;
+    switch (colorType) {
+    case 0:
+        return (depth == 1 || depth == 2 || depth == 4 || eightOrSixteen) ? depth : 0;
+    case 2:
+        return eightOrSixteen ? 3 * depth : 0;
+    case 3:
+        return (depth == 1 || depth == 2 || depth == 4 || depth == 8) ? depth : 0;
+    case 4:
+        return eightOrSixteen ? 2 * depth : 0;
+    case 6:
+        return eightOrSixteen ? 4 * depth : 0;
+    default:
+        return 0;
+    }
+}
+
+// The rows of a PNG's image data, pass by pass: how many, and how many bytes
+// each (its filter byte included).
+struct PngPass {
+    qint64 rows = 0;
+    qint64 rowBytes = 0;
+};
+
+QList<PngPass> pngPasses(quint32 width, quint32 height, int bitsPerPixel, bool interlaced)
+{
+    const auto rowBytes = [bitsPerPixel](qint64 pixels) { return 1 + (pixels * bitsPerPixel + 7) / 8; };
+    if (!interlaced)
+        return { { qint64(height), rowBytes(width) } };
+    // Adam7: where each pass starts and how far it steps, across and down.
+    static constexpr int kX0[] = { 0, 4, 0, 2, 0, 1, 0 };
+    static constexpr int kY0[] = { 0, 0, 4, 0, 2, 0, 1 };
+    static constexpr int kDx[] = { 8, 8, 4, 4, 2, 2, 1 };
+    static constexpr int kDy[] = { 8, 8, 8, 4, 4, 2, 2 };
+    QList<PngPass> passes;
+    for (int i = 0; i < 7; ++i) {
+        const qint64 columns = width > quint32(kX0[i]) ? (qint64(width) - kX0[i] + kDx[i] - 1) / kDx[i] : 0;
+        const qint64 rows = height > quint32(kY0[i]) ? (qint64(height) - kY0[i] + kDy[i] - 1) / kDy[i] : 0;
+        if (columns > 0 && rows > 0) // an empty pass has no rows at all
+            passes.append({ rows, rowBytes(columns) });
+    }
+    return passes;
+}
+
 } // namespace
+
+bool VEXOPageImageCheck::isPngDataWhole(const QByteArray& bytes)
+{
+    if (!looksLikePng(bytes) || bytes.size() < 33 || memcmp(bytes.constData() + 12, "IHDR", 4) != 0)
+        return false;
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint32 width = qFromBigEndian<quint32>(data + 16);
+    const quint32 height = qFromBigEndian<quint32>(data + 20);
+    const int bitsPerPixel = pngBitsPerPixel(data[25], data[24]);
+    const int compression = data[26], filter = data[27], interlace = data[28];
+    if (width == 0 || height == 0 || bitsPerPixel == 0 || compression != 0 || filter != 0 || interlace > 1)
+        return false;
+    const QList<PngPass> passes = pngPasses(width, height, bitsPerPixel, interlace == 1);
+
+    z_stream zs {};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    std::vector<uchar> out(64 * 1024);
+    qsizetype pass = 0;
+    qint64 row = 0; // of the pass
+    qint64 left = 0; // bytes of the current row still to come; 0: its filter byte is next
+    bool damaged = false;
+    bool ended = false; // the stream has ended
+    const auto whole = [&] { return pass >= passes.size(); };
+    // Walks the inflated bytes: each row's filter byte is checked, the rest
+    // skipped.
+    const auto walk = [&](const uchar* p, qint64 n) {
+        while (n > 0 && !whole() && !damaged) {
+            if (left == 0) {
+                if (*p > 4) {
+                    damaged = true;
+                    return;
+                }
+                ++p;
+                --n;
+                left = passes[pass].rowBytes - 1;
+            } else {
+                const qint64 step = std::min(left, n);
+                p += step;
+                n -= step;
+                left -= step;
+            }
+            if (left == 0 && ++row == passes[pass].rows) {
+                ++pass;
+                row = 0;
+            }
+        }
+    };
+    qsizetype at = 8;
+    while (!whole() && !damaged && !ended && bytes.size() - at >= 12) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        if (qint64(length) > bytes.size() - at - 12)
+            break;
+        if (memcmp(data + at + 4, "IDAT", 4) == 0) {
+            zs.next_in = const_cast<Bytef*>(data + at + 8);
+            zs.avail_in = length;
+            while (zs.avail_in > 0 && !whole() && !damaged && !ended) {
+                zs.next_out = out.data();
+                zs.avail_out = uInt(out.size());
+                const int result = inflate(&zs, Z_NO_FLUSH);
+                if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+                    damaged = true;
+                    break;
+                }
+                walk(out.data(), qint64(out.size() - zs.avail_out));
+                if (result == Z_STREAM_END)
+                    ended = true;
+                else if (result == Z_BUF_ERROR && zs.avail_out > 0)
+                    break; // no progress: wants more input
+            }
+        }
+        at += 12 + qsizetype(length);
+    }
+    // The last rows may still sit in the inflater's window.
+    while (!whole() && !damaged && !ended) {
+        zs.next_in = nullptr;
+        zs.avail_in = 0;
+        zs.next_out = out.data();
+        zs.avail_out = uInt(out.size());
+        const int result = inflate(&zs, Z_SYNC_FLUSH);
+        const qint64 produced = qint64(out.size() - zs.avail_out);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+            damaged = true;
+            break;
+        }
+        walk(out.data(), produced);
+        if (result == Z_STREAM_END)
+            ended = true;
+        if (produced == 0)
+            break;
+    }
+    inflateEnd(&zs);
+    return whole() && !damaged;
+}
 
 bool VEXOPageImageCheck::looksLikePng(const QByteArray& bytes)
 {
@@ -273,7 +416,7 @@ bool VEXOPageImageCheck::isWholeImage(const QByteArray& bytes)
     if (platform::JpegCheck::looksLikeJpeg(bytes))
         return platform::JpegCheck::isWholeJpeg(bytes, kMaxPagePixels);
     if (looksLikePng(bytes))
-        return isWholePng(bytes);
+        return isWholePng(bytes) && isPngDataWhole(bytes);
     // The other formats' readers fail on damaged or missing data.
     return !decodeWithReader(bytes, source).isNull();
 }

@@ -37,11 +37,14 @@ bool isPageSize(const QSize& size);
 QSize shownSize(const QSize& source);
 
 // True when `bytes` are a whole image of a known format whose header gives a
-// page size. PNG pages are checked by their structure, which costs a small
-// part of a decode: the signature, a first IHDR, every chunk's length and
-// CRC, at least one IDAT, and IEND as the last chunk with nothing after it.
-// The CRCs cover every byte of the compressed data, so damage a decoder may
-// pass over (it stops reading once it has its rows) still fails. JPEG pages
+// page size. PNG pages are checked by their structure (the signature, a
+// first IHDR, every chunk's length and CRC, at least one IDAT, and IEND as
+// the last chunk with nothing after it) and by their image data, inflated
+// but not decoded: it must hold every row its header claims, each with a
+// known filter (isPngDataWhole). The CRCs cover every byte of the compressed
+// data, so damage a decoder may pass over (it stops reading once it has its
+// rows) still fails; the data check fails what every decoder refuses, so a
+// page that passes is a page the reader shows. JPEG pages
 // are decoded by libjpeg-turbo at an eighth (platform::JpegCheck, any
 // decoder warning counts), WebP pages by the image reader at their shown
 // size. Any thread.
@@ -49,6 +52,11 @@ bool isWholeImage(const QByteArray& bytes);
 
 // The PNG structure check alone; false for bytes that are not PNG.
 bool isWholePng(const QByteArray& bytes);
+// Whether the image data of a PNG whose structure is whole inflates without
+// error to every row its header claims (of every pass, when interlaced),
+// each row starting with a known filter type. Costs the inflate alone: no
+// row is unfiltered or kept.
+bool isPngDataWhole(const QByteArray& bytes);
 // True for bytes that start with the PNG signature.
 bool looksLikePng(const QByteArray& bytes);
 

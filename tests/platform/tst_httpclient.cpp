@@ -4,8 +4,11 @@
 #include "support/SmallDisk.h"
 
 #include <QElapsedTimer>
+#include <QHttpServer>
+#include <QHttpServerResponse>
 #include <QFile>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -690,6 +693,60 @@ private slots:
         QCOMPARE(outcome.result.status, 200);
         QCOMPARE(outcome.result.body, QByteArray("ok"));
         QCOMPARE(m_server->lastRequest("/echo").rawQuery, QByteArray("after=1"));
+    }
+
+    // Ten redirects are followed; a server that sends the request round
+    // more often than that is left, with no reply, both in the asynchronous
+    // and in the blocking runs.
+    void redirectsEndAfterTen_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("blocking");
+        QTest::newRow("10 hops") << 10 << false;
+        QTest::newRow("11 hops") << 11 << false;
+        QTest::newRow("endless") << 1000 << false;
+        QTest::newRow("endless, blocking run") << 1000 << true;
+    }
+    void redirectsEndAfterTen()
+    {
+        QFETCH(int, hops);
+        QFETCH(bool, blocking);
+        // The addresses reached: Qt sends a GET once more when the server
+        // drops a kept-alive connection, which is the same hop, not another.
+        QSet<int> reached;
+        m_server->server().route("/hops/<arg>", [&reached](int left) {
+            reached.insert(left);
+            if (left == 0)
+                return QHttpServerResponse("text/plain", QByteArray("arrived"));
+            QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
+            response.setHeader("Location", QStringLiteral("/hops/%1").arg(left - 1).toLatin1());
+            return response;
+        });
+        const HttpRequest request = HttpRequest::get(m_server->url(QStringLiteral("/hops/%1").arg(hops)));
+        HttpResult result;
+        if (blocking) {
+            std::atomic<bool> done { false };
+            std::unique_ptr<QThread> worker(QThread::create([&] {
+                result = HttpClient::runBlocking(request);
+                done = true;
+            }));
+            worker->start();
+            QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+            worker->wait();
+        } else {
+            Outcome outcome;
+            HttpClient::shared().start(request, this, outcome.callback());
+            QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
+            result = outcome.result;
+        }
+        if (hops <= platform::kMaxRedirects) {
+            QCOMPARE(result.status, 200);
+            QCOMPARE(result.body, QByteArray("arrived"));
+        } else {
+            QVERIFY(!result.hasReply());
+            QCOMPARE(result.networkError, QNetworkReply::TooManyRedirectsError);
+        }
+        QCOMPARE(int(reached.size()), 1 + std::min(hops, platform::kMaxRedirects));
     }
 
     void compressedReplyIsDecoded()

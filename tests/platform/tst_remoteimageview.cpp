@@ -1,5 +1,8 @@
+#include "platform/HttpRequest.h"
 #include "platform/RemoteImageLoader.h"
 #include "platform/RemoteImageView.h"
+#include "support/CraftedImages.h"
+#include "support/EndlessBodyServer.h"
 #include "support/SmallDisk.h"
 #include "support/TestHome.h"
 
@@ -78,6 +81,20 @@ public:
             ++noiseRequests;
             return QHttpServerResponse("image/png", noisePng(n));
         });
+        server.route("/banner.png", [] {
+            return QHttpServerResponse("image/png", pngOf(Qt::red, QSize(2048, 1024)));
+        });
+        // A small body claiming a picture of 4000x4000 pixels.
+        server.route("/huge.png", [] {
+            return QHttpServerResponse("image/png", testsupport::crafted::greyPng(4000, 4000));
+        });
+        // Each answer sends the next request round again.
+        server.route("/loop/<arg>", [this](int n) {
+            ++loopRequests;
+            QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
+            response.setHeader("Location", QStringLiteral("/loop/%1").arg(n + 1).toLatin1());
+            return response;
+        });
         server.route("/text", [] {
             return QHttpServerResponse("text/plain", QByteArray("not a picture"));
         });
@@ -97,6 +114,7 @@ public:
     quint16 port = 0;
     int redRequests = 0;
     int noiseRequests = 0;
+    int loopRequests = 0;
 };
 
 
@@ -237,6 +255,74 @@ private slots:
         QCOMPARE(centreOf(view.image()), QColor(Qt::gray));
         QVERIFY(!QFile::exists(RemoteImageLoader::shared()->diskPathFor(QUrl(url))));
         QVERIFY(RemoteImageLoader::shared()->cachedImage(QUrl(url)).isNull());
+    }
+
+    // A picture costs little whatever the site sends: a body past the cap is
+    // cut off while it arrives (or refused on its declared length), a small
+    // body claiming a huge picture is refused before its pixels are made,
+    // and none of them is kept.
+    void hostilePictureIsRefusedAndNotKept_data()
+    {
+        QTest::addColumn<qint64>("bodyBytes");
+        QTest::addColumn<qint64>("declaredBytes"); // -1: no length
+        QTest::newRow("50 MB without a length") << qint64(50) * 1024 * 1024 << qint64(-1);
+        QTest::newRow("50 MB, declared") << qint64(50) * 1024 * 1024 << qint64(50) * 1024 * 1024;
+        QTest::newRow("just past the cap, without a length") << RemoteImageLoader::kMaxBytes + 1 << qint64(-1);
+    }
+    void hostilePictureIsRefusedAndNotKept()
+    {
+        QFETCH(qint64, bodyBytes);
+        QFETCH(qint64, declaredBytes);
+        testsupport::TestHome home;
+        testsupport::EndlessBodyServer server(bodyBytes);
+        server.setDeclaredBytes(declaredBytes);
+        QVERIFY(server.listen());
+        const QString url = server.url(QStringLiteral("/cover.png")).toString();
+        RemoteImageView view;
+        QSignalSpy loaded(&view, &RemoteImageView::imageLoaded);
+        view.setImageUrl(url, placeholder());
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QCOMPARE(loaded.first().first().toBool(), false);
+        QCOMPARE(centreOf(view.image()), QColor(Qt::gray));
+        QVERIFY(!QFile::exists(RemoteImageLoader::shared()->diskPathFor(QUrl(url))));
+        QVERIFY(RemoteImageLoader::shared()->cachedImage(QUrl(url)).isNull());
+        // A cover is a few MB at most: the transfer ended soon after the cap
+        // (what the sockets between held aside), not after the whole body.
+        QTRY_COMPARE(server.endedConnections(), 1);
+        QVERIFY2(server.sentBytes() <= qint64(8) * 1024 * 1024, qPrintable(QString::number(server.sentBytes())));
+    }
+    void pictureOfTooManyPixelsIsRefused()
+    {
+        testsupport::TestHome home;
+        Site site;
+        const QString url = site.url("/huge.png");
+        RemoteImageView view;
+        QSignalSpy loaded(&view, &RemoteImageView::imageLoaded);
+        view.setImageUrl(url, placeholder());
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QCOMPARE(loaded.first().first().toBool(), false);
+        QVERIFY(!QFile::exists(RemoteImageLoader::shared()->diskPathFor(QUrl(url))));
+        // A picture the size of a wide banner slide still shows.
+        RemoteImageView banner;
+        QSignalSpy bannerLoaded(&banner, &RemoteImageView::imageLoaded);
+        banner.setImageUrl(site.url("/banner.png"), placeholder());
+        QTRY_COMPARE(bannerLoaded.count(), 1);
+        QCOMPARE(bannerLoaded.first().first().toBool(), true);
+        QCOMPARE(banner.image().size(), QSize(2048, 1024));
+    }
+
+    // A server that redirects each request round again is left after ten
+    // hops, not fifty.
+    void endlessRedirectsEndSoon()
+    {
+        testsupport::TestHome home;
+        Site site;
+        RemoteImageView view;
+        QSignalSpy loaded(&view, &RemoteImageView::imageLoaded);
+        view.setImageUrl(site.url("/loop/0"), placeholder());
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+        QCOMPARE(loaded.first().first().toBool(), false);
+        QCOMPARE(site.loopRequests, 1 + platform::kMaxRedirects);
     }
 
     void destroyedViewIsNotCalledBack()

@@ -2,7 +2,8 @@
 // engine and the stand-in site over real HTTP:
 //
 // case                                   | download                 | reader
-// page image a JPEG or PNG bomb          | the chapter is not done  | (reads online)
+// page image a JPEG or PNG bomb, or a PNG | the chapter is not done  | (reads online)
+//   whose data lacks rows                |                          |
 // an honest 8000x12000 page              | stored, the chapter done | shows it offline, scaled
 // page list cut or overwritten           | finished before          | fail view: damaged, "重新下载"
 // page image cut, zeroed or overwritten  | finished before          | fail view: damaged, "重新下载"
@@ -113,6 +114,7 @@ private slots:
         QTest::addColumn<bool>("stored");
         QTest::newRow("JPEG bomb 20000x20000") << greyJpeg(20000, 20000) << false;
         QTest::newRow("PNG claiming 20000x20000, chunks intact") << greyPng(20000, 20000, 16) << false;
+        QTest::newRow("PNG 4000x6000 with data for 1000 rows, chunks intact") << greyPng(4000, 6000, 1000) << false;
         QTest::newRow("honest JPEG 8000x12000") << greyJpeg(8000, 12000) << true;
     }
     void downloadCheckIsTheReadersRule()

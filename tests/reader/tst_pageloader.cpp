@@ -7,6 +7,7 @@
 #include "reader/VEXOPageLoaderWindow.h"
 #include "model/VEXOPageScrambler.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/EndlessBodyServer.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -247,17 +248,21 @@ private slots:
 
     // What is not a whole image with a 2xx status is neither shown nor
     // cached; the reload fetches again.
+    // A failure tells whether the site's picture is at fault: an answer
+    // that is no picture is; no answer or an error status is not.
     void failedFetchesAreNotCached_data()
     {
         QTest::addColumn<int>("fault");
-        QTest::newRow("HTML 500") << int(devsite::Fault::Http500);
-        QTest::newRow("truncated image") << int(devsite::Fault::Truncated);
-        QTest::newRow("connection reset") << int(devsite::Fault::Reset);
-        QTest::newRow("HTML with status 200") << int(devsite::Fault::NotJson);
+        QTest::addColumn<bool>("damagedPicture");
+        QTest::newRow("HTML 500") << int(devsite::Fault::Http500) << false;
+        QTest::newRow("truncated image") << int(devsite::Fault::Truncated) << true;
+        QTest::newRow("connection reset") << int(devsite::Fault::Reset) << false;
+        QTest::newRow("HTML with status 200") << int(devsite::Fault::NotJson) << true;
     }
     void failedFetchesAreNotCached()
     {
         QFETCH(int, fault);
+        QFETCH(bool, damagedPicture);
         devsite::FaultRule rule;
         rule.mode = devsite::Fault(fault);
         m_site->setFault(imagePath(0), rule);
@@ -267,15 +272,40 @@ private slots:
         window.getPageWithIndex(0);
         QTRY_VERIFY(recorder.hasFailure(0));
         QVERIFY(!recorder.hasImage(0));
+        QCOMPARE(window.isPictureDamaged(0), damagedPicture);
         QVERIFY(!QFile::exists(VEXOPersistenceManager::pageCacheFileWithPageId(m_chapter.pages[0].pageId)));
         QTRY_VERIFY(recorder.hasImage(1));
+        QVERIFY(!window.isPictureDamaged(1));
 
         m_site->clearFaults();
         m_site->clearRequestLog();
         window.getPageWithIndex(0);
         QTRY_VERIFY(recorder.hasImage(0));
+        QVERIFY(!window.isPictureDamaged(0));
         QCOMPARE(requestsFor(imagePath(0)), 1);
         QVERIFY(QFile::exists(VEXOPersistenceManager::pageCacheFileWithPageId(m_chapter.pages[0].pageId)));
+    }
+
+    // A page body past the page cap, sent without a length, is cut off as
+    // it arrives (not read to its end), told as the picture's fault and
+    // never cached.
+    void pagePastTheCapIsCutOff()
+    {
+        testsupport::EndlessBodyServer server(qint64(64) * 1024 * 1024);
+        QVERIFY(server.listen());
+        QList<VEXOPageInfoDTO> list = pages();
+        list[0].setUrl(server.url(QStringLiteral("/page.jpg")).toString());
+        Recorder recorder;
+        VEXOPageLoaderWindow window(chapterInput(), list, &recorder);
+        window.getPageWithIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.hasFailure(0), 20000);
+        QVERIFY(window.isPictureDamaged(0));
+        QVERIFY(!QFile::exists(VEXOPersistenceManager::pageCacheFileWithPageId(m_chapter.pages[0].pageId)));
+        QTRY_COMPARE(server.endedConnections(), 1);
+        QCOMPARE(server.requests(), 1);
+        // A cap that fits an honest page, and what the sockets between held
+        // aside: four loaders at once stay within tens of MB.
+        QVERIFY2(server.sentBytes() <= qint64(16) * 1024 * 1024, qPrintable(QString::number(server.sentBytes())));
     }
 
     // A cached file that does not decode is dropped and fetched again.

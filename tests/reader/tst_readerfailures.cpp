@@ -6,7 +6,8 @@
 // case                               | what the reader sees                          | what is kept
 // comic record 404 / bad answer      | fail overlay, server text, reload and back    | nothing loaded yet; reload loads
 // page list 404 / bad answer / empty | fail overlay, server text, reload and back    | reload loads the chapter
-// page image 500 / damaged / large   | fail overlay on the page, server text         | the chapter; reload fetches again
+// page image 500                     | fail overlay on the page, server text         | the chapter; reload fetches again
+// page image damaged / refused / large| fail overlay on the page, damaged picture     | the chapter; reload fetches again
 // a tap on back                      | the reader closes                             | the reading history
 // page image fails after a wait      | "正在加载第N页" until then; an opaque overlay  | the placeholder, hidden under it
 
@@ -17,12 +18,15 @@
 #include "platform/ViewTag.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOLoadingFailView.h"
+#include "reader/VEXOPageCache.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "support/CraftedImages.h"
 #include "support/Person.h"
 
 #include <QMap>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -31,6 +35,7 @@ class TestReaderFailures : public QObject {
 
     testsupport::ReaderFixture m_fx;
     devsite::ComicRef m_comic;
+    QList<devsite::ChapterRef> m_freshChapters;
 
     void open(int chapter = 0)
     {
@@ -60,6 +65,16 @@ private slots:
                 break;
         }
         QVERIFY(m_comic.chapters.size() >= 4);
+        // Chapters read by no other case: none of this comic, no first one.
+        for (const QString& id : m_fx.site().comicIdsOfKind(0)) {
+            const devsite::ComicRef comic = *m_fx.site().comic(id);
+            for (qsizetype i = 1; id != m_comic.comicId && i < comic.chapters.size(); ++i) {
+                const std::optional<devsite::ChapterRef> chapter = m_fx.site().chapter(comic.chapters[i].chapterId);
+                if (chapter && chapter->isView == 0 && chapter->type != 2 && !chapter->pages.isEmpty())
+                    m_freshChapters << *chapter;
+            }
+        }
+        QVERIFY(m_freshChapters.size() >= 9);
         platform::HttpClient::setTransferDeadline(1000);
     }
 
@@ -124,27 +139,89 @@ private slots:
         QTRY_VERIFY(!m_fx.screen());
     }
 
-    // A page the server spoiled is its fault: never "网络不可用".
-    void spoiledPageImageSaysTheServerFailed_data()
+    // A page the server spoiled is its fault: never "网络不可用". An error
+    // status is the server's failure; a page whose bytes came but are no
+    // picture that can be shown (damaged, refused, past the page cap) is
+    // told as a damaged picture. Either way the reload fetches it again.
+    void spoiledPageImageIsToldAsWhatItIs_data()
     {
-        QTest::addColumn<int>("fault");
-        QTest::addColumn<int>("chapter");
-        QTest::newRow("http500") << int(devsite::Fault::Http500) << 1;
-        QTest::newRow("damaged image") << int(devsite::Fault::Truncated) << 2;
-        QTest::newRow("html page") << int(devsite::Fault::NotJson) << 3;
+        using namespace testsupport::crafted;
+        QTest::addColumn<int>("fault"); // on every page image, or:
+        QTest::addColumn<QByteArray>("bytes"); // the first page's picture
+        QTest::addColumn<bool>("damagedPicture");
+        QTest::newRow("http500") << int(devsite::Fault::Http500) << QByteArray() << false;
+        QTest::newRow("cut image") << int(devsite::Fault::Truncated) << QByteArray() << true;
+        QTest::newRow("html page with 200") << int(devsite::Fault::NotJson) << QByteArray() << true;
+        QTest::newRow("JPEG bomb 20000x20000") << int(devsite::Fault::None) << greyJpeg(20000, 20000) << true;
+        QTest::newRow("PNG 4000x6000 with data for 1000 rows")
+            << int(devsite::Fault::None) << greyPng(4000, 6000, 1000) << true;
+        QByteArray noise(200 * 1024, '\0');
+        QRandomGenerator random(11);
+        for (char& b : noise)
+            b = char(random.generate());
+        QTest::newRow("random bytes") << int(devsite::Fault::None) << noise << true;
+        QTest::newRow("past the page cap") << int(devsite::Fault::None)
+                                           << QByteArray(VEXOPageCache::kMaxPageBytes + 1, '\x7f') << true;
     }
-    void spoiledPageImageSaysTheServerFailed()
+    void spoiledPageImageIsToldAsWhatItIs()
     {
         QFETCH(int, fault);
-        QFETCH(int, chapter);
-        setFault(QStringLiteral("img/page/*"), devsite::Fault(fault));
-        open(chapter);
-        QTRY_VERIFY_WITH_TIMEOUT(failView(), 10000);
-        QVERIFY(failView()->isVisible());
-        QCOMPARE(failView()->networkNotice()->text(), VEXOLoadingFailView::kServerFailureText);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, damagedPicture);
+        // A chapter of its own: a page read once comes from the page cache.
+        QVERIFY(!m_freshChapters.isEmpty());
+        const devsite::ChapterRef chapter = m_freshChapters.takeFirst();
+        const QString firstPage = chapter.pages.first().pageId;
+        if (bytes.isEmpty())
+            setFault(QStringLiteral("img/page/*"), devsite::Fault(fault));
+        else
+            m_fx.site().setPageImageBytes(firstPage, bytes);
+        const auto serveAgain = qScopeGuard([&] { m_fx.site().setPageImageBytes(firstPage, {}); });
+        m_fx.open(chapter.comicId, chapter.chapterId);
+        QTRY_VERIFY_WITH_TIMEOUT(failView() && failView()->isVisible(), 10000);
+        QVERIFY(!failView()->isWaiting());
+        QCOMPARE(failView()->networkNotice()->text(),
+            damagedPicture ? VEXOLoadingFailView::kDamagedPictureText : VEXOLoadingFailView::kServerFailureText);
+        QVERIFY2(person::whyNotReachable(failView()->reloadButton()).isEmpty(),
+            qPrintable(person::whyNotReachable(failView()->reloadButton())));
+
         m_fx.site().clearFaults();
+        m_fx.site().setPageImageBytes(firstPage, {});
         PERSON_TAP(failView()->reloadButton());
         QTRY_VERIFY_WITH_TIMEOUT(m_fx.pageShown(), 10000);
+        QTRY_VERIFY(!failView());
+    }
+
+    // The damaged-picture notice is whole on the screen in both
+    // orientations, and a failure of another kind after a reload says its
+    // own words.
+    void damagedPictureNoticeFitsAndGivesWay_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void damagedPictureNoticeFitsAndGivesWay()
+    {
+        QFETCH(bool, portrait);
+        m_fx.turn(portrait);
+        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
+        QVERIFY(!m_freshChapters.isEmpty());
+        const devsite::ChapterRef chapter = m_freshChapters.takeFirst();
+        setFault(QStringLiteral("img/page/*"), devsite::Fault::NotJson);
+        m_fx.open(chapter.comicId, chapter.chapterId);
+        QTRY_VERIFY_WITH_TIMEOUT(failView() && failView()->isVisible(), 10000);
+        platform::Label* notice = failView()->networkNotice();
+        QCOMPARE(notice->text(), VEXOLoadingFailView::kDamagedPictureText);
+        QVERIFY2(notice->fontMetrics().horizontalAdvance(notice->text()) <= notice->width(),
+            qPrintable(QStringLiteral("%1 > %2").arg(notice->fontMetrics().horizontalAdvance(notice->text())).arg(notice->width())));
+        const QRect onScreen(notice->mapTo(notice->window(), QPoint(0, 0)), notice->size());
+        QVERIFY(notice->window()->rect().contains(onScreen));
+
+        setFault(QStringLiteral("img/page/*"), devsite::Fault::Http500);
+        PERSON_TAP(failView()->reloadButton());
+        QTRY_VERIFY_WITH_TIMEOUT(!failView()->isWaiting(), 10000);
+        QCOMPARE(failView()->networkNotice()->text(), VEXOLoadingFailView::kServerFailureText);
     }
 
     // While a page loads, its placeholder names it; when it fails, the fail

@@ -91,6 +91,20 @@ Chunk find(const QByteArray& png, const char* type)
     return { -1, {}, 0 };
 }
 
+// An 8-bit grey PNG of `raw` image data (filter bytes and rows, pass by
+// pass when interlaced), with its chunks whole whatever the data holds.
+QByteArray greyPngOf(int width, int height, bool interlaced, const QByteArray& raw)
+{
+    QByteArray header = be32(quint32(width)) + be32(quint32(height));
+    header += char(8);
+    header += char(0);
+    header += char(0);
+    header += char(0);
+    header += char(interlaced ? 1 : 0);
+    return "\x89PNG\r\n\x1a\n"_ba + chunk("IHDR", header) + chunk("IDAT", qCompress(raw).mid(4))
+        + chunk("IEND", {});
+}
+
 } // namespace
 
 class TestPageImageCheck : public QObject {
@@ -267,12 +281,60 @@ private slots:
         }
         QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
     }
-    void largePngWithRowsMissingIsNoPage()
+
+    // A PNG whose chunks are whole but whose image data is not (rows
+    // missing, an unknown row filter) is no page for the download check
+    // either, at any size, as it is none for the reader's decoders and for
+    // Qt's: a page stored as done is a page the reader shows.
+    void pngImageData_data()
     {
-        // Chunks whole, the data ending after 16 of its 2400 rows.
-        const QByteArray bytes = testsupport::crafted::greyPng(3360, 2400, 16);
-        QVERIFY(VEXOPageImageCheck::isWholePng(bytes));
-        QVERIFY(VEXOPageImageCheck::decodeWholeImage(bytes).isNull());
+        using testsupport::crafted::greyPng;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("4000x6000, every row") << greyPng(4000, 6000) << true;
+        QTest::newRow("4000x6000, data for 1000 rows") << greyPng(4000, 6000, 1000) << false;
+        QTest::newRow("3360x2400, data for 16 rows") << greyPng(3360, 2400, 16) << false;
+        QTest::newRow("300x400, data for 100 rows") << greyPng(300, 400, 100) << false;
+        QTest::newRow("300x400, data for no row") << greyPng(300, 400, 0) << false;
+
+        QImage mono(301, 40, QImage::Format_Mono);
+        mono.fill(0);
+        for (int y = 0; y < mono.height(); ++y)
+            mono.setPixel((y * 7) % mono.width(), y, 1);
+        QTest::newRow("1 bit a pixel, every row") << encoded(mono, "png") << true;
+
+        // Interlaced: seven passes of rows of their own widths.
+        const int w = 37, h = 29;
+        const int x0[] = { 0, 4, 0, 2, 0, 1, 0 }, y0[] = { 0, 0, 4, 0, 2, 0, 1 };
+        const int dx[] = { 8, 8, 4, 4, 2, 2, 1 }, dy[] = { 8, 8, 8, 4, 4, 2, 2 };
+        QByteArray passes;
+        QByteArray allButLast;
+        for (int p = 0; p < 7; ++p) {
+            const int columns = (w - x0[p] + dx[p] - 1) / dx[p], rows = (h - y0[p] + dy[p] - 1) / dy[p];
+            if (p == 6)
+                allButLast = passes;
+            for (int r = 0; r < rows; ++r)
+                passes += '\0' + QByteArray(columns, char(40 * p));
+        }
+        QTest::newRow("interlaced, every pass") << greyPngOf(w, h, true, passes) << true;
+        QTest::newRow("interlaced, last pass missing") << greyPngOf(w, h, true, allButLast) << false;
+
+        QByteArray rows;
+        for (int r = 0; r < 20; ++r)
+            rows += char(r == 7 ? 5 : r % 5) + QByteArray(30, char(r));
+        QTest::newRow("unknown row filter") << greyPngOf(30, 20, false, rows) << false;
+        rows[7 * 31] = char(2);
+        QTest::newRow("known row filters") << greyPngOf(30, 20, false, rows) << true;
+    }
+    void pngImageData()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        QVERIFY(VEXOPageImageCheck::isWholePng(bytes)); // the chunks are whole
+        QCOMPARE(VEXOPageImageCheck::isPngDataWhole(bytes), whole);
+        QCOMPARE(VEXOPageImageCheck::isWholeImage(bytes), whole);
+        QCOMPARE(!VEXOPageImageCheck::decodeWholeImage(bytes).isNull(), whole);
+        QCOMPARE(!QImage::fromData(bytes).isNull(), whole);
     }
 
     // A page is judged first on the size its header claims, whatever its
