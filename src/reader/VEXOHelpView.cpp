@@ -5,6 +5,7 @@
 #include "platform/ImageLibrary.h"
 #include "platform/Label.h"
 #include "platform/ViewTag.h"
+#include "reader/VEXOReaderPanels.h"
 
 #include <QPainter>
 
@@ -26,6 +27,7 @@ VEXOHelpView::VEXOHelpView(const QRect& frame, QWidget* parent)
 {
     setGeometry(frame);
     platform::setTag(this, kTag);
+    VEXOReaderPanels::setHoldsPageKeys(this, true);
     const bool portrait = frame.width() == 768;
     if (portrait) {
         addImage(this, 2500, QStringLiteral("readhelpzoom.png"), QRect(188, 100, 391, 131));
