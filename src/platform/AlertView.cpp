@@ -106,20 +106,18 @@ void restackOver(QWidget* host)
     top->raise();
 }
 
+// The touches and keys an open alert keeps from its window. Moves and
+// releases pass: they belong to a touch that began before the alert came,
+// which ends where it began, as on the tablet; a touch that begins while
+// the alert is open never reaches the views under it.
 bool isInput(QEvent::Type type)
 {
     switch (type) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
     case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
     case QEvent::NativeGesture:
     case QEvent::ContextMenu:
     case QEvent::KeyPress:
@@ -275,6 +273,11 @@ AlertView::~AlertView()
     // nothing happens if the view it lay over is going too.
     if (!isWindow() && parentWidget()) {
         QWidget* host = parentWidget();
+        // The last one gone, nothing is shaded any more, at once. Only the
+        // shade is hidden here: the view may be deleting its children, this
+        // alert among them, and must not see them moved or made now.
+        if (QWidget* shade = shadeOf(host); shade && !newestOver(host))
+            shade->hide();
         QTimer::singleShot(0, host, [host] { restackOver(host); });
     }
 }
