@@ -253,8 +253,9 @@ AlertView::AlertView(const QString& title, const QString& message, AlertViewDele
 
     setObjectName(QStringLiteral("platformAlertView"));
     setAttribute(Qt::WA_StyledBackground);
-    // The alert holds the keys while it is open (see keyPressEvent).
-    setFocusPolicy(Qt::StrongFocus);
+    // The keys stay where they were (a field keeps its editing); the input
+    // guard keeps them from everything while the alert is open.
+    setFocusPolicy(Qt::NoFocus);
     setStyleSheet(QString::fromLatin1(kStyle));
     if (!parent) {
         // Until show() finds a window to lie over.
@@ -305,6 +306,7 @@ void AlertView::buildContent()
         button->setObjectName(QStringLiteral("alertButton%1").arg(i));
         button->setCursor(Qt::PointingHandCursor);
         button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, [this, i] { clickButton(i); });
         m_buttons << button;
     }
@@ -379,11 +381,6 @@ void AlertView::show()
     QWidget::show();
     if (isWindow())
         return;
-    if (!wasOpen) {
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && focus->window() == window() && !isAncestorOf(focus))
-            m_focusBefore = focus;
-    }
     if (AlertInputGuard* guard = AlertInputGuard::shared())
         guard->watch();
     restack();
@@ -395,16 +392,6 @@ void AlertView::restack()
     if (!host)
         return;
     restackOver(host);
-    if (AlertView* top = newestOver(host)) {
-        top->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    // The last alert over the view answered: the keys go back to whoever
-    // had them, if it is still there to take them.
-    QWidget* focus = QApplication::focusWidget();
-    if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled()
-        && (!focus || focus->window() == window()))
-        m_focusBefore->setFocus(Qt::OtherFocusReason);
 }
 
 void AlertView::hideEvent(QHideEvent* event)

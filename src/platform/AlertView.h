@@ -85,8 +85,7 @@ private:
     void buildContent();
     void placeOverParent();
     // Puts the shade of the view the alert lies over under its newest open
-    // alert, or removes it when none is left; gives that alert the keys, or
-    // hands them back to whoever had them before this alert.
+    // alert, or removes it when none is left.
     void restack();
 
     QString m_title;
@@ -95,8 +94,6 @@ private:
     bool m_hasCancel = false;
     bool m_answered = false;
     QList<QPushButton*> m_buttons;
-    // What had the keys when the alert was shown.
-    QPointer<QWidget> m_focusBefore;
 
     AlertViewDelegate* m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
