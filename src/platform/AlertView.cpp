@@ -7,9 +7,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -17,12 +20,159 @@ namespace platform {
 namespace {
 
 constexpr int kAlertWidth = 300;
+// The shade's darkness, as the tablet dims a screen under an alert.
+constexpr int kShadeAlpha = 102;
 
 QList<AlertView*>& liveAlerts()
 {
     static QList<AlertView*> alerts;
     return alerts;
 }
+
+// Shown and neither answered nor put away. `unanswered` are the visible
+// alerts not answered yet; an alert on a view that is hidden itself (a
+// window behind another one) still counts as open.
+bool isOpen(const AlertView* alert, const QList<AlertView*>& unanswered)
+{
+    if (alert->isHidden())
+        return false;
+    return alert->isVisible() ? unanswered.contains(alert) : true;
+}
+
+// The newest open alert lying over `host`.
+AlertView* newestOver(const QWidget* host)
+{
+    const QList<AlertView*> visible = AlertView::visibleAlerts();
+    const QList<AlertView*>& alerts = liveAlerts();
+    for (qsizetype i = alerts.size() - 1; i >= 0; --i) {
+        AlertView* alert = alerts.at(i);
+        if (alert->parentWidget() == host && isOpen(alert, visible))
+            return alert;
+    }
+    return nullptr;
+}
+
+const QString& shadeName()
+{
+    static const QString name = QStringLiteral("platformAlertShade");
+    return name;
+}
+
+// The dark layer over a view with an open alert. It lies under the newest
+// alert and above everything else, so that a finger meets it, not the views
+// under it.
+class AlertShade : public QWidget {
+public:
+    explicit AlertShade(QWidget* host)
+        : QWidget(host)
+    {
+        setObjectName(shadeName());
+        setAttribute(Qt::WA_NoMousePropagation);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(host->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        Q_UNUSED(event);
+        QPainter(this).fillRect(rect(), QColor(0, 0, 0, kShadeAlpha));
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
+};
+
+// Found by its name: the class has no meta-object of its own.
+QWidget* shadeOf(const QWidget* host)
+{
+    return host->findChild<QWidget*>(shadeName(), Qt::FindDirectChildrenOnly);
+}
+
+void restackOver(QWidget* host)
+{
+    QWidget* shade = shadeOf(host);
+    AlertView* top = newestOver(host);
+    if (!top) {
+        delete shade;
+        return;
+    }
+    if (!shade)
+        shade = new AlertShade(host);
+    shade->setGeometry(host->rect());
+    shade->show();
+    shade->raise();
+    top->raise();
+}
+
+// The touches and keys an open alert keeps from its window. Moves and
+// releases pass: they belong to a touch that began before the alert came,
+// which ends where it began, as on the tablet; a touch that begins while
+// the alert is open never reaches the views under it.
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::NativeGesture:
+    case QEvent::ContextMenu:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Drops every touch and key aimed at a window with an open alert, except
+// those aimed at the newest alert itself. It watches the whole application
+// (a view raised over the shade after the alert was shown, or one that took
+// the keys meanwhile, gets nothing either) and is the first filter to see an
+// event while any alert is open.
+class AlertInputGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    static AlertInputGuard* shared()
+    {
+        static QPointer<AlertInputGuard> guard;
+        if (!guard && qApp)
+            guard = new AlertInputGuard(qApp);
+        return guard;
+    }
+
+    // Installed again on each alert, so that it runs before filters
+    // installed since.
+    void watch()
+    {
+        qApp->removeEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isInput(event->type()) || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const QWidget* window = widget->window();
+        const QList<AlertView*> visible = AlertView::visibleAlerts();
+        for (qsizetype i = visible.size() - 1; i >= 0; --i) {
+            AlertView* alert = visible.at(i);
+            if (alert->isWindow() || alert->window() != window)
+                continue;
+            if (alert == widget || alert->isAncestorOf(widget))
+                return false;
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+};
 
 // The app's font with a CJK fallback, so that Chinese texts render on any
 // machine that has the font installed.
@@ -103,6 +253,9 @@ AlertView::AlertView(const QString& title, const QString& message, AlertViewDele
 
     setObjectName(QStringLiteral("platformAlertView"));
     setAttribute(Qt::WA_StyledBackground);
+    // The keys stay where they were (a field keeps its editing); the input
+    // guard keeps them from everything while the alert is open.
+    setFocusPolicy(Qt::NoFocus);
     setStyleSheet(QString::fromLatin1(kStyle));
     if (!parent) {
         // Until show() finds a window to lie over.
@@ -116,6 +269,18 @@ AlertView::AlertView(const QString& title, const QString& message, AlertViewDele
 AlertView::~AlertView()
 {
     liveAlerts().removeOne(this);
+    // Deleted (unanswered, or by its delegate while answering): the shade
+    // goes to the alert before it, or away, once the deletion is over;
+    // nothing happens if the view it lay over is going too.
+    if (!isWindow() && parentWidget()) {
+        QWidget* host = parentWidget();
+        // The last one gone, nothing is shaded any more, at once. Only the
+        // shade is hidden here: the view may be deleting its children, this
+        // alert among them, and must not see them moved or made now.
+        if (QWidget* shade = shadeOf(host); shade && !newestOver(host))
+            shade->hide();
+        QTimer::singleShot(0, host, [host] { restackOver(host); });
+    }
 }
 
 void AlertView::buildContent()
@@ -141,6 +306,7 @@ void AlertView::buildContent()
         button->setObjectName(QStringLiteral("alertButton%1").arg(i));
         button->setCursor(Qt::PointingHandCursor);
         button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::clicked, this, [this, i] { clickButton(i); });
         m_buttons << button;
     }
@@ -206,9 +372,53 @@ void AlertView::show()
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    const bool wasOpen = !isHidden();
+    if (!wasOpen) {
+        // Shown last, it is the newest: the one answered first.
+        liveAlerts().removeOne(this);
+        liveAlerts().append(this);
+    }
     QWidget::show();
-    if (!isWindow())
-        raise(); // above the window's other views
+    if (isWindow())
+        return;
+    if (AlertInputGuard* guard = AlertInputGuard::shared())
+        guard->watch();
+    restack();
+}
+
+void AlertView::restack()
+{
+    QWidget* host = parentWidget();
+    if (!host)
+        return;
+    restackOver(host);
+}
+
+void AlertView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Hidden itself (answered, or put away by its owner), not with its
+    // window: the shade goes to the alert before it, or away.
+    if (isHidden() && !isWindow())
+        restack();
+}
+
+void AlertView::keyPressEvent(QKeyEvent* event)
+{
+    // Keys end here: nothing under an open alert gets them.
+    event->accept();
+}
+
+void AlertView::keyReleaseEvent(QKeyEvent* event)
+{
+    event->accept();
+}
+
+bool AlertView::focusNextPrevChild(bool next)
+{
+    Q_UNUSED(next);
+    // Tab does not lead out of the alert to the views under it.
+    return true;
 }
 
 void AlertView::placeOverParent()
@@ -219,8 +429,11 @@ void AlertView::placeOverParent()
 
 bool AlertView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
         placeOverParent();
+        if (QWidget* shade = shadeOf(parentWidget()))
+            shade->setGeometry(parentWidget()->rect());
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -20,16 +20,23 @@ public:
     virtual void alertView(AlertView* alertView, int buttonIndex) = 0;
 };
 
-// A small non-modal alert box: title, message and buttons. Button indices
-// are those of the tablet toolkit: the cancel button is 0 when there is one,
-// then the other buttons in order (without a cancel button the first other
-// button is 0).
+// A small alert box: title, message and buttons. Button indices are those of
+// the tablet toolkit: the cancel button is 0 when there is one, then the
+// other buttons in order (without a cancel button the first other button is
+// 0).
 //
 // show() places it centred over its parent when it has one, else over the
 // active top-level window (or the app's visible main window), as a child of
 // that window; when there is no window it becomes a tool window of its own.
 // A tap (or clickButton()) tells the delegate, emits clicked(), then closes
 // and deletes the alert. All texts are shown as plain text.
+//
+// As on the tablet, an open alert is answered before anything else: a shade
+// lies over the view it was shown on, under the alert, and until a button is
+// tapped every touch and key aimed at that window outside the alert is
+// dropped (the window's shortcuts, such as turning the device, still work).
+// Several open alerts on one window stack: only the newest is above the
+// shade; the one before it comes back on top once it is answered.
 class AlertView : public QWidget {
     Q_OBJECT
 public:
@@ -69,10 +76,17 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildContent();
     void placeOverParent();
+    // Puts the shade of the view the alert lies over under its newest open
+    // alert, or removes it when none is left.
+    void restack();
 
     QString m_title;
     QString m_message;

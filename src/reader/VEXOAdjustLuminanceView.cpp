@@ -4,6 +4,7 @@
 #include "platform/Label.h"
 #include "platform/ViewTag.h"
 #include "reader/VEXOReadScreenActions.h"
+#include "reader/VEXOReaderPanels.h"
 
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -42,12 +43,14 @@ VEXOAdjustLuminanceView::VEXOAdjustLuminanceView(const QRect& frame, float curre
     m_maskButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     m_maskButton->setGeometry(frame);
     platform::setTag(m_maskButton, kMaskButtonTag);
+    VEXOReaderPanels::setHoldsPageKeys(m_maskButton, true);
     connect(m_maskButton, &QPushButton::clicked, this, &VEXOAdjustLuminanceView::mengbanBtnClick);
     m_maskButton->show();
 
     // Portrait is told by a frame width other than 1024.
     const bool portrait = frame.width() != 1024;
     m_luminanceView = new QWidget(screenView);
+    VEXOReaderPanels::setHoldsPageKeys(m_luminanceView, true);
     m_luminanceView->setGeometry(portrait ? QRect(128, 895, 351, 69) : QRect(256, 634, 351, 69));
     imageLabel(m_luminanceView, QStringLiteral("luminanceimagebackground.png"), QRectF(0, 0, 351, 69));
     imageLabel(m_luminanceView, QStringLiteral("settinglum.png"), QRectF(7.25, 21.5, 28, 26));

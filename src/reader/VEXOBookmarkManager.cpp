@@ -12,6 +12,7 @@
 #include "platform/ViewStyle.h"
 #include "reader/VEXOBookmarkPanelCell.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "reader/VEXOReaderPanels.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 
@@ -48,11 +49,13 @@ VEXOBookmarkManager::VEXOBookmarkManager(const QRect& frame, VEXOReadHomePageVie
     m_mengbanBtn->setBackgroundImageNamed(QStringLiteral("transparent.png"));
     m_mengbanBtn->setGeometry(m_portrait ? QRect(0, 0, 768, 1024) : QRect(0, 0, 1024, 768));
     connect(m_mengbanBtn, &QAbstractButton::clicked, this, &VEXOBookmarkManager::mengbanBtnClick);
+    VEXOReaderPanels::setHoldsPageKeys(m_mengbanBtn, true);
     m_mengbanBtn->show();
     m_mengbanBtn->raise();
 
     const QRect open = openFrame(m_portrait);
     m_mybookmarkView = new QWidget(screen);
+    VEXOReaderPanels::setHoldsPageKeys(m_mybookmarkView, true);
     platform::setBackgroundColor(m_mybookmarkView, Qt::white);
     m_mybookmarkView->setGeometry(frame);
     auto* header = new platform::ImageView(m_mybookmarkView);
@@ -306,6 +309,9 @@ void VEXOBookmarkManager::mengbanBtnClick()
     m_closing = true;
     if (m_mengbanBtn)
         m_mengbanBtn->setEnabled(false);
+    // The keys go back to the pages as the list slides away.
+    VEXOReaderPanels::setHoldsPageKeys(m_mengbanBtn, false);
+    VEXOReaderPanels::setHoldsPageKeys(m_mybookmarkView, false);
     const QRect end = m_mengbanBtn && m_mengbanBtn->width() == 768 ? QRect(768, 0, 0, 1024) : QRect(1024, 0, 0, 768);
     const QPointer<QWidget> panel = m_mybookmarkView;
     platform::animate(this, 0.35, platform::Curve::Linear, [panel, end](platform::Animator& a) {

@@ -17,6 +17,7 @@
 #include "platform/ViewTag.h"
 #include "reader/VEXOChapterPanelCell.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "reader/VEXOReaderPanels.h"
 #include "service/VEXOGetComicBasicInfoService.h"
 #include "state/VEXOAppGlobalData.h"
 
@@ -84,11 +85,13 @@ VEXOChapterManager::VEXOChapterManager(const QRect& frame, VEXOReadHomePageViewC
     m_mengbanBtn->setBackgroundImageNamed(QStringLiteral("transparent.png"));
     m_mengbanBtn->setGeometry(m_mengbanView->rect());
     connect(m_mengbanBtn, &QAbstractButton::clicked, this, &VEXOChapterManager::mengbanBtnClick);
+    VEXOReaderPanels::setHoldsPageKeys(m_mengbanView, true);
     m_mengbanView->show();
     m_mengbanView->raise();
 
     m_chaperView = new QWidget(screen);
     platform::setTag(m_chaperView, kPanelTag);
+    VEXOReaderPanels::setHoldsPageKeys(m_chaperView, true);
     platform::setBackgroundColor(m_chaperView, Qt::white);
     m_chaperView->setGeometry(frame);
     const int panelWidth = openFrame(m_portrait).width();
@@ -566,6 +569,9 @@ void VEXOChapterManager::mengbanBtnClick()
     m_closing = true;
     if (m_mengbanBtn)
         m_mengbanBtn->setEnabled(false);
+    // The keys go back to the pages as the panel slides away.
+    VEXOReaderPanels::setHoldsPageKeys(m_mengbanView, false);
+    VEXOReaderPanels::setHoldsPageKeys(m_chaperView, false);
     const bool narrow = m_mengbanView && m_mengbanView->width() == 768;
     const QRect end = closedFrame(narrow);
     const QPointer<QWidget> panel = m_chaperView;

@@ -4,6 +4,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/ViewTag.h"
+#include "reader/VEXOReaderPanels.h"
 
 #include <QPainter>
 
@@ -27,6 +28,7 @@ VEXOHelpView::VEXOHelpView(const QRect& frame, QWidget* parent)
 {
     setGeometry(frame);
     platform::setTag(this, kTag);
+    VEXOReaderPanels::setHoldsPageKeys(this, true);
     const bool portrait = frame.width() == 768;
     if (portrait) {
         addImage(this, 2500, QStringLiteral("readhelpzoom.png"), QRect(188, 100, 391, 131));

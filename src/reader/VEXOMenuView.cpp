@@ -22,9 +22,13 @@ constexpr int kSliderSteps = 1000;
 // page text's frame reaches over the back button, but its text stays right
 // of this.
 constexpr int kBackCaptionEnd = 45;
-// The page text's size, and the smallest it may shrink to.
+// Air between the page text and the slider's left end, where the knob
+// stands on the first page.
+constexpr int kSliderAir = 4;
+// The page text's size, and the smallest it may shrink to: never below the
+// status strip's, which shows the page number while the bars are hidden.
 constexpr int kPageTextSize = 12;
-constexpr int kSmallestPageTextSize = 8;
+constexpr int kSmallestPageTextSize = 10;
 
 const char* const kSliderStyle =
     "QSlider::groove:horizontal { height: 4px; background: white; border-radius: 2px; }"
@@ -125,8 +129,12 @@ void VEXOMenuView::layoutSubviewsWithScreenState(int state)
     m_topBackground->setGeometry(0, 0, width, 70);
     m_bottomBackground->setGeometry(0, 0, width, 50);
     m_comicBasicInf->setGeometry(portrait ? QRect(36, 5, 700, 26) : QRect(40, 5, 900, 26));
-    m_turnPageSlider->setGeometry(portrait ? QRect(67, 34, 634, 22) : QRect(87, 34, 870, 22));
-    m_pagePercent->setGeometry(portrait ? QRect(30, 34, 50, 22) : QRect(40, 34, 50, 22));
+    // The page text has the room beside the slider in both orientations:
+    // the portrait slider starts where the landscape one does (a slider
+    // starting at 67 left the text 22 points between the back caption and
+    // the knob, too few for "1/18" at a readable size).
+    m_turnPageSlider->setGeometry(portrait ? QRect(87, 34, 614, 22) : QRect(87, 34, 870, 22));
+    m_pagePercent->setGeometry(QRect(40, 34, 50, 22));
     m_chapterBtn->setGeometry(portrait ? QRect(701, 0, 67, 70) : QRect(957, 0, 67, 70));
     m_screenStateBtn->setBackgroundImageNamed(
         portrait ? QStringLiteral("bookshelfreadhorizontal.png") : QStringLiteral("bookshelfupright.png"));
@@ -153,11 +161,11 @@ void VEXOMenuView::setPageText(const QString& text)
 void VEXOMenuView::fitPageText()
 {
     // The frame stays as it is; the text keeps to the part of it that
-    // neither the back button's caption nor the slider's track covers, and
-    // is centred there.
+    // neither the back button's caption nor the slider (with its knob on
+    // the first page) covers, and is centred there.
     const QRect frame = m_pagePercent->geometry();
     const int left = std::max(frame.left(), kBackCaptionEnd);
-    const int right = std::min(frame.right() + 1, m_turnPageSlider->x());
+    const int right = std::min(frame.right() + 1, m_turnPageSlider->x() - kSliderAir);
     m_pagePercent->setContentsMargins(left - frame.left(), 0, frame.right() + 1 - right, 0);
     const int room = right - left;
     // The app's face at its size, then narrower figures, then smaller ones.

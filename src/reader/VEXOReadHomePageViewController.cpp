@@ -12,6 +12,7 @@
 #include "reader/VEXOPageLoaderWindow.h"
 #include "reader/VEXOReadHistorySaver.h"
 #include "reader/VEXOReadLogUploader.h"
+#include "reader/VEXOReaderPanels.h"
 #include "reader/VEXOReadTucaoEditing.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
@@ -214,6 +215,11 @@ bool VEXOReadHomePageViewController::holdsKeysOverPages(const QWidget* focus) co
 
 void VEXOReadHomePageViewController::keyPressEvent(QKeyEvent* event)
 {
+    // A panel over the pages has the keys, or nobody has them.
+    if (VEXOReaderPanels::isPanelOpenOn(this)) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_PageUp:

@@ -18,6 +18,7 @@
 #include "reader/VEXOHelpView.h"
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOReadHistorySaver.h"
+#include "reader/VEXOReaderPanels.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
 #include "store/VEXODatabaseManager.h"
@@ -145,6 +146,7 @@ void VEXOReadHomePageViewController::createUserView()
     if (auto* control = dynamic_cast<VEXOUserRootViewControl*>(panel))
         control->setDelegate(this);
     platform::setTag(panel, kUserViewTag);
+    VEXOReaderPanels::setHoldsPageKeys(panel, true);
     panel->setGeometry(userViewClosedFrame(state));
     panel->show();
     panel->raise();
@@ -181,6 +183,7 @@ void VEXOReadHomePageViewController::changeUserViewbackFrame()
     VEXOApplicationShell::shared().setIsTucao(false);
     // Found by tag no more: a second close does nothing.
     platform::setTag(panel, 0);
+    VEXOReaderPanels::setHoldsPageKeys(panel, false);
     const QPointer<QWidget> guard(panel);
     const int state = getCurrentScreenState();
     platform::animate(

@@ -3,6 +3,7 @@
 // switch and the code countdown.
 
 #include "account/AccountTestSupport.h"
+#include "platform/AlertView.h"
 
 #include "account/VEXOSignUpViewController.h"
 #include "account/VEXOUserDetailViewController.h"
@@ -16,6 +17,7 @@
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
+#include <QPushButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -166,6 +168,10 @@ private slots:
         typeInto(m_screen->userNameTextField(), QStringLiteral("foxfan"));
         PERSON_TAP(m_screen->registerButton());
         QVERIFY(!m_screen->isNormalRegister());
+        QVERIFY(m_screen->userNameTextField()->hasFocus());
+        // What the tap said is read first: an alert takes every touch.
+        while (!platform::AlertView::visibleAlerts().isEmpty())
+            PERSON_TAP(platform::AlertView::visibleAlerts().constLast()->button(0));
         QVERIFY(m_screen->userNameTextField()->hasFocus());
 
         type(m_screen->userNameTextField(), QStringLiteral("foxfan"));

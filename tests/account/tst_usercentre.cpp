@@ -238,6 +238,10 @@ private slots:
         m_owner->openPanel();
         PERSON_TAP(centre()->vipButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::VipPurchase);
+        // Without a site its price rules fail; the failure's alert is
+        // answered first, as it takes every touch until then.
+        QTRY_COMPARE(alertMessages(), QStringList { QStringLiteral("请求失败,请到优质的网络环境下使用手机") });
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0));
         PERSON_TAP(m_owner->panel->closeButton());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QCOMPARE(m_owner->closes, 0);
@@ -311,6 +315,35 @@ private slots:
         QVERIFY(!kept.contains("QQ-TOKEN"));
         QVERIFY(!VEXOQQLoginRecord::load());
         // The centre was the first screen: a fresh login screen is pushed.
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 2);
+    }
+
+    // While "注销"'s alert is open it takes every touch: the tickets row
+    // under it is out of reach, and a tap where it lies opens nothing.
+    // "确定" then signs out from the centre, as without that tap.
+    void logOutAlertTakesEveryTouch()
+    {
+        signIn("1", 2);
+        m_owner->openPanel();
+        VEXOUserDetailViewController* c = centre();
+        QTRY_VERIFY(c->userDetailTableView()->cellForRowAtIndexPath({ 0, 0 }));
+        QWidget* tickets = c->userDetailTableView()->cellForRowAtIndexPath({ 0, 0 });
+        QCOMPARE(person::whyNotReachable(tickets), QString());
+        PERSON_TAP(c->topUser()->cancelButton());
+        QCOMPARE(alertMessages(), QStringList { QStringLiteral("您真的要注销么，真的么？雅蠛蝶") });
+        platform::AlertView* alert = platform::AlertView::visibleAlerts().constFirst();
+
+        QVERIFY(!person::whyNotReachable(tickets).isEmpty());
+        // A finger on the window where the row lies meets the shade.
+        PERSON_TAP_AT(m_owner.get(), tickets->mapTo(m_owner.get(), tickets->rect().center()));
+        QTest::qWait(50);
+        QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 1);
+        QCOMPARE(platform::AlertView::visibleAlerts(), QList<platform::AlertView*> { alert });
+
+        PERSON_TAP(alert->button(0)); // "确定"
+        QVERIFY(!VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
         QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 2);
     }

@@ -24,6 +24,7 @@
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -144,6 +145,12 @@ private slots:
         // green tick that a person sees in front of the text.
         QTRY_COMPARE(notice->geometry(), QRect(0, 0, window()->width(), platform::StatusBarNotice::kHeight));
         QVERIFY(notice->isVisible());
+        // A full disk is said in an alert as well, which shades the window
+        // until it is read; read, the notice shows in its own colours.
+        if (diskFull) {
+            QTRY_COMPARE(platform::AlertView::visibleAlerts().size(), 1);
+            PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0));
+        }
         const QImage shot = window()->grab(notice->geometry()).toImage();
         int red = 0, green = 0;
         for (int y = 0; y < shot.height(); ++y) {

@@ -15,6 +15,7 @@
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
 #include "app/VEXOUserView.h"
+#include "common/VEXOUserTopUser.h"
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
 #include "platform/ImageButton.h"
@@ -418,6 +419,17 @@ private slots:
             QCOMPARE(stored->level(), user.level());
         }
         QCOMPARE(user.userCoin(), after.value(QStringLiteral("coin")).toInt());
+        // Until the buyer answers it, the alert takes every touch: "返回"
+        // under it is out of reach, and a tap where it lies neither closes
+        // the purchase screen nor puts the alert away.
+        QWidget* back = screen->topUser()->backButton();
+        QWidget* window = m_delegate->window();
+        QVERIFY(!person::whyNotReachable(back).isEmpty());
+        PERSON_TAP_AT(window, back->mapTo(window, back->rect().center()));
+        QTest::qWait(50);
+        QVERIFY(root()->userRootView());
+        QCOMPARE(root()->userRootView()->nav()->topViewController(), screen);
+        QVERIFY(alertMessages().contains(QStringLiteral("购买成功")));
         if (!tapAlertSaying(QStringLiteral("购买成功")))
             return;
 

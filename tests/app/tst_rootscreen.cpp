@@ -24,6 +24,7 @@
 #include "service/NetworkReachability.h"
 #include "service/Reachability.h"
 #include "store/VEXOBookShelfManager.h"
+#include "platform/AlertView.h"
 #include "support/Person.h"
 #include "support/TestHome.h"
 
@@ -103,11 +104,27 @@ class TestRootScreen : public QObject {
         QTRY_VERIFY(m_root->recommentView());
     }
 
+    // Without a site the screens say their requests failed in alerts,
+    // which take every touch until they are read: a person taps them away
+    // (the cancel button, or the last one) before going on. False when a
+    // finger could not reach one.
+    [[nodiscard]] static bool readAlerts()
+    {
+        while (!platform::AlertView::visibleAlerts().isEmpty()) {
+            platform::AlertView* alert = platform::AlertView::visibleAlerts().constLast();
+            const int answer = alert->cancelButtonIndex() >= 0 ? 0 : alert->numberOfButtons() - 1;
+            if (!person::tap(alert->button(answer)))
+                return false;
+        }
+        return true;
+    }
+
     void click(int dockTag)
     {
         auto* b = m_root->dockView()->button(dockTag);
         QVERIFY(b);
         QVERIFY(b->isVisible());
+        QVERIFY(readAlerts());
         PERSON_TAP(b);
     }
 
@@ -357,7 +374,7 @@ private slots:
         QVERIFY(page); // the jump keeps the comic page
         QCOMPARE(page->reloads, 0);
         // The purchase screen's busy indicator goes with its first answer.
-        QTRY_VERIFY_WITH_TIMEOUT(person::whyNotReachable(m_root->userRootView()->closeButton()).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(readAlerts() && person::whyNotReachable(m_root->userRootView()->closeButton()).isEmpty(), 20000);
         PERSON_TAP(m_root->userRootView()->closeButton());
         QVERIFY(page);
         QCOMPARE(page->reloads, refurbish ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "platform/Animation.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
+#include "platform/AlertView.h"
 #include "platform/Label.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOBookShelfManager.h"
@@ -25,6 +26,7 @@
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -219,6 +221,32 @@ private slots:
         QCOMPARE(view->selectImageView()->geometry(), QRect(143, 10, 91, 28));
         for (int tag : { 1000, 1001, 1002 })
             QCOMPARE(view->tabLabel(tag)->textColor(), QColor(Qt::white));
+    }
+
+    // While the shelf sync's alert is open the tabs under it are out of
+    // reach: taps on "最近阅读" and "我的书签" switch nothing. Answered, the
+    // tabs switch again.
+    void syncAlertKeepsTheTabs()
+    {
+        VEXOBookshelfView* view = showView();
+        PERSON_TAP(view->bookShelfView()->synchronousBtn());
+        QTRY_COMPARE(platform::AlertView::visibleAlerts().size(), 1);
+        platform::AlertView* alert = platform::AlertView::visibleAlerts().first();
+        for (int tag : { VEXOBookshelfView::kRecentTab, VEXOBookshelfView::kBookmarkTab }) {
+            QWidget* tab = view->tabLabel(tag);
+            QVERIFY(!person::whyNotReachable(tab).isEmpty());
+            // A finger on the window where the tab lies meets the shade.
+            PERSON_TAP_AT(view, tab->mapTo(view, tab->rect().center()));
+        }
+        QCOMPARE(view->currentTag(), 0);
+        QVERIFY(view->isBookshelf() && !view->isRecendread() && !view->isBookmark());
+        QCOMPARE(platform::AlertView::visibleAlerts(), QList<platform::AlertView*> { alert });
+
+        PERSON_TAP(alert->button(1)); // "取消"
+        TAP_TAB(VEXOBookshelfView::kRecentTab);
+        QVERIFY(view->isRecendread());
+        TAP_TAB(VEXOBookshelfView::kBookmarkTab);
+        QVERIFY(view->isBookmark());
     }
 
     // The first showing lists the newest first, although the type is 1;

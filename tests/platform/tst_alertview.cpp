@@ -1,8 +1,10 @@
 #include "platform/AlertView.h"
 #include "platform/ViewTag.h"
+#include "support/Person.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -175,6 +177,83 @@ private slots:
         alert->show();
         alert->clickButton(0);
         QVERIFY(AlertView::visibleAlerts().isEmpty());
+    }
+
+    // An open alert shades its window and takes every touch and key: a
+    // button under it cannot be reached, a click on the window where it lies
+    // does nothing, and typing goes nowhere, even into a field given the
+    // keys meanwhile. Answered, the window is as before: the button works and
+    // the field that had the keys has them again.
+    void takesEveryTouchAndKeyUntilAnswered()
+    {
+        auto* behind = new QPushButton(QStringLiteral("我的月票"), m_window.get());
+        behind->setGeometry(20, 20, 200, 40);
+        auto* field = new QLineEdit(m_window.get());
+        field->setGeometry(20, 700, 200, 30);
+        behind->show();
+        field->show();
+        field->setFocus();
+        QSignalSpy pressed(behind, &QPushButton::clicked);
+        const QPoint corner(400, 30);
+        const QColor before = m_window->grab().toImage().pixelColor(corner);
+
+        RecordingDelegate delegate;
+        auto* alert = new AlertView("温馨提醒", "您真的要注销么", &delegate, "", { "确定", "取消" });
+        alert->show();
+        QVERIFY(m_window->grab().toImage().pixelColor(corner).lightness() < before.lightness() - 40);
+        QVERIFY(!person::whyNotReachable(behind).isEmpty());
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, behind->mapTo(m_window.get(), QPoint(100, 20)));
+        QTest::mouseDClick(m_window->windowHandle(), Qt::LeftButton, {}, behind->mapTo(m_window.get(), QPoint(100, 20)));
+        person::type(m_window.get(), QStringLiteral("abc"));
+        field->setFocus();
+        person::type(m_window.get(), QStringLiteral("def"));
+        person::key(m_window.get(), Qt::Key_Tab);
+        person::key(m_window.get(), Qt::Key_Return);
+        QCOMPARE(pressed.size(), 0);
+        QCOMPARE(field->text(), QString());
+        QVERIFY(delegate.calls.isEmpty());
+        QCOMPARE(AlertView::visibleAlerts(), QList<AlertView*> { alert });
+
+        PERSON_TAP(alert->button(1));
+        QCOMPARE(delegate.calls.size(), 1);
+        QCOMPARE(delegate.calls.at(0).second, 1);
+        QCOMPARE(m_window->grab().toImage().pixelColor(corner), before);
+        person::type(m_window.get(), QStringLiteral("ok"));
+        QCOMPARE(field->text(), QStringLiteral("ok"));
+        PERSON_TAP(behind);
+        QCOMPARE(pressed.size(), 1);
+    }
+
+    // Alerts open at once are answered newest first: the older one lies
+    // under the shade until the newer one is answered; the shade follows the
+    // window when it turns, and goes with the last alert, also with one
+    // deleted unanswered.
+    void newestAlertIsAnsweredFirst()
+    {
+        // The screen in the window, large enough for both orientations.
+        auto* screen = new QWidget(m_window.get());
+        screen->setGeometry(0, 0, 1024, 1024);
+        screen->show();
+        const QPoint lowCorner(5, 1000);
+        RecordingDelegate delegate;
+        auto* older = new AlertView("提示", "older", &delegate, "取消", {});
+        older->show();
+        auto* newer = new AlertView("提示", "newer", &delegate, "取消", {});
+        newer->show();
+        QCOMPARE(AlertView::visibleAlerts(), (QList<AlertView*> { older, newer }));
+        QVERIFY(!person::whyNotReachable(older->button(0)).isEmpty());
+        m_window->resize(768, 1024);
+        QVERIFY(!person::whyNotReachable(older->button(0)).isEmpty());
+        QVERIFY(person::whyNotReachable(screen, lowCorner).contains(QStringLiteral("Shade")));
+
+        PERSON_TAP(newer->button(0));
+        QCOMPARE(delegate.calls.size(), 1);
+        QCOMPARE(delegate.calls.at(0).first, newer);
+        QCOMPARE(person::whyNotReachable(older->button(0)), QString());
+        QVERIFY(!person::whyNotReachable(screen, lowCorner).isEmpty());
+
+        delete older;
+        QTRY_COMPARE(person::whyNotReachable(screen, lowCorner), QString());
     }
 
     void centredOverTheActiveWindow()

@@ -541,7 +541,7 @@ private slots:
         QTest::addColumn<bool>("portrait");
         QTest::addColumn<QRect>("frame");
         QTest::newRow("landscape") << false << QRect(40, 34, 50, 22);
-        QTest::newRow("portrait") << true << QRect(30, 34, 50, 22);
+        QTest::newRow("portrait") << true << QRect(40, 34, 50, 22);
     }
     void pageNumberShowsWhole()
     {
@@ -603,6 +603,58 @@ private slots:
         QVERIFY2(shown.first().endsWith(QStringLiteral("  ") + pageText),
             qPrintable(QStringLiteral("the strip shows \"%1\"").arg(shown.first())));
         QVERIFY(shown.first().startsWith(title.left(1)));
+    }
+
+    // The top bar's page number reads at least as large as the status
+    // strip's text in landscape, and stays clear of the slider, whose knob
+    // stands at its left end on the first page, in both orientations.
+    void pageNumberReadableBesideTheSlider_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<bool>("lastPage");
+        QTest::newRow("landscape, first page") << false << false;
+        QTest::newRow("landscape, last page") << false << true;
+        QTest::newRow("portrait, first page") << true << false;
+        QTest::newRow("portrait, last page") << true << true;
+    }
+    void pageNumberReadableBesideTheSlider()
+    {
+        QFETCH(bool, portrait);
+        QFETCH(bool, lastPage);
+        const QString figures = QStringLiteral("0123456789/");
+        QVERIFY(openReader(false));
+        const int stripHeight = QFontMetrics(tucaoMenu()->tucaoMesLabel()->font()).tightBoundingRect(figures).height();
+        QVERIFY(stripHeight >= 7);
+
+        QVERIFY(openReader(portrait));
+        const int count = m_fx.site().chapter(m_chapterId)->pages.size();
+        if (lastPage) {
+            person::key(m_fx.screen(), Qt::Key_End);
+            QTRY_COMPARE(m_fx.screen()->currentPageIndex(), count - 1);
+        }
+        QVERIFY(m_fx.showMenu());
+        VEXOMenuView* bars = m_fx.screen()->menuView();
+        platform::Label* page = bars->pagePercent();
+        const QString pageText = QStringLiteral("%1/%2").arg(lastPage ? count : 1).arg(count);
+        QTRY_COMPARE(page->text(), pageText);
+        QCOMPARE(page->visibleLines(), QStringList { pageText });
+        const QFontMetrics metrics(page->font());
+        QVERIFY2(metrics.tightBoundingRect(figures).height() >= stripHeight,
+            qPrintable(QStringLiteral("figures %1 px tall, the strip's %2 px")
+                           .arg(metrics.tightBoundingRect(figures).height())
+                           .arg(stripHeight)));
+        const QRect textRect = QStyle::alignedRect(Qt::LeftToRight, page->alignment(),
+            QSize(metrics.horizontalAdvance(pageText), metrics.height()), page->contentsRect())
+                                   .translated(page->pos());
+        QVERIFY(page->geometry().contains(textRect));
+        QSlider* slider = bars->turnPageSlider();
+        QVERIFY2(slider->x() - textRect.right() > 2,
+            qPrintable(QStringLiteral("\"%1\" ends at %2, the slider starts at %3")
+                           .arg(pageText)
+                           .arg(textRect.right())
+                           .arg(slider->x())));
+        // The slider keeps its right end at the chapter button.
+        QCOMPARE(slider->geometry().right() + 1, bars->chapterButton()->x());
     }
 
     // The help lies over the menu it points at: shown, in its corner.

@@ -1,7 +1,8 @@
 // What lies over the reading screen, met as a person meets it in the app's
 // window, against the stand-in site over real HTTP: the page keys come back
 // to the pages whenever a panel, an input, an alert or the user panel over
-// them closes (and stay with an input while it is open); a sign-in made
+// them closes (and stay with an input while it is open, and out of the
+// pages while a panel is open); a sign-in made
 // after the comment button's sign-in panel was closed is announced to the
 // app; the chapter list can be used and closed while its own comic record
 // is slow.
@@ -23,6 +24,8 @@
 #include "platform/TableView.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
+#include "reader/VEXOAdjustLuminanceView.h"
+#include "reader/VEXOBookmarkManager.h"
 #include "reader/VEXOChapterManager.h"
 #include "reader/VEXOChapterPanelCell.h"
 #include "reader/VEXOComicViewManager.h"
@@ -41,6 +44,7 @@
 #include "support/Person.h"
 #include "support/PostCounter.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -405,6 +409,85 @@ private slots:
             QVERIFY(m_fx.showMenu());
         }
         QCOMPARE(m_fx.requestCount(QStringLiteral("ios/pad/comic_127.php")), action == QLatin1String("choose") ? 2 : 1);
+    }
+
+    // While the help, the brightness panel, the bookmark list or the chapter
+    // list lies over the pages, the page keys neither turn nor scroll the
+    // page under it, in either orientation; once a person closes the panel
+    // they turn and scroll the pages again.
+    void keysStayOutOfThePagesUnderAPanel_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<bool>("portrait");
+        for (const char* panel : { "help", "brightness", "bookmarks", "chapters" }) {
+            QTest::addRow("%s, landscape", panel) << QString::fromLatin1(panel) << false;
+            QTest::addRow("%s, portrait", panel) << QString::fromLatin1(panel) << true;
+        }
+    }
+    void keysStayOutOfThePagesUnderAPanel()
+    {
+        QFETCH(QString, panel);
+        QFETCH(bool, portrait);
+        m_fx.turn(portrait);
+        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
+        const devsite::ComicRef free = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
+        QVERIFY(open(free.comicId, free.chapters[0].chapterId));
+        QCOMPARE(m_fx.screen()->size(), portrait ? QSize(768, 1024) : QSize(1024, 768));
+        // A page taller than the screen, so that Down has something to
+        // scroll: the page at the most zoom.
+        const QPoint middle(m_fx.screen()->width() / 2, m_fx.screen()->height() / 2);
+        QVERIFY(person::doubleTapAt(m_fx.shownPage(), m_fx.shownPage()->mapFrom(m_fx.screen(), middle)));
+        QTRY_VERIFY(m_fx.shownPage()->contentSize().height() > m_fx.shownPage()->height() + 100);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QVERIFY(m_fx.showMenu());
+        VEXOMenuView* bars = m_fx.screen()->menuView();
+
+        // What a person taps to close the panel, and where.
+        QPointer<QWidget> closer;
+        QPoint closeAt;
+        if (panel == QLatin1String("help")) {
+            PERSON_TAP(bars->helpButton());
+            QWidget* help = platform::viewWithTag(m_fx.screen(), VEXOHelpView::kTag);
+            QVERIFY(help && help->isVisible());
+            closer = platform::viewWithTag(help, 2503);
+        } else if (panel == QLatin1String("brightness")) {
+            PERSON_TAP(bars->luminanceButton());
+            auto* brightness = m_fx.screen()->findChild<VEXOAdjustLuminanceView*>();
+            QVERIFY(brightness);
+            closer = brightness->maskButton();
+            closeAt = QPoint(20, 120);
+        } else if (panel == QLatin1String("bookmarks")) {
+            PERSON_TAP(bars->myBookmarkButton());
+            auto* list = m_fx.screen()->findChild<VEXOBookmarkManager*>();
+            QVERIFY(list);
+            QTRY_VERIFY(list->mybookmarkView()->x() < m_fx.screen()->width() - 300);
+            closer = list->mengbanBtn();
+            closeAt = QPoint(20, 120);
+        } else {
+            VEXOChapterManager* list = openChapterList();
+            QVERIFY(list);
+            closer = list->mengbanBtn();
+            closeAt = QPoint(20, 120);
+        }
+        QVERIFY(closer);
+
+        VEXOPictureImageView* page = m_fx.shownPage();
+        const QPointF offset = page->contentOffset();
+        for (Qt::Key key : { Qt::Key_Right, Qt::Key_End, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_Down })
+            person::key(m_fx.screen(), key);
+        QCOMPARE(settledPage(), 0);
+        QCOMPARE(m_fx.shownPage(), page);
+        QCOMPARE(page->contentOffset(), offset);
+
+        if (closeAt.isNull())
+            PERSON_TAP(closer.data());
+        else
+            PERSON_TAP_AT(closer.data(), closeAt);
+        QTRY_VERIFY(!closer || !closer->isVisible());
+        person::key(m_fx.screen(), Qt::Key_Down);
+        QVERIFY(page->contentOffset().y() > offset.y());
+        person::key(m_fx.screen(), Qt::Key_Right);
+        QCOMPARE(settledPage(), 1);
     }
 
     // While the comment input is open its field keeps the keys: the arrows
