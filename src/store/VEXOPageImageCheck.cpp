@@ -241,6 +241,10 @@ bool VEXOPageImageCheck::isPngDataWhole(const QByteArray& bytes)
     z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         return false;
+    // The walk stops as soon as every row has come, before the stream's
+    // check value, so working that value out over every inflated byte is
+    // wasted: it was most of the check's time on a downloaded page.
+    inflateValidate(&zs, 0);
     std::vector<uchar> out(64 * 1024);
     qsizetype pass = 0;
     qint64 row = 0; // of the pass
