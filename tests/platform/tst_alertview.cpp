@@ -202,8 +202,13 @@ private slots:
         alert->show();
         QVERIFY(m_window->grab().toImage().pixelColor(corner).lightness() < before.lightness() - 40);
         QVERIFY(!person::whyNotReachable(behind).isEmpty());
-        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, behind->mapTo(m_window.get(), QPoint(100, 20)));
-        QTest::mouseDClick(m_window->windowHandle(), Qt::LeftButton, {}, behind->mapTo(m_window.get(), QPoint(100, 20)));
+        // A finger on the button's place lands on whatever lies on top there.
+        const QPoint onButton = behind->mapTo(m_window.get(), QPoint(100, 20));
+        QWidget* onTop = m_window->childAt(onButton);
+        QVERIFY(onTop && onTop != behind);
+        const QPoint onTopPos = onTop->mapFrom(m_window.get(), onButton);
+        QVERIFY(person::tapAt(onTop, onTopPos));
+        QVERIFY(person::doubleTapAt(onTop, onTopPos));
         person::type(m_window.get(), QStringLiteral("abc"));
         field->setFocus();
         person::type(m_window.get(), QStringLiteral("def"));
