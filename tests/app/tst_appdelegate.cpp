@@ -25,6 +25,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
+#include "support/UrlRecorder.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -69,14 +70,6 @@ public:
 };
 
 // Records the addresses the app asks the system to open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 QList<platform::AlertView*> alertsTitled(const QString& title)
 {
     QList<platform::AlertView*> found;
@@ -101,7 +94,7 @@ class TestAppDelegate : public QObject {
     std::unique_ptr<testsupport::StandInSite> m_site;
 #endif
     std::unique_ptr<VEXOAppDelegate> m_delegate;
-    UrlRecorder m_urls;
+    testsupport::UrlRecorder m_urls;
 
     // A start of the app against the stand-in site; waits until the start-up
     // probe has answered.

@@ -23,6 +23,7 @@
 #include "support/StandInSite.h"
 #include "support/TestFiles.h"
 #include "support/TestHome.h"
+#include "support/UrlRecorder.h"
 
 #include <QDesktopServices>
 #include <QPushButton>
@@ -51,15 +52,6 @@ bool answerTheAlert(int button)
     return person::tap(alerts.first()->button(button));
 }
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-
-public:
-    QList<QUrl> opened;
-};
-
 } // namespace
 
 class TestStartupNotices : public QObject {
@@ -69,7 +61,7 @@ class TestStartupNotices : public QObject {
     std::unique_ptr<testsupport::StandInSite> m_site;
 #endif
     std::unique_ptr<VEXOAppDelegate> m_delegate;
-    UrlRecorder m_urls;
+    testsupport::UrlRecorder m_urls;
 
 private slots:
     void initTestCase()
