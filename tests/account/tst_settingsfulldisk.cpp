@@ -33,6 +33,8 @@
 
 namespace {
 
+const QString kNotSaved = QStringLiteral("存储空间不足，设置未能保存");
+
 bool showsImage(platform::ImageButton* button, const QString& name)
 {
     return button->backgroundImage(platform::ImageButton::State::Normal).toImage()
@@ -44,26 +46,6 @@ QByteArray settingsText()
 {
     QFile file(platform::UserDefaults::filePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The failure notice over `view`, read as a person reads it; empty when it
-// is all there.
-QString failureNoticeProblem(QWidget* view)
-{
-    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(view);
-    if (!hud)
-        return QStringLiteral("no notice");
-    if (hud->labelText() != QStringLiteral("存储空间不足，设置未能保存"))
-        return QStringLiteral("the notice says ") + hud->labelText();
-    if (!testsupport::noticeShowsPicture(hud, QStringLiteral("wrongcue.png")))
-        return QStringLiteral("the notice has no failure mark");
-    return testsupport::noticeProblems(view).join(QStringLiteral("; "));
-}
-
-void hideNotice(QWidget* view)
-{
-    platform::ProgressHUD::hideHUDForView(view, false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -163,12 +145,12 @@ private slots:
 
         PERSON_TAP(list()->switchButton(tag));
         QCoreApplication::processEvents(); // the rows are rebuilt after the tap
-        QVERIFY2(failureNoticeProblem(list()).isEmpty(), qPrintable(failureNoticeProblem(list())));
+        QVERIFY2(testsupport::failureNoticeProblem(list(), kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(list(), kNotSaved)));
         QVERIFY(showsImage(list()->switchButton(tag), kept));
         QCOMPARE(platform::UserDefaults::standard().value(key).toBool(), before);
         QVERIFY(settingsText().contains(keptLine));
         QCOMPARE(posted, 0);
-        hideNotice(list());
+        testsupport::hideNotice(list());
 
         // A new opening shows the same kept value.
         m_root->cancelSetting();
@@ -195,12 +177,12 @@ private slots:
         QVERIFY(m_disk.fill());
 
         PERSON_TAP(screen->switchButton());
-        QVERIFY2(failureNoticeProblem(screen).isEmpty(), qPrintable(failureNoticeProblem(screen)));
+        QVERIFY2(testsupport::failureNoticeProblem(screen, kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(screen, kNotSaved)));
         QVERIFY(showsImage(screen->switchButton(), QStringLiteral("settinglumleft.png")));
         QVERIFY(screen->slider()->isEnabled());
         QVERIFY(!VEXOUserConfig::shareUserConfigInstance().isAutoLuminance());
         QVERIFY(settingsText().contains("KIsAutoLuminance=@@bool:false"));
-        hideNotice(screen);
+        testsupport::hideNotice(screen);
 
         QVERIFY(m_disk.free());
         PERSON_TAP(screen->switchButton());
@@ -224,10 +206,10 @@ private slots:
         PERSON_TAP(screen->topView()->backButton());
         QTRY_VERIFY(!panel->topViewController());
         QVERIFY(list()->isVisible());
-        QVERIFY2(failureNoticeProblem(panel).isEmpty(), qPrintable(failureNoticeProblem(panel)));
+        QVERIFY2(testsupport::failureNoticeProblem(panel, kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(panel, kNotSaved)));
         QCOMPARE(VEXOUserConfig::shareUserConfigInstance().luminanceValue(), 0.3f);
         QCOMPARE(platform::UserDefaults::standard().value(QStringLiteral("KLuminanceValue")).toFloat(), 0.3f);
-        hideNotice(panel);
+        testsupport::hideNotice(panel);
 
         // Back on the screen the slider shows the kept dimming; left
         // untouched it needs no write and tells nothing, full disk or not.

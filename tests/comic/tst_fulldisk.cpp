@@ -47,12 +47,6 @@ VEXOMyBookshelfCell* shelfCell(const VEXOBoolshelf& list, const QString& comicId
     return nullptr;
 }
 
-void hideNotice(QWidget* page)
-{
-    platform::ProgressHUD::hideHUDForView(page, false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 class TestFullDisk : public QObject {
@@ -107,7 +101,7 @@ private slots:
         QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("addbookshelf"));
         QVERIFY(!shelf().getBookshelfWithComicId(comicId));
         QVERIFY(!m_f.db().getBookshelfWithComicId(comicId));
-        hideNotice(m_page);
+        testsupport::hideNotice(m_page);
 
         // Room again: the same tap adds it, once.
         QVERIFY(m_disk.free());
@@ -115,7 +109,7 @@ private slots:
         QCOMPARE(noticeOn(m_page, QStringLiteral("rightcue.png")).text, QStringLiteral("成功添加书架"));
         QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("alreadyaddbookshelf"));
         QCOMPARE(m_f.db().getBookshelfWithComicIdList({ comicId }).size(), 1);
-        hideNotice(m_page);
+        testsupport::hideNotice(m_page);
     }
 
     // Removal waits half a second under "正在取消中...." before it is
@@ -129,7 +123,7 @@ private slots:
         QVERIFY(m_page);
         PERSON_TAP(m_page->addBookShelfButton());
         QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("alreadyaddbookshelf"));
-        hideNotice(m_page);
+        testsupport::hideNotice(m_page);
         QVERIFY(m_disk.fill());
 
         PERSON_TAP(m_page->addBookShelfButton());
@@ -142,7 +136,7 @@ private slots:
             qPrintable(testsupport::noticeProblems(m_page).join("; ")));
         QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("alreadyaddbookshelf"));
         QVERIFY(shelf().getBookshelfWithComicId(comicId));
-        hideNotice(m_page);
+        testsupport::hideNotice(m_page);
 
         // Room again: another save of the same store goes through, and the
         // comic is still on the shelf as the next start reads it.
@@ -206,7 +200,7 @@ private slots:
         QCOMPARE(list.requestsInFlight(), 0);
         for (const devsite::RequestRecord& r : m_f.site->requestLog())
             QVERIFY2(r.path != QLatin1String("ios/pad/fav.php"), "the site was asked to drop the comic");
-        hideNotice(&list);
+        testsupport::hideNotice(&list);
 
         QVERIFY(m_disk.free());
         PERSON_TAP(shelfCell(list, comicId)->editBtn());
@@ -231,7 +225,7 @@ private slots:
         QVERIFY(m_f.engine.begun.isEmpty());
         QVERIFY(m_f.db().getDownloadChapterWithComicId(comicId).isEmpty());
         QCOMPARE(m_page->chapterListDTOArray().first().downloadStatus(), 0);
-        hideNotice(m_page);
+        testsupport::hideNotice(m_page);
 
         QVERIFY(m_disk.free());
         PERSON_TAP(Fixture::cell(m_page, chapterId)->downButton());

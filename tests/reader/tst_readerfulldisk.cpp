@@ -30,25 +30,7 @@
 
 namespace {
 
-// The failure notice of a setting over the reading screen, read as a person
-// reads it; empty when it is all there.
-QString settingNoticeProblem(QWidget* screen)
-{
-    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(screen);
-    if (!hud)
-        return QStringLiteral("no notice");
-    if (hud->labelText() != QStringLiteral("存储空间不足，设置未能保存"))
-        return QStringLiteral("the notice says ") + hud->labelText();
-    if (!testsupport::noticeShowsPicture(hud, QStringLiteral("wrongcue.png")))
-        return QStringLiteral("the notice has no failure mark");
-    return testsupport::noticeProblems(screen).join(QStringLiteral("; "));
-}
-
-void hideNotice(QWidget* screen)
-{
-    platform::ProgressHUD::hideHUDForView(screen, false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+const QString kNotSaved = QStringLiteral("存储空间不足，设置未能保存");
 
 } // namespace
 
@@ -125,11 +107,11 @@ private slots:
         // Dragged darker: nothing can be stored, so the veil stays and the
         // slider goes back once it is let go.
         PERSON_DRAG(slider, thumbAt(0.7), thumbAt(0.4));
-        QVERIFY2(settingNoticeProblem(m_fx.screen()).isEmpty(), qPrintable(settingNoticeProblem(m_fx.screen())));
+        QVERIFY2(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved)));
         QCOMPARE(config.luminanceValue(), 0.3f);
         QCOMPARE(m_fx.screen()->luminanceView()->color().alpha(), int(0.3f * 255));
         QCOMPARE(slider->value(), 700);
-        hideNotice(m_fx.screen());
+        testsupport::hideNotice(m_fx.screen());
 
         // Room again: the same drag is stored and shown.
         QVERIFY(m_disk.free());
@@ -154,11 +136,11 @@ private slots:
         QVERIFY(m_disk.fill());
 
         PERSON_TAP(menu->fanButton(700));
-        QVERIFY2(settingNoticeProblem(m_fx.screen()).isEmpty(), qPrintable(settingNoticeProblem(m_fx.screen())));
+        QVERIFY2(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved)));
         QVERIFY(menu->showTucaoflag());
         QVERIFY(config.isDisplayTuCao());
         QVERIFY(platform::UserDefaults::standard().value(QStringLiteral("KIsDisplayTuCao")).toBool());
-        hideNotice(m_fx.screen());
+        testsupport::hideNotice(m_fx.screen());
 
         QVERIFY(m_disk.free());
         QVERIFY(m_fx.openCommentFan(700));

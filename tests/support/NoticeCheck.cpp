@@ -4,6 +4,8 @@
 #include "platform/ImageView.h"
 #include "platform/ProgressHUD.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -178,6 +180,24 @@ bool noticeShowsPicture(platform::ProgressHUD* notice, const QString& imageName)
     return picture && picture->isVisible()
         && picture->image().toImage().convertToFormat(QImage::Format_ARGB32)
         == platform::ImageLibrary::image(imageName).convertToFormat(QImage::Format_ARGB32);
+}
+
+QString failureNoticeProblem(QWidget* view, const QString& text)
+{
+    platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(view);
+    if (!hud)
+        return QStringLiteral("no notice");
+    if (hud->labelText() != text)
+        return QStringLiteral("the notice says ") + hud->labelText();
+    if (!noticeShowsPicture(hud, QStringLiteral("wrongcue.png")))
+        return QStringLiteral("the notice has no failure mark");
+    return noticeProblems(view).join(QStringLiteral("; "));
+}
+
+void hideNotice(QWidget* view)
+{
+    platform::ProgressHUD::hideHUDForView(view, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace testsupport

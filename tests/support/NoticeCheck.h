@@ -28,4 +28,13 @@ QStringList noticeProblems(QWidget* anyWidget);
 // name) above its text: the tick of a success, the failure mark.
 bool noticeShowsPicture(platform::ProgressHUD* notice, const QString& imageName);
 
+// Reads the notice over `view` as a person reads a failure: it says `text`
+// with the failure mark above it, whole and on top. An empty text when all
+// holds, else what is wrong.
+QString failureNoticeProblem(QWidget* view, const QString& text);
+
+// Puts the notice over `view` away at once, so that the next one is read
+// alone.
+void hideNotice(QWidget* view);
+
 } // namespace testsupport
