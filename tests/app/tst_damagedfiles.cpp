@@ -3,6 +3,7 @@
 // reads and logs what it did. On a full disk, what lack of room leaves
 // behind is not taken for damage.
 
+#include "support/AppUntilLogin.h"
 #include "support/TestFiles.h"
 #include "library/VEXODownloadDeletion.h"
 #include "library/VEXODownloadManager.h"
@@ -68,25 +69,6 @@ QJsonObject wrongKinds(const QJsonObject& object)
             turned.insert(it.key(), *it);
     }
     return turned;
-}
-
-// Runs the app on `home` until its auto-login has answered; its log.
-QByteArray runApp(const QString& home, bool* answered)
-{
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("INKFOX_HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    QByteArray log;
-    QObject::connect(&app, &QProcess::readyRead, [&] { log += app.readAll(); });
-    app.start(QStringLiteral(INKFOX_APP_BINARY), {});
-    *answered = app.waitForStarted(10000)
-        && QTest::qWaitFor([&] { return log.contains("auto-login answered"); }, 30000);
-    app.kill();
-    app.waitForFinished(10000);
-    return log;
 }
 
 // A comic downloaded as the comic page and the download tasks leave it: its
@@ -416,7 +398,7 @@ private slots:
         }
 
         bool answered = false;
-        QByteArray log = runApp(home.path(), &answered);
+        QByteArray log = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), home.path(), &answered);
         QVERIFY2(answered, log.constData());
         QVERIFY2(log.contains("start-up done"), log.constData());
         QVERIFY2(log.contains("local records lost or set aside, told to the reader"), log.constData());
@@ -459,7 +441,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(P::chapterDirWithComicId(comicId, "74")));
 
         // Told once: the next start has nothing to tell.
-        log = runApp(home.path(), &answered);
+        log = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), home.path(), &answered);
         QVERIFY2(answered, log.constData());
         QVERIFY2(!log.contains("local records lost or set aside"), log.constData());
         QCOMPARE(db.getDownloadChapterWithComicId(comicId).size(), 2);
@@ -536,7 +518,7 @@ private slots:
         const QByteArray storeBefore = fileBytes(P::dbFile());
 
         bool answered = false;
-        QByteArray log = runApp(home.path(), &answered);
+        QByteArray log = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), home.path(), &answered);
         QVERIFY2(answered, log.constData());
         QVERIFY2(!log.contains("local records lost or set aside"), log.constData());
         QVERIFY2(!QString::fromUtf8(log).contains(QRegularExpression("\\bdamaged\\b")), log.constData());
@@ -552,7 +534,7 @@ private slots:
 
         // Room again.
         QVERIFY(disk.free());
-        log = runApp(home.path(), &answered);
+        log = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), home.path(), &answered);
         QVERIFY2(answered, log.constData());
         QVERIFY2(!log.contains("the disk is full"), log.constData());
         VEXODatabaseManager db(P::dbFile());
@@ -581,7 +563,7 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(VEXOPersistenceManager::dbFile()).absolutePath()));
         QVERIFY(writeBytes(VEXOPersistenceManager::dbFile(), {}));
         bool answered = false;
-        const QByteArray log = runApp(home.path(), &answered);
+        const QByteArray log = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), home.path(), &answered);
         QVERIFY2(answered, log.constData());
         QVERIFY2(!log.contains("local records lost or set aside"), log.constData());
 #endif

@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOInstallNumbers.h"
+#include "support/AppUntilLogin.h"
 #include "support/SmallDisk.h"
 #include "support/StandInSite.h"
 #include "support/TestFiles.h"
@@ -21,25 +22,6 @@
 namespace {
 
 using testsupport::fileBytes;
-
-// Runs the app on `home` until its auto-login has answered; its log.
-QByteArray runApp(const QString& home, bool* answered)
-{
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("INKFOX_HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    QByteArray log;
-    QObject::connect(&app, &QProcess::readyRead, [&] { log += app.readAll(); });
-    app.start(QStringLiteral(INKFOX_APP_BINARY), {});
-    *answered = app.waitForStarted(10000)
-        && QTest::qWaitFor([&] { return log.contains("auto-login answered"); }, 30000);
-    app.kill();
-    app.waitForFinished(10000);
-    return log;
-}
 
 } // namespace
 
@@ -77,7 +59,7 @@ private slots:
             data.appStatus().setAppOpenCount(5);
             QVERIFY(data.saveAppStatus());
         }
-        QByteArray log = runApp(home.path(), &answered);
+        QByteArray log = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), home.path(), &answered);
         QVERIFY2(answered, log.constData());
         QVERIFY2(log.contains("auto-login answered: signed in"), log.constData());
         const QStringList kept { platform::SecretStore::filePath(), platform::UserDefaults::filePath(),
@@ -91,14 +73,14 @@ private slots:
 
         // A start on the full disk writes what it can: nothing.
         QVERIFY(disk.fill());
-        log = runApp(home.path(), &answered);
+        log = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), home.path(), &answered);
         QVERIFY2(answered, log.constData());
         for (const QString& path : kept)
             QVERIFY2(fileBytes(path) == before.value(path), qPrintable(path + ": " + fileBytes(path)));
 
         // With room again nothing was lost: the key signs the reader in.
         QVERIFY(disk.free());
-        log = runApp(home.path(), &answered);
+        log = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), home.path(), &answered);
         QVERIFY2(answered, log.constData());
         QVERIFY2(log.contains("auto-login answered: signed in"), log.constData());
         QVERIFY2(!log.contains(QStringLiteral("登录信息").toUtf8()), log.constData());
