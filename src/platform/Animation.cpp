@@ -65,6 +65,14 @@ QGraphicsOpacityEffect* opacityEffect(QWidget* view, bool create)
     if (!effect && create) {
         effect = new QGraphicsOpacityEffect(view);
         effect->setOpacity(1.0);
+        // An opaque effect draws nothing of its own, and Qt cannot draw a
+        // widget through an opaque effect when a child of it has an effect
+        // too (the child's painter cannot begin on the device the parent's
+        // is painting and the child goes missing): the effect takes part
+        // only while it fades.
+        effect->setEnabled(false);
+        QObject::connect(effect, &QGraphicsOpacityEffect::opacityChanged, effect,
+            [effect](qreal opacity) { effect->setEnabled(opacity < 1.0); });
         view->setGraphicsEffect(effect);
     }
     return effect;

@@ -63,10 +63,11 @@ void tst_MainRoad::cleanupTestCase()
     m_x.close();
     m_xserver.stop();
     QVERIFY2(closed, "the app did not end after its window was closed");
-    // A sanitized build reports into the app's log, of either run.
-    const QStringList reports = sanitizerReports(m_shotsRoot + QStringLiteral("/app.log"));
+    // A sanitized build reports into the app's log, of either run, as the
+    // toolkit does a widget it could not draw.
+    const QStringList reports = appLogFaults(m_shotsRoot + QStringLiteral("/app.log"));
     QVERIFY2(reports.isEmpty(),
-        qPrintable(QStringLiteral("the app's log holds sanitizer reports (see %1/app.log):\n%2")
+        qPrintable(QStringLiteral("the app's log holds sanitizer reports or drawing faults (see %1/app.log):\n%2")
                        .arg(m_shotsRoot, reports.join(QLatin1Char('\n')))));
 }
 

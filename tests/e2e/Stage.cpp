@@ -27,13 +27,15 @@ bool waitUntil(const std::function<bool()>& cond, int timeoutMs, int pollMs)
     }
 }
 
-QStringList sanitizerReports(const QString& logPath)
+QStringList appLogFaults(const QString& logPath)
 {
     QFile log(logPath);
     if (!log.open(QIODevice::ReadOnly))
         return {};
     static const QRegularExpression report(QStringLiteral(
-        "^(==\\d+==\\s*)?(ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer)|: runtime error: "));
+        "^(==\\d+==\\s*)?(ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer)|: runtime error: "
+        // A widget drawn on a device that another painter holds is not drawn.
+        "|^QPainter::begin: "));
     QStringList found;
     while (!log.atEnd()) {
         const QString line = QString::fromLocal8Bit(log.readLine()).trimmed();

@@ -20,8 +20,9 @@
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs, int pollMs = 100);
 
 // The first line of every report a sanitizer (address, leak, undefined
-// behaviour, thread) wrote into the log at logPath; none for a clean log.
-QStringList sanitizerReports(const QString& logPath);
+// behaviour, thread) wrote into the log at logPath, and every warning of a
+// widget Qt could not draw; none for a clean log.
+QStringList appLogFaults(const QString& logPath);
 
 // A virtual X server at 1024x768, on a display number it picks itself.
 class XServer {

@@ -1,5 +1,7 @@
 #include "platform/Animation.h"
 
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -119,6 +121,65 @@ private slots:
         platform::setAlpha(&w, 1.0);
         QVERIFY(!w.graphicsEffect());
         QCOMPARE(platform::alpha(&w), 1.0);
+    }
+
+    // A page fading out while a notice inside it fades in: both are drawn,
+    // and the toolkit does not complain of a second painter.
+    void fadesInsideFadesAreDrawn_data()
+    {
+        QTest::addColumn<qreal>("pageAlpha");
+        QTest::addColumn<qreal>("childAlpha");
+        QTest::newRow("opaque page, opaque child") << 1.0 << 1.0;
+        QTest::newRow("opaque page, faded child") << 1.0 << 0.5;
+        QTest::newRow("faded page, opaque child") << 0.5 << 1.0;
+        QTest::newRow("faded page, faded child") << 0.5 << 0.5;
+    }
+    void fadesInsideFadesAreDrawn()
+    {
+        QFETCH(qreal, pageAlpha);
+        QFETCH(qreal, childAlpha);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
+        QWidget window;
+        window.setGeometry(0, 0, 200, 200);
+        QPalette black;
+        black.setColor(QPalette::Window, Qt::black);
+        window.setPalette(black);
+        window.setAutoFillBackground(true);
+        auto* page = new QWidget(&window);
+        page->setGeometry(0, 0, 200, 200);
+        QPalette white;
+        white.setColor(QPalette::Window, Qt::white);
+        page->setPalette(white);
+        page->setAutoFillBackground(true);
+        auto* child = new QWidget(page);
+        child->setGeometry(50, 50, 100, 100);
+        QPalette red;
+        red.setColor(QPalette::Window, Qt::red);
+        child->setPalette(red);
+        child->setAutoFillBackground(true);
+        // Both effects are held by running animations at the wanted alpha,
+        // as a fade holds them from its first frame.
+        platform::setAlpha(page, pageAlpha);
+        platform::setAlpha(child, childAlpha);
+        platform::animate(&window, 30, platform::Curve::Linear, [&](platform::Animator& a) {
+            a.alpha(page, pageAlpha);
+            a.alpha(child, childAlpha);
+        });
+        QVERIFY(page->graphicsEffect());
+        QVERIFY(child->graphicsEffect());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        const QColor inChild = shown.pixelColor(100, 100);
+        const QColor onPage = shown.pixelColor(20, 20);
+        // Red over white over black, as far as each alpha lets it through.
+        const qreal wantRed = pageAlpha * (childAlpha * 255 + (1 - childAlpha) * 255);
+        const qreal wantGreen = pageAlpha * (1 - childAlpha) * 255;
+        QVERIFY2(qAbs(inChild.red() - wantRed) <= 3 && qAbs(inChild.green() - wantGreen) <= 3,
+            qPrintable(QStringLiteral("child drawn as %1").arg(inChild.name())));
+        QVERIFY2(qAbs(onPage.green() - pageAlpha * 255) <= 3,
+            qPrintable(QStringLiteral("page drawn as %1").arg(onPage.name())));
     }
 };
 
