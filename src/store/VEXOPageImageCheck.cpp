@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <libdeflate.h>
 #include <turbojpeg.h>
 #include <zlib.h>
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -223,6 +225,93 @@ QList<PngPass> pngPasses(quint32 width, quint32 height, int bitsPerPixel, bool i
     return passes;
 }
 
+// Inflated image data of at most this size is checked in one go; larger
+// data, and a stream that does not simply end where it should, are walked
+// through zlib piece by piece.
+constexpr qint64 kAtOnceInflatedBytes = 16 * 1024 * 1024;
+// The buffer a thread keeps between checks (a page of a chapter is followed
+// by more pages of about its size).
+constexpr size_t kKeptInflateBuffer = 8 * 1024 * 1024;
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// The image data inflated in one call, which is about twice as fast as
+// zlib's inflate on a downloaded page: whether every row came with a known
+// filter and the stream ended after them with its check value right, or
+// nothing when the stream holds more data than rows and is walked as it
+// comes instead.
+std::optional<bool> pngRowsWholeAtOnce(const uchar* data, qsizetype size, const QList<PngPass>& passes)
+{
+    qint64 expected = 0;
+    for (const PngPass& pass : passes)
+        expected += pass.rows * pass.rowBytes;
+    if (expected <= 0 || expected > kAtOnceInflatedBytes)
+        return std::nullopt;
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
+        libdeflate_alloc_decompressor());
+    thread_local std::vector<uchar> in;
+    thread_local std::unique_ptr<uchar[]> out;
+    thread_local size_t outSize = 0;
+    if (!decompressor)
+        return std::nullopt;
+    // The stream is the IDAT chunks' data, one after the other.
+    in.clear();
+    const uchar* stream = nullptr;
+    size_t streamSize = 0;
+    int chunks = 0;
+    for (qsizetype at = 8; size - at >= 12;) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        if (qint64(length) > size - at - 12)
+            break;
+        if (memcmp(data + at + 4, "IDAT", 4) == 0) {
+            if (++chunks == 1) {
+                stream = data + at + 8;
+                streamSize = length;
+            } else {
+                if (chunks == 2)
+                    in.assign(stream, stream + streamSize);
+                in.insert(in.end(), data + at + 8, data + at + 8 + length);
+            }
+        }
+        at += 12 + qsizetype(length);
+    }
+    if (chunks > 1) {
+        stream = in.data();
+        streamSize = in.size();
+    }
+    if (chunks == 0)
+        return false;
+    if (outSize < size_t(expected)) {
+        out.reset(new uchar[size_t(expected)]);
+        outSize = size_t(expected);
+    }
+    size_t inflated = 0;
+    const libdeflate_result result
+        = libdeflate_zlib_decompress(decompressor.get(), stream, streamSize, out.get(), size_t(expected), &inflated);
+    std::optional<bool> answer;
+    if (result == LIBDEFLATE_SUCCESS && inflated < size_t(expected)) {
+        answer = false; // the stream ended before the last row
+    } else if (result == LIBDEFLATE_BAD_DATA || result == LIBDEFLATE_SHORT_OUTPUT) {
+        answer = false; // damaged, cut short or its check value wrong
+    } else if (result == LIBDEFLATE_SUCCESS) {
+        answer = true;
+        const uchar* row = out.get();
+        for (const PngPass& pass : passes) {
+            for (qint64 i = 0; i < pass.rows && *answer; ++i, row += pass.rowBytes)
+                answer = *row <= 4;
+        }
+    }
+    if (outSize > kKeptInflateBuffer) {
+        out.reset();
+        outSize = 0;
+    }
+    if (in.capacity() > kKeptInflateBuffer)
+        std::vector<uchar>().swap(in);
+    return answer;
+}
+
 } // namespace
 
 bool VEXOPageImageCheck::isPngDataWhole(const QByteArray& bytes)
@@ -237,14 +326,14 @@ bool VEXOPageImageCheck::isPngDataWhole(const QByteArray& bytes)
     if (width == 0 || height == 0 || bitsPerPixel == 0 || compression != 0 || filter != 0 || interlace > 1)
         return false;
     const QList<PngPass> passes = pngPasses(width, height, bitsPerPixel, interlace == 1);
+    if (const std::optional<bool> whole = pngRowsWholeAtOnce(data, bytes.size(), passes))
+        return *whole;
 
     z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         return false;
-    // The walk stops as soon as every row has come, before the stream's
-    // check value, so working that value out over every inflated byte is
-    // wasted: it was most of the check's time on a downloaded page.
-    inflateValidate(&zs, 0);
+    // The stream must end, with its check value right, after the last row:
+    // the reader's decoder refuses the page otherwise.
     std::vector<uchar> out(64 * 1024);
     qsizetype pass = 0;
     qint64 row = 0; // of the pass
@@ -277,14 +366,14 @@ bool VEXOPageImageCheck::isPngDataWhole(const QByteArray& bytes)
         }
     };
     qsizetype at = 8;
-    while (!whole() && !damaged && !ended && bytes.size() - at >= 12) {
+    while (!damaged && !ended && bytes.size() - at >= 12) {
         const quint32 length = qFromBigEndian<quint32>(data + at);
         if (qint64(length) > bytes.size() - at - 12)
             break;
         if (memcmp(data + at + 4, "IDAT", 4) == 0) {
             zs.next_in = const_cast<Bytef*>(data + at + 8);
             zs.avail_in = length;
-            while (zs.avail_in > 0 && !whole() && !damaged && !ended) {
+            while (zs.avail_in > 0 && !damaged && !ended) {
                 zs.next_out = out.data();
                 zs.avail_out = uInt(out.size());
                 const int result = inflate(&zs, Z_NO_FLUSH);
@@ -301,8 +390,8 @@ bool VEXOPageImageCheck::isPngDataWhole(const QByteArray& bytes)
         }
         at += 12 + qsizetype(length);
     }
-    // The last rows may still sit in the inflater's window.
-    while (!whole() && !damaged && !ended) {
+    // The last rows and the end may still sit in the inflater's window.
+    while (!damaged && !ended) {
         zs.next_in = nullptr;
         zs.avail_in = 0;
         zs.next_out = out.data();
@@ -320,7 +409,7 @@ bool VEXOPageImageCheck::isPngDataWhole(const QByteArray& bytes)
             break;
     }
     inflateEnd(&zs);
-    return whole() && !damaged;
+    return whole() && !damaged && ended;
 }
 
 bool VEXOPageImageCheck::looksLikePng(const QByteArray& bytes)

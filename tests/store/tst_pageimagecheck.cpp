@@ -105,6 +105,23 @@ QByteArray greyPngOf(int width, int height, bool interlaced, const QByteArray& r
         + chunk("IEND", {});
 }
 
+// The same, its stream spread over IDAT chunks of `piece` bytes, and its
+// check value spoiled or left out when asked.
+enum class CheckValue { Right, Wrong, Missing };
+QByteArray greyPngInPieces(int width, int height, const QByteArray& raw, int piece, CheckValue check = CheckValue::Right)
+{
+    const QByteArray whole = greyPngOf(width, height, false, raw);
+    QByteArray stream = qCompress(raw).mid(4);
+    if (check == CheckValue::Wrong)
+        stream[stream.size() - 1] = char(stream.at(stream.size() - 1) ^ 0x5a);
+    else if (check == CheckValue::Missing)
+        stream.chop(4);
+    QByteArray chunks;
+    for (qsizetype at = 0; at < stream.size(); at += piece)
+        chunks += chunk("IDAT", stream.mid(at, piece));
+    return whole.left(8 + 25) + chunks + chunk("IEND", {});
+}
+
 } // namespace
 
 class TestPageImageCheck : public QObject {
@@ -325,6 +342,16 @@ private slots:
         QTest::newRow("unknown row filter") << greyPngOf(30, 20, false, rows) << false;
         rows[7 * 31] = char(2);
         QTest::newRow("known row filters") << greyPngOf(30, 20, false, rows) << true;
+        QTest::newRow("every row, over many chunks") << greyPngInPieces(30, 20, rows, 7) << true;
+        QTest::newRow("some rows, over many chunks") << greyPngInPieces(30, 20, rows.left(19 * 31), 7) << false;
+        QTest::newRow("every row, then more data") << greyPngOf(30, 20, false, rows + rows.left(62)) << true;
+        // The reader's decoder refuses these though every row is there.
+        QTest::newRow("every row, wrong check value") << greyPngInPieces(30, 20, rows, 1000, CheckValue::Wrong) << false;
+        QTest::newRow("every row, no check value") << greyPngInPieces(30, 20, rows, 1000, CheckValue::Missing) << false;
+        QTest::newRow("every row, then more data, no check value")
+            << greyPngInPieces(30, 20, rows + rows.left(62), 1000, CheckValue::Missing) << false;
+        rows[19 * 31] = char(9);
+        QTest::newRow("unknown filter on the last row, over many chunks") << greyPngInPieces(30, 20, rows, 7) << false;
     }
     void pngImageData()
     {
