@@ -391,6 +391,11 @@ private slots:
                     (void)person::tap(bar->backButton());
             }
         }
+        // A panel that closes by itself (the comment sent) takes the root's
+        // mask with it only at the end of its slide.
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::viewWithTag(root(), VEXORootViewController::kMaskTag)
+                || platform::viewWithTag(root(), VEXORootViewController::kMaskTag)->isHidden(),
+            10000);
         if (QWidget* mask = platform::viewWithTag(root(), 5000009))
             (void)person::tapAt(mask, QPoint(20, mask->height() / 2));
         QTRY_VERIFY(!platform::viewWithTag(root(), 4000000));
