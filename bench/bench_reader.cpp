@@ -192,6 +192,16 @@ void waitMs(int ms)
     loop.exec();
 }
 
+// Waits, then deletes what was put up for deletion meanwhile, as the app's
+// own event loop does on its next pass: a nested loop does not delete what
+// was put up from the level above it, and a reading taken inside one would
+// count the page loaders that just left the reader's window.
+void settleMs(int ms)
+{
+    waitMs(ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     QElapsedTimer t;
@@ -499,18 +509,18 @@ int runWindowMode(int argc, char** argv, int rounds, int load)
             lastPage = reader->chapterId() + QLatin1Char('/') + QString::number(reader->currentPageIndex());
             ++read;
             if (read == 100) {
-                waitMs(300);
+                settleMs(300);
                 at100 = rssKb();
             }
             if (read % 50 == 0) {
                 if (read != 100)
-                    waitMs(300);
+                    settleMs(300);
                 printMemoryParts(qPrintable(QStringLiteral("page %1").arg(read)));
             }
             pressRight(reader);
         }
         waitFor([reader] { return currentPageShown(reader); }, 20000);
-        waitMs(300);
+        settleMs(300);
         const qint64 at300 = rssKb();
         delete reader;
         waitFor([] { return VEXOPageLoadPool::shared().jobCount() == 0; }, 20000);
