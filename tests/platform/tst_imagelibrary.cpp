@@ -1,6 +1,7 @@
 #include "platform/ImageLibrary.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QThread>
 
@@ -87,6 +88,41 @@ static const char* const kNames[] = {
 class TestImageLibrary : public QObject {
     Q_OBJECT
 private slots:
+    // Runs first, before anything in this process has read a picture: the
+    // app's own pictures are read without loading Qt's image plugins (Qt,
+    // left to find a reader, loads every one of them and the libraries
+    // they need), and a JPEG comes in the format the screen paints, with
+    // the pixels Qt's own reader gives.
+    void picturesAreReadWithoutLoadingEveryImagePlugin()
+    {
+        using platform::ImageLibrary::image;
+        const QImage background = image(QStringLiteral("bigtwo.jpg"));
+        QVERIFY(!image(QStringLiteral("tabbarrecomment.png")).isNull());
+        QVERIFY(!image(QStringLiteral("four.png")).isNull());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QStringList plugins;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            if (line.contains("/imageformats/"))
+                plugins << QString::fromLatin1(line.mid(line.lastIndexOf('/') + 1));
+        }
+        plugins.removeDuplicates();
+        QVERIFY2(plugins.isEmpty(), qPrintable(plugins.join(QLatin1Char(' '))));
+
+        QCOMPARE(background.format(), QImage::Format_RGB32);
+        const QImage byQt(platform::ImageLibrary::resourcePath(QStringLiteral("bigtwo.jpg")));
+        QCOMPARE(background, byQt.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A picture asked for with and without its extension is one picture,
+    // decoded once, and one pixmap.
+    void aNameWithOrWithoutItsExtensionIsOnePicture()
+    {
+        using namespace platform::ImageLibrary;
+        QCOMPARE(image(QStringLiteral("tabbarboy")).cacheKey(), image(QStringLiteral("tabbarboy.png")).cacheKey());
+        QCOMPARE(pixmap(QStringLiteral("tabbargirl.png")).cacheKey(), pixmap(QStringLiteral("tabbargirl")).cacheKey());
+    }
+
     void everyNamedPictureIsThere()
     {
         QStringList missing;
