@@ -116,10 +116,33 @@ QImage decodeJpeg(const QByteArray& data)
 #endif
 }
 
-// The picture at a resource path, decoded in the format the screen paints
-// where that costs nothing extra. Qt's reader is told the format: left to
-// find it, it would first load every image plugin to ask each whether it
-// knows the file.
+// A picture in the 32-bit format the screen paints: the pixmap made of it
+// on the main thread then shares its pixels, with no copy or conversion
+// there.
+QImage inPaintFormat(const QImage& img)
+{
+    if (img.isNull())
+        return img;
+    if (!img.hasAlphaChannel())
+        return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
+    QImage converted = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A picture whose every pixel is opaque is painted as an opaque one
+    // (Qt makes such a pixmap opaque too): its alpha bytes are all 0xff,
+    // which is what Format_RGB32 holds.
+    for (int y = 0; y < converted.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(converted.constScanLine(y));
+        for (int x = 0; x < converted.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return converted;
+        }
+    }
+    converted.reinterpretAsFormat(QImage::Format_RGB32);
+    return converted;
+}
+
+// The picture at a resource path, in the format the screen paints. Qt's
+// reader is told the format: left to find it, it would first load every
+// image plugin to ask each whether it knows the file.
 QImage decode(const QString& path)
 {
     QFile file(path);
@@ -135,7 +158,7 @@ QImage decode(const QString& path)
     }
     QImageReader reader(&file, suffix);
     reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    return inPaintFormat(reader.read());
 }
 
 } // namespace

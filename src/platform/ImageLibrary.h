@@ -15,7 +15,9 @@ namespace ImageLibrary {
 // Decoded once per picture and kept (any thread): later calls, by the same
 // name or by the name with or without its extension, share the same pixels;
 // a call while another thread decodes the picture waits for that decode.
-// JPEG pictures come as Format_RGB32, the format the screen paints. The
+// Pictures come in the 32-bit format the screen paints (Format_RGB32, or
+// Format_ARGB32_Premultiplied with transparency), so that their pixmaps
+// share their pixels. The
 // least recently asked pictures are dropped once the kept ones pass
 // kImageCacheLimitKb.
 QImage image(const QString& name);

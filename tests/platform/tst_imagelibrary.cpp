@@ -114,6 +114,34 @@ private slots:
         QCOMPARE(background, byQt.convertToFormat(QImage::Format_RGB32));
     }
 
+    // Pictures are kept in the 32-bit format the screen paints, so that a
+    // pixmap made of one shares its pixels: a palette picture, opaque or
+    // with transparency, is converted once, when it is decoded, not again
+    // for its pixmap.
+    void picturesComeInTheFormatTheScreenPaints_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("opaque palette picture") << "commonbackground.png" << QImage::Format_RGB32;
+        QTest::newRow("palette picture with transparency") << "tabbarsearch.png" << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("picture with transparency") << "logobackground1.png" << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("opaque picture with an alpha channel") << "dcoverdefault.png" << QImage::Format_RGB32;
+        QTest::newRow("JPEG picture") << "bigfour.jpg" << QImage::Format_RGB32;
+    }
+
+    void picturesComeInTheFormatTheScreenPaints()
+    {
+        QFETCH(QString, name);
+        QFETCH(QImage::Format, format);
+        const QImage picture = platform::ImageLibrary::image(name);
+        QCOMPARE(picture.format(), format);
+        QCOMPARE(picture,
+            QImage(platform::ImageLibrary::resourcePath(name))
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                .convertToFormat(format));
+        QCOMPARE(platform::ImageLibrary::pixmap(name).toImage().constBits(), picture.constBits());
+    }
+
     // A picture asked for with and without its extension is one picture,
     // decoded once, and one pixmap.
     void aNameWithOrWithoutItsExtensionIsOnePicture()
