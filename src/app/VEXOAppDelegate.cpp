@@ -239,16 +239,18 @@ void VEXOAppDelegate::afterFirstFrame()
 
 void VEXOAppDelegate::prefetchBackground(const QString& chosen)
 {
-    // The window's background is the largest picture of the first frame: a
-    // worker decodes it while the root screen is built, which then finds it
-    // in the picture cache (at worst it decodes it itself, as before). The
-    // root screen names the built-in backgrounds so; a reader's own
-    // wallpaper is read by the root screen.
+    // The window's background and the content's are the largest pictures of
+    // the first frame: workers decode them while the root screen is built,
+    // which then finds them in the picture cache (or waits for a decode
+    // under way). The root screen names the built-in backgrounds so; a
+    // reader's own wallpaper is read by the root screen.
     const QString name = QStringLiteral("big%1.jpg").arg(chosen.isEmpty() ? QStringLiteral("one") : chosen);
-    QThreadPool::globalInstance()->start([name] {
-        if (platform::ImageLibrary::contains(name))
-            platform::ImageLibrary::image(name);
-    });
+    for (const QString& picture : { QStringLiteral("commonbackground.png"), name }) {
+        QThreadPool::globalInstance()->start([picture] {
+            if (platform::ImageLibrary::contains(picture))
+                platform::ImageLibrary::image(picture);
+        });
+    }
 }
 
 void VEXOAppDelegate::tallyosdk()

@@ -2,11 +2,16 @@
 
 #include <QCache>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPainter>
 #include <QSet>
+#include <QWaitCondition>
+
+#include <turbojpeg.h>
 
 #include <algorithm>
 
@@ -58,6 +63,104 @@ void reportMissing(const QString& name)
     qCWarning(lcImages) << "missing image" << name;
 }
 
+struct Library {
+    QMutex mutex;
+    // A decode has ended (see `decoding`).
+    QWaitCondition decoded;
+    QCache<QString, QImage> images { kImageCacheLimitKb };
+    // The pictures some thread is decoding now.
+    QSet<QString> decoding;
+    // The key of each name asked for: its resource path, or the name itself
+    // when there is none.
+    QHash<QString, QString> keys;
+};
+
+Library& library()
+{
+    static Library lib;
+    return lib;
+}
+
+// A JPEG straight into the 32-bit pixels the screen paints: libjpeg-turbo
+// writes them in place, where Qt's reader decodes each row to 24 bits and
+// converts it. A null image when it cannot.
+QImage decodeJpeg(const QByteArray& data)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    tjhandle decoder = tjInitDecompress();
+    if (!decoder)
+        return {};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto size = static_cast<unsigned long>(data.size());
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colourSpace = 0;
+    QImage img;
+    if (tjDecompressHeader3(decoder, bytes, size, &width, &height, &subsampling, &colourSpace) == 0 && width > 0
+        && height > 0 && colourSpace != TJCS_CMYK && colourSpace != TJCS_YCCK) {
+        // Format_RGB32 is 0xffRRGGBB: in memory B, G, R and an X that
+        // libjpeg-turbo sets to 0xff.
+        img = QImage(width, height, QImage::Format_RGB32);
+        if (!img.isNull()
+            && tjDecompress2(decoder, bytes, size, img.bits(), width, int(img.bytesPerLine()), height, TJPF_BGRX, 0)
+                != 0
+            && tjGetErrorCode(decoder) != TJERR_WARNING)
+            img = QImage();
+    }
+    tjDestroy(decoder);
+    return img;
+#else
+    Q_UNUSED(data);
+    return {};
+#endif
+}
+
+// A picture in the 32-bit format the screen paints: the pixmap made of it
+// on the main thread then shares its pixels, with no copy or conversion
+// there.
+QImage inPaintFormat(const QImage& img)
+{
+    if (img.isNull())
+        return img;
+    if (!img.hasAlphaChannel())
+        return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
+    QImage converted = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A picture whose every pixel is opaque is painted as an opaque one
+    // (Qt makes such a pixmap opaque too): its alpha bytes are all 0xff,
+    // which is what Format_RGB32 holds.
+    for (int y = 0; y < converted.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(converted.constScanLine(y));
+        for (int x = 0; x < converted.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return converted;
+        }
+    }
+    converted.reinterpretAsFormat(QImage::Format_RGB32);
+    return converted;
+}
+
+// The picture at a resource path, in the format the screen paints. Qt's
+// reader is told the format: left to find it, it would first load every
+// image plugin to ask each whether it knows the file.
+QImage decode(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray suffix = QFileInfo(path).suffix().toLatin1();
+    if (suffix == "jpg") {
+        const QByteArray data = file.readAll();
+        const QImage img = decodeJpeg(data);
+        if (!img.isNull())
+            return img;
+        file.seek(0);
+    }
+    QImageReader reader(&file, suffix);
+    reader.setAutoDetectImageFormat(false);
+    return inPaintFormat(reader.read());
+}
+
 } // namespace
 
 QString resourcePath(const QString& name)
@@ -77,6 +180,25 @@ QString resourcePath(const QString& name)
     return {};
 }
 
+namespace {
+
+QString keyOf(Library& lib, const QString& name)
+{
+    {
+        QMutexLocker lock(&lib.mutex);
+        const auto it = lib.keys.constFind(name);
+        if (it != lib.keys.constEnd())
+            return *it;
+    }
+    const QString path = resourcePath(name);
+    const QString key = path.isEmpty() ? name : path;
+    QMutexLocker lock(&lib.mutex);
+    lib.keys.insert(name, key);
+    return key;
+}
+
+} // namespace
+
 bool contains(const QString& name)
 {
     return !resourcePath(name).isEmpty();
@@ -86,26 +208,34 @@ QImage image(const QString& name)
 {
     // Screens ask for the same pictures again and again (every cell, every
     // turn of the device); each decode of a background costs milliseconds.
-    static QMutex mutex;
-    static QCache<QString, QImage> decoded(kImageCacheLimitKb);
+    // A picture named with and without its extension is one picture.
+    Library& lib = library();
+    const QString key = keyOf(lib, name);
     {
-        QMutexLocker lock(&mutex);
-        if (const QImage* hit = decoded.object(name))
-            return *hit;
+        QMutexLocker lock(&lib.mutex);
+        for (;;) {
+            if (const QImage* hit = lib.images.object(key))
+                return *hit;
+            if (!lib.decoding.contains(key))
+                break;
+            // Another thread is decoding it already (the start-up decodes
+            // the background ahead of the screen that shows it): its result
+            // comes sooner than a second decode, which would only compete
+            // with it.
+            lib.decoded.wait(&lib.mutex);
+        }
+        lib.decoding.insert(key);
     }
-    QImage img;
-    const QString path = resourcePath(name);
-    if (!path.isEmpty())
-        img = QImage(path);
+    const QString path = key.startsWith(kPrefix) ? key : QString();
+    QImage img = path.isEmpty() ? QImage() : decode(path);
     if (img.isNull()) {
         reportMissing(name);
         img = placeholder(name);
     }
-    QMutexLocker lock(&mutex);
-    // Two threads may have decoded it at once: the first kept one wins.
-    if (const QImage* hit = decoded.object(name))
-        return *hit;
-    decoded.insert(name, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
+    QMutexLocker lock(&lib.mutex);
+    lib.decoding.remove(key);
+    lib.images.insert(key, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
+    lib.decoded.wakeAll();
     return img;
 }
 
@@ -115,7 +245,12 @@ QPixmap pixmap(const QString& name)
     const auto it = cache.constFind(name);
     if (it != cache.constEnd())
         return *it;
-    const QPixmap pm = QPixmap::fromImage(image(name));
+    // One pixmap for a picture, whatever name it was asked by.
+    const QString key = keyOf(library(), name);
+    QPixmap pm = cache.value(key);
+    if (pm.isNull())
+        pm = QPixmap::fromImage(image(name));
+    cache.insert(key, pm);
     cache.insert(name, pm);
     return pm;
 }

@@ -12,9 +12,14 @@ namespace platform {
 // does not hold gives a visible placeholder and one log line per name.
 namespace ImageLibrary {
 
-// Decoded once per name and kept (any thread): later calls share the same
-// pixels. The least recently asked pictures are dropped once the kept ones
-// pass kImageCacheLimitKb.
+// Decoded once per picture and kept (any thread): later calls, by the same
+// name or by the name with or without its extension, share the same pixels;
+// a call while another thread decodes the picture waits for that decode.
+// Pictures come in the 32-bit format the screen paints (Format_RGB32, or
+// Format_ARGB32_Premultiplied with transparency), so that their pixmaps
+// share their pixels. The
+// least recently asked pictures are dropped once the kept ones pass
+// kImageCacheLimitKb.
 QImage image(const QString& name);
 constexpr qsizetype kImageCacheLimitKb = 32 * 1024;
 // Main thread only (pixmaps are kept in a cache).

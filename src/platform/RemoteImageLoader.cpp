@@ -1,5 +1,6 @@
 #include "platform/RemoteImageLoader.h"
 
+#include "platform/FirstFrame.h"
 #include "platform/HttpRequest.h"
 #include "platform/StandardFolders.h"
 #include "platform/WholeFile.h"
@@ -117,9 +118,18 @@ void RemoteImageLoader::runOffMainThread(std::function<QImage()> work, std::func
     // hand-offs go through Qt's own queue locks, which ThreadSanitizer does
     // not see in Debian's Qt, so it reports the pool's run of `work` and
     // this thread's run of `done` as races with their making.
-    m_workers.start([this, work = std::move(work), done = std::move(done)] {
-        const QImage image = work();
-        QMetaObject::invokeMethod(this, [done, image] { done(image); }, Qt::QueuedConnection);
+    //
+    // No picture is in the app's first frame: until that frame is on the
+    // screen the jobs wait, so that reading, decoding and the transfers
+    // that follow them do not compete with it.
+    FirstFrame::whenShown([loader = QPointer<RemoteImageLoader>(this), work = std::move(work),
+                              done = std::move(done)]() mutable {
+        if (!loader)
+            return;
+        loader->m_workers.start([self = loader.data(), work = std::move(work), done = std::move(done)] {
+            const QImage image = work();
+            QMetaObject::invokeMethod(self, [done, image] { done(image); }, Qt::QueuedConnection);
+        });
     });
 }
 

@@ -25,7 +25,8 @@ namespace platform {
 // The transfers run on the main thread's network manager; reading the disk
 // cache, decoding and writing the disk cache run on the loader's own worker
 // pool, whose results come back to the main thread by a queued call and
-// carry the generation of the load they belong to.
+// carry the generation of the load they belong to. No picture is in the
+// app's first frame: while platform::FirstFrame holds, loads wait.
 class RemoteImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -79,8 +80,8 @@ private:
     // Off the main thread: the picture in `body` (stored in the disk cache
     // at `path` when it decodes), or none.
     static QImage decodeAndStore(const QByteArray& body, const QString& path);
-    // Runs `work` on the pool and hands its picture to `done` on the main
-    // thread, if the loader still exists.
+    // Runs `work` on the pool (once the app's first frame is out) and hands
+    // its picture to `done` on the main thread, if the loader still exists.
     void runOffMainThread(std::function<QImage()> work, std::function<void(const QImage&)> done);
     bool isCurrent(const QString& key, quint64 generation) const;
     void diskRead(const QString& key, quint64 generation, const QImage& image);

@@ -1,6 +1,7 @@
 #include "app/VEXOAppDelegate.h"
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXORootViewController.h"
+#include "catalogue/VEXORecommentView.h"
 #include "common/VEXOUtility.h"
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
@@ -11,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OutsideServiceSettings.h"
 #include "platform/ProgressHUD.h"
+#include "platform/RemoteImageLoader.h"
 #include "platform/RemoteNotifications.h"
 #include "platform/ShareClient.h"
 #include "platform/TabletWindow.h"
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -67,6 +70,19 @@ public:
         });
     }
     QList<QVariantMap> posts;
+};
+
+// Keeps every window's exposure from it while it lives: a display that
+// is slow to show the app's first frame.
+class LateFirstFrame : public QObject {
+public:
+    LateFirstFrame() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::Expose && watched->isWindowType();
+    }
 };
 
 // Records the addresses the app asks the system to open.
@@ -318,6 +334,21 @@ private slots:
         const int before = VEXOAppGlobalData::loadAppStatus()->appOpenCount();
         QCOMPARE(startOnce(),
             QStringLiteral("main-thread syncs before the first frame=0 starts stored=%1").arg(before + 1));
+    }
+
+    // A home that has started before gets its list before a late first
+    // frame (a display slow to show it); the list's pictures (covers, banner
+    // slides) are read, decoded and fetched only once that frame is out, so
+    // that none of it competes with the frame.
+    void homePicturesWaitForTheFirstFrame()
+    {
+        QVERIFY(VEXOAppGlobalData::loadAppStatus()->appOpenCount() > 0);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { "--late-first-frame" });
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(),
+            QStringLiteral("home list at the first frame=1 pictures asked before it=0 after it=1"));
     }
 
     void autoLoginAnswers_data()
@@ -840,12 +871,61 @@ static int firstFrameStart(int argc, char* argv[])
     return 0;
 }
 
+#ifdef INKFOX_HAVE_DEVSITE
+// A start in its own process, with its own stand-in site, whose window is
+// slow to show the first frame (no exposure reaches it: the start-up's
+// fallback takes the frame as shown). Prints whether the home had its list
+// at the first frame, and whether the site was asked for pictures before
+// and after that frame.
+static int lateFirstFrameStart(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    platform::setAnimationTimeScale(0);
+    testsupport::StandInSite site;
+    if (!site.start(1, true))
+        return 1;
+    // No picture at hand on disk: every one is asked of the site.
+    QDir(QFileInfo(platform::RemoteImageLoader::shared()->diskPathFor(QUrl("http://127.0.0.1/"))).absolutePath())
+        .removeRecursively();
+    LateFirstFrame late;
+    VEXOAppDelegate delegate;
+    qint64 firstFrameAt = 0;
+    qsizetype rowsAtFirstFrame = -1;
+    QObject::connect(&delegate, &VEXOAppDelegate::firstFrameShown, &delegate, [&] {
+        firstFrameAt = QDateTime::currentMSecsSinceEpoch();
+        const auto* home = delegate.rootViewController()->findChild<VEXORecommentView*>();
+        rowsAtFirstFrame = home ? home->list().size() : -1;
+    });
+    delegate.didFinishLaunching();
+    const auto picturesAsked = [&site, &firstFrameAt](bool beforeTheFrame) {
+        int n = 0;
+        for (const devsite::RequestRecord& r : site.requestLog())
+            n += r.path.startsWith(QLatin1String("img/")) && (r.timeMs < firstFrameAt) == beforeTheFrame;
+        return n;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (firstFrameAt == 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waited.restart();
+    while (picturesAsked(false) == 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::printf("home list at the first frame=%d pictures asked before it=%d after it=%d\n",
+        rowsAtFirstFrame > 0 ? 1 : 0, picturesAsked(true), picturesAsked(false) > 0 ? 1 : 0);
+    return 0;
+}
+#endif
+
 int main(int argc, char* argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--second-start") == 0)
         return secondStart(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--first-frame") == 0)
         return firstFrameStart(argc, argv);
+#ifdef INKFOX_HAVE_DEVSITE
+    if (argc > 1 && qstrcmp(argv[1], "--late-first-frame") == 0)
+        return lateFirstFrameStart(argc, argv);
+#endif
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestAppDelegate test;

@@ -1,6 +1,7 @@
 #include "platform/ImageLibrary.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QThread>
 
@@ -87,6 +88,69 @@ static const char* const kNames[] = {
 class TestImageLibrary : public QObject {
     Q_OBJECT
 private slots:
+    // Runs first, before anything in this process has read a picture: the
+    // app's own pictures are read without loading Qt's image plugins (Qt,
+    // left to find a reader, loads every one of them and the libraries
+    // they need), and a JPEG comes in the format the screen paints, with
+    // the pixels Qt's own reader gives.
+    void picturesAreReadWithoutLoadingEveryImagePlugin()
+    {
+        using platform::ImageLibrary::image;
+        const QImage background = image(QStringLiteral("bigtwo.jpg"));
+        QVERIFY(!image(QStringLiteral("tabbarrecomment.png")).isNull());
+        QVERIFY(!image(QStringLiteral("four.png")).isNull());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QStringList plugins;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            if (line.contains("/imageformats/"))
+                plugins << QString::fromLatin1(line.mid(line.lastIndexOf('/') + 1));
+        }
+        plugins.removeDuplicates();
+        QVERIFY2(plugins.isEmpty(), qPrintable(plugins.join(QLatin1Char(' '))));
+
+        QCOMPARE(background.format(), QImage::Format_RGB32);
+        const QImage byQt(platform::ImageLibrary::resourcePath(QStringLiteral("bigtwo.jpg")));
+        QCOMPARE(background, byQt.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // Pictures are kept in the 32-bit format the screen paints, so that a
+    // pixmap made of one shares its pixels: a palette picture, opaque or
+    // with transparency, is converted once, when it is decoded, not again
+    // for its pixmap.
+    void picturesComeInTheFormatTheScreenPaints_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("opaque palette picture") << "commonbackground.png" << QImage::Format_RGB32;
+        QTest::newRow("palette picture with transparency") << "tabbarsearch.png" << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("picture with transparency") << "logobackground1.png" << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("opaque picture with an alpha channel") << "dcoverdefault.png" << QImage::Format_RGB32;
+        QTest::newRow("JPEG picture") << "bigfour.jpg" << QImage::Format_RGB32;
+    }
+
+    void picturesComeInTheFormatTheScreenPaints()
+    {
+        QFETCH(QString, name);
+        QFETCH(QImage::Format, format);
+        const QImage picture = platform::ImageLibrary::image(name);
+        QCOMPARE(picture.format(), format);
+        QCOMPARE(picture,
+            QImage(platform::ImageLibrary::resourcePath(name))
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                .convertToFormat(format));
+        QCOMPARE(platform::ImageLibrary::pixmap(name).toImage().constBits(), picture.constBits());
+    }
+
+    // A picture asked for with and without its extension is one picture,
+    // decoded once, and one pixmap.
+    void aNameWithOrWithoutItsExtensionIsOnePicture()
+    {
+        using namespace platform::ImageLibrary;
+        QCOMPARE(image(QStringLiteral("tabbarboy")).cacheKey(), image(QStringLiteral("tabbarboy.png")).cacheKey());
+        QCOMPARE(pixmap(QStringLiteral("tabbargirl.png")).cacheKey(), pixmap(QStringLiteral("tabbargirl")).cacheKey());
+    }
+
     void everyNamedPictureIsThere()
     {
         QStringList missing;
