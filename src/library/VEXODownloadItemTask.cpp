@@ -118,36 +118,47 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
         return;
     case Step::Kept:
         break;
-    case Step::Finish:
+    case Step::Finish: {
+        // The next chapter's transfers need not wait for this one's files to
+        // reach the disk and its row: the engine starts it now and shows
+        // this chapter finished once the report below comes.
+        m_lastItem = true;
+        VEXODownloadTaskReport stored;
+        stored.generation = m_head->generation();
+        stored.chapter = m_chapter;
+        VEXODownloadManager* target = m_target;
+        m_head->link()->post([target, stored] { target->downloadChapterItemsStored(stored); });
         // Pages are written without a sync each; the chapter's files reach
         // the disk before the chapter is marked finished.
         if (!syncChapterFolder()) {
             qWarning() << "download: the chapter's files could not be synced";
-            report(false, false);
+            report(false, false, false, m_lastItem);
             return;
         }
         outcome = m_head->write(worker.database(m_snapshot.databasePath), true);
         break;
     }
+    }
+    const bool last = m_lastItem;
     switch (outcome) {
     case Progress::Outcome::Stale:
         return;
     case Progress::Outcome::Failed:
-        report(false, false, isDiskFullAt(m_snapshot.databasePath));
+        report(false, false, isDiskFullAt(m_snapshot.databasePath), last);
         return;
     case Progress::Outcome::NoRow:
     case Progress::Outcome::Recorded:
     case Progress::Outcome::AlreadyRecorded:
-        report(true, false);
+        report(true, false, false, last);
         return;
     case Progress::Outcome::Completed:
     case Progress::Outcome::AlreadyFinished:
-        report(true, true);
+        report(true, true, false, last);
         return;
     }
 }
 
-void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outOfSpace)
+void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outOfSpace, bool lastItem)
 {
     VEXODownloadTaskReport r;
     r.outOfSpace = outOfSpace;
@@ -156,6 +167,7 @@ void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outO
     r.page = m_page;
     r.pageIds = m_head->pageIds();
     r.completesChapter = completesChapter;
+    r.lastItem = lastItem;
     VEXODownloadManager* target = m_target;
     if (success) {
         const ReportHandler finish = finishHandler();
