@@ -2,6 +2,7 @@
 
 #include "library/VEXODownloadOperation.h"
 #include "library/VEXODownloadTaskLink.h"
+#include "platform/DiskSpace.h"
 #include "store/VEXODownloadProgressStore.h"
 
 #include <QList>
@@ -82,6 +83,10 @@ public:
     // Items kept and not written yet.
     bool hasUnwritten() const;
 
+    // The room the chapter's page images take on the disk, looked at once
+    // for every slice of pages rather than for each page.
+    platform::DiskRoom& diskRoom() { return m_diskRoom; }
+
 private:
     const QString m_comicId;
     const QString m_chapterId;
@@ -97,6 +102,7 @@ private:
     std::atomic<bool> m_finishKept { false };
 
     std::mutex m_writeMutex; // one write at a time, in order
+    platform::DiskRoom m_diskRoom;
 };
 
 // The engine's writer's operation: writes what the head kept and has not

@@ -1,8 +1,9 @@
 // What a download costs besides its transfers: the syncs of the chapter's
 // files, the folders it makes, the writes of its row and the main thread's
-// searches for the open comic page, and what waits for a chapter's files to
-// reach the disk. The suite counts the calls themselves: it defines
-// fdatasync, fsync, syncfs, mkdir and platform::viewWithTag, which take the
+// searches for the open comic page, the looks at the free space, and what
+// waits for a chapter's files to reach the disk. The suite counts the calls
+// themselves: it defines fdatasync, fsync, syncfs, mkdir, statvfs and
+// platform::viewWithTag, which take the
 // place of the C library's and the app library's for the whole process,
 // note each call and hand it on (the sync of a folder the suite names is
 // held back after it returned, as a slow disk would).
@@ -39,6 +40,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -56,6 +58,7 @@ struct CallLog {
     QHash<QString, int> fullSyncs; // file or folder -> fsync calls
     QHash<QString, int> fsSyncs; // file or folder -> syncfs calls
     QHash<QString, int> mkdirs; // folder -> mkdir calls
+    QHash<QString, int> spaceLooks; // folder -> statvfs calls
     QWidget* watchedRoot = nullptr;
     int walks = 0; // viewWithTag calls on watchedRoot
     // The folder whose fsync does not return until released.
@@ -177,6 +180,13 @@ extern "C" int mkdir(const char* path, mode_t mode)
     return real(path, mode);
 }
 
+extern "C" int statvfs(const char* path, struct statvfs* buffer)
+{
+    static const auto real = next<int (*)(const char*, struct statvfs*)>("statvfs");
+    note(&CallLog::spaceLooks, [path] { return cleanPath(QFile::decodeName(path)); });
+    return real(path, buffer);
+}
+
 namespace platform {
 QWidget* viewWithTag(QWidget* root, int wanted)
 {
@@ -294,6 +304,7 @@ private slots:
             calls().fullSyncs.clear();
             calls().fsSyncs.clear();
             calls().mkdirs.clear();
+            calls().spaceLooks.clear();
             calls().walks = 0;
             calls().on = true;
             calls().watchedRoot = &root;
@@ -305,7 +316,7 @@ private slots:
         const qint64 elapsedMs = took.elapsed();
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
 
-        QHash<QString, int> syncs, fullSyncs, fsSyncs, mkdirs;
+        QHash<QString, int> syncs, fullSyncs, fsSyncs, mkdirs, spaceLooks;
         int walks = 0;
         {
             std::lock_guard lock(calls().mutex);
@@ -314,6 +325,7 @@ private slots:
             fullSyncs = calls().fullSyncs;
             fsSyncs = calls().fsSyncs;
             mkdirs = calls().mkdirs;
+            spaceLooks = calls().spaceLooks;
             walks = calls().walks;
         }
         int syncCalls = 0;
@@ -349,6 +361,12 @@ private slots:
             // for a missing comic folder and be tried again).
             const int made = mkdirs.value(cleanPath(folder));
             QVERIFY2(made >= 1 && made <= 2, qPrintable(QStringLiteral("mkdir %1 times").arg(made)));
+            // The free space is looked at for the page list and once for a
+            // slice of pages, not for every page (the home has room for
+            // many slices; the pages are far smaller than one).
+            const int looks = spaceLooks.value(cleanPath(folder));
+            QVERIFY2(looks >= 1 && looks <= 2,
+                qPrintable(QStringLiteral("free space looked at %1 times for %2 pages").arg(looks).arg(c.pageCount)));
         }
         const int writesAllowed = 2 * int(chapters.size()) + int(elapsedMs / 500);
         QVERIFY2(rowWrites <= writesAllowed,
