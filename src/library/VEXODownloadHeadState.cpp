@@ -53,11 +53,11 @@ Progress::Outcome VEXODownloadHeadState::write(VEXODatabaseManager& db, bool fin
     }
     if (items.isEmpty() && !finishing)
         return Progress::Outcome::AlreadyRecorded;
-    const auto link = m_link;
-    const quint64 generation = m_generation;
     Progress::StillWanted stillWanted;
-    if (whileLive)
-        stillWanted = [link, generation] { return link->isLive(generation); };
+    if (whileLive && finishing)
+        stillWanted = [this] { return isFinishWanted(); };
+    else if (whileLive)
+        stillWanted = [this] { return isLive(); };
     return Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds, stillWanted);
 }
 

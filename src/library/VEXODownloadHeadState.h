@@ -2,6 +2,7 @@
 
 #include "library/VEXODownloadOperation.h"
 #include "library/VEXODownloadTaskLink.h"
+#include "platform/DiskSpace.h"
 #include "store/VEXODownloadProgressStore.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -30,6 +32,11 @@ class VEXODatabaseManager;
 // finishing one never carries the last item, so no other write can finish
 // the chapter before the files are synced.
 //
+// The engine moves on to the next chapter as soon as the last item is
+// stored; it keeps the finish wanted (keepFinishing) while that next
+// chapter downloads, until the finished chapter is stopped or cancelled
+// (dropFinishing).
+//
 // Any thread.
 class VEXODownloadHeadState {
 public:
@@ -48,6 +55,14 @@ public:
     // The head is still the one being downloaded (not stopped since).
     bool isLive() const { return m_link->isLive(m_generation); }
 
+    // Main thread: the engine took the chapter's end and downloads the next
+    // one; the finishing write stays wanted until dropFinishing().
+    void keepFinishing() { m_finishKept.store(true, std::memory_order_release); }
+    void dropFinishing() { m_finishKept.store(false, std::memory_order_release); }
+    // The finishing write may still finish the chapter: it is live, or its
+    // end was taken and not dropped since.
+    bool isFinishWanted() const { return m_finishKept.load(std::memory_order_acquire) || isLive(); }
+
     enum class Step {
         Stale,  // the chapter was stopped: the item is not kept
         Kept,   // kept in memory, to be written by the engine's writer
@@ -59,13 +74,18 @@ public:
     // Writes the items kept and not written yet to the row in one store
     // transaction. `finishing`: the call of the task that was told Finish;
     // any other call leaves the items to it once the last item is in.
-    // `whileLive`: only while the chapter is still the one downloaded (else
-    // Stale, nothing written). NoRow, Failed, Stale: the items are not
+    // `whileLive`: only while the chapter is still the one downloaded, or,
+    // for the finishing call, while its finish is wanted (else Stale,
+    // nothing written). NoRow, Failed, Stale: the items are not
     // written.
     VEXODownloadProgressStore::Outcome write(VEXODatabaseManager& db, bool finishing, bool whileLive = true);
 
     // Items kept and not written yet.
     bool hasUnwritten() const;
+
+    // The room the chapter's page images take on the disk, looked at once
+    // for every slice of pages rather than for each page.
+    platform::DiskRoom& diskRoom() { return m_diskRoom; }
 
 private:
     const QString m_comicId;
@@ -79,8 +99,10 @@ private:
     QSet<QString> m_tucaoDone;
     QList<VEXODownloadProgressStore::Item> m_unwritten;
     bool m_finishClaimed = false;
+    std::atomic<bool> m_finishKept { false };
 
     std::mutex m_writeMutex; // one write at a time, in order
+    platform::DiskRoom m_diskRoom;
 };
 
 // The engine's writer's operation: writes what the head kept and has not

@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Progress = VEXODownloadProgressStore;
@@ -118,36 +120,47 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
         return;
     case Step::Kept:
         break;
-    case Step::Finish:
+    case Step::Finish: {
+        // The next chapter's transfers need not wait for this one's files to
+        // reach the disk and its row: the engine starts it now and shows
+        // this chapter finished once the report below comes.
+        m_lastItem = true;
+        VEXODownloadTaskReport stored;
+        stored.generation = m_head->generation();
+        stored.chapter = m_chapter;
+        VEXODownloadManager* target = m_target;
+        m_head->link()->post([target, stored] { target->downloadChapterItemsStored(stored); });
         // Pages are written without a sync each; the chapter's files reach
         // the disk before the chapter is marked finished.
         if (!syncChapterFolder()) {
             qWarning() << "download: the chapter's files could not be synced";
-            report(false, false);
+            report(false, false, false, m_lastItem);
             return;
         }
         outcome = m_head->write(worker.database(m_snapshot.databasePath), true);
         break;
     }
+    }
+    const bool last = m_lastItem;
     switch (outcome) {
     case Progress::Outcome::Stale:
         return;
     case Progress::Outcome::Failed:
-        report(false, false, isDiskFullAt(m_snapshot.databasePath));
+        report(false, false, isDiskFullAt(m_snapshot.databasePath), last);
         return;
     case Progress::Outcome::NoRow:
     case Progress::Outcome::Recorded:
     case Progress::Outcome::AlreadyRecorded:
-        report(true, false);
+        report(true, false, false, last);
         return;
     case Progress::Outcome::Completed:
     case Progress::Outcome::AlreadyFinished:
-        report(true, true);
+        report(true, true, false, last);
         return;
     }
 }
 
-void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outOfSpace)
+void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outOfSpace, bool lastItem)
 {
     VEXODownloadTaskReport r;
     r.outOfSpace = outOfSpace;
@@ -156,6 +169,7 @@ void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outO
     r.page = m_page;
     r.pageIds = m_head->pageIds();
     r.completesChapter = completesChapter;
+    r.lastItem = lastItem;
     VEXODownloadManager* target = m_target;
     if (success) {
         const ReportHandler finish = finishHandler();
@@ -239,7 +253,7 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
         = VEXOPersistenceManager::pageFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
     // A page that would eat into the room kept for the records is not
     // started: the queue pauses until the reader frees space.
-    if (!file.isEmpty() && !platform::DiskSpace::hasRoomFor(file, bytes->size())) {
+    if (!file.isEmpty() && !m_head->diskRoom().take(file, bytes->size())) {
         qWarning() << "download: no space left for a page image";
         report(false, false, true);
         return;
@@ -259,19 +273,45 @@ bool VEXODownloadPageTask::writeWhole(const QString& file, QByteArrayView first,
     // Written beside the page and renamed over it: a kill leaves the old
     // file or the new one, never a cut one under the page's name. No sync
     // here: the chapter's last item syncs the folder before it is finished.
-    const QString part = file + QStringLiteral(".part");
-    QFile out(part);
-    // Unbuffered: the bytes go from the caller's buffers to the file.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    // Straight system calls from the caller's buffers: a page costs an
+    // open, one gathered write, a close and a rename.
+    const QByteArray part = QFile::encodeName(file + QStringLiteral(".part"));
+    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    const auto put = [&out](QByteArrayView bytes) {
-        return bytes.isEmpty() || out.write(bytes.data(), bytes.size()) == bytes.size();
-    };
-    const bool written = put(first) && put(rest) && out.flush();
-    out.close();
-    if (!written || out.error() != QFileDevice::NoError
-        || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0) {
-        QFile::remove(part);
+    iovec pieces[2] = { { const_cast<char*>(first.data()), size_t(first.size()) },
+        { const_cast<char*>(rest.data()), size_t(rest.size()) } };
+    iovec* next = pieces;
+    int count = 2;
+    bool written = true;
+    while (count > 0) {
+        if (next->iov_len == 0) {
+            ++next;
+            --count;
+            continue;
+        }
+        const ssize_t n = ::writev(fd, next, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        // A short write: go on from where it stopped.
+        size_t done = size_t(n);
+        while (count > 0 && done >= next->iov_len) {
+            done -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(part.constData(), QFile::encodeName(file).constData()) != 0) {
+        ::unlink(part.constData());
         return false;
     }
     return true;

@@ -28,7 +28,7 @@ public:
     const VEXODownloadChapterInfoDTO& downloadChapter() const { return m_chapter; }
     const VEXOPageInfoDTO& page() const { return m_page; }
 
-    void mainFailed() override { report(false, false); }
+    void mainFailed() override { report(false, false, false, m_lastItem); }
 
     // Whether a write that failed at `path` failed for lack of space: what
     // is left there is under the reserve (platform::DiskSpace).
@@ -52,11 +52,13 @@ protected:
     // Notes the page as done for `kind` in the head's items and writes the
     // row when that is due; reports the finish (and the chapter's
     // completion) or the failure. Nothing is reported when the chapter was
-    // stopped meanwhile. The item that completes the chapter first syncs the
-    // chapter's files, once, so a chapter is never marked finished over
-    // pages that a crash could still cut.
+    // stopped meanwhile. The item that completes the chapter first tells the
+    // engine that every item is stored, so that the next chapter starts
+    // while this one ends; then it syncs the chapter's files, once, so a
+    // chapter is never marked finished over pages that a crash could still
+    // cut, and writes the finishing row.
     void recordAndReport(VEXODownloadWorkerContext& worker, VEXODownloadProgressStore::ItemKind kind);
-    void report(bool success, bool completesChapter, bool outOfSpace = false);
+    void report(bool success, bool completesChapter, bool outOfSpace = false, bool lastItem = false);
 
     VEXODownloadChapterInfoDTO m_chapter;
     VEXOPageInfoDTO m_page;
@@ -65,6 +67,8 @@ protected:
     std::shared_ptr<VEXODownloadHeadState> m_head;
     VEXODownloadTaskSnapshot m_snapshot;
     VEXODownloadManager* m_target = nullptr;
+    // This task stored the chapter's last item: its report ends the chapter.
+    bool m_lastItem = false;
 
     // The engine's answers to this kind of item: its finish and its failure.
     using ReportHandler = void (VEXODownloadManager::*)(const VEXODownloadTaskReport&);

@@ -76,6 +76,7 @@ bool VEXODownloadManager::shutdown(int timeoutMs)
     if (m_shutDown)
         return true;
     m_shutDown = true;
+    dropEndings();
     m_queue.clear();
     m_headGeneration = 0;
     m_writeTimer.stop();
@@ -100,9 +101,11 @@ void VEXODownloadManager::beginDownloadChapterList(const QList<VEXODownloadChapt
 {
     if (m_shutDown)
         return;
-    const bool wasEmpty = m_queue.isEmpty();
+    // Nothing is downloaded while the queue holds only ending chapters (or
+    // nothing): the first appended chapter starts.
+    const bool idle = m_headGeneration == 0 && !m_startAfterPrefetch;
     m_queue.append(chapters);
-    if (wasEmpty && !m_queue.isEmpty())
+    if (idle && workingIndex() < m_queue.size())
         startHead();
     postDownloadCountChangeNotification();
 }
@@ -119,12 +122,26 @@ void VEXODownloadManager::stopDownloadChapterList(const QList<VEXODownloadChapte
     QSet<QString> ids;
     for (const VEXODownloadChapterInfoDTO& c : chapters)
         ids.insert(c.chapterId());
-    const bool headStopped = !m_queue.isEmpty() && ids.contains(m_queue.first().chapterId());
-    m_queue.removeIf([&](const VEXODownloadChapterInfoDTO& c) { return ids.contains(c.chapterId()); });
+    const bool headStopped = m_headGeneration != 0 && ids.contains(m_queue.at(workingIndex()).chapterId());
+    // A stopped chapter whose items are being made durable is not finished;
+    // one whose end is already done is still told.
+    for (qsizetype i = m_endings.size() - 1; i >= 0; --i) {
+        if (!m_endings.at(i).done && ids.contains(m_queue.at(i).chapterId())) {
+            if (m_endings.at(i).state)
+                m_endings.at(i).state->dropFinishing();
+            m_endings.removeAt(i);
+            m_queue.removeAt(i);
+        }
+    }
+    for (qsizetype i = m_queue.size() - 1; i >= workingIndex(); --i) {
+        if (ids.contains(m_queue.at(i).chapterId()))
+            m_queue.removeAt(i);
+    }
     if (headStopped) {
         stopWorkingHead();
         startHead();
     }
+    tellEndings();
     postDownloadCountChangeNotification();
 }
 
@@ -141,6 +158,7 @@ void VEXODownloadManager::cancelAllDownload()
     }
     if (m_shutDown)
         return;
+    dropEndings();
     m_queue.clear();
     stopWorkingHead();
     m_headGeneration = 0;
@@ -203,6 +221,8 @@ void VEXODownloadManager::stopWorkingHead()
     m_taskQueue->cancelAllOperations();
     m_outstanding = 0;
     m_itemsQueued = false;
+    m_prefetchFor = 0;
+    m_startAfterPrefetch = false;
     // What the stopped head stored and had not written yet is written now,
     // so that starting it again goes on from there.
     m_writeTimer.stop();
@@ -225,18 +245,20 @@ void VEXODownloadManager::startHead()
 {
     m_outstanding = 0;
     m_itemsQueued = false;
-    if (m_queue.isEmpty()) {
+    m_startAfterPrefetch = false;
+    if (workingIndex() >= m_queue.size()) {
         m_prefetchedChapterId.clear();
         m_prefetchedPages.clear();
         m_headGeneration = 0;
         m_link->setLiveGeneration(0);
         return;
     }
+    const VEXODownloadChapterInfoDTO& head = m_queue.at(workingIndex());
     m_headGeneration = ++m_lastGeneration;
     m_link->setLiveGeneration(m_headGeneration);
-    auto task = std::make_unique<VEXOGetDownloadTask>(m_queue.first(), snapshot(), m_link, m_headGeneration);
+    auto task = std::make_unique<VEXOGetDownloadTask>(head, snapshot(), m_link, m_headGeneration);
     task->setTarget(this);
-    if (!m_prefetchedChapterId.isEmpty() && m_prefetchedChapterId == m_queue.first().chapterId())
+    if (!m_prefetchedChapterId.isEmpty() && m_prefetchedChapterId == head.chapterId())
         task->setFetchedPageList(m_prefetchedPages);
     m_prefetchedChapterId.clear();
     m_prefetchedPages.clear();
@@ -245,19 +267,56 @@ void VEXODownloadManager::startHead()
 
 bool VEXODownloadManager::isHeadReport(const VEXODownloadTaskReport& report) const
 {
-    return !m_queue.isEmpty() && report.generation == m_headGeneration
-        && m_queue.first().chapterId() == report.chapter.chapterId();
+    return m_headGeneration != 0 && report.generation == m_headGeneration && workingIndex() < m_queue.size()
+        && m_queue.at(workingIndex()).chapterId() == report.chapter.chapterId();
 }
 
-void VEXODownloadManager::removeHead(HeadEnd end)
+VEXODownloadManager::Ending* VEXODownloadManager::endingOf(const VEXODownloadTaskReport& report)
 {
-    const VEXODownloadChapterInfoDTO head = m_queue.first();
-    m_queue.removeFirst();
+    for (qsizetype i = 0; i < m_endings.size(); ++i) {
+        Ending& e = m_endings[i];
+        if (!e.done && e.state && e.generation == report.generation
+            && m_queue.at(i).chapterId() == report.chapter.chapterId())
+            return &e;
+    }
+    return nullptr;
+}
+
+void VEXODownloadManager::removeHead(HeadEnd end, bool pageFailure)
+{
+    Ending ending;
+    ending.generation = m_headGeneration;
+    ending.done = true;
+    ending.end = end;
+    ending.pageFailure = pageFailure;
+    m_endings.append(ending);
     stopWorkingHead();
     startHead();
+    tellEndings();
+}
 
+void VEXODownloadManager::dropEndings()
+{
+    for (const Ending& e : std::as_const(m_endings)) {
+        if (e.state)
+            e.state->dropFinishing();
+    }
+    m_endings.clear();
+}
+
+void VEXODownloadManager::tellEndings()
+{
+    while (!m_endings.isEmpty() && m_endings.first().done) {
+        const Ending ending = m_endings.takeFirst();
+        tellEnd(ending);
+    }
+}
+
+void VEXODownloadManager::tellEnd(const Ending& ending)
+{
+    const VEXODownloadChapterInfoDTO head = m_queue.takeFirst();
     const QString name = head.chapterName();
-    switch (end) {
+    switch (ending.end) {
     case HeadEnd::PageListFailed:
         emit statusBarNotice(QStringLiteral("'%1'下载失败，取得章节信息失败!").arg(name), true);
         postProgress(kDownloadFail, head, {});
@@ -286,6 +345,18 @@ void VEXODownloadManager::removeHead(HeadEnd end)
         emit statusBarNotice(QStringLiteral("'%1'下载失败，下载吐槽信息失败!").arg(name), true);
         postProgress(kDownloadFail, head, kTypeTucao);
         break;
+    case HeadEnd::DiskFull: {
+        qWarning() << "download: the disk is full; every queued chapter is paused";
+        emit statusBarNotice(QStringLiteral("'%1'下载暂停，存储空间不足!").arg(name), true);
+        emit diskFull(QStringLiteral("存储空间不足，下载已暂停。请清理出空间后重新开始下载。"));
+        const QString type = ending.pageFailure ? kTypePage : QString();
+        postProgress(kDownloadFail, head, type);
+        if (isDownloadDetailOpenUnfinished())
+            postProgress(kDetailFail, head, type);
+        if (isComicHomePageOpen())
+            postProgress(kComicPageFail, head, type);
+        break;
+    }
     }
     postDownloadCountChangeNotification();
 }
@@ -296,7 +367,7 @@ void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& re
 {
     if (!isHeadReport(report) || m_itemsQueued)
         return;
-    const VEXODownloadChapterInfoDTO& head = m_queue.first();
+    const VEXODownloadChapterInfoDTO& head = m_queue.at(workingIndex());
     const VEXODownloadTaskSnapshot s = snapshot();
     m_itemsQueued = true;
     m_outstanding = 0;
@@ -329,21 +400,52 @@ void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& re
     }
     // The next chapter's page list, behind the head's items: asked for as
     // soon as a slot is free, so that the next head starts with it.
-    if (m_queue.size() > 1) {
-        auto prefetch = std::make_unique<VEXODownloadPageListPrefetch>(m_queue.at(1), s, m_link, m_headGeneration);
+    if (workingIndex() + 1 < m_queue.size()) {
+        auto prefetch = std::make_unique<VEXODownloadPageListPrefetch>(m_queue.at(workingIndex() + 1), s, m_link,
+            m_headGeneration);
         prefetch->setTarget(this);
         m_taskQueue->addOperation(std::move(prefetch));
+        m_prefetchFor = m_headGeneration;
     }
 }
 
 void VEXODownloadManager::pageListPrefetched(const VEXODownloadTaskReport& report)
 {
-    // Kept only while it is still the list of the chapter after this head.
-    if (report.generation != m_headGeneration || m_queue.size() < 2
-        || m_queue.at(1).chapterId() != report.chapter.chapterId())
+    if (m_prefetchFor == 0 || report.generation != m_prefetchFor)
         return;
-    m_prefetchedChapterId = report.chapter.chapterId();
-    m_prefetchedPages = report.pageTaskList;
+    m_prefetchFor = 0;
+    // Taken by the next chapter's page-list task if it is still this one.
+    if (!report.pageTaskList.isEmpty()) {
+        m_prefetchedChapterId = report.chapter.chapterId();
+        m_prefetchedPages = report.pageTaskList;
+    }
+    if (m_startAfterPrefetch)
+        startHead();
+}
+
+void VEXODownloadManager::downloadChapterItemsStored(const VEXODownloadTaskReport& report)
+{
+    if (!isHeadReport(report) || !m_itemsQueued || !m_headState)
+        return;
+    // The chapter stays at the front of the queue, downloading, until its
+    // last item's task has made it durable and written its row; the next
+    // chapter starts now. Its other items' late reports are no longer the
+    // head's.
+    m_writeTimer.stop();
+    Ending ending;
+    ending.generation = m_headGeneration;
+    ending.state = std::exchange(m_headState, nullptr);
+    ending.state->keepFinishing();
+    m_endings.append(ending);
+    m_outstanding = 0;
+    m_itemsQueued = false;
+    m_headGeneration = 0;
+    // The next chapter's page list may still be on its way: it starts with
+    // it rather than ask for it again.
+    if (m_prefetchFor != 0)
+        m_startAfterPrefetch = true;
+    else
+        startHead();
 }
 
 void VEXODownloadManager::getDownloadTaskFail(const VEXODownloadTaskReport& report)
@@ -354,29 +456,42 @@ void VEXODownloadManager::getDownloadTaskFail(const VEXODownloadTaskReport& repo
         removeHead(HeadEnd::PageListFailed);
 }
 
+// For the chapter being downloaded or one being made durable.
 void VEXODownloadManager::pauseForFullDisk(const VEXODownloadTaskReport& report)
 {
-    const VEXODownloadChapterInfoDTO head = m_queue.first();
-    m_queue.clear();
+    const bool pageFailure = !report.page.pageId().isEmpty();
+    Ending* ending = endingOf(report);
+    if (ending) {
+        ending->done = true;
+        ending->end = HeadEnd::DiskFull;
+        ending->pageFailure = pageFailure;
+    }
+    // Every chapter after the ending ones is paused; the one downloading is
+    // told, the waiting ones are left as they are.
+    const bool head = !ending && isHeadReport(report);
     stopWorkingHead();
-    m_headGeneration = 0;
-    const QString text = QStringLiteral("存储空间不足，下载已暂停。请清理出空间后重新开始下载。");
-    qWarning() << "download: the disk is full; every queued chapter is paused";
-    emit statusBarNotice(QStringLiteral("'%1'下载暂停，存储空间不足!").arg(head.chapterName()), true);
-    emit diskFull(text);
-    const QString type = report.page.pageId().isEmpty() ? QString() : kTypePage;
-    postProgress(kDownloadFail, head, type);
-    if (isDownloadDetailOpenUnfinished())
-        postProgress(kDetailFail, head, type);
-    if (isComicHomePageOpen())
-        postProgress(kComicPageFail, head, type);
-    postDownloadCountChangeNotification();
+    if (head) {
+        Ending e;
+        e.generation = m_headGeneration;
+        e.done = true;
+        e.end = HeadEnd::DiskFull;
+        e.pageFailure = pageFailure;
+        m_endings.append(e);
+    }
+    m_queue.resize(m_endings.size());
+    startHead();
+    tellEndings();
 }
 
 void VEXODownloadManager::downloadChapterTaskFinish(const VEXODownloadTaskReport& report)
 {
-    if (isHeadReport(report))
+    if (Ending* ending = endingOf(report)) {
+        ending->done = true;
+        ending->end = HeadEnd::Finished;
+        tellEndings();
+    } else if (isHeadReport(report)) {
         removeHead(HeadEnd::Finished);
+    }
 }
 
 void VEXODownloadManager::downloadPageTaskFinish(const VEXODownloadTaskReport& report)
@@ -399,22 +514,42 @@ void VEXODownloadManager::downloadTucaoTaskFinish(const VEXODownloadTaskReport& 
 
 void VEXODownloadManager::downloadPageTaskFail(const VEXODownloadTaskReport& report)
 {
-    if (isHeadReport(report) && report.outOfSpace)
+    Ending* ending = endingOf(report);
+    if ((ending || isHeadReport(report)) && report.outOfSpace) {
         pauseForFullDisk(report);
-    else if (isHeadReport(report))
+    } else if (ending) {
+        ending->done = true;
+        ending->end = HeadEnd::PageFailed;
+        tellEndings();
+    } else if (isHeadReport(report)) {
         removeHead(HeadEnd::PageFailed);
+    }
 }
 
 void VEXODownloadManager::downloadTucaoTaskFail(const VEXODownloadTaskReport& report)
 {
-    if (isHeadReport(report) && report.outOfSpace)
+    Ending* ending = endingOf(report);
+    if ((ending || isHeadReport(report)) && report.outOfSpace) {
         pauseForFullDisk(report);
-    else if (isHeadReport(report))
+    } else if (ending) {
+        ending->done = true;
+        ending->end = HeadEnd::TucaoFailed;
+        tellEndings();
+    } else if (isHeadReport(report)) {
         removeHead(HeadEnd::TucaoFailed);
+    }
 }
 
 void VEXODownloadManager::downloadItemTaskEnded(const VEXODownloadTaskReport& report)
 {
+    // The last item's task ended without finishing or failing its chapter:
+    // nothing could be recorded (its row is gone), so the chapter fails.
+    if (Ending* ending = report.lastItem ? endingOf(report) : nullptr) {
+        ending->done = true;
+        ending->end = HeadEnd::PageFailed;
+        tellEndings();
+        return;
+    }
     if (!isHeadReport(report) || !m_itemsQueued)
         return;
     // A kept item reaches the row within the interval, whatever else the

@@ -31,6 +31,14 @@ class VEXODownloadOperationQueue;
 // the head's last task ends without completing or failing it (nothing could
 // be recorded), the head fails, so no chapter stays "downloading".
 //
+// A chapter's end is off the next chapter's path: once its last item is
+// stored, the chapter after it starts its transfers, while the stored
+// chapter's files are synced and its finishing row is written on the worker
+// of its last item. The stored chapter stays the head of the queue (it
+// shows downloading, the next one waiting) until its row is written; the
+// ends of chapters are told in queue order, so a chapter that ends while
+// the one before it is still being made durable waits for it.
+//
 // Everything here belongs to the main thread, except cancelAllDownload(),
 // which may be called from any thread. Stops and cancels are cooperative: a
 // task already running goes on to its end (a blocking transfer is cut only
@@ -92,13 +100,17 @@ public:
     void downloadTucaoTaskFinish(const VEXODownloadTaskReport& report);
     void downloadTucaoTaskFail(const VEXODownloadTaskReport& report);
     void downloadChapterTaskFinish(const VEXODownloadTaskReport& report);
+    // The head's last item is stored; its task now makes the chapter
+    // durable and writes its row, and the next chapter may start.
+    void downloadChapterItemsStored(const VEXODownloadTaskReport& report);
     // Every page and page-comment task ends with this one (after its report).
     void downloadItemTaskEnded(const VEXODownloadTaskReport& report);
     // The page list of the chapter after the head (its pageTaskList), asked
     // for while the head's items transfer.
     void pageListPrefetched(const VEXODownloadTaskReport& report);
 
-    // The generation of the head's current start; 0 while idle.
+    // The generation of the current start of the chapter being downloaded;
+    // 0 while none is.
     quint64 headGeneration() const { return m_headGeneration; }
 
 signals:
@@ -112,17 +124,47 @@ signals:
     void diskFull(const QString& text);
 
 private:
-    enum class HeadEnd { PageListFailed, Finished, PageFailed, TucaoFailed };
+    enum class HeadEnd { PageListFailed, Finished, PageFailed, TucaoFailed, DiskFull };
 
-    // A task of the head could not write for lack of space: every queued
-    // chapter is paused where it stopped (nothing is lost; starting them
-    // again after freeing space goes on from there) and the reader is told
-    // "存储空间不足" rather than of a failed download.
+    // A chapter at the front of the queue whose download is over but not
+    // told yet: its stored items being made durable (not done), or done
+    // and waiting for the chapters before it to be told.
+    struct Ending {
+        quint64 generation = 0;
+        // The items of a chapter being made durable, whose finish the
+        // engine keeps wanted; null for a chapter that ended otherwise.
+        std::shared_ptr<VEXODownloadHeadState> state;
+        bool done = false;
+        HeadEnd end = HeadEnd::Finished;
+        // DiskFull: the failure was a page's (the notifications' type).
+        bool pageFailure = false;
+    };
+
+    // A task could not write for lack of space: every queued chapter is
+    // paused where it stopped (nothing is lost; starting them again after
+    // freeing space goes on from there) and the reader is told
+    // "存储空间不足" rather than of a failed download. Chapters before it
+    // that are being made durable still finish.
     void pauseForFullDisk(const VEXODownloadTaskReport& report);
 
     bool isHeadReport(const VEXODownloadTaskReport& report) const;
+    // The ending of the report's start still being made durable, or null.
+    Ending* endingOf(const VEXODownloadTaskReport& report);
+    // Index in m_queue of the chapter being downloaded (it may be past the
+    // end): the chapters before it are ending.
+    qsizetype workingIndex() const { return m_endings.size(); }
+    // Starts the chapter after the ending ones, if any.
     void startHead();
-    void removeHead(HeadEnd end);
+    // The chapter being downloaded ends with `end`: its work stops, the
+    // next chapter starts and the ends are told as far as they can be.
+    void removeHead(HeadEnd end, bool pageFailure = false);
+    // Tells the done ends at the front of the queue, in order, and takes
+    // them out of it.
+    void tellEndings();
+    void tellEnd(const Ending& ending);
+    // The finishes being made durable are no longer wanted (a stop, a
+    // cancel, the shutdown).
+    void dropEndings();
     void stopWorkingHead();
     VEXODownloadTaskSnapshot snapshot() const;
     void postProgress(const QString& name, const VEXODownloadChapterInfoDTO& chapter, const QString& type);
@@ -151,6 +193,12 @@ private:
     // page-list task when it becomes the head (empty id: none).
     QString m_prefetchedChapterId;
     QList<VEXOPageInfoDTO> m_prefetchedPages;
+    // The head generation whose page-list prefetch has not reported yet
+    // (0: none), and whether the next chapter waits for it to start.
+    quint64 m_prefetchFor = 0;
+    bool m_startAfterPrefetch = false;
+    // The queue's first chapters, whose download is over, in queue order.
+    QList<Ending> m_endings;
     // Writes the head's kept items to its row on a thread of its own, so a
     // write is never stuck behind transfers: within the interval of the
     // first unwritten item (the timer), and when the head is stopped.

@@ -43,6 +43,9 @@ struct VEXODownloadTaskReport {
     QStringList pageIds;
     // The task's item completed the chapter (or found it finished).
     bool completesChapter = false;
+    // The report of the item stored last, which made the chapter durable
+    // and wrote its finishing row (or failed to): it ends the chapter.
+    bool lastItem = false;
     // A failure because the disk is full: the engine pauses the whole queue
     // rather than going on to the next chapter.
     bool outOfSpace = false;

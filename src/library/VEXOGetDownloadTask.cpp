@@ -179,22 +179,29 @@ void VEXODownloadPageListPrefetch::main(VEXODownloadWorkerContext& worker)
     const auto link = m_link;
     const quint64 generation = m_headGeneration;
     const auto isLive = [link, generation] { return link->isLive(generation); };
-    if (!isLive())
-        return;
     const QString file = VEXOPersistenceManager::chapterInfoFileWithComicId(m_chapter.comicId(), m_chapter.chapterId());
     // A stored list is read by the chapter's own page-list task.
-    if (file.isEmpty() || !VEXOPersistenceManager::loadChapterInfoWithFile(file).isEmpty())
+    if (!isLive() || file.isEmpty() || !VEXOPersistenceManager::loadChapterInfoWithFile(file).isEmpty()) {
+        reportPages({});
         return;
+    }
     const std::optional<QList<VEXOPageInfoDTO>> pages
         = VEXOGetDownloadTask::requestPageList(worker, m_chapter, m_snapshot, isLive);
     // A failed or unusable list is left for the chapter's own task to ask
     // for and to fail with, as it would without this.
-    if (!pages || pages->isEmpty() || !VEXOGetDownloadTask::hasUsablePageIds(*pages) || !isLive())
+    if (!pages || pages->isEmpty() || !VEXOGetDownloadTask::hasUsablePageIds(*pages) || !isLive()) {
+        reportPages({});
         return;
+    }
+    reportPages(*pages);
+}
+
+void VEXODownloadPageListPrefetch::reportPages(const QList<VEXOPageInfoDTO>& pages)
+{
     VEXODownloadTaskReport report;
     report.generation = m_headGeneration;
     report.chapter = m_chapter;
-    report.pageTaskList = *pages;
+    report.pageTaskList = pages;
     VEXODownloadManager* target = m_target;
     m_link->post([target, report] { target->pageListPrefetched(report); });
 }

@@ -75,7 +75,9 @@ private:
 // hands it to that chapter's page-list task if the chapter becomes the next
 // head (VEXOGetDownloadTask::setFetchedPageList). Runs only while the head
 // it was added with is live; a chapter whose list is stored is not asked
-// for.
+// for. It always reports, with no pages when it has none to give: the
+// engine waits for it before it starts the next chapter, rather than ask
+// for the list twice.
 class VEXODownloadPageListPrefetch : public VEXODownloadOperation {
 public:
     VEXODownloadPageListPrefetch(const VEXODownloadChapterInfoDTO& chapter, const VEXODownloadTaskSnapshot& snapshot,
@@ -83,8 +85,11 @@ public:
 
     void setTarget(VEXODownloadManager* target) { m_target = target; }
     void main(VEXODownloadWorkerContext& worker) override;
+    void mainFailed() override { reportPages({}); }
 
 private:
+    void reportPages(const QList<VEXOPageInfoDTO>& pages);
+
     VEXODownloadChapterInfoDTO m_chapter;
     VEXODownloadTaskSnapshot m_snapshot;
     std::shared_ptr<VEXODownloadTaskLink> m_link;

@@ -56,6 +56,27 @@ bool DiskSpace::hasRoomFor(const QString& path, qint64 bytes)
     return available < 0 || available >= bytes + reserveBytes;
 }
 
+bool DiskRoom::take(const QString& path, qint64 bytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (bytes <= m_left) {
+        m_left -= bytes;
+        return true;
+    }
+    m_left = 0;
+    const qint64 available = DiskSpace::bytesAvailable(path);
+    if (available < 0)
+        return true;
+    const qint64 room = available - DiskSpace::reserveBytes;
+    if (room < bytes)
+        return false;
+    // A slice only while several more would fit: closer to the reserve,
+    // every write looks again.
+    if (room - bytes >= 4 * sliceBytes)
+        m_left = sliceBytes;
+    return true;
+}
+
 void DiskSpace::setBytesAvailableForTesting(qint64 bytes)
 {
     s_testBytes.store(bytes, std::memory_order_relaxed);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <mutex>
+
 namespace platform {
 
 // Free space where the app writes. A write that would leave less than the
@@ -26,6 +28,25 @@ public:
     // real figure again). Writes through KeyedArchive and the download
     // tasks then fail as on a full disk.
     static void setBytesAvailableForTesting(qint64 bytes);
+};
+
+// Room at one place handed to many writes in slices: while the file system
+// has plenty of space beyond the reserve, it is asked once for each slice
+// written rather than once for each write; near the reserve it is asked for
+// every write, so a write that would eat into the reserve is still refused
+// before it starts. Any thread.
+class DiskRoom {
+public:
+    // Written between two looks at the file system while it has room.
+    static constexpr qint64 sliceBytes = 8 * 1024 * 1024;
+
+    // Whether `bytes` more may be written at `path` (DiskSpace::hasRoomFor,
+    // asked only when the slice is used up).
+    bool take(const QString& path, qint64 bytes);
+
+private:
+    std::mutex m_mutex;
+    qint64 m_left = 0; // bytes of the slice not yet handed out
 };
 
 } // namespace platform

@@ -1,9 +1,12 @@
 // What a download costs besides its transfers: the syncs of the chapter's
 // files, the folders it makes, the writes of its row and the main thread's
-// searches for the open comic page. The suite counts the calls themselves:
-// it defines fdatasync, fsync, syncfs, mkdir and platform::viewWithTag, which take
-// the place of the C library's and the app library's for the whole process,
-// note each call and hand it on.
+// searches for the open comic page, the looks at the free space, and what
+// waits for a chapter's files to reach the disk. The suite counts the calls
+// themselves: it defines fdatasync, fsync, syncfs, mkdir, statvfs and
+// platform::viewWithTag, which take the
+// place of the C library's and the app library's for the whole process,
+// note each call and hand it on (the sync of a folder the suite names is
+// held back after it returned, as a slow disk would).
 
 #include "comic/VEXOComicHomePageView.h"
 #include "library/DownloadScreenFixture.h"
@@ -25,14 +28,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <QUrl>
 #include <QTest>
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -50,8 +58,14 @@ struct CallLog {
     QHash<QString, int> fullSyncs; // file or folder -> fsync calls
     QHash<QString, int> fsSyncs; // file or folder -> syncfs calls
     QHash<QString, int> mkdirs; // folder -> mkdir calls
+    QHash<QString, int> spaceLooks; // folder -> statvfs calls
     QWidget* watchedRoot = nullptr;
     int walks = 0; // viewWithTag calls on watchedRoot
+    // The folder whose fsync does not return until released.
+    QString holdPath;
+    bool holding = false;
+    bool released = false;
+    std::condition_variable holdChanged;
 };
 
 CallLog& calls()
@@ -89,6 +103,50 @@ void note(QHash<QString, int> CallLog::*counts, KeyOf keyOf)
         ++(log.*counts)[keyOf()];
 }
 
+// Keeps the calling thread in the fsync of the held folder until the suite
+// releases it (at most 30 s, so that a failed case cannot hang the run).
+void holdIfAsked(int fd)
+{
+    CallLog& log = calls();
+    {
+        std::lock_guard lock(log.mutex);
+        if (log.holdPath.isEmpty())
+            return;
+    }
+    const QString path = cleanPath(pathOfFd(fd));
+    std::unique_lock lock(log.mutex);
+    if (path != log.holdPath || log.released)
+        return;
+    log.holding = true;
+    log.holdChanged.notify_all();
+    log.holdChanged.wait_for(lock, std::chrono::seconds(30), [&log] { return log.released; });
+    log.holding = false;
+}
+
+void holdSyncOf(const QString& folder)
+{
+    std::lock_guard lock(calls().mutex);
+    calls().holdPath = cleanPath(folder);
+    calls().holding = false;
+    calls().released = false;
+}
+
+bool isSyncHeld()
+{
+    std::lock_guard lock(calls().mutex);
+    return calls().holding;
+}
+
+void releaseSync()
+{
+    {
+        std::lock_guard lock(calls().mutex);
+        calls().released = true;
+        calls().holdPath.clear();
+    }
+    calls().holdChanged.notify_all();
+}
+
 } // namespace
 
 #if INKFOX_COUNTS_CALLS
@@ -103,7 +161,9 @@ extern "C" int fsync(int fd)
 {
     static const auto real = next<int (*)(int)>("fsync");
     note(&CallLog::fullSyncs, [fd] { return pathOfFd(fd); });
-    return real(fd);
+    const int result = real(fd);
+    holdIfAsked(fd);
+    return result;
 }
 
 extern "C" int syncfs(int fd)
@@ -118,6 +178,13 @@ extern "C" int mkdir(const char* path, mode_t mode)
     static const auto real = next<int (*)(const char*, mode_t)>("mkdir");
     note(&CallLog::mkdirs, [path] { return cleanPath(QFile::decodeName(path)); });
     return real(path, mode);
+}
+
+extern "C" int statvfs(const char* path, struct statvfs* buffer)
+{
+    static const auto real = next<int (*)(const char*, struct statvfs*)>("statvfs");
+    note(&CallLog::spaceLooks, [path] { return cleanPath(QFile::decodeName(path)); });
+    return real(path, buffer);
 }
 
 namespace platform {
@@ -145,6 +212,7 @@ class TestDownloadCosts : public QObject {
     std::unique_ptr<VEXODownloadManager> m_engine;
     QObject m_observer;
     QHash<QString, int> m_posted; // notification name -> posts
+    QStringList m_notices;
 
 private slots:
     void initTestCase()
@@ -158,7 +226,8 @@ private slots:
         m_site = std::make_unique<devsite::DevSite>();
         QVERIFY(m_site->start(0, m_caseHome->filePath(QStringLiteral("site")), 1, true));
         qputenv("INKFOX_APP_SERVER", m_site->appBaseUrl().toString().toUtf8());
-        for (const char* name : { "ComicHomePageViewUpdateNotification", "DownloadDetailUpdateNotification" }) {
+        for (const char* name :
+            { "ComicHomePageViewUpdateNotification", "DownloadDetailUpdateNotification", "DownloadFinishNotification" }) {
             platform::NotificationCenter::defaultCenter().addObserver(&m_observer, QString::fromLatin1(name),
                 [this](const platform::Notification& n) { ++m_posted[n.name]; });
         }
@@ -170,11 +239,15 @@ private slots:
         QVERIFY(VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile()));
         m_db = std::make_unique<VEXODatabaseManager>(VEXOPersistenceManager::dbFile());
         m_engine = std::make_unique<VEXODownloadManager>();
+        connect(m_engine.get(), &VEXODownloadManager::statusBarNotice, this,
+            [this](const QString& text) { m_notices << text; });
         m_posted.clear();
+        m_notices.clear();
     }
 
     void cleanup()
     {
+        releaseSync();
         {
             std::lock_guard lock(calls().mutex);
             calls().on = false;
@@ -231,6 +304,7 @@ private slots:
             calls().fullSyncs.clear();
             calls().fsSyncs.clear();
             calls().mkdirs.clear();
+            calls().spaceLooks.clear();
             calls().walks = 0;
             calls().on = true;
             calls().watchedRoot = &root;
@@ -242,7 +316,7 @@ private slots:
         const qint64 elapsedMs = took.elapsed();
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
 
-        QHash<QString, int> syncs, fullSyncs, fsSyncs, mkdirs;
+        QHash<QString, int> syncs, fullSyncs, fsSyncs, mkdirs, spaceLooks;
         int walks = 0;
         {
             std::lock_guard lock(calls().mutex);
@@ -251,6 +325,7 @@ private slots:
             fullSyncs = calls().fullSyncs;
             fsSyncs = calls().fsSyncs;
             mkdirs = calls().mkdirs;
+            spaceLooks = calls().spaceLooks;
             walks = calls().walks;
         }
         int syncCalls = 0;
@@ -286,6 +361,12 @@ private slots:
             // for a missing comic folder and be tried again).
             const int made = mkdirs.value(cleanPath(folder));
             QVERIFY2(made >= 1 && made <= 2, qPrintable(QStringLiteral("mkdir %1 times").arg(made)));
+            // The free space is looked at for the page list and once for a
+            // slice of pages, not for every page (the home has room for
+            // many slices; the pages are far smaller than one).
+            const int looks = spaceLooks.value(cleanPath(folder));
+            QVERIFY2(looks >= 1 && looks <= 2,
+                qPrintable(QStringLiteral("free space looked at %1 times for %2 pages").arg(looks).arg(c.pageCount)));
         }
         const int writesAllowed = 2 * int(chapters.size()) + int(elapsedMs / 500);
         QVERIFY2(rowWrites <= writesAllowed,
@@ -293,6 +374,80 @@ private slots:
         QCOMPARE(walks, 0);
         QCOMPARE(m_posted.value(QStringLiteral("ComicHomePageViewUpdateNotification")), items);
         QCOMPARE(m_posted.value(QStringLiteral("DownloadDetailUpdateNotification")), 0);
+    }
+
+    // A chapter whose files are still on their way to the disk does not hold
+    // up the next one: its first image goes out while the finished chapter's
+    // folder sync has not returned. The screens still see the stored chapter
+    // downloading and the next one waiting until its row is written; then
+    // the chapters are told finished in queue order. Stopped while it is
+    // being made durable, the stored chapter is not finished and the next
+    // one goes on.
+    void nextChapterDoesNotWaitForTheDisk_data()
+    {
+        QTest::addColumn<bool>("stopWhileSyncing");
+        QTest::newRow("synced") << false;
+        QTest::newRow("stopped while syncing") << true;
+    }
+    void nextChapterDoesNotWaitForTheDisk()
+    {
+        QFETCH(bool, stopWhileSyncing);
+        const QList<devsite::ChapterRef> chapters = downloadtest::freeChapters(*m_site, 2, 8);
+        const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, chapters);
+        const devsite::ChapterRef& first = chapters[0];
+        const devsite::ChapterRef& next = chapters[1];
+        QSet<QString> nextImages;
+        for (const devsite::PageRef& p : next.pages)
+            nextImages.insert(QUrl(p.url).path().mid(1));
+        const auto nextImageAsked = [&] {
+            for (const devsite::RequestRecord& r : m_site->requestLog()) {
+                if (nextImages.contains(r.path))
+                    return true;
+            }
+            return false;
+        };
+        const auto status = [&](const devsite::ChapterRef& c) {
+            return int(m_engine->getDownloadStatusWithDownloadChapter(
+                *m_db->getDownloadChapterWithChapterId(c.chapterId)));
+        };
+        m_site->clearRequestLog();
+        holdSyncOf(VEXOPersistenceManager::chapterDirWithComicId(first.comicId, first.chapterId));
+        m_engine->beginDownloadChapterList(records);
+        QTRY_VERIFY_WITH_TIMEOUT(isSyncHeld(), 60000);
+
+        QTRY_VERIFY2_WITH_TIMEOUT(nextImageAsked(), "the next chapter waits for the last one's sync", 10000);
+        QVERIFY(isSyncHeld());
+        QVERIFY(!m_db->getDownloadChapterWithChapterId(first.chapterId)->isFinishDownload());
+        QCOMPARE(status(first), 1);
+        QCOMPARE(status(next), 2);
+        QCOMPARE(m_posted.value(QStringLiteral("DownloadFinishNotification")), 0);
+        QCOMPARE(m_notices, QStringList());
+        QCOMPARE(m_engine->downloadChaperList().size(), 2);
+        if (stopWhileSyncing) {
+            m_engine->stopDownloadChapter(records[0]);
+            QCOMPARE(status(first), 3);
+            QCOMPARE(status(next), 1);
+        }
+
+        releaseSync();
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_db->getDownloadChapterWithChapterId(first.chapterId)->isFinishDownload(), !stopWhileSyncing);
+        QVERIFY(m_db->getDownloadChapterWithChapterId(next.chapterId)->isFinishDownload());
+        QStringList told;
+        if (!stopWhileSyncing)
+            told << QStringLiteral("'%1'下载完成!").arg(records[0].chapterName());
+        told << QStringLiteral("'%1'下载完成!").arg(records[1].chapterName());
+        QCOMPARE(m_notices, told);
+        QCOMPARE(m_posted.value(QStringLiteral("DownloadFinishNotification")), int(told.size()));
+        // Each chapter's files are all there, whatever became of its row.
+        for (const devsite::ChapterRef& c : chapters) {
+            for (const devsite::PageRef& p : c.pages) {
+                QVERIFY(QFileInfo::exists(VEXOPersistenceManager::pageFileWithComicId(c.comicId, c.chapterId, p.pageId)));
+                QVERIFY(QFileInfo::exists(VEXOPersistenceManager::tucaoFileWithComicId(c.comicId, c.chapterId, p.pageId)));
+            }
+        }
     }
 
     // The comic page and the chapter panel the engine tells follow the root
