@@ -22,6 +22,7 @@
 #include "state/VEXOSystemConfig.h"
 #include "state/VEXOUserConfig.h"
 #include "support/Person.h"
+#include "support/SettingsPanel.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -70,19 +71,7 @@ class TestSettings : public QObject {
 
     // The real root screen in a shown window, with the settings panel
     // opened from the dock.
-    VEXOSettingView* openPanel()
-    {
-        m_window = std::make_unique<platform::TabletWindow>();
-        m_root = new VEXORootViewController;
-        m_window->setRootView(m_root);
-        m_window->show();
-        m_window->activateWindow();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            return nullptr;
-        if (!person::tap(m_root->dockView()->button(108)))
-            return nullptr;
-        return m_root->settingView();
-    }
+    VEXOSettingView* openPanel() { return testsupport::openSettingsPanel(m_window, m_root); }
 
     VEXOSettingViewController* list() const { return m_root->settingView()->settingViewController(); }
 

@@ -21,6 +21,7 @@
 #include "state/VEXOUserConfig.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
+#include "support/SettingsPanel.h"
 #include "support/SmallDisk.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -58,19 +59,7 @@ class TestSettingsFullDisk : public QObject {
     std::unique_ptr<platform::TabletWindow> m_window;
     VEXORootViewController* m_root = nullptr;
 
-    VEXOSettingView* openPanel()
-    {
-        m_window = std::make_unique<platform::TabletWindow>();
-        m_root = new VEXORootViewController;
-        m_window->setRootView(m_root);
-        m_window->show();
-        m_window->activateWindow();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            return nullptr;
-        if (!person::tap(m_root->dockView()->button(108)))
-            return nullptr;
-        return m_root->settingView();
-    }
+    VEXOSettingView* openPanel() { return testsupport::openSettingsPanel(m_window, m_root); }
 
     VEXOSettingViewController* list() const { return m_root->settingView()->settingViewController(); }
 
