@@ -33,8 +33,9 @@ class VEXODatabaseManager;
 // the chapter before the files are synced.
 //
 // The engine moves on to the next chapter as soon as the last item is
-// stored; it keeps the finish wanted (keepFinishing) while that next
-// chapter downloads, until the finished chapter is stopped or cancelled
+// stored, or earlier, when the next chapter's page list is in while the
+// last items still arrive; it keeps the finish wanted (keepFinishing) while
+// that next chapter downloads, until the chapter is stopped or cancelled
 // (dropFinishing).
 //
 // Any thread.
@@ -56,12 +57,23 @@ public:
     bool isLive() const { return m_link->isLive(m_generation); }
 
     // Main thread: the engine took the chapter's end and downloads the next
-    // one; the finishing write stays wanted until dropFinishing().
-    void keepFinishing() { m_finishKept.store(true, std::memory_order_release); }
-    void dropFinishing() { m_finishKept.store(false, std::memory_order_release); }
-    // The finishing write may still finish the chapter: it is live, or its
-    // end was taken and not dropped since.
-    bool isFinishWanted() const { return m_finishKept.load(std::memory_order_acquire) || isLive(); }
+    // one; the finishing write stays wanted until dropFinishing(). From
+    // then on the engine's word alone decides: whatever generation the
+    // link carries, a dropped finish is never wanted again, so a stop or a
+    // delete while the files are being synced always wins.
+    void keepFinishing()
+    {
+        Finish live = Finish::Live;
+        m_finish.compare_exchange_strong(live, Finish::Kept, std::memory_order_acq_rel);
+    }
+    void dropFinishing() { m_finish.store(Finish::Dropped, std::memory_order_release); }
+    // The finishing write may still finish the chapter: its end was taken
+    // and not dropped since, or, before that, it is live.
+    bool isFinishWanted() const
+    {
+        const Finish finish = m_finish.load(std::memory_order_acquire);
+        return finish == Finish::Kept || (finish == Finish::Live && isLive());
+    }
 
     enum class Step {
         Stale,  // the chapter was stopped: the item is not kept
@@ -99,7 +111,8 @@ private:
     QSet<QString> m_tucaoDone;
     QList<VEXODownloadProgressStore::Item> m_unwritten;
     bool m_finishClaimed = false;
-    std::atomic<bool> m_finishKept { false };
+    enum class Finish { Live, Kept, Dropped };
+    std::atomic<Finish> m_finish { Finish::Live };
 
     std::mutex m_writeMutex; // one write at a time, in order
     platform::DiskRoom m_diskRoom;

@@ -103,10 +103,12 @@ void VEXODownloadManager::beginDownloadChapterList(const QList<VEXODownloadChapt
         return;
     // Nothing is downloaded while the queue holds only ending chapters (or
     // nothing): the first appended chapter starts.
-    const bool idle = m_headGeneration == 0 && !m_startAfterPrefetch;
+    const bool idle = m_headGeneration == 0;
     m_queue.append(chapters);
     if (idle && workingIndex() < m_queue.size())
         startHead();
+    else
+        startNext();
     postDownloadCountChangeNotification();
 }
 
@@ -123,12 +125,13 @@ void VEXODownloadManager::stopDownloadChapterList(const QList<VEXODownloadChapte
     for (const VEXODownloadChapterInfoDTO& c : chapters)
         ids.insert(c.chapterId());
     const bool headStopped = m_headGeneration != 0 && ids.contains(m_queue.at(workingIndex()).chapterId());
-    // A stopped chapter whose items are being made durable is not finished;
-    // one whose end is already done is still told.
+    if (m_nextGeneration != 0 && ids.contains(m_queue.at(workingIndex() + 1).chapterId()))
+        dropNext();
+    // A stopped chapter whose items are arriving or being made durable is
+    // not finished; one whose end is already done is still told.
     for (qsizetype i = m_endings.size() - 1; i >= 0; --i) {
         if (!m_endings.at(i).done && ids.contains(m_queue.at(i).chapterId())) {
-            if (m_endings.at(i).state)
-                m_endings.at(i).state->dropFinishing();
+            dropEnding(m_endings.at(i));
             m_endings.removeAt(i);
             m_queue.removeAt(i);
         }
@@ -140,6 +143,8 @@ void VEXODownloadManager::stopDownloadChapterList(const QList<VEXODownloadChapte
     if (headStopped) {
         stopWorkingHead();
         startHead();
+    } else {
+        startNext();
     }
     tellEndings();
     postDownloadCountChangeNotification();
@@ -162,6 +167,7 @@ void VEXODownloadManager::cancelAllDownload()
     m_queue.clear();
     stopWorkingHead();
     m_headGeneration = 0;
+    m_link->dropAllLive();
     postDownloadCountChangeNotification();
 }
 
@@ -215,14 +221,15 @@ VEXODownloadTaskSnapshot VEXODownloadManager::snapshot() const
 
 // Every task of the old head becomes stale: queued ones are dropped, running
 // ones see the generation change before they write.
+// The chapters whose end was taken keep their tasks: every one of them was
+// taken by a worker before the head's end was, so none is dropped here.
 void VEXODownloadManager::stopWorkingHead()
 {
-    m_link->setLiveGeneration(0);
+    m_link->dropLive(m_headGeneration);
+    dropNext();
     m_taskQueue->cancelAllOperations();
     m_outstanding = 0;
     m_itemsQueued = false;
-    m_prefetchFor = 0;
-    m_startAfterPrefetch = false;
     // What the stopped head stored and had not written yet is written now,
     // so that starting it again goes on from there.
     m_writeTimer.stop();
@@ -245,30 +252,79 @@ void VEXODownloadManager::startHead()
 {
     m_outstanding = 0;
     m_itemsQueued = false;
-    m_startAfterPrefetch = false;
+    dropNext();
     if (workingIndex() >= m_queue.size()) {
-        m_prefetchedChapterId.clear();
-        m_prefetchedPages.clear();
         m_headGeneration = 0;
-        m_link->setLiveGeneration(0);
         return;
     }
     const VEXODownloadChapterInfoDTO& head = m_queue.at(workingIndex());
     m_headGeneration = ++m_lastGeneration;
-    m_link->setLiveGeneration(m_headGeneration);
+    m_link->addLive(m_headGeneration);
     auto task = std::make_unique<VEXOGetDownloadTask>(head, snapshot(), m_link, m_headGeneration);
     task->setTarget(this);
-    if (!m_prefetchedChapterId.isEmpty() && m_prefetchedChapterId == head.chapterId())
-        task->setFetchedPageList(m_prefetchedPages);
-    m_prefetchedChapterId.clear();
-    m_prefetchedPages.clear();
     m_taskQueue->addOperation(std::move(task));
+}
+
+void VEXODownloadManager::startNext()
+{
+    if (m_headGeneration == 0 || !m_itemsQueued || m_nextGeneration != 0 || workingIndex() + 1 >= m_queue.size())
+        return;
+    m_nextGeneration = ++m_lastGeneration;
+    m_link->addLive(m_nextGeneration);
+    auto task = std::make_unique<VEXOGetDownloadTask>(m_queue.at(workingIndex() + 1), snapshot(), m_link,
+        m_nextGeneration);
+    task->setTarget(this);
+    m_taskQueue->addOperation(std::move(task));
+}
+
+void VEXODownloadManager::dropNext()
+{
+    m_link->dropLive(std::exchange(m_nextGeneration, 0));
+}
+
+void VEXODownloadManager::takeHeadEnd()
+{
+    m_writeTimer.stop();
+    Ending ending;
+    ending.generation = m_headGeneration;
+    ending.state = std::exchange(m_headState, nullptr);
+    if (ending.state) {
+        ending.state->keepFinishing();
+        // What it kept reaches its row now, not only with its finish: one
+        // of its last items may still fail.
+        if (ending.state->hasUnwritten()) {
+            m_writer->addOperation(std::make_unique<VEXODownloadHeadWriteTask>(ending.state,
+                VEXOPersistenceManager::dbFile(), true));
+        }
+    }
+    m_endings.append(ending);
+    m_outstanding = 0;
+    m_itemsQueued = false;
+    if (m_nextGeneration != 0) {
+        // Its page-list task is on its way or done: it is not asked again.
+        m_headGeneration = std::exchange(m_nextGeneration, 0);
+    } else {
+        m_headGeneration = 0;
+        startHead();
+    }
+}
+
+void VEXODownloadManager::takeNextFor(const VEXODownloadTaskReport& report)
+{
+    if (isNextReport(report))
+        takeHeadEnd();
 }
 
 bool VEXODownloadManager::isHeadReport(const VEXODownloadTaskReport& report) const
 {
     return m_headGeneration != 0 && report.generation == m_headGeneration && workingIndex() < m_queue.size()
         && m_queue.at(workingIndex()).chapterId() == report.chapter.chapterId();
+}
+
+bool VEXODownloadManager::isNextReport(const VEXODownloadTaskReport& report) const
+{
+    return m_nextGeneration != 0 && report.generation == m_nextGeneration && workingIndex() + 1 < m_queue.size()
+        && m_queue.at(workingIndex() + 1).chapterId() == report.chapter.chapterId();
 }
 
 VEXODownloadManager::Ending* VEXODownloadManager::endingOf(const VEXODownloadTaskReport& report)
@@ -297,17 +353,29 @@ void VEXODownloadManager::removeHead(HeadEnd end, bool pageFailure)
 
 void VEXODownloadManager::dropEndings()
 {
-    for (const Ending& e : std::as_const(m_endings)) {
-        if (e.state)
-            e.state->dropFinishing();
-    }
+    for (const Ending& e : std::as_const(m_endings))
+        dropEnding(e);
     m_endings.clear();
+}
+
+void VEXODownloadManager::dropEnding(const Ending& ending)
+{
+    m_link->dropLive(ending.generation);
+    if (!ending.state)
+        return;
+    ending.state->dropFinishing();
+    if (!m_shutDown && ending.state->hasUnwritten()) {
+        m_writer->addOperation(
+            std::make_unique<VEXODownloadHeadWriteTask>(ending.state, VEXOPersistenceManager::dbFile(), false));
+    }
 }
 
 void VEXODownloadManager::tellEndings()
 {
     while (!m_endings.isEmpty() && m_endings.first().done) {
         const Ending ending = m_endings.takeFirst();
+        // Its tasks still running (after a failure) record nothing more.
+        m_link->dropLive(ending.generation);
         tellEnd(ending);
     }
 }
@@ -365,6 +433,7 @@ void VEXODownloadManager::tellEnd(const Ending& ending)
 
 void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& report)
 {
+    takeNextFor(report);
     if (!isHeadReport(report) || m_itemsQueued)
         return;
     const VEXODownloadChapterInfoDTO& head = m_queue.at(workingIndex());
@@ -398,58 +467,26 @@ void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& re
         removeHead(HeadEnd::PageFailed);
         return;
     }
-    // The next chapter's page list, behind the head's items: asked for as
-    // soon as a slot is free, so that the next head starts with it.
-    if (workingIndex() + 1 < m_queue.size()) {
-        auto prefetch = std::make_unique<VEXODownloadPageListPrefetch>(m_queue.at(workingIndex() + 1), s, m_link,
-            m_headGeneration);
-        prefetch->setTarget(this);
-        m_taskQueue->addOperation(std::move(prefetch));
-        m_prefetchFor = m_headGeneration;
-    }
-}
-
-void VEXODownloadManager::pageListPrefetched(const VEXODownloadTaskReport& report)
-{
-    if (m_prefetchFor == 0 || report.generation != m_prefetchFor)
-        return;
-    m_prefetchFor = 0;
-    // Taken by the next chapter's page-list task if it is still this one.
-    if (!report.pageTaskList.isEmpty()) {
-        m_prefetchedChapterId = report.chapter.chapterId();
-        m_prefetchedPages = report.pageTaskList;
-    }
-    if (m_startAfterPrefetch)
-        startHead();
+    // The next chapter's page list, behind the head's items: it goes out as
+    // the head's last transfers are handed out.
+    startNext();
 }
 
 void VEXODownloadManager::downloadChapterItemsStored(const VEXODownloadTaskReport& report)
 {
+    // A head whose end was taken when the next page list came in is an
+    // ending already.
     if (!isHeadReport(report) || !m_itemsQueued || !m_headState)
         return;
     // The chapter stays at the front of the queue, downloading, until its
     // last item's task has made it durable and written its row; the next
-    // chapter starts now. Its other items' late reports are no longer the
-    // head's.
-    m_writeTimer.stop();
-    Ending ending;
-    ending.generation = m_headGeneration;
-    ending.state = std::exchange(m_headState, nullptr);
-    ending.state->keepFinishing();
-    m_endings.append(ending);
-    m_outstanding = 0;
-    m_itemsQueued = false;
-    m_headGeneration = 0;
-    // The next chapter's page list may still be on its way: it starts with
-    // it rather than ask for it again.
-    if (m_prefetchFor != 0)
-        m_startAfterPrefetch = true;
-    else
-        startHead();
+    // chapter starts now.
+    takeHeadEnd();
 }
 
 void VEXODownloadManager::getDownloadTaskFail(const VEXODownloadTaskReport& report)
 {
+    takeNextFor(report);
     if (isHeadReport(report) && report.outOfSpace)
         pauseForFullDisk(report);
     else if (isHeadReport(report))
@@ -485,6 +522,8 @@ void VEXODownloadManager::pauseForFullDisk(const VEXODownloadTaskReport& report)
 
 void VEXODownloadManager::downloadChapterTaskFinish(const VEXODownloadTaskReport& report)
 {
+    // The next chapter's page-list task found it finished already.
+    takeNextFor(report);
     if (Ending* ending = endingOf(report)) {
         ending->done = true;
         ending->end = HeadEnd::Finished;

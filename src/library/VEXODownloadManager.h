@@ -31,13 +31,18 @@ class VEXODownloadOperationQueue;
 // the head's last task ends without completing or failing it (nothing could
 // be recorded), the head fails, so no chapter stays "downloading".
 //
-// A chapter's end is off the next chapter's path: once its last item is
-// stored, the chapter after it starts its transfers, while the stored
-// chapter's files are synced and its finishing row is written on the worker
-// of its last item. The stored chapter stays the head of the queue (it
-// shows downloading, the next one waiting) until its row is written; the
-// ends of chapters are told in queue order, so a chapter that ends while
-// the one before it is still being made durable waits for it.
+// A chapter's end is off the next chapter's path, so that the two transfer
+// slots never drain between chapters: once the head's items are all in the
+// queue, the next chapter's page-list task is added behind them (it goes
+// out as the head's last transfers are handed out), and when that list is
+// in, the next chapter's items follow at once, while the head's last items
+// are still arriving. The head's end is taken then, or when its last item
+// is stored if that comes first: its remaining items go on, its files are
+// synced and its finishing row is written on the worker of its last item.
+// A chapter whose end was taken stays at the front of the queue (it shows
+// downloading, the next one waiting) until it is told; the ends of chapters
+// are told in queue order, so a chapter that ends while the one before it
+// is still arriving or being made durable waits for it.
 //
 // Everything here belongs to the main thread, except cancelAllDownload(),
 // which may be called from any thread. Stops and cancels are cooperative: a
@@ -105,9 +110,6 @@ public:
     void downloadChapterItemsStored(const VEXODownloadTaskReport& report);
     // Every page and page-comment task ends with this one (after its report).
     void downloadItemTaskEnded(const VEXODownloadTaskReport& report);
-    // The page list of the chapter after the head (its pageTaskList), asked
-    // for while the head's items transfer.
-    void pageListPrefetched(const VEXODownloadTaskReport& report);
 
     // The generation of the current start of the chapter being downloaded;
     // 0 while none is.
@@ -126,13 +128,13 @@ signals:
 private:
     enum class HeadEnd { PageListFailed, Finished, PageFailed, TucaoFailed, DiskFull };
 
-    // A chapter at the front of the queue whose download is over but not
-    // told yet: its stored items being made durable (not done), or done
-    // and waiting for the chapters before it to be told.
+    // A chapter at the front of the queue whose end was taken but not told
+    // yet: its last items arriving or being made durable (not done), or
+    // done and waiting for the chapters before it to be told.
     struct Ending {
         quint64 generation = 0;
-        // The items of a chapter being made durable, whose finish the
-        // engine keeps wanted; null for a chapter that ended otherwise.
+        // The items of a chapter whose finish the engine keeps wanted; null
+        // for a chapter that ended otherwise.
         std::shared_ptr<VEXODownloadHeadState> state;
         bool done = false;
         HeadEnd end = HeadEnd::Finished;
@@ -148,6 +150,8 @@ private:
     void pauseForFullDisk(const VEXODownloadTaskReport& report);
 
     bool isHeadReport(const VEXODownloadTaskReport& report) const;
+    // A report of the next chapter's early page-list task.
+    bool isNextReport(const VEXODownloadTaskReport& report) const;
     // The ending of the report's start still being made durable, or null.
     Ending* endingOf(const VEXODownloadTaskReport& report);
     // Index in m_queue of the chapter being downloaded (it may be past the
@@ -155,6 +159,18 @@ private:
     qsizetype workingIndex() const { return m_endings.size(); }
     // Starts the chapter after the ending ones, if any.
     void startHead();
+    // Adds the next chapter's page-list task behind the head's items (once
+    // they are all queued), unless it is there already.
+    void startNext();
+    // The next chapter's early start is no longer wanted.
+    void dropNext();
+    // The head's end is taken (its items go on, its finish stays wanted)
+    // and the chapter after it becomes the head: the one started early, or
+    // a new start.
+    void takeHeadEnd();
+    // A report of the next chapter's page-list task takes the head's end
+    // first: from then on it is the head's report.
+    void takeNextFor(const VEXODownloadTaskReport& report);
     // The chapter being downloaded ends with `end`: its work stops, the
     // next chapter starts and the ends are told as far as they can be.
     void removeHead(HeadEnd end, bool pageFailure = false);
@@ -165,6 +181,9 @@ private:
     // The finishes being made durable are no longer wanted (a stop, a
     // cancel, the shutdown).
     void dropEndings();
+    // The ending is no longer wanted: its tasks stop, its finish is not
+    // written, what it kept and did not write yet is written.
+    void dropEnding(const Ending& ending);
     void stopWorkingHead();
     VEXODownloadTaskSnapshot snapshot() const;
     void postProgress(const QString& name, const VEXODownloadChapterInfoDTO& chapter, const QString& type);
@@ -189,14 +208,9 @@ private:
     mutable int m_keysLowId = 0;
     // The head's items while they download (null before its page list).
     std::shared_ptr<VEXODownloadHeadState> m_headState;
-    // The page list of the chapter after the head, fetched ahead, for its
-    // page-list task when it becomes the head (empty id: none).
-    QString m_prefetchedChapterId;
-    QList<VEXOPageInfoDTO> m_prefetchedPages;
-    // The head generation whose page-list prefetch has not reported yet
-    // (0: none), and whether the next chapter waits for it to start.
-    quint64 m_prefetchFor = 0;
-    bool m_startAfterPrefetch = false;
+    // The generation of the chapter after the head, whose page-list task
+    // was added behind the head's items (0: none).
+    quint64 m_nextGeneration = 0;
     // The queue's first chapters, whose download is over, in queue order.
     QList<Ending> m_endings;
     // Writes the head's kept items to its row on a thread of its own, so a

@@ -11,9 +11,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // What a download task needs besides its chapter and page, copied on the
 // main thread when the engine makes the task: workers never read the shared
@@ -52,9 +53,12 @@ struct VEXODownloadTaskReport {
 };
 
 // The shared line between the engine (main thread) and its tasks (workers):
-// the generation of the chapter being downloaded now, and the way back to
-// the engine. The engine cuts the line before it goes away, so a task that
-// ends late never reaches a destroyed engine.
+// the generations whose tasks may still work, and the way back to the
+// engine. A generation is one start of one chapter; more than one is live
+// at a time when a chapter's last items are still on their way while the
+// next chapter's page list and items are already asked for. The engine cuts
+// the line before it goes away, so a task that ends late never reaches a
+// destroyed engine.
 class VEXODownloadTaskLink {
 public:
     explicit VEXODownloadTaskLink(QObject* engine)
@@ -62,10 +66,28 @@ public:
     {
     }
 
-    // The head's generation; 0 while there is no head.
-    quint64 liveGeneration() const { return m_live.load(std::memory_order_acquire); }
-    void setLiveGeneration(quint64 generation) { m_live.store(generation, std::memory_order_release); }
-    bool isLive(quint64 generation) const { return generation != 0 && liveGeneration() == generation; }
+    bool isLive(quint64 generation) const
+    {
+        std::lock_guard lock(m_liveMutex);
+        return generation != 0 && std::find(m_live.cbegin(), m_live.cend(), generation) != m_live.cend();
+    }
+    void addLive(quint64 generation)
+    {
+        std::lock_guard lock(m_liveMutex);
+        if (generation != 0 && std::find(m_live.cbegin(), m_live.cend(), generation) == m_live.cend())
+            m_live.push_back(generation);
+    }
+    // The generation's tasks stop at their next look and record nothing.
+    void dropLive(quint64 generation)
+    {
+        std::lock_guard lock(m_liveMutex);
+        m_live.erase(std::remove(m_live.begin(), m_live.end(), generation), m_live.end());
+    }
+    void dropAllLive()
+    {
+        std::lock_guard lock(m_liveMutex);
+        m_live.clear();
+    }
 
     // Queues `fn` to run on the engine's (main) thread without waiting;
     // dropped once the line is cut. Calls are handled in the order they
@@ -87,11 +109,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_engine = nullptr;
-        m_live.store(0, std::memory_order_release);
+        dropAllLive();
     }
 
 private:
-    std::atomic<quint64> m_live { 0 };
+    mutable std::mutex m_liveMutex;
+    std::vector<quint64> m_live;
     std::mutex m_mutex;
     QObject* m_engine;
 };

@@ -53,8 +53,8 @@ std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::getPageInfo(VEXODownl
 
     const auto link = m_link;
     const quint64 generation = m_generation;
-    std::optional<QList<VEXOPageInfoDTO>> pages = m_fetchedPages ? m_fetchedPages
-        : requestPageList(worker, m_chapter, m_snapshot, [link, generation] { return link->isLive(generation); });
+    std::optional<QList<VEXOPageInfoDTO>> pages
+        = requestPageList(worker, m_chapter, m_snapshot, [link, generation] { return link->isLive(generation); });
     if (!pages)
         return std::nullopt;
     if (!hasUsablePageIds(*pages)) {
@@ -161,47 +161,4 @@ std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::requestPageList(VEXOD
     // A reply that is not an object has no pages (and fails the chapter).
     return service.chapterData() ? VEXOPageInfoDTO::listFromChapterReply(*service.chapterData())
                                  : QList<VEXOPageInfoDTO>();
-}
-
-// The next chapter's page list -------------------------------------------------
-
-VEXODownloadPageListPrefetch::VEXODownloadPageListPrefetch(const VEXODownloadChapterInfoDTO& chapter,
-    const VEXODownloadTaskSnapshot& snapshot, std::shared_ptr<VEXODownloadTaskLink> link, quint64 headGeneration)
-    : m_chapter(chapter)
-    , m_snapshot(snapshot)
-    , m_link(std::move(link))
-    , m_headGeneration(headGeneration)
-{
-}
-
-void VEXODownloadPageListPrefetch::main(VEXODownloadWorkerContext& worker)
-{
-    const auto link = m_link;
-    const quint64 generation = m_headGeneration;
-    const auto isLive = [link, generation] { return link->isLive(generation); };
-    const QString file = VEXOPersistenceManager::chapterInfoFileWithComicId(m_chapter.comicId(), m_chapter.chapterId());
-    // A stored list is read by the chapter's own page-list task.
-    if (!isLive() || file.isEmpty() || !VEXOPersistenceManager::loadChapterInfoWithFile(file).isEmpty()) {
-        reportPages({});
-        return;
-    }
-    const std::optional<QList<VEXOPageInfoDTO>> pages
-        = VEXOGetDownloadTask::requestPageList(worker, m_chapter, m_snapshot, isLive);
-    // A failed or unusable list is left for the chapter's own task to ask
-    // for and to fail with, as it would without this.
-    if (!pages || pages->isEmpty() || !VEXOGetDownloadTask::hasUsablePageIds(*pages) || !isLive()) {
-        reportPages({});
-        return;
-    }
-    reportPages(*pages);
-}
-
-void VEXODownloadPageListPrefetch::reportPages(const QList<VEXOPageInfoDTO>& pages)
-{
-    VEXODownloadTaskReport report;
-    report.generation = m_headGeneration;
-    report.chapter = m_chapter;
-    report.pageTaskList = pages;
-    VEXODownloadManager* target = m_target;
-    m_link->post([target, report] { target->pageListPrefetched(report); });
 }

@@ -8,7 +8,8 @@
 
 class VEXODownloadManager;
 
-// The page-list task of the head chapter: finds the chapter's pages (its
+// The page-list task of a chapter, the head's or, added behind the head's
+// items, the next one's: finds the chapter's pages (its
 // "chapterInfo.txt", or the page-list request when the file is missing or
 // empty) and which of them still lack their image or their comment list,
 // and reports to the engine on the main thread.
@@ -29,11 +30,6 @@ public:
     // Filled during the run.
     const QList<VEXOPageInfoDTO>& pageTaskList() const { return m_pageTaskList; }
     const QList<VEXOPageInfoDTO>& tucaoTaskList() const { return m_tucaoTaskList; }
-
-    // The chapter's page list as the engine already had it asked for (see
-    // VEXODownloadPageListPrefetch): taken instead of asking again when no
-    // list is stored, and stored like a reply.
-    void setFetchedPageList(const QList<VEXOPageInfoDTO>& pages) { m_fetchedPages = pages; }
 
     void main(VEXODownloadWorkerContext& worker) override;
     void mainFailed() override { reportFail(); }
@@ -65,34 +61,4 @@ private:
     VEXODownloadManager* m_target = nullptr;
     QList<VEXOPageInfoDTO> m_pageTaskList;
     QList<VEXOPageInfoDTO> m_tucaoTaskList;
-    std::optional<QList<VEXOPageInfoDTO>> m_fetchedPages;
-};
-
-// The page list of the chapter after the head, asked for once the head's
-// items are all in the queue, behind them: it goes out as soon as a
-// transfer slot is free, so the next head does not wait for it with both
-// slots idle. It writes nothing: the list goes back to the engine, which
-// hands it to that chapter's page-list task if the chapter becomes the next
-// head (VEXOGetDownloadTask::setFetchedPageList). Runs only while the head
-// it was added with is live; a chapter whose list is stored is not asked
-// for. It always reports, with no pages when it has none to give: the
-// engine waits for it before it starts the next chapter, rather than ask
-// for the list twice.
-class VEXODownloadPageListPrefetch : public VEXODownloadOperation {
-public:
-    VEXODownloadPageListPrefetch(const VEXODownloadChapterInfoDTO& chapter, const VEXODownloadTaskSnapshot& snapshot,
-        std::shared_ptr<VEXODownloadTaskLink> link, quint64 headGeneration);
-
-    void setTarget(VEXODownloadManager* target) { m_target = target; }
-    void main(VEXODownloadWorkerContext& worker) override;
-    void mainFailed() override { reportPages({}); }
-
-private:
-    void reportPages(const QList<VEXOPageInfoDTO>& pages);
-
-    VEXODownloadChapterInfoDTO m_chapter;
-    VEXODownloadTaskSnapshot m_snapshot;
-    std::shared_ptr<VEXODownloadTaskLink> m_link;
-    quint64 m_headGeneration;
-    VEXODownloadManager* m_target = nullptr;
 };

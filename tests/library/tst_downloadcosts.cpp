@@ -10,6 +10,7 @@
 
 #include "comic/VEXOComicHomePageView.h"
 #include "library/DownloadScreenFixture.h"
+#include "library/VEXODownloadDeletion.h"
 #include "library/VEXODownloadDetailView.h"
 #include "library/VEXODownloadManager.h"
 #include "model/DownloadChapter.h"
@@ -248,6 +249,7 @@ private slots:
     void cleanup()
     {
         releaseSync();
+        m_site->clearFaults();
         {
             std::lock_guard lock(calls().mutex);
             calls().on = false;
@@ -447,6 +449,68 @@ private slots:
                 QVERIFY(QFileInfo::exists(VEXOPersistenceManager::pageFileWithComicId(c.comicId, c.chapterId, p.pageId)));
                 QVERIFY(QFileInfo::exists(VEXOPersistenceManager::tucaoFileWithComicId(c.comicId, c.chapterId, p.pageId)));
             }
+        }
+    }
+
+    // A chapter paused or deleted while its files are synced is not
+    // finished by that sync's task, also while the next chapter waits for
+    // its slow page list: the stop wins. Deleted and queued again, the
+    // chapter's new row lists only what the new download stored, and it is
+    // finished only over its files.
+    void stopWhileSyncingWins_data()
+    {
+        QTest::addColumn<bool>("deleteAndQueueAgain");
+        QTest::newRow("paused") << false;
+        QTest::newRow("deleted and queued again") << true;
+    }
+    void stopWhileSyncingWins()
+    {
+        QFETCH(bool, deleteAndQueueAgain);
+        const QList<devsite::ChapterRef> chapters = downloadtest::freeChapters(*m_site, 2, 8);
+        const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, chapters);
+        const devsite::ChapterRef& first = chapters[0];
+        const devsite::ChapterRef& next = chapters[1];
+        devsite::FaultRule slowList;
+        slowList.mode = devsite::Fault::Delay;
+        slowList.delayMs = 2500;
+        m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), slowList);
+        const auto row = [&](const devsite::ChapterRef& c) { return m_db->getDownloadChapterWithChapterId(c.chapterId); };
+        holdSyncOf(VEXOPersistenceManager::chapterDirWithComicId(first.comicId, first.chapterId));
+        m_engine->beginDownloadChapterList(records);
+        QTRY_VERIFY_WITH_TIMEOUT(isSyncHeld(), 60000);
+        QCoreApplication::processEvents();
+
+        if (deleteAndQueueAgain) {
+            QCOMPARE(VEXODownloadDeletion::deleteChapters(*m_db, *m_engine, { first.chapterId }),
+                QStringList { first.chapterId });
+            QVERIFY(!row(first));
+            m_engine->beginDownloadChapterList(downloadtest::addQueuedRows(*m_db, { first }));
+        } else {
+            m_engine->stopDownloadChapter(records[0]);
+            QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(*row(first))), 3);
+        }
+        releaseSync();
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
+        QCoreApplication::processEvents();
+
+        QVERIFY(row(next)->isFinishDownload());
+        const VEXODownloadChapterInfoDTO after = *row(first);
+        // Whatever the row says is stored is on the disk.
+        for (const QString& id : after.pageCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            QVERIFY2(QFileInfo::exists(VEXOPersistenceManager::pageFileWithComicId(first.comicId, first.chapterId, id)),
+                qPrintable(id));
+        for (const QString& id : after.tucaoCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            QVERIFY2(QFileInfo::exists(VEXOPersistenceManager::tucaoFileWithComicId(first.comicId, first.chapterId, id)),
+                qPrintable(id));
+        if (deleteAndQueueAgain) {
+            // Downloaded again from nothing, and finished by that download.
+            QVERIFY(after.isFinishDownload());
+            QCOMPARE(m_notices.count(QStringLiteral("'%1'下载完成!").arg(records[0].chapterName())), 1);
+        } else {
+            QVERIFY(!after.isFinishDownload());
+            QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(after)), 3);
+            QCOMPARE(m_notices, QStringList { QStringLiteral("'%1'下载完成!").arg(records[1].chapterName()) });
         }
     }
 

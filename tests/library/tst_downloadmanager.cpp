@@ -517,14 +517,15 @@ private slots:
     }
 
     // The next chapter's page list goes out while the head's last image is
-    // still arriving, and only once: its page-list step then needs no
-    // transfer of its own. The screens see what they saw before: the head
-    // downloading, the next chapter waiting, until the head ends.
+    // still arriving, and only once, and its images follow without waiting
+    // for that image: a slot left by the head is never idle. The screens
+    // see what they saw before: the head downloading, the next chapter
+    // waiting, until the head ends.
     void nextPageListGoesOutBeforeTheHeadEnds()
     {
         const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
         const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
-        constexpr int kSlowMs = 2000;
+        constexpr int kSlowMs = 5000;
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
         slow.delayMs = kSlowMs;
@@ -541,12 +542,21 @@ private slots:
             return list;
         };
 
+        const auto nextImagesAsked = [&] {
+            int asked = 0;
+            for (const devsite::PageRef& p : chapters[1].pages)
+                asked += int(requests(imagePath(p)).size());
+            return asked;
+        };
+
         m_engine->beginDownloadChapterList(r);
-        QTRY_VERIFY_WITH_TIMEOUT(!listRequests(r[1].chapterId()).isEmpty(), kSlowMs / 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!listRequests(r[1].chapterId()).isEmpty(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(nextImagesAsked() >= 2, 2000);
+        QCOMPARE(requests(lastImage).size(), 1);
+        QVERIFY(!row(r[0].chapterId()).isFinishDownload());
         QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(row(r[0].chapterId()))), 1);
         QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(row(r[1].chapterId()))), 2);
         QVERIFY(posted("DownloadFinishNotification").isEmpty());
-        QVERIFY(!QFile::exists(VEXOPersistenceManager::chapterInfoFileWithComicId(r[1].comicId(), r[1].chapterId())));
         waitIdle();
 
         QCOMPARE(listRequests(r[1].chapterId()).size(), 1);
