@@ -31,7 +31,7 @@
 //
 // Printed from one run: pages a second against curl at 0 ms (goal at least
 // 0.5), CPU per page against curl at 0 ms (goal at most 5), pages a second
-// against curl at 20 ms (goal at least 0.95) and the chapter ends beside the
+// against curl at 20 ms (goal at least 1.0) and the chapter ends beside the
 // writer (goal at most 50 ms).
 //
 //   build/bench/bench_download [rounds [0|20|w]]     (default 5 rounds, all)
@@ -607,7 +607,7 @@ int main(int argc, char* argv[])
     }
     std::printf("ratio pages/s vs curl at  0 ms: %.2fx (goal >= 0.5)\n", at[0].rateRatio);
     std::printf("ratio CPU a page vs curl at 0 ms: %.1fx (goal <= 5)\n", at[0].cpuRatio);
-    std::printf("ratio pages/s vs curl at 20 ms: %.2fx (goal >= 0.95)\n", at[1].rateRatio);
+    std::printf("ratio pages/s vs curl at 20 ms: %.2fx (goal >= 1.0)\n", at[1].rateRatio);
     std::printf("chapter end beside a 2 GB writer: median %.1f ms, longest %.1f ms (goal <= 50); "
                 "at most %.0f ms of chapter ends in one round; pages/s vs curl %.2fx\n",
         at[2].endMedianMs, at[2].endMaxMs, at[2].endRoundMaxMs, at[2].rateRatio);
