@@ -1,6 +1,7 @@
 #include "library/VEXOBookMark.h"
 
 #include "common/VEXOGetLabel.h"
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOScreenMakers.h"
 #include "library/VEXOBookshelfEmptyCell.h"
 #include "platform/Label.h"
@@ -203,13 +204,19 @@ void VEXOBookMark::deleteBookmark(const VEXOBookMarkDTO& record)
 {
     platform::PersistentStoreCoordinator* lock = VEXODatabaseManager::persistentStoreCoordinator();
     lock->lock();
+    bool removed = true;
     for (Bookmark* row : m_dbM.getBookmark()) {
         if (row->comicId() == record.comicId() && row->pageId() == record.pageId()) {
-            m_dbM.deleteBookmark(row);
+            removed = m_dbM.deleteBookmark(row);
             break;
         }
     }
     lock->unlock();
+    if (!removed) {
+        // The bookmark stays, in the list as in the store.
+        VEXOSaveFailure::show(this, QStringLiteral("未能删除书签"), QStringLiteral("删除书签失败，请稍后重试"));
+        return;
+    }
     const auto shown = std::find_if(m_bookMarkArray.begin(), m_bookMarkArray.end(), [&](const VEXOBookMarkDTO& r) {
         return r.comicId() == record.comicId() && r.pageId() == record.pageId();
     });

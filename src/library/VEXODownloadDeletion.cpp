@@ -5,6 +5,7 @@
 #include "library/VEXODownloadManager.h"
 #include "model/DownloadChapter.h"
 #include "model/DownloadComic.h"
+#include "platform/DiskFullNotes.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOStoreLock.h"
 #include "state/VEXOAppGlobalData.h"
@@ -46,8 +47,10 @@ void setCountersFromRows(VEXODatabaseManager& db, const QString& comicId, const 
 } // namespace
 
 QStringList VEXODownloadDeletion::deleteChapters(VEXODatabaseManager& db, VEXODownloadManager& engine,
-    const QStringList& chapterIds)
+    const QStringList& chapterIds, bool* refused)
 {
+    if (refused)
+        *refused = false;
     if (chapterIds.isEmpty())
         return {};
     const QList<VEXODownloadChapterInfoDTO> existing = db.getDownloadChapterWithChapterIdList(chapterIds);
@@ -69,15 +72,16 @@ QStringList VEXODownloadDeletion::deleteChapters(VEXODatabaseManager& db, VEXODo
 
     // 2. Rows and counters in one transaction.
     QList<VEXODownloadChapterInfoDTO> deleted;
-    {
+    const auto deleteRows = [&] {
         StoreLock lock;
+        deleted.clear();
         QStringList ids;
         for (const VEXODownloadChapterInfoDTO& c : existing)
             ids << c.chapterId();
         const QList<platform::ManagedObject*> rows = db.fetchWithTemplate(
             QStringLiteral("GetDownloadChapterByChapterId"), { { QStringLiteral("ID_LIST"), ids } });
         if (rows.isEmpty())
-            return {};
+            return true;
         QSet<QString> goingIds;
         for (platform::ManagedObject* object : rows)
             goingIds.insert(static_cast<DownloadChapter*>(object)->chapterId());
@@ -91,22 +95,54 @@ QStringList VEXODownloadDeletion::deleteChapters(VEXODatabaseManager& db, VEXODo
             if (goingIds.contains(c.chapterId()))
                 deleted << c;
         }
-        for (platform::ManagedObject* object : rows)
-            db.managedObjectContext()->deleteObject(object);
-        if (!db.save()) {
-            qWarning() << "download delete: the store refused; the chapters' files stay";
-            return {};
+        if (db.deleteRowsAndSave(rows))
+            return true;
+        // The counters go back to what the store holds, with the rows.
+        for (const QString& comicId : std::as_const(comicIds)) {
+            for (platform::ManagedObject* comic : db.fetchWithTemplate(
+                     QStringLiteral("GetDownloadComicByComicId"), { { QStringLiteral("ID"), comicId } }))
+                db.faultWithObject(comic);
         }
+        deleted.clear();
+        return false;
+    };
+    const auto deleteFolders = [](const QList<VEXODownloadChapterInfoDTO>& chapters) {
+        for (const VEXODownloadChapterInfoDTO& c : chapters) {
+            const QString folder = VEXOPersistenceManager::chapterDirWithComicId(c.comicId(), c.chapterId());
+            if (!folder.isEmpty())
+                VEXOUtility::deleteDir(folder);
+        }
+    };
+
+    bool foldersGone = false;
+    bool stored = deleteRows();
+    if (!stored && platform::DiskFullNotes::isFull(VEXOPersistenceManager::dbFile())) {
+        // The store's log cannot grow on a full disk, and deleting
+        // downloads is how a person makes room there: the chapters' files
+        // go first, then the rows once more. Should the app stop in
+        // between, the next start drops rows whose folders are gone
+        // (VEXODownloadRebuild), so none is shown finished without files.
+        qWarning() << "download delete: the store refused on a full disk; the chapters' files go first";
+        deleteFolders(existing);
+        foldersGone = true;
+        stored = deleteRows();
+    }
+    if (!stored) {
+        if (foldersGone)
+            qWarning() << "download delete: the store refused again; the rows go at the next start";
+        else
+            qWarning() << "download delete: the store refused; the chapters' files stay";
+        if (refused)
+            *refused = true;
+        return {};
     }
 
     // 3. The folders, once nothing refers to them.
+    if (!foldersGone)
+        deleteFolders(deleted);
     QStringList deletedIds;
-    for (const VEXODownloadChapterInfoDTO& c : deleted) {
+    for (const VEXODownloadChapterInfoDTO& c : deleted)
         deletedIds << c.chapterId();
-        const QString folder = VEXOPersistenceManager::chapterDirWithComicId(c.comicId(), c.chapterId());
-        if (!folder.isEmpty())
-            VEXOUtility::deleteDir(folder);
-    }
     return deletedIds;
 }
 

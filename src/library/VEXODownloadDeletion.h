@@ -19,14 +19,17 @@ class VEXODownloadManager;
 //    below 0);
 // 3. their folders go, strictly inside the comic-book folder; a chapter
 //    whose ids cannot name a folder loses its row and no files.
+// When the store refuses on a full disk, the folders go first (that frees
+// the room the store needs) and the rows are tried once more.
 // Chapters without a row are left alone. Main thread.
 class VEXODownloadDeletion {
 public:
     VEXODownloadDeletion() = delete;
 
-    // The ids of the chapters whose rows were deleted.
+    // The ids of the chapters whose rows were deleted. `*refused` is set when
+    // the store refused: their rows stay (logged), for the caller to tell.
     static QStringList deleteChapters(VEXODatabaseManager& db, VEXODownloadManager& engine,
-        const QStringList& chapterIds);
+        const QStringList& chapterIds, bool* refused = nullptr);
 
     // When the page-scrambling numbers had to be drawn anew, every page
     // downloaded before would read as noise. Start-up calls this before the

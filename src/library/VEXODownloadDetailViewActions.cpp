@@ -5,6 +5,7 @@
 #include "library/VEXODownloadDetailView.h"
 
 #include "common/VEXORootScreen.h"
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
 #include "common/VEXOViewTags.h"
 #include "library/VEXODownloadDeletion.h"
@@ -106,7 +107,9 @@ void VEXODownloadDetailView::optionEvent(int event, const VEXODownloadChapterDTO
 
 void VEXODownloadDetailView::deleteDownloadChapterBlock(const VEXODownloadChapterDTO& chapter)
 {
-    const QStringList deleted = VEXODownloadDeletion::deleteChapters(*m_dbM, *m_dlm, { chapter.chapterId() });
+    bool refused = false;
+    const QStringList deleted
+        = VEXODownloadDeletion::deleteChapters(*m_dbM, *m_dlm, { chapter.chapterId() }, &refused);
     if (!deleted.isEmpty()) {
         m_downloadChapterList.removeIf(
             [&](const VEXODownloadChapterInfoDTO& c) { return c.chapterId() == chapter.chapterId(); });
@@ -117,6 +120,8 @@ void VEXODownloadDetailView::deleteDownloadChapterBlock(const VEXODownloadChapte
     getDownloadChapterInfo();
     sortDownloadInfoByDownloadStatus();
     refresh();
+    if (refused)
+        VEXOSaveFailure::show(this, QStringLiteral("未能删除下载"), QStringLiteral("删除下载失败，请稍后重试"));
     if (!deleted.isEmpty())
         tellChaptersChanged();
 }

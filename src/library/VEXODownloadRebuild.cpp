@@ -140,6 +140,55 @@ bool storeComic(VEXODatabaseManager& db, const VEXOComicInfoDTO& comic,
     return db.save();
 }
 
+// A chapter row that counts stored pages or comments, in a comic folder
+// that is there, while the chapter's own folder is not: its files were
+// deleted and the app stopped before the row went (a delete on a full disk
+// removes the files first, to make room for the store). Shown as it is, it
+// would offer pages that are gone; it goes, and its comic's counters follow.
+void dropRowsOfDeletedFolders(VEXODatabaseManager& db, const QList<platform::ManagedObject*>& rows)
+{
+    QList<platform::ManagedObject*> going;
+    QSet<QString> goingIds;
+    QSet<QString> comicIds;
+    for (platform::ManagedObject* object : rows) {
+        const auto* row = static_cast<const DownloadChapter*>(object);
+        const bool storedSomething = row->isFinishDownload() || !row->pageCompleteIds().isEmpty()
+            || !row->tucaoCompleteIds().isEmpty();
+        const QString comicFolder = VEXOPersistenceManager::comicDirWithComicId(row->comicId());
+        const QString chapterFolder = VEXOPersistenceManager::chapterDirWithComicId(row->comicId(), row->chapterId());
+        if (!storedSomething || comicFolder.isEmpty() || chapterFolder.isEmpty() || !QFileInfo(comicFolder).isDir()
+            || QFileInfo::exists(chapterFolder))
+            continue;
+        going << object;
+        goingIds.insert(row->chapterId());
+        comicIds.insert(row->comicId());
+    }
+    if (going.isEmpty())
+        return;
+    for (const QString& comicId : std::as_const(comicIds)) {
+        const QList<platform::ManagedObject*> comics = db.fetchWithTemplate(
+            QStringLiteral("GetDownloadComicByComicId"), { { QStringLiteral("ID"), comicId } });
+        if (comics.isEmpty())
+            continue;
+        QList<VEXODownloadChapterInfoDTO> staying;
+        for (const VEXODownloadChapterInfoDTO& c : db.getDownloadChapterWithComicId(comicId)) {
+            if (!goingIds.contains(c.chapterId()))
+                staying << c;
+        }
+        setCounters(*static_cast<DownloadComic*>(comics.first()), VEXODownloadCounters::fromChapters({}, staying));
+    }
+    if (!db.deleteRowsAndSave(going)) {
+        for (const QString& comicId : std::as_const(comicIds)) {
+            for (platform::ManagedObject* comic : db.fetchWithTemplate(
+                     QStringLiteral("GetDownloadComicByComicId"), { { QStringLiteral("ID"), comicId } }))
+                db.faultWithObject(comic);
+        }
+        qWarning() << "download rows: the store refused to drop the rows of deleted chapter folders";
+        return;
+    }
+    qWarning() << "download rows:" << going.size() << "chapters whose folders were deleted lost their rows too";
+}
+
 } // namespace
 
 VEXODownloadRebuild::Result VEXODownloadRebuild::rebuildRowsFromDisk(VEXODatabaseManager& db)
@@ -162,6 +211,7 @@ VEXODownloadRebuild::Result VEXODownloadRebuild::rebuildRowsFromDisk(VEXODatabas
         qWarning() << "download rows: the store cannot be read; the chapter folders are left as they are";
         return result;
     }
+    dropRowsOfDeletedFolders(db, rows);
     QSet<QString> listed;
     for (const platform::ManagedObject* object : rows) {
         const auto* row = static_cast<const DownloadChapter*>(object);

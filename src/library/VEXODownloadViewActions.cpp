@@ -4,6 +4,7 @@
 #include "library/VEXODownloadView.h"
 
 #include "common/VEXORootScreen.h"
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOViewTags.h"
 #include "library/VEXODownloadDeletion.h"
@@ -121,7 +122,10 @@ void VEXODownloadView::deletecomic(const VEXODownloadComicDTO& comic)
     QStringList ids;
     for (const VEXODownloadChapterInfoDTO& c : chapters)
         ids << c.chapterId();
-    VEXODownloadDeletion::deleteChapters(*m_dbM, *m_dlm, ids);
+    bool refused = false;
+    VEXODownloadDeletion::deleteChapters(*m_dbM, *m_dlm, ids, &refused);
+    if (refused)
+        VEXOSaveFailure::show(this, QStringLiteral("未能删除下载"), QStringLiteral("删除下载失败，请稍后重试"));
     // The lists follow the store: the comic leaves the tab when it has no
     // chapter of the tab left.
     initDownload();

@@ -1,5 +1,6 @@
 #include "library/VEXORecendRead.h"
 
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOScreenMakers.h"
 #include "library/VEXOBookshelfEmptyCell.h"
 #include "platform/ViewStyle.h"
@@ -175,13 +176,19 @@ void VEXORecendRead::deleteRecendread(const VEXORecendReadDTO& record)
     // Only the list's row goes; the comic's ReadHistory stays for its page.
     platform::PersistentStoreCoordinator* lock = VEXODatabaseManager::persistentStoreCoordinator();
     lock->lock();
+    bool removed = true;
     for (RecentReadInfo* row : m_dbM.getRecentReadInfo()) {
         if (row->comicId() == record.comicId()) {
-            m_dbM.deleteRecentReadInfo(row);
+            removed = m_dbM.deleteRecentReadInfo(row);
             break;
         }
     }
     lock->unlock();
+    if (!removed) {
+        // The row stays, in the list as in the store.
+        VEXOSaveFailure::show(this, QStringLiteral("未能删除阅读记录"), QStringLiteral("删除阅读记录失败，请稍后重试"));
+        return;
+    }
     const auto shown = std::find_if(m_recendReadArray.begin(), m_recendReadArray.end(),
         [&](const VEXORecendReadDTO& r) { return r.comicId() == record.comicId(); });
     if (shown != m_recendReadArray.end())

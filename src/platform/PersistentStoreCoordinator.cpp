@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +85,10 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
     const bool full = DiskFullNotes::isFull(key);
     if (full)
         DiskFullNotes::shared().note(QStringLiteral("object store"));
+    if (full)
+        m_processOnly.insert(key);
+    else
+        m_processOnly.remove(key);
     setAsideWhatCannotOpen(key);
     // An emptied store (a crash or a sync tool left 0 bytes) reads as a new
     // one, log or no log beside it: every row it held is gone.
@@ -190,7 +195,7 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
     Outcome outcome = Outcome::Ok;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
+        nameStoreFile(db, path);
         auto fail = [&](const QSqlError& error, const char* step) {
             qWarning() << "object store:" << step << "failed on" << path << ":" << error.text();
             return isDamage(error) ? Outcome::Damaged : Outcome::Failed;
@@ -287,14 +292,34 @@ QString PersistentStoreCoordinator::moveAside(const QString& path)
     return target;
 }
 
+void PersistentStoreCoordinator::nameStoreFile(QSqlDatabase& db, const QString& path, const QString& moreOptions) const
+{
+    if (!m_processOnly.contains(path)) {
+        db.setDatabaseName(path);
+        db.setConnectOptions(moreOptions);
+        return;
+    }
+    // "unix-excl" keeps the log's index in memory shared by the connections
+    // of this process (the store is locked against other processes), so
+    // nothing has to be written before a read.
+    db.setDatabaseName(QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"))
+        + QStringLiteral("?vfs=unix-excl"));
+    QStringList options { QStringLiteral("QSQLITE_OPEN_URI") };
+    if (!moreOptions.isEmpty())
+        options << moreOptions;
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
 QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel& model, const QString& path)
 {
     const QString file = QFileInfo(path).absoluteFilePath();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nextConnectionName("context"));
     if (!addPersistentStore(model, file))
         return db;
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    {
+        QMutexLocker locker(&m_mutex);
+        nameStoreFile(db, file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    }
     if (!db.open()) {
         qWarning() << "object store: cannot open a connection to" << file << ":" << db.lastError().text();
         return db;

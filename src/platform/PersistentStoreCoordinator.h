@@ -34,13 +34,20 @@ public:
     // logged. A folder in place of the store, its log or its index goes
     // aside first, and a damaged log is copied aside
     // (setAsideWhatCannotOpen). On a full disk (DiskFullNotes) a store that
-    // does not read is left as it is, and the full disk is noted. Returns
-    // false when the store cannot be used.
+    // does not read is left as it is, and the full disk is noted; one that
+    // reads is used by this process alone for the rest of the run (see
+    // openConnection). Returns false when the store cannot be used.
     bool addPersistentStore(const ManagedObjectModel& model, const QString& path);
 
     // Opens a new connection to the prepared store on the calling thread,
     // which alone may use it and must close it (closeConnection). The
     // connection runs in WAL mode with synchronous=NORMAL and a busy time-out.
+    // When the store was prepared on a full disk, every connection of the
+    // run keeps the log's index in this process's memory instead of in the
+    // "-shm" file beside the store, which SQLite must otherwise grow before
+    // it reads a single row: the store then reads, and saves what the room
+    // left allows, instead of looking empty. Other processes cannot use the
+    // store meanwhile (the app runs once).
     QSqlDatabase openConnection(const ManagedObjectModel& model, const QString& path);
     static void closeConnection(QSqlDatabase& db);
 
@@ -54,6 +61,9 @@ private:
     // `foundVersion`: the schema version the file had before any migration
     // (0 for a new or emptied file).
     Outcome prepareFile(const ManagedObjectModel& model, const QString& path, int* foundVersion = nullptr);
+    // Names the store file for a connection, through the process-only
+    // variant of SQLite's file access when `path` is in m_processOnly.
+    void nameStoreFile(QSqlDatabase& db, const QString& path, const QString& moreOptions = {}) const;
     // Before the store is opened: a folder in place of the store file goes
     // aside (with the store's log and index), a folder in place of the log
     // or index goes aside, a damaged log is copied aside; each is noted as a
@@ -64,6 +74,8 @@ private:
 
     QRecursiveMutex m_mutex;
     QSet<QString> m_prepared;
+    // Stores prepared on a full disk: used by this process alone.
+    QSet<QString> m_processOnly;
 };
 
 } // namespace platform

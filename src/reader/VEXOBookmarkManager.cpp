@@ -1,6 +1,7 @@
 #include "reader/VEXOBookmarkManager.h"
 
 #include "common/VEXOGetLabel.h"
+#include "common/VEXOSaveFailure.h"
 #include "model/Bookmark.h"
 #include "platform/Animation.h"
 #include "platform/BrightnessVeil.h"
@@ -227,15 +228,20 @@ void VEXOBookmarkManager::deleteCurrentBookmark(int row)
     // One bookmark per page: the comic and page ids name it.
     platform::PersistentStoreCoordinator* lock = VEXODatabaseManager::persistentStoreCoordinator();
     lock->lock();
+    bool removed = true;
     for (Bookmark* stored : m_dbM.getBookmark()) {
         if (stored->comicId() == record.comicId() && stored->pageId() == record.pageId()) {
-            m_dbM.deleteBookmark(stored);
+            removed = m_dbM.deleteBookmark(stored);
             break;
         }
     }
     lock->unlock();
-    m_mybookmarkList.removeAt(row);
+    if (removed)
+        m_mybookmarkList.removeAt(row);
+    // A refused delete keeps the row, its delete button put away.
     m_bookmarkTableView->reloadData();
+    if (!removed)
+        VEXOSaveFailure::show(m_mybookmarkView, QStringLiteral("未能删除书签"), QStringLiteral("删除书签失败，请稍后重试"));
 }
 
 // The list ---------------------------------------------------------------------------

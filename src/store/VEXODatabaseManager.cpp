@@ -307,17 +307,25 @@ bool VEXODatabaseManager::updateBookshelfWithBookshelfList(const QList<VEXOBookS
     return save();
 }
 
-bool VEXODatabaseManager::deleteBookshelfOfComic(const QString& comicId)
+bool VEXODatabaseManager::deleteRowsAndSave(const QList<platform::ManagedObject*>& rows)
 {
-    Bookshelf* row = getBookshelfWithComicId(comicId);
-    if (row)
+    for (platform::ManagedObject* row : rows)
         m_context->deleteObject(row);
     if (save())
         return true;
-    // The row stays: the reader is told the comic is still on the shelf, and
-    // a later save (of anything else) must not remove it after all.
-    m_context->cancelDeletion(row);
+    // The rows stay: the reader is told they are still there, and a later
+    // save (of anything else) must not remove them after all.
+    for (platform::ManagedObject* row : rows)
+        m_context->cancelDeletion(row);
     return false;
+}
+
+bool VEXODatabaseManager::deleteBookshelfOfComic(const QString& comicId)
+{
+    Bookshelf* row = getBookshelfWithComicId(comicId);
+    if (!row)
+        return save();
+    return deleteRowsAndSave({ row });
 }
 
 // Bookmarks -----------------------------------------------------------------
@@ -367,8 +375,7 @@ bool VEXODatabaseManager::deleteBookmark(Bookmark* row)
 {
     if (!row)
         return false;
-    m_context->deleteObject(row);
-    return save();
+    return deleteRowsAndSave({ row });
 }
 
 // Recent reads --------------------------------------------------------------
@@ -405,8 +412,7 @@ bool VEXODatabaseManager::deleteRecentReadInfo(RecentReadInfo* row)
 {
     if (!row)
         return false;
-    m_context->deleteObject(row);
-    return save();
+    return deleteRowsAndSave({ row });
 }
 
 // Download comics -----------------------------------------------------------
@@ -543,12 +549,13 @@ bool VEXODatabaseManager::deleteDownloadChapterList(const QList<VEXODownloadChap
     QStringList ids;
     for (const VEXODownloadChapterInfoDTO& chapter : chapters)
         ids << chapter.chapterId();
+    QList<platform::ManagedObject*> rows;
     if (!ids.isEmpty()) {
         for (DownloadChapter* row :
             fetchRows<DownloadChapter>(QStringLiteral("GetDownloadChapterByChapterId"), { { kIdList, ids } }))
-            m_context->deleteObject(row);
+            rows << row;
     }
-    return save();
+    return deleteRowsAndSave(rows);
 }
 
 bool VEXODatabaseManager::deleteDownloadChapter(const VEXODownloadChapterInfoDTO& chapter)

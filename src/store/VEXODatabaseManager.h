@@ -104,6 +104,8 @@ public:
     {
         return insertBookmark(placeOf(comic, chapter, page));
     }
+    // Deletes the row and saves; when the save fails the row stays, as the
+    // next start would read it (no later save removes it after all).
     bool deleteBookmark(Bookmark* row);
 
     // Recent reads ------------------------------------------------------
@@ -120,6 +122,7 @@ public:
     {
         return changeRecentReadInfo(row, chapterPlaceOf(chapter, page));
     }
+    // As deleteBookmark.
     bool deleteRecentReadInfo(RecentReadInfo* row);
 
     // Download comics (copies, never rows) -----------------------------
@@ -145,6 +148,11 @@ public:
     bool updateDownloadChapter(const VEXODownloadChapterInfoDTO& chapter);
     bool deleteDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters);
     bool deleteDownloadChapter(const VEXODownloadChapterInfoDTO& chapter);
+
+    // Deletes the rows and saves. When the save fails the deletions are
+    // taken back: the rows stay, as the next start would read them, and no
+    // later save (of anything else) removes them after all.
+    bool deleteRowsAndSave(const QList<platform::ManagedObject*>& rows);
 
     // The rows of a named fetch template with its variables ("ID": a text,
     // "ID_LIST": a QStringList), sorted as given.

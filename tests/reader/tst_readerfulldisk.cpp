@@ -3,7 +3,8 @@
 // the reader is told so plainly, with the failure mark, never that it was
 // added; with room again the same tap stores it once. A brightness or a
 // page-comment switch that cannot be stored is told the same way, and the
-// screen keeps what is stored.
+// screen keeps what is stored. A bookmark whose delete from the bookmark
+// list cannot be stored stays in the list and is told the same way.
 
 #include "ReaderFixture.h"
 #include "platform/BrightnessVeil.h"
@@ -11,10 +12,12 @@
 #include "platform/ProgressHUD.h"
 #include "platform/UserDefaults.h"
 #include "reader/VEXOAdjustLuminanceView.h"
+#include "reader/VEXOBookmarkManager.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
+#include "reader/VEXOReaderPanels.h"
 #include "reader/VEXOTuCaoMenuView.h"
 #include "state/VEXOUserConfig.h"
 #include "store/VEXODatabaseManager.h"
@@ -23,6 +26,7 @@
 #include "support/Person.h"
 #include "support/SmallDisk.h"
 
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
@@ -148,6 +152,70 @@ private slots:
         QVERIFY(!menu->showTucaoflag());
         QVERIFY(!config.isDisplayTuCao());
         QVERIFY(!platform::ProgressHUD::HUDForView(m_fx.screen()));
+    }
+
+    // The bookmark list's swipe delete on the full disk: the row stays, in
+    // the list and in the store, and the reader is told; with room again
+    // the same swipe deletes it.
+    void bookmarkDeleteThatCannotBeSavedIsTold()
+    {
+        m_fx.turn(true);
+        const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).at(1));
+        const devsite::ChapterRef chapter = *m_fx.site().chapter(comic.chapters.first().chapterId);
+        auto* mark = db().managedObjectContext()->insertNewObject<Bookmark>();
+        mark->setComicId(comic.comicId);
+        mark->setComicName(comic.name);
+        mark->setChapterId(chapter.chapterId);
+        mark->setChapterName(chapter.name);
+        mark->setPageId(chapter.pages.at(2).pageId);
+        mark->setPageIndex(2);
+        mark->setAddBookmarkTime(QDateTime::currentDateTime());
+        QVERIFY(db().save());
+        VEXOReaderPanels::installPanelOpeners(m_fx.open(comic.comicId, chapter.chapterId));
+        QVERIFY(m_fx.waitForReader());
+        QVERIFY(m_fx.showMenu());
+        PERSON_TAP(m_fx.screen()->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> panel = m_fx.screen()->findChild<VEXOBookmarkManager*>();
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->mybookmarkView()->geometry(), QRect(384, 0, 384, 1024));
+        const auto listed = [&] {
+            QStringList pages;
+            for (const VEXOBookMarkDTO& r : panel->mybookmarkList())
+                pages << r.pageId();
+            return pages;
+        };
+        const QString pageId = chapter.pages.at(2).pageId;
+        const auto swipeAndDelete = [&] {
+            const int row = int(listed().indexOf(pageId));
+            QVERIFY(row >= 0);
+            platform::TableView* table = panel->bookmarkTableView();
+            platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, row));
+            QVERIFY(cell);
+            const int y = row * VEXOBookmarkManager::kRowHeight + 60;
+            QVERIFY(person::swipe(table, cell->contentView(), QPoint(300, y), QPoint(150, y + 4)));
+            QVERIFY(cell->isShowingDeleteButton());
+            PERSON_TAP(cell->deleteButton());
+        };
+        QVERIFY(m_disk.fill());
+
+        swipeAndDelete();
+        if (QTest::currentTestFailed())
+            return;
+        const QString problem
+            = testsupport::failureNoticeProblem(panel->mybookmarkView(), QStringLiteral("存储空间不足，未能删除书签"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(listed().contains(pageId));
+        QCOMPARE(db().getBookmarkWithComic(comic.comicId).size(), 1);
+        testsupport::hideNotice(panel->mybookmarkView());
+
+        QVERIFY(m_disk.free());
+        swipeAndDelete();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!listed().contains(pageId));
+        QVERIFY(db().getBookmarkWithComic(comic.comicId).isEmpty());
+        VEXODatabaseManager nextStart;
+        QVERIFY(nextStart.getBookmarkWithComic(comic.comicId).isEmpty());
     }
 };
 

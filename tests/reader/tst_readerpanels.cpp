@@ -71,19 +71,6 @@ bool showsPicture(const QPixmap& shown, const QString& name)
     return !shown.isNull() && shown.cacheKey() == platform::ImageLibrary::pixmap(name).cacheKey();
 }
 
-// A finger that moves slowly, then rests before it lifts (a swipe, not a
-// flick).
-bool slowDrag(QWidget* frame, QWidget* target, QPoint from, QPoint to)
-{
-    if (!person::press(target, target->mapFrom(frame, from)))
-        return false;
-    for (int i = 1; i <= 6; ++i)
-        person::moveTo(frame, from + (to - from) * i / 6);
-    QTest::qWait(160);
-    person::release(frame, to);
-    return true;
-}
-
 } // namespace
 
 class TestReaderPanels : public QObject {
@@ -613,7 +600,7 @@ private slots:
             platform::TableViewCell* cell = table->cellForRowAtIndexPath(platform::IndexPath(0, row));
             QVERIFY(cell);
             const int y = row * VEXOBookmarkManager::kRowHeight + 60;
-            QVERIFY(slowDrag(table, cell->contentView(), QPoint(300, y), QPoint(150, y + 4)));
+            QVERIFY(person::swipe(table, cell->contentView(), QPoint(300, y), QPoint(150, y + 4)));
         };
         swipe(1);
         platform::TableViewCell* swiped = table->cellForRowAtIndexPath(platform::IndexPath(0, 1));

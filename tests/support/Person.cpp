@@ -156,6 +156,17 @@ void release(QWidget* target, QPoint localPos)
     QTest::mouseRelease(windowOf(target), Qt::LeftButton, Qt::NoModifier, onWindow(target, localPos));
 }
 
+bool swipe(QWidget* frame, QWidget* target, QPoint from, QPoint to, Where where)
+{
+    if (!press(target, target->mapFrom(frame, from), where))
+        return false;
+    for (int i = 1; i <= 6; ++i)
+        moveTo(frame, from + (to - from) * i / 6);
+    QTest::qWait(160);
+    release(frame, to);
+    return true;
+}
+
 bool drag(QWidget* target, QPoint fromLocal, QPoint toLocal, int steps, int stepMs, Where where)
 {
     if (!reach(target, fromLocal, where))

@@ -50,6 +50,10 @@ QString whyNotReachable(QWidget* target, QPoint localPos = {});
 [[nodiscard]] bool press(QWidget* target, QPoint localPos, Where where = Where::current());
 void moveTo(QWidget* target, QPoint localPos);
 void release(QWidget* target, QPoint localPos);
+// A finger that presses `target` at `from` (in `frame`'s coordinates), moves
+// slowly to `to`, then rests before it lifts: a swipe, not a flick (a table
+// row's swipe to show its delete button).
+[[nodiscard]] bool swipe(QWidget* frame, QWidget* target, QPoint from, QPoint to, Where where = Where::current());
 
 // A key pressed and released on the window of `anyWidgetOfWindow`: it goes
 // to whatever has focus there, as a real key would.
