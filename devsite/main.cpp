@@ -1,12 +1,54 @@
 // inkfox-devsite --port N --data DIR [--seed S] [--test-controls]
-// Serves the stand-in site on 127.0.0.1 until it is stopped.
+// Serves the stand-in site on 127.0.0.1 until it is stopped (SIGTERM or
+// SIGINT end it as a quit does: exit status 0).
 
 #include "devsite/DevSite.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int stopFds[2] = { -1, -1 };
+
+void onStopSignal(int)
+{
+    // Only async-signal-safe work here: the event loop reads the byte.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopFds[1], &byte, 1);
+}
+
+// A stop by signal ends the event loop like a quit, so the site's objects
+// are torn down in order and a sanitized build's leak check runs at exit;
+// without it the default action kills the process on the spot.
+void quitOnStopSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stopFds) != 0) {
+        std::perror("inkfox-devsite: socketpair");
+        return;
+    }
+    auto* notifier = new QSocketNotifier(stopFds[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        char byte;
+        [[maybe_unused]] const ssize_t read = ::read(stopFds[0], &byte, 1);
+        notifier->setEnabled(false);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -16,6 +58,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("inkfox-devsite"));
+    quitOnStopSignals(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The stand-in comic site with demo content."));

@@ -55,14 +55,18 @@ void tst_MainRoad::cleanupTestCase()
     // The app ends as a person ends it, by closing its window, so that its
     // own ending (and a sanitized build's leak check at exit) runs as it
     // does for a user.
-    bool closed = true;
-    if (m_app.isRunning())
-        closed = m_x.closeWindow(QStringLiteral("Inkfox")) && m_app.waitForExit(60000);
+    // Either must end by itself with status 0 (an app that ended earlier
+    // is asked how); the site is stopped as scripts stop it.
+    const bool closed = m_app.isRunning()
+        ? m_x.closeWindow(QStringLiteral("Inkfox")) && m_app.waitForExit(60000)
+        : m_app.waitForExit(0);
+    const QString appEnding = closed ? QString() : m_app.errorString();
     m_app.kill();
-    m_site.stop();
+    const bool siteEnded = m_site.stop();
     m_x.close();
     m_xserver.stop();
-    QVERIFY2(closed, "the app did not end after its window was closed");
+    QVERIFY2(closed, qPrintable(appEnding.isEmpty() ? QStringLiteral("the app's window is not there") : appEnding));
+    QVERIFY2(siteEnded, qPrintable(m_site.errorString()));
     // A sanitized build reports into the app's log, of either run, as the
     // toolkit does a widget it could not draw.
     const QStringList reports = appLogFaults(m_shotsRoot + QStringLiteral("/app.log"));
@@ -186,7 +190,7 @@ void tst_MainRoad::closeApp()
 {
     // As a desktop closes a window; the app ends on its last window.
     QVERIFY2(m_x.closeWindow(QStringLiteral("Inkfox")), "the app's window is not there");
-    QVERIFY2(m_app.waitForExit(30000), "the app did not end after its window was closed");
+    QVERIFY2(m_app.waitForExit(30000), qPrintable(m_app.errorString()));
 }
 
 void tst_MainRoad::tapDock(const QString& entry)

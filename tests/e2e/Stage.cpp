@@ -62,15 +62,30 @@ QString waitForLine(QProcess& process, const QRegularExpression& pattern, int ti
     return {};
 }
 
-void endProcess(QProcess& process)
+void endProcess(QProcess& process, int graceMs = 5000)
 {
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
-    if (!process.waitForFinished(5000)) {
+    if (!process.waitForFinished(graceMs)) {
         process.kill();
         process.waitForFinished(5000);
     }
+}
+
+// How a program of ours ended, or an empty text when it ended by itself
+// with status 0. A sanitized build's leak check runs at exit and aborts the
+// program when it fails (exit status 134), so a crash here is as much a
+// fault as one during the road.
+QString endingFault(const QProcess& process, const QString& name)
+{
+    if (process.state() != QProcess::NotRunning)
+        return QStringLiteral("%1 is still running").arg(name);
+    if (process.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("%1 crashed (signal or abort; see its log)").arg(name);
+    if (process.exitCode() != 0)
+        return QStringLiteral("%1 ended with status %2").arg(name).arg(process.exitCode());
+    return {};
 }
 
 } // namespace
@@ -150,14 +165,19 @@ bool SiteProcess::start(const QString& program, const QString& dataDir, const QS
     return true;
 }
 
-void SiteProcess::stop()
+bool SiteProcess::stop()
 {
-    endProcess(m_process);
+    // SIGTERM quits it as a quit does; a sanitized build then checks for
+    // leaks, which takes its time.
+    endProcess(m_process, 120000);
+    m_error = endingFault(m_process, QStringLiteral("the site"));
+    return m_error.isEmpty();
 }
 
 bool SiteProcess::restart()
 {
-    stop();
+    if (!stop())
+        return false;
     return start(m_program, m_dataDir, m_logPath, m_port);
 }
 
@@ -315,12 +335,18 @@ bool AppProcess::start(const QString& program, const QString& display, const QSt
 
 bool AppProcess::waitForExit(int timeoutMs)
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return true;
+    if (m_process.state() == QProcess::NotRunning) {
+        m_error = endingFault(m_process, QStringLiteral("the app"));
+        return m_error.isEmpty();
+    }
     const bool ended = waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
-    if (!ended)
+    if (!ended) {
         kill();
-    return ended;
+        m_error = QStringLiteral("the app did not end after its window was closed");
+        return false;
+    }
+    m_error = endingFault(m_process, QStringLiteral("the app"));
+    return m_error.isEmpty();
 }
 
 QStringList AppProcess::openedUrls() const

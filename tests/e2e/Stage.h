@@ -45,7 +45,9 @@ class SiteProcess {
 public:
     ~SiteProcess();
     bool start(const QString& program, const QString& dataDir, const QString& logPath, quint16 port = 0);
-    void stop();
+    // Stops it with SIGTERM, as a user's kill does; false, with the reason
+    // in errorString(), unless it then ended by itself with status 0.
+    bool stop();
     bool restart();
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     quint16 port() const { return m_port; }
@@ -101,7 +103,9 @@ public:
     // end; true when it ended by itself with status 0.
     bool handOver(const QString& url, int timeoutMs = 20000);
     // Waits for the app to end by itself (after its window was closed);
-    // ends it the hard way after timeoutMs and answers false then.
+    // ends it the hard way after timeoutMs and answers false then, and
+    // false too, with the reason in errorString(), unless it ended with
+    // status 0.
     bool waitForExit(int timeoutMs);
     void kill();
     bool isRunning() const { return m_process.state() == QProcess::Running; }

@@ -312,7 +312,7 @@ void tst_MainRoad::step6_downloadAndReadOffline()
     QVERIFY2(served >= m_pages.size(), qPrintable(QStringLiteral("%1 of %2 pages were fetched").arg(served).arg(m_pages.size())));
 
     // No server from here on.
-    m_site.stop();
+    QVERIFY2(m_site.stop(), qPrintable(m_site.errorString()));
     const std::optional<QRect> comic = waitForText(kContent, m_comicName, 10000, 14, 18);
     QVERIFY(comic);
     m_x.tap(comic->center());

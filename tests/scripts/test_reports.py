@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""The sanitizer runs' readers (scripts/lsan-reports, scripts/tsan-reports)
+and scripts/tsan.supp on fixture logs.
+
+The fixtures' frames of ours name this very file (@OURS@), written as a
+compiler may write it: relative as ccache rewrites paths, or absolute from
+a checkout somewhere else; either way it is a file of tests/ in this tree.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.realpath(os.path.join(HERE, '..', '..'))
+FIXTURES = os.path.join(HERE, 'fixtures')
+THIS = 'tests/scripts/test_reports.py'
+
+PATHS = {
+    'relative': THIS,
+    'relative to the build': '../' + THIS,
+    'absolute, another checkout': '/home/builder/inkfox/' + THIS,
+    'absolute, this checkout': os.path.join(ROOT, THIS),
+}
+
+
+def run(script, fixture, ours):
+    with open(os.path.join(FIXTURES, fixture)) as f:
+        text = f.read().replace('@OURS@', ours)
+    with tempfile.TemporaryDirectory() as tmp:
+        log = os.path.join(tmp, fixture)
+        with open(log, 'w') as f:
+            f.write(text)
+        # From another folder, as scripts/test runs them.
+        done = subprocess.run([sys.executable, os.path.join(ROOT, 'scripts', script), log],
+                              capture_output=True, text=True, cwd=tmp)
+    return done.returncode, done.stdout
+
+
+class ThreadReports(unittest.TestCase):
+    def test_race_in_our_code_fails_by_any_path(self):
+        for name, ours in PATHS.items():
+            with self.subTest(path=name):
+                code, out = run('tsan-reports', 'tsan-counter.log', ours)
+                self.assertTrue(out.startswith('1 reports name our code, 0 reach it'), out)
+                self.assertIn('count()  ' + ours.rsplit(':', 1)[0], out)
+                self.assertEqual(code, 1)
+
+    def test_wait_condition_of_ours_fails(self):
+        for name, ours in PATHS.items():
+            with self.subTest(path=name):
+                code, out = run('tsan-reports', 'tsan-waitcondition-ours.log', ours)
+                self.assertTrue(out.startswith('1 reports name our code'), out)
+                self.assertIn('Gate::~Gate()', out)
+                self.assertEqual(code, 1)
+
+    def test_wait_condition_of_qt_lies_inside_qt(self):
+        # Qt wakes its own (a thread's end) with nothing of ours under it;
+        # the other side is our delete of the thread.
+        code, out = run('tsan-reports', 'tsan-waitcondition-qt.log', PATHS['relative'])
+        self.assertTrue(out.startswith('0 reports name our code, 0 reach it only as the caller of Qt, '
+                                       '1 lie wholly inside'), out)
+        self.assertEqual(code, 0)
+
+
+def suppression_matches(pattern, text):
+    """ThreadSanitizer's template match: a substring, '*' for anything,
+    '^' and '$' anchoring."""
+    anchored_start = pattern.startswith('^')
+    anchored_end = pattern.endswith('$')
+    pattern = pattern.strip('^$')
+    expr = '.*'.join(re.escape(part) for part in pattern.split('*'))
+    expr = ('^' if anchored_start else '') + expr + ('$' if anchored_end else '')
+    return re.search(expr, text) is not None
+
+
+class ThreadSuppressions(unittest.TestCase):
+    def test_no_suppression_hides_a_race_on_a_wait_condition_of_ours(self):
+        races = []
+        with open(os.path.join(ROOT, 'scripts', 'tsan.supp')) as f:
+            for line in f:
+                kind, _, pattern = line.strip().partition(':')
+                if kind in ('race', 'race_top') and pattern:
+                    races.append(pattern)
+        self.assertTrue(races)
+        frame = re.compile(r'^\s+#\d+ (.*) (\S+) \((\S+)\)$')
+        with open(os.path.join(FIXTURES, 'tsan-waitcondition-ours.log')) as f:
+            frames = [m.groups() for m in map(frame.match, f) if m]
+        self.assertTrue(frames)
+        for pattern in races:
+            for function, where, module in frames:
+                for text in (function, where, module.split('+')[0]):
+                    self.assertFalse(suppression_matches(pattern, text),
+                                     f'"{pattern}" hides it by its frame {function}')
+
+
+class LeakReports(unittest.TestCase):
+    def test_leak_allocated_inside_qt_through_our_code_fails_by_any_path(self):
+        for name, ours in PATHS.items():
+            with self.subTest(path=name):
+                code, out = run('lsan-reports', 'lsan-leaks.log', ours)
+                self.assertTrue(out.startswith('1 leak reports pass through our code, 1 lie wholly inside'), out)
+                self.assertIn('Label::Label(QWidget*) ' + ours + ':21', out)
+                self.assertIn('x1 32 bytes  QFontDatabase::families', out)
+                self.assertEqual(code, 1)
+
+    def test_a_sanitizer_that_failed_fails_the_run(self):
+        code, out = run('lsan-reports', 'lsan-fatal.log', PATHS['relative'])
+        self.assertTrue(out.startswith('0 leak reports pass through our code, 0 lie wholly inside '
+                                       'Qt, Qt WebEngine and the system libraries, 1 other sanitizer reports'), out)
+        self.assertIn('LeakSanitizer has encountered a fatal error', out)
+        self.assertEqual(code, 1)
+
+
+if __name__ == '__main__':
+    unittest.main()
