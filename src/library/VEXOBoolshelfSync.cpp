@@ -137,15 +137,18 @@ void VEXOBoolshelf::finishRequest(ShelfRequest request, const QString& error)
     if (m_deleteOverlay && !deleteInFlight())
         m_deleteOverlay->hide(true);
 
+    // The site did not take the delete (no answer, an error page, a
+    // refusal): keep it for the next request, or the next sync's answer
+    // would put the comic back.
+    const bool taken = error.isEmpty() && VEXOBookshelfSyncRecords::isSuccess(request.service->data());
+    if (!taken && request.deleted)
+        VEXOBookshelfPendingDeletes::remember(request.userId, deleteComicIdsDate(request.deleted));
+
     if (!error.isEmpty()) {
-        // The site did not hear of the delete: keep it for the next request,
-        // or the next sync's answer would put the comic back.
-        if (request.deleted)
-            VEXOBookshelfPendingDeletes::remember(request.userId, deleteComicIdsDate(request.deleted));
         VEXOUtility::requestAtlerMessage(
             VEXOUtility::isExistenceNetwork() ? QStringLiteral("请求服务器失败，网络信号不是太好哟~") : kOffline, kTitle,
             nullptr);
-    } else if (!VEXOBookshelfSyncRecords::isSuccess(request.service->data())) {
+    } else if (!taken) {
         VEXOUtility::requestAtlerMessage(QStringLiteral("同步失败，请检查网络设置"), kTitle, nullptr);
     } else {
         VEXOBookshelfPendingDeletes::forget(request.userId, request.pendingDeletes);
