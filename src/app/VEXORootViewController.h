@@ -122,6 +122,9 @@ public:
     // any other name a wallpaper file; stores the choice.
     void updateBackground(const QString& name);
     void updateZiDiYingBackground(const QString& name);
+    // Stores the person's choice of background; when it cannot be stored
+    // the person is told and the choice kept before stays (false).
+    bool keepBackgroundChoice(const QString& name);
 
     // The update strip: three updated-comic buttons (tags 7000 to 7002).
     void initRighGengXinImage();

@@ -14,6 +14,7 @@
 #include "catalogue/VEXORecommentView.h"
 #include "catalogue/VEXOSearchView.h"
 #include "catalogue/VEXOSortView.h"
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOUtility.h"
 #include "library/VEXOBookshelfView.h"
@@ -93,18 +94,32 @@ void VEXORootViewController::respaceImageView(const QString& name)
 {
     if (name == VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString())
         return;
+    if (!keepBackgroundChoice(name))
+        return;
     ++m_backCount;
     updateBackground(name);
 }
 
 void VEXORootViewController::respaceZiDingYiImageView(const QString& fileName)
 {
-    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
-    if (fileName == global.appStatus().backgroundString())
+    if (fileName == VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString())
         return;
-    global.appStatus().setBackgroundString(fileName);
-    global.saveAppStatus();
+    if (!keepBackgroundChoice(fileName))
+        return;
     updateZiDiYingBackground(fileName);
+}
+
+bool VEXORootViewController::keepBackgroundChoice(const QString& name)
+{
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    const QString kept = global.appStatus().backgroundString();
+    global.appStatus().setBackgroundString(name);
+    if (global.saveAppStatus())
+        return true;
+    // The background shown is the one the next start shows.
+    global.appStatus().setBackgroundString(kept);
+    VEXOSaveFailure::show(this, QStringLiteral("背景未能保存"), QStringLiteral("背景保存失败，请稍后重试"));
+    return false;
 }
 
 void VEXORootViewController::updateBackground()

@@ -2,6 +2,7 @@
 
 #include "catalogue/VEXOCatalogueUtility.h"
 #include "common/VEXORootScreen.h"
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
 #include "model/VEXOHistory.h"
 #include "platform/Fonts.h"
@@ -126,10 +127,17 @@ void VEXOSearchView::searchBarSearchButtonClicked()
 {
     hideKeyboard();
     const QString keyword = m_searchField->text();
+    const QStringList kept = m_history->historyListArray();
     m_history->addSearchKey(keyword);
-    VEXOPersistenceManager::getPersistenceManager().saveSearchHistory();
+    const bool stored = VEXOPersistenceManager::getPersistenceManager().saveSearchHistory();
+    // The history shows what the next start reads.
+    if (!stored)
+        m_history->setHistoryListArray(kept);
     begainRequestSearchListData(keyword);
     m_searchHistoryView->hide();
+    // After the search's wait mark, so that the notice lies over it.
+    if (!stored)
+        VEXOSaveFailure::showOncePerRun(this, QStringLiteral("搜索记录未能保存"), QStringLiteral("搜索记录保存失败"));
 }
 
 void VEXOSearchView::enterComicList(const QString& keyword)
@@ -151,8 +159,17 @@ void VEXOSearchView::clearnAllSearchHistory()
 
 void VEXOSearchView::clearSearchHistory()
 {
+    const QStringList kept = m_history->historyListArray();
     m_history->cleanAllSearchHistory();
-    VEXOPersistenceManager::getPersistenceManager().saveSearchHistory();
+    if (!VEXOPersistenceManager::getPersistenceManager().saveSearchHistory()) {
+        // Still there at the next start: the list shows it.
+        m_history->setHistoryListArray(kept);
+        m_searchHistoryView->setSearchHistoryArray(kept);
+        // Its clear button back, where it was.
+        m_searchHistoryView->positionWithRect(m_searchHistoryView->searchHistoryTable()->geometry());
+        VEXOSaveFailure::show(this, QStringLiteral("未能清空搜索记录"), QStringLiteral("清空搜索记录失败，请稍后重试"));
+        return;
+    }
     m_searchHistoryView->setSearchHistoryArray(m_history->getAllSearchHistory());
 }
 

@@ -4,6 +4,8 @@
 #include "platform/ProgressHUD.h"
 #include "store/VEXOPersistenceManager.h"
 
+#include <QSet>
+
 void VEXOSaveFailure::show(QWidget* view, const QString& notDone, const QString& otherwise)
 {
     // Below the room kept for the store's own writes: the store's log could
@@ -17,4 +19,14 @@ void VEXOSaveFailure::show(QWidget* view, const QString& notDone, const QString&
 void VEXOSaveFailure::showSettingNotSaved(QWidget* view)
 {
     show(view, QStringLiteral("设置未能保存"), QStringLiteral("设置保存失败，请稍后重试"));
+}
+
+void VEXOSaveFailure::showOncePerRun(QWidget* view, const QString& notDone, const QString& otherwise)
+{
+    // Main thread only, as every notice.
+    static QSet<QString> told;
+    if (told.contains(notDone))
+        return;
+    told.insert(notDone);
+    show(view, notDone, otherwise);
 }

@@ -19,4 +19,10 @@ public:
     // The same for a setting (a switch, the brightness) whose change could
     // not be stored: "存储空间不足，设置未能保存".
     static void showSettingNotSaved(QWidget* view);
+
+    // The same for a change made in passing (a page read, a search word),
+    // which the person did not ask to keep and which the next page or
+    // search would fail to keep again: told once per run for each kind of
+    // change, which `notDone` names.
+    static void showOncePerRun(QWidget* view, const QString& notDone, const QString& otherwise);
 };

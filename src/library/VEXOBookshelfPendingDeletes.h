@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// Shelf deletes that did not reach the web site (no network, a failed
-// transfer), kept in the user-data folder until a later shelf request of
-// the same user carries them. Without them a comic deleted offline would be
+// Shelf deletes the web site did not take (no network, a failed transfer,
+// an error page, a refusal), kept in the user-data folder until a later
+// shelf request of the same user carries them. Without them a comic deleted offline would be
 // added back by the next sync, whose answer lists the web shelf.
 //
 // Each record is kept with the user id it belongs to, so one account's

@@ -117,9 +117,16 @@ public:
     void deleteBookshelfSever(const VEXOBookShelf& entry);
     // The rows of an answer as new shelf entries, in reply order.
     QList<VEXOBookShelf> getBookshelfInfoSyn(const QJsonObject& reply) const;
+    // What a merge added to the shelf: the entries stored, and whether the
+    // store took them (they go in one save, so all of them or none).
+    struct Merged {
+        int added = 0;
+        bool stored = true;
+    };
     // Adds the entries whose comics are not on the shelf yet (each once, and
-    // no more than fit); returns how many were added.
-    int handleSynToTheLocalBookShelf(const QList<VEXOBookShelf>& entries);
+    // no more than fit) and stores them; entries the store could not keep
+    // are not on the shelf and not counted.
+    Merged handleSynToTheLocalBookShelf(const QList<VEXOBookShelf>& entries);
     // Shelf requests waiting for their answer.
     int requestsInFlight() const { return int(m_requests.size()); }
 

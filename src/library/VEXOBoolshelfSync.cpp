@@ -2,6 +2,7 @@
 
 #include "library/VEXOBoolshelf.h"
 
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
 #include "library/VEXOBookshelfPendingDeletes.h"
 #include "library/VEXOBookshelfSyncRecords.h"
@@ -137,22 +138,30 @@ void VEXOBoolshelf::finishRequest(ShelfRequest request, const QString& error)
     if (m_deleteOverlay && !deleteInFlight())
         m_deleteOverlay->hide(true);
 
+    // The site did not take the delete (no answer, an error page, a
+    // refusal): keep it for the next request, or the next sync's answer
+    // would put the comic back.
+    const bool taken = error.isEmpty() && VEXOBookshelfSyncRecords::isSuccess(request.service->data());
+    if (!taken && request.deleted)
+        VEXOBookshelfPendingDeletes::remember(request.userId, deleteComicIdsDate(request.deleted));
+
     if (!error.isEmpty()) {
-        // The site did not hear of the delete: keep it for the next request,
-        // or the next sync's answer would put the comic back.
-        if (request.deleted)
-            VEXOBookshelfPendingDeletes::remember(request.userId, deleteComicIdsDate(request.deleted));
         VEXOUtility::requestAtlerMessage(
             VEXOUtility::isExistenceNetwork() ? QStringLiteral("请求服务器失败，网络信号不是太好哟~") : kOffline, kTitle,
             nullptr);
-    } else if (!VEXOBookshelfSyncRecords::isSuccess(request.service->data())) {
+    } else if (!taken) {
         VEXOUtility::requestAtlerMessage(QStringLiteral("同步失败，请检查网络设置"), kTitle, nullptr);
     } else {
         VEXOBookshelfPendingDeletes::forget(request.userId, request.pendingDeletes);
-        const int added = handleSynToTheLocalBookShelf(getBookshelfInfoSyn(*request.service->data()));
-        if (request.isSync) {
-            VEXOUtility::requestAtlerMessage(added != 0
-                    ? QStringLiteral("已从墨狐网站同步%1本漫画到本地").arg(added)
+        const Merged merged = handleSynToTheLocalBookShelf(getBookshelfInfoSyn(*request.service->data()));
+        if (!merged.stored) {
+            // After a delete too: the comics its answer brought are not on
+            // the shelf, and the person would not know why.
+            VEXOSaveFailure::show(
+                this, QStringLiteral("未能同步到本地"), QStringLiteral("同步到本地失败，请稍后重试"));
+        } else if (request.isSync) {
+            VEXOUtility::requestAtlerMessage(merged.added != 0
+                    ? QStringLiteral("已从墨狐网站同步%1本漫画到本地").arg(merged.added)
                     : QStringLiteral("墨狐社网站没有可以同步的收藏漫画"),
                 kTitle, nullptr);
         }
@@ -168,7 +177,7 @@ QList<VEXOBookShelf> VEXOBoolshelf::getBookshelfInfoSyn(const QJsonObject& reply
     return VEXOBookshelfSyncRecords::entriesFromReply(reply, QDateTime::currentDateTime());
 }
 
-int VEXOBoolshelf::handleSynToTheLocalBookShelf(const QList<VEXOBookShelf>& entries)
+VEXOBoolshelf::Merged VEXOBoolshelf::handleSynToTheLocalBookShelf(const QList<VEXOBookShelf>& entries)
 {
     const QList<VEXOBookShelf>& shelf = m_bookShelfManager.getAllBookshelf();
     QSet<QString> shelfIds;
@@ -176,6 +185,10 @@ int VEXOBoolshelf::handleSynToTheLocalBookShelf(const QList<VEXOBookShelf>& entr
         shelfIds.insert(entry.comicId());
     const QList<VEXOBookShelf> added = VEXOBookshelfSyncRecords::entriesToAdd(
         entries, shelfIds, int(shelf.size()), VEXOSystemConfig::getMaxBookshelfCapacity());
-    m_bookShelfManager.addBookshelfList(added);
-    return int(added.size());
+    // Only what the store kept is told as synced: the manager shows no
+    // entry it could not store, and the next start would not have it. (An
+    // empty merge loses nothing, whatever else the save carried.)
+    if (!m_bookShelfManager.addBookshelfList(added) && !added.isEmpty())
+        return { 0, false };
+    return { int(added.size()), true };
 }

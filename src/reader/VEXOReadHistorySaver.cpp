@@ -4,29 +4,32 @@
 #include "model/RecentReadInfo.h"
 #include "store/VEXODatabaseManager.h"
 
-void VEXOReadHistorySaver::saveReadHistoryInfo(VEXODatabaseManager& db, const VEXOComicInfoDTO& comic,
+bool VEXOReadHistorySaver::saveReadHistoryInfo(VEXODatabaseManager& db, const VEXOComicInfoDTO& comic,
     const VEXOChapterInfoDTO& chapter, const VEXOPageInfoDTO& page)
 {
+    bool stored = false;
     if (ReadHistory* row = db.getReadHistoryWithComic(comic.comicId()))
-        db.updateReadHistory(row, chapter, page);
+        stored = db.updateReadHistory(row, chapter, page);
     else
-        db.addReadHistoryWithComic(comic, chapter, page);
+        stored = db.addReadHistoryWithComic(comic, chapter, page);
 
     const QList<RecentReadInfo*> rows = db.getRecentReadInfo();
     bool matched = false;
     for (RecentReadInfo* row : rows) {
         if (row->comicId() == comic.comicId()) {
-            db.updateRecentReadInfo(row, chapter, page);
+            stored = db.updateRecentReadInfo(row, chapter, page) && stored;
             matched = true;
         }
     }
     if (matched)
-        return;
-    db.addRecentReadInfoWithComic(comic, chapter, page);
+        return stored;
+    if (!db.addRecentReadInfoWithComic(comic, chapter, page))
+        return false; // nothing to make room for
     // The list as it was before the addition, newest first: its last row is
     // the oldest.
     if (rows.size() >= kMaxRecentReads)
         db.deleteRecentReadInfo(rows.last());
+    return stored;
 }
 
 VEXOBookShelf VEXOReadHistorySaver::updatedShelfEntry(VEXOBookShelf entry, const QString& chapterId,

@@ -19,8 +19,9 @@ public:
     static constexpr int kMaxRecentReads = 30;
 
     // Upserts the comic's read history row and its recent-read row; a new
-    // recent read pushes the oldest out when 30 or more are stored.
-    static void saveReadHistoryInfo(VEXODatabaseManager& db, const VEXOComicInfoDTO& comic,
+    // recent read pushes the oldest out when 30 or more are stored. False
+    // when any of it could not be stored (what was not stays as stored).
+    static bool saveReadHistoryInfo(VEXODatabaseManager& db, const VEXOComicInfoDTO& comic,
         const VEXOChapterInfoDTO& chapter, const VEXOPageInfoDTO& page);
 
     // The shelf entry after reading the chapter: the latest-read chapter

@@ -436,8 +436,8 @@ void VEXOReadHomePageViewController::updatelatestReadChapterWithBookshelf()
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     m_bookShelf = VEXOReadHistorySaver::updatedShelfEntry(*m_bookShelf, m_chapterId,
         m_chapterInfoDTO ? m_chapterInfoDTO->name() : QString(), m_comicInfoDTO);
-    if (global.hasBookShelfManager())
-        global.bookShelfManager().updateBookshelf(*m_bookShelf);
+    if (global.hasBookShelfManager() && !global.bookShelfManager().updateBookshelf(*m_bookShelf))
+        tellReadingNotKept();
 }
 
 void VEXOReadHomePageViewController::pageLoadDidFinishedWithPage(VEXOReadComicManager* manager, const QImage& image,

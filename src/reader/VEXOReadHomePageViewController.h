@@ -147,6 +147,9 @@ private:
     void adoptManager(std::unique_ptr<VEXOReadComicManager> manager);
     void getComicInfoDTOWithData(const VEXOComicInfoDTO& comic);
     void updatelatestReadChapterWithBookshelf();
+    // The reading (its place, the recent reads, the shelf's latest-read
+    // chapter) could not be stored: told once per run.
+    void tellReadingNotKept();
     void addReadPageToList();
     void toolTucaoMenuNotication(bool hidden);
     void loadChapterAt(int chapterIndex, const QString& marker);

@@ -219,8 +219,17 @@ void VEXOReadHomePageViewController::saveReadHistoryInfo()
 {
     if (!m_comicInfoDTO || !m_chapterInfoDTO || !m_pageInfoDTO)
         return;
-    VEXOReadHistorySaver::saveReadHistoryInfo(VEXOPersistenceManager::getPersistenceManager().databaseManager(),
-        *m_comicInfoDTO, *m_chapterInfoDTO, *m_pageInfoDTO);
+    if (!VEXOReadHistorySaver::saveReadHistoryInfo(VEXOPersistenceManager::getPersistenceManager().databaseManager(),
+            *m_comicInfoDTO, *m_chapterInfoDTO, *m_pageInfoDTO))
+        tellReadingNotKept();
+}
+
+void VEXOReadHomePageViewController::tellReadingNotKept()
+{
+    // Told where the person looks next: the screen under the reader, which
+    // is about to close (or the reader itself while it stays).
+    QWidget* view = parentWidget() && m_leaving ? parentWidget() : this;
+    VEXOSaveFailure::showOncePerRun(view, QStringLiteral("阅读记录未能保存"), QStringLiteral("阅读记录保存失败"));
 }
 
 void VEXOReadHomePageViewController::backPreviousPage()

@@ -222,6 +222,17 @@ bool VEXODatabaseManager::save()
     return m_context->save();
 }
 
+// A changed row whose save failed shows its stored values again, so that
+// nothing shows as kept that is not (and no later save writes it after the
+// person was told it was not kept).
+bool VEXODatabaseManager::saveOrForgetChanges(platform::ManagedObject* row)
+{
+    if (save())
+        return true;
+    m_context->refreshObject(row);
+    return false;
+}
+
 void VEXODatabaseManager::faultWithObject(platform::ManagedObject* row)
 {
     m_context->refreshObject(row);
@@ -250,7 +261,7 @@ bool VEXODatabaseManager::insertReadHistory(const QString& comicId, const QStrin
     row->setComicId(comicId);
     row->setChapterId(chapterId);
     row->setPageId(pageId);
-    return save();
+    return saveOrDropInserted(*m_context, { row });
 }
 
 bool VEXODatabaseManager::changeReadHistory(ReadHistory* row, const QString& chapterId, const QString& pageId)
@@ -259,7 +270,7 @@ bool VEXODatabaseManager::changeReadHistory(ReadHistory* row, const QString& cha
         return false;
     row->setChapterId(chapterId);
     row->setPageId(pageId);
-    return save();
+    return saveOrForgetChanges(row);
 }
 
 // Bookshelf -----------------------------------------------------------------
@@ -395,7 +406,8 @@ RecentReadInfo* VEXODatabaseManager::insertRecentReadInfo(const PagePlace& place
     RecentReadInfo* row = insertPlace<RecentReadInfo>(place);
     row->setCoverUrl(place.coverUrl);
     row->setReadTime(nowInSeconds());
-    save();
+    if (!saveOrDropInserted(*m_context, { row }))
+        return nullptr;
     return row;
 }
 
@@ -405,7 +417,7 @@ bool VEXODatabaseManager::changeRecentReadInfo(RecentReadInfo* row, const PagePl
         return false;
     setChapterPlace(*row, place);
     row->setReadTime(nowInSeconds());
-    return save();
+    return saveOrForgetChanges(row);
 }
 
 bool VEXODatabaseManager::deleteRecentReadInfo(RecentReadInfo* row)

@@ -62,6 +62,8 @@ public:
     void faultWithObject(platform::ManagedObject* row);
 
     // Read history ------------------------------------------------------
+    // The add and the update are false when they could not be saved: an
+    // added row is dropped again, an updated one reads its stored values.
     ReadHistory* getReadHistoryWithComic(const QString& comicId);
     template <typename Comic, typename Chapter, typename Page>
     bool addReadHistoryWithComic(const Comic& comic, const Chapter& chapter, const Page& page)
@@ -109,7 +111,8 @@ public:
     bool deleteBookmark(Bookmark* row);
 
     // Recent reads ------------------------------------------------------
-    // All rows, newest readTime first.
+    // All rows, newest readTime first. The add is none and the update false
+    // when they could not be saved, with the row as the read history's.
     QList<RecentReadInfo*> getRecentReadInfo();
     RecentReadInfo* getRecentReadInfoWithComic(const QString& comicId);
     template <typename Comic, typename Chapter, typename Page>
@@ -212,6 +215,7 @@ private:
 
     bool insertReadHistory(const QString& comicId, const QString& chapterId, const QString& pageId);
     bool changeReadHistory(ReadHistory* row, const QString& chapterId, const QString& pageId);
+    bool saveOrForgetChanges(platform::ManagedObject* row);
     bool deleteBookshelfOfComic(const QString& comicId);
     Bookmark* insertBookmark(const PagePlace& place);
     RecentReadInfo* insertRecentReadInfo(const PagePlace& place);

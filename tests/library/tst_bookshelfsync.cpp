@@ -413,6 +413,50 @@ private slots:
         QVERIFY(VEXOBookshelfPendingDeletes::recordsOf(m_userId).isEmpty());
     }
 
+    // A delete the site answers without taking it (an error page, a
+    // refusal of the key) is kept like one that never reached it: the next
+    // start's sync carries it, and the comic does not come back.
+    void deleteTheSiteDoesNotTakeStaysPending_data()
+    {
+        QTest::addColumn<bool>("errorPage");
+        QTest::newRow("an error page") << true;
+        QTest::newRow("the site refuses the key") << false;
+    }
+    void deleteTheSiteDoesNotTakeStaysPending()
+    {
+        QFETCH(bool, errorPage);
+        const QStringList ids = comics(2);
+        shelf().addBookshelfList({ entry(ids[0], 100), entry(ids[1], 200) });
+        setWebShelf(ids);
+        VEXOBoolshelf* list = showList();
+        list->setIsEdit(true);
+        list->updateSort();
+        if (errorPage) {
+            devsite::FaultRule rule;
+            rule.mode = devsite::Fault::Http500;
+            m_site->setFault(QStringLiteral("ios/pad/fav.php"), rule);
+        } else {
+            user().setKey(QStringLiteral("not-a-key"));
+        }
+
+        PERSON_TAP(cellOf(ids[0])->editBtn());
+        QCOMPARE(waitForAlert(), QStringLiteral("同步失败，请检查网络设置"));
+        QCOMPARE(shelfIds(), QStringList { ids[1] });
+        QCOMPARE(VEXOBookshelfPendingDeletes::recordsOf(m_userId), QStringList { ids[0] + "|delete|100||" });
+        closeAlerts();
+
+        // The next start, with the site answering and the key good again.
+        m_site->clearFaults();
+        signIn();
+        m_site->clearRequestLog();
+        showList(false);
+        QCOMPARE(waitForAlert(), QStringLiteral("墨狐社网站没有可以同步的收藏漫画"));
+        QCOMPARE(lastRecords(), QStringLiteral("%1|delete|100||%2|add|200||").arg(ids[0], ids[1]));
+        QCOMPARE(shelfIds(), QStringList { ids[1] });
+        QCOMPARE(m_site->webShelf(m_userId), QStringList { ids[1] });
+        QVERIFY(VEXOBookshelfPendingDeletes::recordsOf(m_userId).isEmpty());
+    }
+
     // A delete sent while a sync waits for its answer has its own request:
     // the sync's answer still gets the sync's alert, the delete's none.
     void deleteDuringASync()

@@ -90,6 +90,60 @@ private slots:
         QCOMPARE(db().getBookmarkWithComic(comic.comicId).size(), 1);
     }
 
+    // Leaving the reader stores where the person was (the comic's read
+    // history and the recent reads). When that cannot be stored the screen
+    // under the reader tells it, once in the run, and the lists show
+    // nothing that is not stored; with room again the reading is kept.
+    void readingThatCannotBeStoredIsToldOncePerRun()
+    {
+        const QString kNotKept = QStringLiteral("存储空间不足，阅读记录未能保存");
+        const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).at(1));
+        QWidget under;
+        under.resize(1024, 768);
+        under.show();
+        auto readAndLeave = [&] {
+            m_disk.free();
+            m_fx.open(comic.comicId, comic.chapters.first().chapterId, testsupport::ReaderFixture::kFirstPage, &under);
+            QVERIFY(m_fx.waitForReader());
+            QVERIFY(m_fx.showMenu());
+            QVERIFY(m_disk.fill());
+            PERSON_TAP(m_fx.screen()->menuView()->backButton());
+            QTRY_VERIFY(!m_fx.screen());
+        };
+
+        readAndLeave();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(testsupport::failureNoticeProblem(&under, kNotKept).isEmpty(),
+            qPrintable(testsupport::failureNoticeProblem(&under, kNotKept)));
+        QVERIFY(!db().getRecentReadInfoWithComic(comic.comicId));
+        QVERIFY(!db().getReadHistoryWithComic(comic.comicId));
+        testsupport::hideNotice(&under);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Told once: the next reading that cannot be stored is not told
+        // again.
+        readAndLeave();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!platform::ProgressHUD::HUDForView(&under));
+        QVERIFY(!db().getRecentReadInfoWithComic(comic.comicId));
+
+        // Room again: the reading is kept.
+        QVERIFY(m_disk.free());
+        m_fx.open(comic.comicId, comic.chapters.first().chapterId, testsupport::ReaderFixture::kFirstPage, &under);
+        QVERIFY(m_fx.waitForReader());
+        QVERIFY(m_fx.showMenu());
+        PERSON_TAP(m_fx.screen()->menuView()->backButton());
+        QTRY_VERIFY(!m_fx.screen());
+        QVERIFY(!platform::ProgressHUD::HUDForView(&under));
+        QVERIFY(db().getRecentReadInfoWithComic(comic.comicId));
+        QVERIFY(db().getReadHistoryWithComic(comic.comicId));
+        VEXODatabaseManager nextStart;
+        QVERIFY(nextStart.getRecentReadInfoWithComic(comic.comicId));
+        QVERIFY(nextStart.getReadHistoryWithComic(comic.comicId));
+    }
+
     void brightnessThatCannotBeSavedIsToldAndKept()
     {
         VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();

@@ -1,0 +1,131 @@
+// The choice of background on a full disk: the home lies on a small file
+// system filled to its last byte. A theme or a wallpaper whose choice
+// cannot be stored is told with the failure mark, and the background shown
+// stays the one the next start shows; with room again the same tap takes.
+
+#include "account/VEXOThemeSkin.h"
+#include "account/VEXOZiDingYiThemeView.h"
+#include "app/VEXODockView.h"
+#include "app/VEXORootViewController.h"
+#include "common/VEXOUtility.h"
+#include "platform/Animation.h"
+#include "platform/DeviceScreen.h"
+#include "platform/ImageButton.h"
+#include "platform/ImageView.h"
+#include "platform/ProgressHUD.h"
+#include "platform/TabletWindow.h"
+#include "state/VEXOAppGlobalData.h"
+#include "state/VEXOAppStatus.h"
+#include "store/VEXOPersistenceManager.h"
+#include "support/NoticeCheck.h"
+#include "support/Person.h"
+#include "support/SmallDisk.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <memory>
+
+class TestThemeFullDisk : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestHome> m_home;
+    testsupport::SmallDisk m_disk;
+    std::unique_ptr<platform::TabletWindow> m_window;
+    VEXORootViewController* m_root = nullptr;
+
+    static QString storedBackground()
+    {
+        const std::optional<VEXOAppStatus> stored = VEXOAppGlobalData::loadAppStatus();
+        return stored ? stored->backgroundString() : QString();
+    }
+
+    // A wallpaper of that name as the theme strip writes one.
+    static bool addWallpaper(const QString& fileName)
+    {
+        QDir().mkpath(VEXOUtility::getUserWallPapersDirectory());
+        QDir().mkpath(VEXOUtility::getUserWallPapersDirectoryTem());
+        QImage picture(1024, 768, QImage::Format_RGB32);
+        picture.fill(QColor(200, 60, 60));
+        return picture.save(VEXOUtility::getUserWallPapersDirectory() + fileName, "PNG")
+            && picture.scaled(160, 120).save(VEXOUtility::getUserWallPapersDirectoryTem() + fileName, "PNG");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_home = std::make_unique<testsupport::TestHome>();
+        if (!m_disk.mount(m_home->path(), 8 * 1024))
+            QSKIP("cannot mount a small file system here");
+        platform::setAnimationTimeScale(0);
+    }
+
+    void init()
+    {
+        m_disk.free();
+        platform::DeviceScreen::mainScreen().setOrientation(platform::Orientation::LandscapeRight);
+        VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
+        status.setAppOpenCount(2);
+        status.setBackgroundString(QStringLiteral("one"));
+        QVERIFY(VEXOAppGlobalData::shareAppGlobalData().saveAppStatus());
+        m_window = std::make_unique<platform::TabletWindow>();
+        m_root = new VEXORootViewController;
+        m_window->setRootView(m_root);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_disk.free();
+        m_window.reset();
+        m_root = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void choiceThatCannotBeStoredIsToldAndNotShown_data()
+    {
+        QTest::addColumn<bool>("wallpaper");
+        QTest::newRow("a theme") << false;
+        QTest::newRow("an own wallpaper") << true;
+    }
+    void choiceThatCannotBeStoredIsToldAndNotShown()
+    {
+        QFETCH(bool, wallpaper);
+        const QString kNotKept = QStringLiteral("存储空间不足，背景未能保存");
+        const QString fileName = QStringLiteral("2026-01-02 03:04:05 006.png");
+        QVERIFY(addWallpaper(fileName));
+        PERSON_TAP(m_root->dockView()->button(110));
+        VEXOThemeSkin* strip = m_root->themeSkin();
+        QVERIFY(strip);
+        QCOMPARE(strip->wallpaperCount(), 1);
+        QWidget* choice = wallpaper ? static_cast<QWidget*>(strip->wallpaperTile(0)->imageView())
+                                    : static_cast<QWidget*>(strip->themeButton(2));
+        const QString name = wallpaper ? fileName : QStringLiteral("three");
+        const QString picture
+            = wallpaper ? VEXOUtility::getUserWallPapersDirectory() + fileName : QStringLiteral("bigthree.jpg");
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
+        QVERIFY(m_disk.fill());
+
+        PERSON_TAP(choice);
+        QVERIFY2(testsupport::failureNoticeProblem(m_root, kNotKept).isEmpty(),
+            qPrintable(testsupport::failureNoticeProblem(m_root, kNotKept)));
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
+        QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString(), QStringLiteral("one"));
+        QCOMPARE(storedBackground(), QStringLiteral("one"));
+        testsupport::hideNotice(m_root);
+
+        // Room again: the same tap shows and keeps it.
+        QVERIFY(m_disk.free());
+        PERSON_TAP(choice);
+        QCOMPARE(m_root->backgroundPicture(), picture);
+        QVERIFY(!platform::ProgressHUD::HUDForView(m_root));
+        QCOMPARE(storedBackground(), name);
+    }
+};
+
+QTEST_MAIN(TestThemeFullDisk)
+#include "tst_themefulldisk.moc"
