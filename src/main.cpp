@@ -1,4 +1,5 @@
 #include "app/VEXOAppDelegate.h"
+#include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
 #include "platform/UrlSchemeRegistration.h"
 #include "platform/TabletWindow.h"
@@ -10,6 +11,9 @@
 
 int main(int argc, char* argv[])
 {
+    // A desktop without a session bus: the app runs without one rather than
+    // launch one (see platform::SessionBus).
+    platform::SessionBus::keepFromLaunchingOne();
     // No shared GL context at start (Qt::AA_ShareOpenGLContexts): it would
     // load the GL driver, and with a software driver its compiler, before the
     // first frame, for the web views alone. The web engine, loaded with the

@@ -143,18 +143,13 @@ bool VEXOAppDelegate::didFinishLaunching()
     m_window = new platform::TabletWindow;
     m_window->installEventFilter(this);
 
-    // 6. The object store, before the global data, which reads it.
-    VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile());
-    m_launchSteps << QStringLiteral("object store");
-
-    // 7. The global data, and one more start counted. The login key waits
-    // for the first frame: the secret store may have to start the system
-    // keychain first (a session bus launched on demand), and nothing in the
-    // first frame needs the key.
+    // 7. The global data's records (the app status and the user), and one
+    // more start counted. The object store (6) waits for the first frame
+    // (see openStore): nothing the first frame shows reads it. The login key
+    // waits for the first frame too: the secret store may have to start the
+    // system keychain first, and nothing in the first frame needs the key.
     VEXOAppGlobalData::readLoginKeyLater();
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
-    if (!global.hasBookShelfManager())
-        VEXOBookShelfManager::installInto(global, VEXOPersistenceManager::getPersistenceManager());
     m_appStatus = &global.appStatus();
     // Files found empty are lost records only where the app has run before.
     platform::LocalDataLosses::shared().setHomeRanBefore(m_appStatus->appOpenCount() > 0);
@@ -167,9 +162,68 @@ bool VEXOAppDelegate::didFinishLaunching()
     VEXOUserConfig::shareUserConfigInstance();
     prefetchBackground(m_appStatus->backgroundString());
 
-    // 8. The download engine, before any screen; its notices go to the
-    // status bar. Pages scrambled with numbers since lost are noise: their
-    // chapters go back to be downloaded again first.
+    // 10. The root screen in the window, shown.
+    m_rootViewController = new VEXORootViewController;
+    m_window->setRootView(m_rootViewController);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    m_launchSteps << QStringLiteral("root screen");
+
+    // 11. Once the first frame is on the screen: the window's first
+    // exposure draws it, and what is queued then runs after that. A
+    // person's first touch or key comes after it in any case (see
+    // eventFilter).
+    if (QWindow* handle = m_window->windowHandle())
+        handle->installEventFilter(this);
+    m_firstFrameFallback.setSingleShot(true);
+    connect(&m_firstFrameFallback, &QTimer::timeout, this, &VEXOAppDelegate::afterFirstFrame);
+    m_firstFrameFallback.start(1000);
+    qCInfo(lcAppDelegate) << "start-up done";
+    return true;
+}
+
+void VEXOAppDelegate::afterFirstFrame()
+{
+    if (m_firstFrameDone)
+        return;
+    m_firstFrameDone = true;
+    m_firstFrameFallback.stop();
+    if (QWindow* handle = m_window ? m_window->windowHandle() : nullptr)
+        handle->removeEventFilter(this);
+    openStore();
+    // Records lost or set aside at start (and later) are told once.
+    new VEXOLocalDataNotice(this);
+    // 9. The rating prompt on exactly the twentieth start, once the window
+    // is there to carry it.
+    if (m_appStatus->appOpenCount() == 20)
+        showRatingPrompt();
+    platform::FirstFrame::release();
+    VEXOAppGlobalData::shareAppGlobalData().saveAppStatus();
+    emit firstFrameShown();
+    if (VEXOAppGlobalData::shareAppGlobalData().readLoginKey()) {
+        m_launchSteps << QStringLiteral("login key");
+        // The user view shows the stored user now that its key is known.
+        if (VEXOAppGlobalData::shareAppGlobalData().user().isLogin())
+            platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+    }
+    autoLogin();
+}
+
+void VEXOAppDelegate::openStore()
+{
+    // 6. The object store, before the shelf and the download rows, which
+    // read it.
+    VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile());
+    m_launchSteps << QStringLiteral("object store");
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    if (!global.hasBookShelfManager())
+        VEXOBookShelfManager::installInto(global, VEXOPersistenceManager::getPersistenceManager());
+    m_launchSteps << QStringLiteral("bookshelf");
+
+    // 8. The download engine, before any screen that reaches it; its
+    // notices go to the status bar. Pages scrambled with numbers since lost
+    // are noise: their chapters go back to be downloaded again first.
     {
         VEXODatabaseManager db;
         // Chapters on disk whose rows were lost with the store are listed
@@ -188,53 +242,8 @@ bool VEXOAppDelegate::didFinishLaunching()
     // until read (status-bar notices are off while purchases are).
     connect(m_dlm, &VEXODownloadManager::diskFull, this,
         [](const QString& text) { VEXOUtility::requestAtlerMessage(text, QStringLiteral("温馨提醒"), nullptr); });
-    m_launchSteps << QStringLiteral("download manager");
-
-    // 10. The root screen in the window, shown.
-    m_rootViewController = new VEXORootViewController;
-    m_window->setRootView(m_rootViewController);
     m_dlm->setRootView(m_rootViewController);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-    m_launchSteps << QStringLiteral("root screen");
-    // Records lost or set aside so far (and later) are told once.
-    new VEXOLocalDataNotice(this);
-
-    // 9. The rating prompt on exactly the twentieth start, once the window
-    // is there to carry it.
-    if (m_appStatus->appOpenCount() == 20)
-        showRatingPrompt();
-
-    // 11. Once the first frame is on the screen: the window's first
-    // exposure draws it, and what is queued then runs after that.
-    if (QWindow* handle = m_window->windowHandle())
-        handle->installEventFilter(this);
-    m_firstFrameFallback.setSingleShot(true);
-    connect(&m_firstFrameFallback, &QTimer::timeout, this, &VEXOAppDelegate::afterFirstFrame);
-    m_firstFrameFallback.start(1000);
-    qCInfo(lcAppDelegate) << "start-up done";
-    return true;
-}
-
-void VEXOAppDelegate::afterFirstFrame()
-{
-    if (m_firstFrameDone)
-        return;
-    m_firstFrameDone = true;
-    m_firstFrameFallback.stop();
-    if (QWindow* handle = m_window ? m_window->windowHandle() : nullptr)
-        handle->removeEventFilter(this);
-    platform::FirstFrame::release();
-    VEXOAppGlobalData::shareAppGlobalData().saveAppStatus();
-    emit firstFrameShown();
-    if (VEXOAppGlobalData::shareAppGlobalData().readLoginKey()) {
-        m_launchSteps << QStringLiteral("login key");
-        // The user view shows the stored user now that its key is known.
-        if (VEXOAppGlobalData::shareAppGlobalData().user().isLogin())
-            platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
-    }
-    autoLogin();
+    m_launchSteps << QStringLiteral("download manager");
 }
 
 void VEXOAppDelegate::prefetchBackground(const QString& chosen)

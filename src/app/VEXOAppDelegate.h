@@ -147,10 +147,14 @@ protected:
 
 private:
     void sendStartupRequests();
-    // What start-up leaves until the window has shown its first frame:
-    // the start counted on disk, the stored login key and the auto-login.
-    // Runs once.
+    // What start-up leaves until the window has shown its first frame (or
+    // until a person's first touch or key, should one come sooner): the
+    // object store with what reads it, the notice of lost records, the
+    // rating prompt, the start counted on disk, the stored login key and the
+    // auto-login. Runs once.
     void afterFirstFrame();
+    // The object store, the shelf and the download engine, in this order.
+    void openStore();
     void autoLoginAnswered(const QString& error);
     void checkVersionAnswered(const QString& error);
     void showRatingPrompt();

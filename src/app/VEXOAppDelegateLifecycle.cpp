@@ -84,10 +84,26 @@ void VEXOAppDelegate::cancelAllDownloads()
 
 bool VEXOAppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle() && !m_firstFrameDone
-        && m_window->windowHandle()->isExposed()) {
-        // Queued: the exposure draws and shows the first frame first.
-        QTimer::singleShot(0, this, &VEXOAppDelegate::afterFirstFrame);
+    if (m_window && watched == m_window->windowHandle() && !m_firstFrameDone) {
+        switch (event->type()) {
+        case QEvent::Expose:
+            // Queued: the exposure draws and shows the first frame first.
+            if (m_window->windowHandle()->isExposed())
+                QTimer::singleShot(0, this, &VEXOAppDelegate::afterFirstFrame);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+            // A person who acts before that queued call finds the start
+            // done: the store, the shelf and the download engine are there.
+            afterFirstFrame();
+            break;
+        default:
+            break;
+        }
     }
     // A minimised window is an app in the background.
     if (watched == m_window && event->type() == QEvent::WindowStateChange) {

@@ -21,6 +21,7 @@
 #include "platform/Animation.h"
 #include "platform/BrightnessVeil.h"
 #include "platform/DeviceScreen.h"
+#include "platform/FirstFrame.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewStyle.h"
@@ -124,8 +125,12 @@ VEXORootViewController::VEXORootViewController(QWidget* parent)
     const QString chosen = VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString();
     updateBackground(chosen.isEmpty() ? QStringLiteral("one") : chosen);
 
-    // 9. The shelf badge counts itself.
-    center.postNotification(kBookshelfCountChange, this);
+    // 9. The shelf badge counts itself, from the object store, which
+    // start-up opens once the first frame is out.
+    platform::FirstFrame::whenShown([root = QPointer<VEXORootViewController>(this)] {
+        if (root)
+            platform::NotificationCenter::defaultCenter().postNotification(kBookshelfCountChange, root);
+    });
 
     // 10. The welcome pager at the first start.
     if (VEXOAppGlobalData::shareAppGlobalData().appStatus().appOpenCount() == 1)

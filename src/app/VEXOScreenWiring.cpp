@@ -8,6 +8,7 @@
 #include "common/VEXOScreenMakers.h"
 #include "library/VEXODownloadManager.h"
 #include "library/VEXODownloadRepair.h"
+#include "platform/FirstFrame.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "reader/VEXOReaderPanels.h"
 #include "state/VEXOAppGlobalData.h"
@@ -46,11 +47,14 @@ namespace VEXOScreenWiring {
 
 void wireScreens()
 {
-    // The shelf manager needs the object store, which start-up opens first;
-    // screens reached without start-up (tests of the root screen) get it here.
-    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
-    if (!global.hasBookShelfManager())
-        VEXOBookShelfManager::installInto(global, VEXOPersistenceManager::getPersistenceManager());
+    // The shelf manager needs the object store, which start-up opens once
+    // the first frame is out, before anything can reach the shelf; screens
+    // reached without start-up (tests of the root screen) get it here, then.
+    platform::FirstFrame::whenShown([] {
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        if (!global.hasBookShelfManager())
+            VEXOBookShelfManager::installInto(global, VEXOPersistenceManager::getPersistenceManager());
+    });
 
     VEXOScreenMakers::setUserRootViewMaker([](const QRect& frame) -> QWidget* {
         return new VEXOUserRootView(frame);

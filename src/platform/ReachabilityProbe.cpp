@@ -1,5 +1,6 @@
 #include "platform/ReachabilityProbe.h"
 
+#include "platform/FirstFrame.h"
 #include "platform/MainThread.h"
 
 #include <QHash>
@@ -68,13 +69,26 @@ void ReachabilityProbe::stop()
 
 bool ReachabilityProbe::isProbing() const
 {
-    return !m_socket.isNull();
+    return !m_socket.isNull() || m_waitsForFirstFrame;
 }
 
 void ReachabilityProbe::probeNow()
 {
-    if (m_socket)
+    if (m_socket || m_waitsForFirstFrame)
         return;
+    // The network does not hold up the app's first frame: a probe asked
+    // before it (the home's first list) goes out once it is on the screen.
+    // Probes of worker threads never wait for it.
+    if (isMainThread() && FirstFrame::isHeld()) {
+        m_waitsForFirstFrame = true;
+        FirstFrame::whenShown([probe = QPointer<ReachabilityProbe>(this)] {
+            if (!probe)
+                return;
+            probe->m_waitsForFirstFrame = false;
+            probe->probeNow();
+        });
+        return;
+    }
     if (m_host.isEmpty() || m_port == 0) {
         // Queued, so that a caller hears the answer the same way as always.
         QMetaObject::invokeMethod(this, [this] { conclude(0); }, Qt::QueuedConnection);

@@ -57,7 +57,8 @@ public:
     void stop();
     bool isRunning() const { return m_interval.isActive(); }
 
-    // Starts one probe unless one is under way.
+    // Starts one probe unless one is under way. While the start-up holds its
+    // first frame (platform::FirstFrame) the probe waits for that frame.
     void probeNow();
     bool isProbing() const;
 
@@ -92,6 +93,7 @@ private:
     QTimer m_interval;
     QTimer m_deadline;
     QPointer<QTcpSocket> m_socket;
+    bool m_waitsForFirstFrame = false;
     bool m_hasResult = false;
     quint32 m_flags = 0;
 };

@@ -21,7 +21,10 @@
 #include "platform/WeiboClient.h"
 #include "service/NetworkReachability.h"
 #include "service/VEXOAutoLoginService.h"
+#include "store/VEXOBookShelfManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "library/VEXOBookshelfView.h"
+#include "library/VEXOBoolshelf.h"
 #include "platform/QQClient.h"
 #include "support/Person.h"
 #include "support/LocalHttpServer.h"
@@ -197,10 +200,12 @@ private slots:
             QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
         QVERIFY(QFileInfo::exists(VEXOPersistenceManager::dbFile()));
         QCOMPARE(VEXOAppGlobalData::loadAppStatus()->appOpenCount(), 1);
-        const QStringList steps = m_delegate->launchSteps();
-        QVERIFY(steps.indexOf("object store") >= 0);
-        QVERIFY(steps.indexOf("object store") < steps.indexOf("global data"));
-        QVERIFY(steps.indexOf("global data") < steps.indexOf("root screen"));
+        // The object store opens once the root screen is shown (nothing of
+        // its first frame reads it), before the shelf and the download
+        // engine, which read it.
+        QCOMPARE(m_delegate->launchSteps().mid(0, 7),
+            (QStringList { "outside services", "folders", "global data", "root screen", "object store", "bookshelf",
+                "download manager" }));
 
         // The window is the tablet screen with the root screen and, at the
         // first start, the welcome pager; no rating prompt.
@@ -336,11 +341,51 @@ private slots:
             QStringLiteral("main-thread syncs before the first frame=0 starts stored=%1").arg(before + 1));
     }
 
-    // A home that has started before gets its list before a late first
-    // frame (a display slow to show it); the list's pictures (covers, banner
-    // slides) are read, decoded and fetched only once that frame is out, so
-    // that none of it competes with the frame.
-    void homePicturesWaitForTheFirstFrame()
+    // The object store is opened only once the first frame is out: nothing
+    // the first frame shows reads it.
+    void storeOpensAfterTheFirstFrame()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { "--first-frame" });
+        // The stand-in site answers the child from this thread's loop.
+        QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).split('\n').value(2),
+            QStringLiteral("store open at the first frame=0 after it=1"));
+    }
+
+    // A person who taps the shelf entry before the (late) first frame has
+    // left the start's store work behind finds the shelf with its comics.
+    void shelfTappedAtOnceIsShown()
+    {
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        if (!global.hasBookShelfManager())
+            VEXOBookShelfManager::installInto(global, VEXOPersistenceManager::getPersistenceManager());
+        for (const char* id : { "101", "102" }) {
+            if (global.bookShelfManager().getBookshelfWithComicId(id))
+                continue;
+            VEXOBookShelf entry;
+            entry.setComicId(id);
+            entry.setComicName(QStringLiteral("书架上的漫画 %1").arg(id));
+            QVERIFY(global.bookShelfManager().addBookshelf(entry));
+        }
+        const qsizetype stored = global.bookShelfManager().getAllBookshelf().size();
+        QVERIFY(stored >= 2);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { "--shelf-tapped-at-once" });
+        QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(),
+            QStringLiteral("shelf lists=%1").arg(stored));
+    }
+
+    // A home that has started before, with a late first frame (a display
+    // slow to show it): the network probe that comes before the home's list,
+    // the list, and its pictures (covers, banner slides: read, decoded and
+    // fetched) all wait for that frame, so that none of it competes with
+    // the frame; then they come.
+    void homeNetworkWaitsForTheFirstFrame()
     {
         QVERIFY(VEXOAppGlobalData::loadAppStatus()->appOpenCount() > 0);
         QProcess child;
@@ -348,7 +393,7 @@ private slots:
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(),
-            QStringLiteral("home list at the first frame=1 pictures asked before it=0 after it=1"));
+            QStringLiteral("home list asked before the first frame=0 after it=1 pictures asked before it=0 after it=1"));
     }
 
     void autoLoginAnswers_data()
@@ -828,7 +873,20 @@ class FirstFrameWatch : public QObject {
 public:
     bool exposed = false;
     bool keyAtFirstFrame = false;
+    bool storeOpenAtFirstFrame = false;
     int syncsBeforeFirstFrame = -1;
+
+    // Whether this process holds the object store's file open.
+    static bool storeIsOpen()
+    {
+        const QString store = QFileInfo(VEXOPersistenceManager::dbFile()).canonicalFilePath();
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+            if (!store.isEmpty() && QFileInfo(fds.filePath(fd)).symLinkTarget() == store)
+                return true;
+        }
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -837,6 +895,7 @@ protected:
             && static_cast<QWindow*>(watched)->isExposed()) {
             exposed = true;
             keyAtFirstFrame = VEXOAppGlobalData::shareAppGlobalData().user().key().has_value();
+            storeOpenAtFirstFrame = storeIsOpen();
             s_countingSyncs = false;
             syncsBeforeFirstFrame = s_mainThreadSyncs;
         }
@@ -868,15 +927,37 @@ static int firstFrameStart(int argc, char* argv[])
     const std::optional<VEXOAppStatus> stored = VEXOAppGlobalData::loadAppStatus();
     std::printf("main-thread syncs before the first frame=%d starts stored=%d\n", watch.syncsBeforeFirstFrame,
         stored ? stored->appOpenCount() : -1);
+    std::printf("store open at the first frame=%d after it=%d\n", watch.storeOpenAtFirstFrame ? 1 : 0,
+        FirstFrameWatch::storeIsOpen() ? 1 : 0);
+    return 0;
+}
+
+// A start in its own process whose window is slow to show its first frame,
+// where a person taps the dock's shelf entry at once: prints how many comics
+// the shelf then lists.
+static int shelfTappedAtOnceStart(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    platform::setAnimationTimeScale(0);
+    LateFirstFrame late;
+    VEXOAppDelegate delegate;
+    delegate.didFinishLaunching();
+    if (!person::tap(platform::viewWithTag(delegate.rootViewController(), 105)))
+        return 1;
+    const VEXOBoolshelf* shelf = nullptr;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(shelf = delegate.rootViewController()->findChild<VEXOBoolshelf*>()) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::printf("shelf lists=%d\n", shelf ? int(shelf->bookshelfArray().size()) : -1);
     return 0;
 }
 
 #ifdef INKFOX_HAVE_DEVSITE
 // A start in its own process, with its own stand-in site, whose window is
 // slow to show the first frame (no exposure reaches it: the start-up's
-// fallback takes the frame as shown). Prints whether the home had its list
-// at the first frame, and whether the site was asked for pictures before
-// and after that frame.
+// fallback takes the frame as shown). Prints whether the site was asked for
+// the home's list and for pictures before and after that frame.
 static int lateFirstFrameStart(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -890,19 +971,16 @@ static int lateFirstFrameStart(int argc, char* argv[])
     LateFirstFrame late;
     VEXOAppDelegate delegate;
     qint64 firstFrameAt = 0;
-    qsizetype rowsAtFirstFrame = -1;
-    QObject::connect(&delegate, &VEXOAppDelegate::firstFrameShown, &delegate, [&] {
-        firstFrameAt = QDateTime::currentMSecsSinceEpoch();
-        const auto* home = delegate.rootViewController()->findChild<VEXORecommentView*>();
-        rowsAtFirstFrame = home ? home->list().size() : -1;
-    });
+    QObject::connect(&delegate, &VEXOAppDelegate::firstFrameShown, &delegate,
+        [&] { firstFrameAt = QDateTime::currentMSecsSinceEpoch(); });
     delegate.didFinishLaunching();
-    const auto picturesAsked = [&site, &firstFrameAt](bool beforeTheFrame) {
+    const auto asked = [&site, &firstFrameAt](const QString& path, bool beforeTheFrame) {
         int n = 0;
         for (const devsite::RequestRecord& r : site.requestLog())
-            n += r.path.startsWith(QLatin1String("img/")) && (r.timeMs < firstFrameAt) == beforeTheFrame;
+            n += r.path.startsWith(path) && (firstFrameAt == 0 || r.timeMs < firstFrameAt) == beforeTheFrame;
         return n;
     };
+    const auto picturesAsked = [&asked](bool beforeTheFrame) { return asked(QStringLiteral("img/"), beforeTheFrame); };
     QElapsedTimer waited;
     waited.start();
     while (firstFrameAt == 0 && waited.elapsed() < 10000)
@@ -910,8 +988,9 @@ static int lateFirstFrameStart(int argc, char* argv[])
     waited.restart();
     while (picturesAsked(false) == 0 && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::printf("home list at the first frame=%d pictures asked before it=%d after it=%d\n",
-        rowsAtFirstFrame > 0 ? 1 : 0, picturesAsked(true), picturesAsked(false) > 0 ? 1 : 0);
+    const QString list = QStringLiteral("ios/pad/list.php");
+    std::printf("home list asked before the first frame=%d after it=%d pictures asked before it=%d after it=%d\n",
+        asked(list, true), asked(list, false) > 0 ? 1 : 0, picturesAsked(true), picturesAsked(false) > 0 ? 1 : 0);
     return 0;
 }
 #endif
@@ -922,6 +1001,8 @@ int main(int argc, char* argv[])
         return secondStart(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--first-frame") == 0)
         return firstFrameStart(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--shelf-tapped-at-once") == 0)
+        return shelfTappedAtOnceStart(argc, argv);
 #ifdef INKFOX_HAVE_DEVSITE
     if (argc > 1 && qstrcmp(argv[1], "--late-first-frame") == 0)
         return lateFirstFrameStart(argc, argv);
