@@ -281,6 +281,15 @@ private slots:
         const QStringList stripLines = menu->tucaoMesLabel()->visibleLines();
         QCOMPARE(stripLines.size(), 1);
         QVERIFY2(stripLines.first().endsWith(QStringLiteral("  ") + pageText), qPrintable(stripLines.first()));
+        // Whatever the title's mix of characters: every cut of the long
+        // name, as the reader sets the strip's line when a page changes.
+        for (qsizetype length = 1; length <= kLongText.size(); ++length) {
+            const QString title = kLongText.left(length) + QStringLiteral("-") + kLongText.right(length);
+            reader->comicViewManager()->updateTucaoMenuWithBasicMes(title, pageText, 0);
+            const QString shown = menu->tucaoMesLabel()->visibleLines().value(0);
+            QVERIFY2(shown.endsWith(QStringLiteral("  ") + pageText),
+                qPrintable(QStringLiteral("%1: \"%2\" shows as \"%3\"").arg(name, title, shown)));
+        }
         LOOK(reader, name + QStringLiteral("-strip"));
 
         // A bubble of one line of text in landscape: in portrait the page
