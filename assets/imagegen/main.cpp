@@ -600,7 +600,9 @@ void buildCatalogue()
     });
     add("readhelpzoom.png", 391, 131, [](QPainter& p, const QRectF& r) { scenes::hint(p, r, Icon::Zoom, QStringLiteral("双击页面放大，再次双击还原")); });
     add("readhelpup.png", 230, 155, [](QPainter& p, const QRectF& r) { scenes::hint(p, r, Icon::Tap, QStringLiteral("轻点页面，显示或隐藏菜单")); });
-    add("readhelpBtn.png", 373, 155, [](QPainter& p, const QRectF& r) { scenes::hint(p, r, Icon::Check, QStringLiteral("我知道了，开始阅读")); });
+    // The help's closing button and a card beside it share this picture:
+    // the words are the button's title, so the card does not repeat them.
+    add("readhelpBtn.png", 373, 155, [](QPainter& p, const QRectF& r) { scenes::hint(p, r, Icon::Check, QString()); });
     add("readhelptucao.png", 280, 187, [](QPainter& p, const QRectF& r) {
         // The card keeps clear of the lower right, where the page-comment
         // menu's holder lies under the help in both orientations, and an

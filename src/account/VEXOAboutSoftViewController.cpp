@@ -95,7 +95,10 @@ VEXOAboutSoftViewController::VEXOAboutSoftViewController(QWidget* parent)
     m_topView->setDelegate(this);
 
     auto* box = new AboutBox(this);
-    box->setGeometry(30, 85, 479, 497);
+    // The box holds the labels and ends above the framed text view, so that
+    // the two frames stand one under the other instead of one over the
+    // other.
+    box->setGeometry(30, 85, 479, 230);
 
     const bool purchasesOff = VEXOAppGlobalData::shareAppGlobalData().appStatus().fromAppStore() == 1;
     const QColor heading(10, 10, 10);
@@ -126,7 +129,7 @@ VEXOAboutSoftViewController::VEXOAboutSoftViewController(QWidget* parent)
     }
 
     m_textView = new QPlainTextEdit(this);
-    m_textView->setGeometry(30, 315, 479, 267);
+    m_textView->setGeometry(30, 325, 479, 257);
     m_textView->setReadOnly(true);
     m_textView->setFont(platform::Fonts::helveticaBold(15));
     m_textView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: rgb(148, 148, 148);"

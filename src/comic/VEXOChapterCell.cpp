@@ -10,6 +10,7 @@
 #include "platform/ImageLibrary.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "platform/TextFit.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -113,8 +114,14 @@ VEXOChapterCell::Frames VEXOChapterCell::framesFor(const QString& name, const QS
     const QSize button = platform::ImageLibrary::image(QStringLiteral("downloadtabledown")).size();
     Frames f;
     f.badge = centred(1, QSize(16, 16), height);
-    f.name = centred(18, measured(name, 18, portrait ? 150 : 200), height);
-    f.page = centred(portrait ? 200 : 275, measured(pageText, 16, portrait ? 100 : 150), height);
+    // A text taller than the row keeps to the row: its label shows the lines
+    // that fit and cuts the last.
+    const auto inRow = [height](QSize size) {
+        size.setHeight(qMin(size.height(), height));
+        return size;
+    };
+    f.name = centred(18, inRow(measured(name, 18, portrait ? 150 : 200)), height);
+    f.page = centred(portrait ? 200 : 275, inRow(measured(pageText, 16, portrait ? 100 : 150)), height);
     f.downButton = centred(portrait ? 320 : 500, button, height);
     f.readButton = centred(f.downButton.x() + button.width() + (portrait ? 15 : 25), button, height);
     return f;
@@ -147,8 +154,9 @@ void VEXOChapterCell::layoutSubviews()
 
     const Frames f = framesFor(row.name(), m_pageCount, m_chapterCellOrientation, height());
     m_deleyAndBuyImage->setGeometry(f.badge);
-    m_chapterName->setGeometry(f.name);
-    m_chapterPage->setGeometry(f.page);
+    const bool portrait = isPortrait(m_chapterCellOrientation);
+    m_chapterName->setGeometry(platform::frameWithin(m_chapterName, QRect(f.name.x(), 0, portrait ? 150 : 200, height())));
+    m_chapterPage->setGeometry(platform::frameWithin(m_chapterPage, QRect(f.page.x(), 0, portrait ? 100 : 150, height())));
     m_downButton->setGeometry(f.downButton);
     m_readButton->setGeometry(f.readButton);
 }

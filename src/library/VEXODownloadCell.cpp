@@ -6,6 +6,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
+#include "platform/TextFit.h"
 
 #include <QFontMetricsF>
 
@@ -29,6 +30,7 @@ VEXODownloadCell::VEXODownloadCell(const QString& reuseIdentifier, QWidget* pare
 {
     QWidget* content = contentView();
     m_chapterName = label(18, kNameColour, content);
+    m_chapterName->setNumberOfLines(0);
     m_chapterInfo = label(16, kInfoColour, content);
     m_downloadState = label(16, kInfoColour, content);
     m_optionBtn = new platform::ImageButton(content);
@@ -52,13 +54,13 @@ void VEXODownloadCell::updateChapterData()
     const qreal h = height();
     m_spaceImageView->setGeometry(QRectF(0, h - 1.5, w, 1.5).toRect());
 
-    // The name as wide as it needs, at most 150, cut at its end beyond.
-    m_chapterName->setText(chapter.name());
-    const qreal nameWidth = qMin<qreal>(150, QFontMetricsF(m_chapterName->font()).horizontalAdvance(chapter.name()));
-    m_chapterName->setGeometry(QRectF(13, 0, nameWidth + 5, 45).toRect());
-
     const bool portrait = platform::isPortrait(m_downloadDetailCellOrientation);
     const QRectF info(portrait ? 180 : 240, 0, 80, 45);
+
+    // The name takes the room up to the size column: wrapped to the lines
+    // that fit the row, the last cut with "...".
+    m_chapterName->setText(chapter.name());
+    m_chapterName->setGeometry(platform::frameWithin(m_chapterName, QRectF(13, 0, info.left() - 13 - 5, h).toRect()));
     m_chapterInfo->setGeometry(info.toRect());
     m_chapterInfo->setText(
         VEXOCountText::downloadChapterPagesAndSize(chapter.downloadImageCount(), chapter.downloadImageSize()));

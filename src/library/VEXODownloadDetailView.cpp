@@ -327,7 +327,14 @@ void VEXODownloadDetailView::layoutForOrientation()
     m_chapterBand->setGeometry(band.toRect());
     const QRectF bandButton(band.right() - 35, band.top() + (band.height() - 22) / 2, 25, 22);
     m_sortBtn->setGeometry(bandButton.toRect());
-    m_allChapterBeginDownloadBtn->setGeometry(bandButton.toRect());
+    // The start-all button's picture carries its words: it is drawn at its
+    // own size at the band's right end, not squeezed into the sort
+    // button's place.
+    const QSizeF picture = m_allChapterBeginDownloadBtn->backgroundImage(platform::ImageButton::State::Normal)
+                               .deviceIndependentSize();
+    m_allChapterBeginDownloadBtn->setGeometry(QRectF(band.right() - 10 - picture.width(),
+        band.top() + (band.height() - picture.height()) / 2, picture.width(), picture.height())
+                                                  .toRect());
     m_chapterListTableView->setGeometry(
         QRectF(band.left(), band.bottom(), band.width(), qMax<qreal>(0, height() - band.bottom())).toRect());
 }

@@ -97,6 +97,56 @@ void TucaoView::setOpacity(qreal opacity)
     update();
 }
 
+qreal TucaoView::layOutText(QTextLayout& layout, qreal* scale) const
+{
+    // Centred lines, wrapped at word boundaries, at most 20 of them. The
+    // bubble is pinned to a rectangle of the page image, so it shrinks with
+    // the page (a portrait screen shows the page narrower); its text shrinks
+    // with it, as a zoomed page's would, instead of losing its last words.
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const auto layOut = [&](qreal width) {
+        layout.beginLayout();
+        qreal height = 0;
+        int lines = 0;
+        while (lines < kMaximumLines) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            ++lines;
+        }
+        layout.endLayout();
+        return height;
+    };
+    *scale = 1;
+    qreal height = layOut(width());
+    while (height * *scale > this->height() + 0.5 && *scale > kSmallestScale) {
+        *scale = std::max(kSmallestScale, *scale * 0.9);
+        height = layOut(width() / *scale);
+    }
+    return height;
+}
+
+QRectF TucaoView::textRect() const
+{
+    QTextLayout layout(m_tucao.content(), font());
+    qreal scale = 1;
+    const qreal height = layOutText(layout, &scale);
+    qreal right = 0;
+    qreal left = width() / scale;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QRectF line = layout.lineAt(i).naturalTextRect();
+        left = std::min(left, line.left());
+        right = std::max(right, line.right());
+    }
+    const qreal top = std::max<qreal>(0, (this->height() / scale - height) / 2);
+    return QRectF(left * scale, top * scale, std::max<qreal>(0, right - left) * scale, height * scale);
+}
+
 void TucaoView::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
@@ -107,25 +157,11 @@ void TucaoView::paintEvent(QPaintEvent* event)
     painter.fillRect(rect(), QColor(255, 235, 205, int(0.8 * 255)));
     painter.setPen(Qt::black);
     painter.setFont(font());
-    // Centred lines, wrapped at word boundaries, at most 20 of them.
     QTextLayout layout(m_tucao.content(), font());
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal height = 0;
-    int lines = 0;
-    while (lines < kMaximumLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width());
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        ++lines;
-    }
-    layout.endLayout();
-    const qreal top = std::max<qreal>(0, (this->height() - height) / 2);
+    qreal scale = 1;
+    const qreal height = layOutText(layout, &scale);
     painter.setClipRect(rect());
+    painter.scale(scale, scale);
+    const qreal top = std::max<qreal>(0, (this->height() / scale - height) / 2);
     layout.draw(&painter, QPointF(0, top));
 }

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace platform {
@@ -12,7 +13,8 @@ class LongPressGestureRecognizer;
 }
 
 // One page comment laid over the page: its text, centred, on a light
-// orange ground, in the system font at 11 points, at most 20 lines. The
+// orange ground, in the system font at 11 points (smaller in a bubble too
+// small for it, as the bubble shrinks with the page), at most 20 lines. The
 // record keeps its rectangle in page-image pixels; the bubble's frame is
 // given in the coordinates of whatever it lies on (the zoomed page, or the
 // editor's screen).
@@ -26,6 +28,8 @@ public:
     explicit TucaoView(const VEXOTucao& tucao, QWidget* parent = nullptr);
 
     static constexpr int kMaximumLines = 20;
+    // The least a bubble's text shrinks to fit its bubble.
+    static constexpr qreal kSmallestScale = 0.4;
     static QFont contentFont();
 
     const VEXOTucao& tucao() const { return m_tucao; }
@@ -54,11 +58,17 @@ public:
     // bubble itself: the page under it may be fading through an effect.
     qreal opacity() const { return m_opacity; }
     void setOpacity(qreal opacity);
+    // Where the text is drawn, in the bubble's coordinates.
+    QRectF textRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Lays the text out for the bubble's size; `scale` is what it is drawn
+    // at. Returns the height of its lines before scaling.
+    qreal layOutText(QTextLayout& layout, qreal* scale) const;
+
     VEXOTucao m_tucao;
     QString m_pageId;
     qreal m_opacity = 1;

@@ -1,6 +1,7 @@
 #include "reader/VEXOHelpView.h"
 
 #include "platform/Animation.h"
+#include "platform/Fonts.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/ViewTag.h"
@@ -43,6 +44,12 @@ VEXOHelpView::VEXOHelpView(const QRect& frame, QWidget* parent)
     }
     m_displayMenuBtn = new platform::ImageButton(this);
     m_displayMenuBtn->setBackgroundImageNamed(QStringLiteral("readhelpBtn.png"));
+    // The picture is also a card beside the button, so the words are the
+    // button's own, under the picture's tick.
+    m_displayMenuBtn->setTitle(QStringLiteral("我知道了，开始阅读"));
+    m_displayMenuBtn->setTitleColor(Qt::white);
+    m_displayMenuBtn->setFont(platform::Fonts::helveticaBold(20));
+    m_displayMenuBtn->setTitleEdgeInsets(QMargins(20, 91, 20, 12));
     m_displayMenuBtn->setGeometry(portrait ? QRect(197, 536, 373, 155) : QRect(350, 231, 373, 155));
     platform::setTag(m_displayMenuBtn, 2503);
     connect(m_displayMenuBtn, &QAbstractButton::clicked, this, &VEXOHelpView::displayMenuBtnClick);

@@ -5,6 +5,7 @@
 #include "platform/BrightnessVeil.h"
 #include "platform/DeviceScreen.h"
 #include "platform/Label.h"
+#include "platform/TextFit.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
 #include "reader/VEXOComicViewManager.h"
@@ -393,7 +394,7 @@ void VEXOReadHomePageViewController::UpdateData()
     const QString pageText = QStringLiteral("%1/%2").arg(m_currentPageIndex + 1).arg(count);
     if (m_comicInfoDTO) {
         platform::Label* label = m_menuView->comicBasicInf();
-        label->setText(QFontMetrics(label->font()).elidedText(title, Qt::ElideRight, label->width()));
+        platform::setTextKeepingTail(label, title, QString());
     }
     if (count > 0) {
         m_menuView->turnPageSlider()->setEnabled(true);

@@ -7,6 +7,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageLibrary.h"
 #include "platform/Label.h"
+#include "platform/TextFit.h"
 #include "platform/ViewTag.h"
 #include "service/NetworkReachability.h"
 #include "service/Reachability.h"
@@ -155,11 +156,8 @@ void VEXOTuCaoMenuView::layoutPageLine()
     // reader looks for, so the title gives way to it.
     const int width = std::min(175, m_strip->width() - 115);
     m_tucaoMesLabel->resize(width, 21);
-    const QFontMetrics metrics(m_tucaoMesLabel->font());
     const QString tail = m_pageText.isEmpty() ? QString() : QStringLiteral("  ") + m_pageText;
-    const int titleWidth = width - metrics.horizontalAdvance(tail);
-    const QString title = titleWidth > 0 ? metrics.elidedText(m_pageTitle, Qt::ElideRight, titleWidth) : QString();
-    m_tucaoMesLabel->setText(title + tail);
+    platform::setTextKeepingTail(m_tucaoMesLabel, m_pageTitle, tail);
 }
 
 QString VEXOTuCaoMenuView::systemMessage(double batteryLevel, const QTime& time, int networkStatus)

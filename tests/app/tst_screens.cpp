@@ -82,6 +82,7 @@
 #include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
+#include "support/TextFit.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -107,66 +108,6 @@ const bool kWebViewsReady = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
 }();
-
-bool shownIn(const QWidget* view, const QWidget* window)
-{
-    return view->isVisibleTo(window) && !view->size().isEmpty();
-}
-
-// The part of `view` (in window coordinates) that its ancestors leave
-// visible.
-QRect visibleRect(const QWidget* view, const QWidget* window)
-{
-    QRect r(view->mapTo(window, QPoint(0, 0)), view->size());
-    for (const QWidget* p = view->parentWidget(); p && p != window; p = p->parentWidget())
-        r &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
-    return r & window->rect();
-}
-
-bool insideScrollContent(const QWidget* view, const QWidget* window)
-{
-    for (const QWidget* p = view->parentWidget(); p && p != window; p = p->parentWidget()) {
-        if (qobject_cast<const platform::ScrollView*>(p))
-            return true;
-    }
-    return false;
-}
-
-// Texts that a reader would see cut: a one-line text wider or taller than
-// its label or button, or a label its parents cut off.
-QStringList clippedTexts(QWidget* window)
-{
-    QStringList found;
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (!shownIn(label, window) || label->text().isEmpty() || label->wordWrap())
-            continue;
-        if (auto* l = qobject_cast<platform::Label*>(label); l && l->numberOfLines() != 1)
-            continue;
-        const QFontMetrics fm(label->font());
-        const QRect room = label->contentsRect();
-        if (fm.horizontalAdvance(label->text()) > room.width() || fm.height() > room.height() + 2)
-            found << QStringLiteral("label \"%1\" (%2x%3)").arg(label->text()).arg(room.width()).arg(room.height());
-        else if (!insideScrollContent(label, window)
-            && visibleRect(label, window) != QRect(label->mapTo(window, QPoint(0, 0)), label->size()))
-            found << QStringLiteral("label \"%1\" cut by its parents").arg(label->text());
-    }
-    for (auto* button : window->findChildren<platform::ImageButton*>()) {
-        const QString title = button->currentTitle();
-        if (!shownIn(button, window) || title.isEmpty())
-            continue;
-        const QFontMetrics fm(button->font());
-        if (fm.horizontalAdvance(title) > button->width() || fm.height() > button->height())
-            found << QStringLiteral("button \"%1\" (%2x%3)").arg(title).arg(button->width()).arg(button->height());
-    }
-    for (auto* button : window->findChildren<QAbstractButton*>()) {
-        if (qobject_cast<platform::ImageButton*>(button) || !shownIn(button, window) || button->text().isEmpty())
-            continue;
-        const QFontMetrics fm(button->font());
-        if (fm.horizontalAdvance(button->text()) + 8 > button->width())
-            found << QStringLiteral("button \"%1\" (%2 wide)").arg(button->text()).arg(button->width());
-    }
-    return found;
-}
 
 // How many of a grid of sample points differ in colour: a blank or
 // one-coloured area has very few.
@@ -250,7 +191,7 @@ class TestScreens : public QObject {
         if (!m_shots.isEmpty())
             QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
         QCOMPARE(shot.size(), platform::DeviceScreen::mainScreen().size());
-        const QStringList clipped = clippedTexts(window());
+        const QStringList clipped = testsupport::textsThatDoNotFit(window());
         QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
         checkNotices(name);
         // Every shown child of the root lies inside the window, but for the
@@ -731,7 +672,7 @@ private:
         const QImage shot = window()->grab().toImage();
         if (!m_shots.isEmpty())
             QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
-        const QStringList clipped = clippedTexts(page);
+        const QStringList clipped = testsupport::textsThatDoNotFit(page);
         QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
         checkNotices(name);
         QVERIFY2(window()->rect().contains(page->geometry()), qPrintable(name));
@@ -794,7 +735,7 @@ private:
         const QImage shot = window()->grab().toImage();
         if (!m_shots.isEmpty())
             QVERIFY(shot.save(QDir(m_shots).filePath(name + QStringLiteral(".png"))));
-        const QStringList clipped = clippedTexts(panel);
+        const QStringList clipped = testsupport::textsThatDoNotFit(panel);
         QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral("; "))));
         checkNotices(name);
         QVERIFY2(window()->rect().contains(panel->geometry()), qPrintable(name));

@@ -708,11 +708,14 @@ private slots:
         QVERIFY(help && help->isVisible());
         QWidget* window = m_fx.screen()->window();
         const QImage shot = window->grab().toImage();
+        // The card beside the closing button shares its picture and leaves
+        // the words to the button, so that they show once.
         const struct {
             int tag;
             const char* picture;
-        } cards[] = { { 2500, "readhelpzoom.png" }, { 2501, "readhelpup.png" }, { 2502, "readhelpBtn.png" },
-            { 2503, "readhelpBtn.png" } };
+            bool words;
+        } cards[] = { { 2500, "readhelpzoom.png", true }, { 2501, "readhelpup.png", true },
+            { 2502, "readhelpBtn.png", false }, { 2503, "readhelpBtn.png", true } };
         for (const auto& card : cards) {
             QWidget* view = platform::viewWithTag(help, card.tag);
             QVERIFY(view);
@@ -735,6 +738,8 @@ private slots:
                 qPrintable(QStringLiteral("%1 shows %2x%3, the picture is %4x%5")
                                .arg(card.tag).arg(drawn.width()).arg(drawn.height())
                                .arg(picture.width()).arg(picture.height())));
+            if (!card.words)
+                continue;
             // The words lie below the icon; the outline is a line at the
             // card's edge.
             int left = drawn.right();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+namespace testsupport {
+
+// Texts inside `scope` (a window, a panel) that a reader would see cut or
+// run together, one line each, empty when every text fits:
+// - a one-line text wider or taller than its label or button, or a label
+//   its parents cut off (outside scrolled content);
+// - a label of any number of lines that runs out of the view holding it
+//   (a row's name taller than its row spills into the next one);
+// - two labels side by side in one view whose drawn lines cross;
+// - a picture button whose picture is drawn squeezed into a button of
+//   less than 40% of its area (its words cannot be read).
+QStringList textsThatDoNotFit(QWidget* scope);
+
+} // namespace testsupport
