@@ -439,7 +439,9 @@ bool VEXOPageImageCheck::isWholePng(const QByteArray& bytes)
                 return false;
         }
         const quint32 stored = qFromBigEndian<quint32>(type + 4 + length);
-        if (quint32(crc32(crc32(0L, Z_NULL, 0), type, uInt(4 + length))) != stored)
+        // libdeflate's CRC is several times zlib's speed; every byte of a
+        // downloaded page passes through it.
+        if (quint32(libdeflate_crc32(0, type, size_t(4) + length)) != stored)
             return false;
         const bool isHeader = memcmp(type, "IHDR", 4) == 0;
         if (first != isHeader)
