@@ -14,6 +14,7 @@
 #include "library/VEXODownloadRebuild.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/AlertView.h"
+#include "platform/AppLanguage.h"
 #include "platform/FeedbackClient.h"
 #include "platform/FirstFrame.h"
 #include "platform/ImageLibrary.h"
@@ -112,6 +113,8 @@ bool VEXOAppDelegate::didFinishLaunching()
 {
     // What can wait for the first frame waits for it (see afterFirstFrame).
     platform::FirstFrame::hold();
+    // Chinese whatever the desktop speaks, before the first widget.
+    platform::AppLanguage::install();
     // Where the services answer: the application server (a setting).
     const QUrl server(VEXOSystemConfig::getWebServiceUrlBase());
     NetworkReachability::setDefaultMonitorUrl(server);
