@@ -99,6 +99,7 @@ VEXOAppDelegate::~VEXOAppDelegate()
         platform::FirstFrame::release();
     if (&VEXOApplicationShell::shared() == this)
         VEXOApplicationShell::setShared(nullptr);
+    Reachability::removeBlockObserver(m_siteReturn);
     delete m_window;
 }
 
@@ -291,6 +292,7 @@ void VEXOAppDelegate::autoLogin()
         } else {
             openOrvoProgressHUDView(QStringLiteral("网络断开，检查网络设置"), 2);
             platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+            checkVersionWhenTheSiteReturns();
         }
         emit startupNetworkChecked(reachable);
     });
@@ -306,6 +308,26 @@ void VEXOAppDelegate::sendStartupRequests()
     m_autoLoginService->asynchronousRequestWithDelegate(this);
     m_checkVersionService = std::make_unique<VEXOCheckVersionService>();
     m_checkVersionService->asynchronousRequestWithDelegate(this);
+}
+
+void VEXOAppDelegate::checkVersionWhenTheSiteReturns()
+{
+    // Whether purchases are on is only known from the version answer: without
+    // it a first start keeps search and the boys' love list out of the dock
+    // for the whole run. The monitor tells when the site answers again (it
+    // looks every 20 s, and whenever a screen asks afresh).
+    if (m_siteReturn)
+        return;
+    m_siteReturn = Reachability::addObserver(this, [this](int status) {
+        if (status != NetworkReachability::ReachableViaWiFi && status != NetworkReachability::ReachableViaWWAN)
+            return;
+        Reachability::removeBlockObserver(m_siteReturn);
+        m_siteReturn.reset();
+        if (m_checkVersionService)
+            return;
+        m_checkVersionService = std::make_unique<VEXOCheckVersionService>();
+        m_checkVersionService->asynchronousRequestWithDelegate(this);
+    });
 }
 
 // Answers ---------------------------------------------------------------------
