@@ -1,6 +1,7 @@
 #include "account/VEXOThemeSkin.h"
 
 #include "common/VEXOUtility.h"
+#include "platform/AppLanguage.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageLibrary.h"
 #include "platform/ImageView.h"
@@ -182,6 +183,7 @@ void VEXOThemeSkin::addBtnClic()
     }
     auto* picker = new QFileDialog(window(), QStringLiteral("选择图片"));
     picker->setOption(QFileDialog::DontUseNativeDialog, true);
+    platform::AppLanguage::useAppDates(picker);
     picker->setFileMode(QFileDialog::ExistingFile);
     picker->setAcceptMode(QFileDialog::AcceptOpen);
     picker->setNameFilter(QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));

@@ -14,6 +14,7 @@
 #include "library/VEXODownloadRebuild.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/AlertView.h"
+#include "platform/AppLanguage.h"
 #include "platform/FeedbackClient.h"
 #include "platform/FirstFrame.h"
 #include "platform/ImageLibrary.h"
@@ -98,6 +99,7 @@ VEXOAppDelegate::~VEXOAppDelegate()
         platform::FirstFrame::release();
     if (&VEXOApplicationShell::shared() == this)
         VEXOApplicationShell::setShared(nullptr);
+    Reachability::removeBlockObserver(m_siteReturn);
     delete m_window;
 }
 
@@ -112,6 +114,8 @@ bool VEXOAppDelegate::didFinishLaunching()
 {
     // What can wait for the first frame waits for it (see afterFirstFrame).
     platform::FirstFrame::hold();
+    // Chinese whatever the desktop speaks, before the first widget.
+    platform::AppLanguage::install();
     // Where the services answer: the application server (a setting).
     const QUrl server(VEXOSystemConfig::getWebServiceUrlBase());
     NetworkReachability::setDefaultMonitorUrl(server);
@@ -297,6 +301,7 @@ void VEXOAppDelegate::autoLogin()
         } else {
             openOrvoProgressHUDView(QStringLiteral("网络断开，检查网络设置"), 2);
             platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+            checkVersionWhenTheSiteReturns();
         }
         emit startupNetworkChecked(reachable);
     });
@@ -312,6 +317,26 @@ void VEXOAppDelegate::sendStartupRequests()
     m_autoLoginService->asynchronousRequestWithDelegate(this);
     m_checkVersionService = std::make_unique<VEXOCheckVersionService>();
     m_checkVersionService->asynchronousRequestWithDelegate(this);
+}
+
+void VEXOAppDelegate::checkVersionWhenTheSiteReturns()
+{
+    // Whether purchases are on is only known from the version answer: without
+    // it a first start keeps search and the boys' love list out of the dock
+    // for the whole run. The monitor tells when the site answers again (it
+    // looks every 20 s, and whenever a screen asks afresh).
+    if (m_siteReturn)
+        return;
+    m_siteReturn = Reachability::addObserver(this, [this](int status) {
+        if (status != NetworkReachability::ReachableViaWiFi && status != NetworkReachability::ReachableViaWWAN)
+            return;
+        Reachability::removeBlockObserver(m_siteReturn);
+        m_siteReturn.reset();
+        if (m_checkVersionService)
+            return;
+        m_checkVersionService = std::make_unique<VEXOCheckVersionService>();
+        m_checkVersionService->asynchronousRequestWithDelegate(this);
+    });
 }
 
 // Answers ---------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QUrl;
+class ReachabilityObserverEntity;
 class VEXOAppStatus;
 class VEXOAutoLoginService;
 class VEXOCheckVersionService;
@@ -147,6 +148,9 @@ protected:
 
 private:
     void sendStartupRequests();
+    // After a start without the site: the version check the start could not
+    // send goes out once, the first time the site is seen again.
+    void checkVersionWhenTheSiteReturns();
     // What start-up leaves until the window has shown its first frame (or
     // until a person's first touch or key, should one come sooner): the
     // object store with what reads it, the notice of lost records, the
@@ -177,6 +181,7 @@ private:
     bool m_firstFrameDone = false;
     std::unique_ptr<VEXOAutoLoginService> m_autoLoginService;
     std::unique_ptr<VEXOCheckVersionService> m_checkVersionService;
+    std::shared_ptr<ReachabilityObserverEntity> m_siteReturn;
     std::vector<std::unique_ptr<VEXOPushmessageService>> m_pushServices;
     bool m_isTucao = false;
     bool m_isWeiboLogin = false;

@@ -11,6 +11,9 @@ const QString VEXORecommendSvrollVIew::kResumeNotification = QStringLiteral("Rec
 VEXORecommendSvrollVIew::VEXORecommendSvrollVIew(QWidget* parent)
     : platform::ScrollView(parent)
 {
+    // Its slides move whole pictures by a page in 0.3 s: 30 steps a second
+    // show them going by, at half the drawing of 60.
+    setSlideFrameInterval(33);
 }
 
 void VEXORecommendSvrollVIew::watchPicture(QWidget* picture)

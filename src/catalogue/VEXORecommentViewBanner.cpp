@@ -31,7 +31,11 @@ void VEXOPageDots::setNumberOfPages(int pages)
 
 void VEXOPageDots::setCurrentPage(int page)
 {
-    m_current = qBound(0, page, qMax(0, m_pages - 1));
+    // Told at every step of a slide: drawn again only when the page changes.
+    const int current = qBound(0, page, qMax(0, m_pages - 1));
+    if (current == m_current)
+        return;
+    m_current = current;
     update();
 }
 

@@ -152,7 +152,8 @@ void LumRefreshTableHeaderView::refreshLastUpdatedDate()
         m_lastUpdatedLabel->setText(QString());
         return;
     }
-    const QString text = tr("最后更新日期: %1").arg(QLocale::system().toString(*date, QLocale::ShortFormat));
+    // The app's locale (Chinese at start), never the desktop's.
+    const QString text = tr("最后更新日期: %1").arg(QLocale().toString(*date, QLocale::ShortFormat));
     m_lastUpdatedLabel->setText(text);
     // Kept for the next start; the write waits for the disk, so a header
     // built for the first frame writes once that frame is out.

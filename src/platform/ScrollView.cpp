@@ -20,8 +20,6 @@ constexpr qreal kMaxFlickSpeed = 6.0;
 constexpr qint64 kVelocityWindowMs = 100; // samples that count for a flick
 constexpr qreal kPageSnapSeconds = 0.3;
 constexpr qreal kAnimatedScrollSeconds = 0.3;
-// One frame at 60 Hz, the step an animated scroll takes as it starts.
-constexpr double kFrameLeadMs = 16.0;
 constexpr qreal kMaxSimulatedMs = 30000;
 
 QVariant interpolateMargins(const QMarginsF& from, const QMarginsF& to, qreal progress)
@@ -254,7 +252,7 @@ void ScrollView::setContentOffset(const QPointF& offset, bool animated)
     // next frame painted already shows the move (a turn by key starts on
     // the frame after the key, not a timer tick later).
     if (m_motion.kind == MotionKind::Tween) {
-        m_motion.leadMs = kFrameLeadMs;
+        m_motion.leadMs = m_slideFrameMs;
         motionTick();
     }
 }
@@ -708,7 +706,8 @@ bool ScrollView::beginMotion(MotionKind kind, bool decelerating)
 void ScrollView::runMotion()
 {
     m_motionStartMs = motionClockMs();
-    m_motionTimer.start(animationTimeScale() <= 0 ? 0 : 16);
+    const int frameMs = m_motion.kind == MotionKind::Tween ? m_slideFrameMs : 16;
+    m_motionTimer.start(animationTimeScale() <= 0 ? 0 : frameMs);
     flashIndicators();
 }
 

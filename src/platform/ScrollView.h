@@ -124,6 +124,12 @@ public:
     // zooming) fills the bounds as far as the scale limits allow.
     void zoomToRect(const QRectF& rect, bool animated);
 
+    // Milliseconds between the steps of a slide (an animated scroll or a
+    // page snap); 16 (60 a second) unless set. A view whose slides are
+    // plain pictures going by may take fewer steps.
+    int slideFrameInterval() const { return m_slideFrameMs; }
+    void setSlideFrameInterval(int milliseconds) { m_slideFrameMs = qMax(1, milliseconds); }
+
     bool isTracking() const { return m_tracking; }
     bool isDragging() const { return m_dragging; }
     bool isDecelerating() const { return m_motion.kind != MotionKind::None && m_motion.decelerating; }
@@ -292,6 +298,7 @@ private:
 
     Motion m_motion;
     QTimer m_motionTimer;
+    int m_slideFrameMs = 16;
     double m_motionStartMs = 0;
 
     // Zoom

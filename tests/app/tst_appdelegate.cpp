@@ -1,7 +1,10 @@
 #include "app/VEXOAppDelegate.h"
 #include "state/VEXOAppGlobalData.h"
+#include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
 #include "catalogue/VEXORecommentView.h"
+#include "catalogue/VEXOSearchView.h"
+#include "common/VEXONetWorkNoLinking.h"
 #include "common/VEXOUtility.h"
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
@@ -9,6 +12,7 @@
 #include "common/VEXORootScreen.h"
 #include "common/VEXOScreenMakers.h"
 #include "platform/FeedbackClient.h"
+#include "platform/ImageButton.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OutsideServiceSettings.h"
 #include "platform/ProgressHUD.h"
@@ -174,6 +178,10 @@ private slots:
     {
         m_delegate.reset();
         closeAlerts();
+#ifdef INKFOX_HAVE_DEVSITE
+        if (!m_site->isRunning())
+            QVERIFY(m_site->startAgain());
+#endif
         if (auto* feedback = platform::FeedbackClient::current())
             delete feedback;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -632,6 +640,56 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(userNotices.posts.size(), 1);
     }
+
+#ifdef INKFOX_HAVE_DEVSITE
+    // A start while the site is away cannot learn whether purchases are on;
+    // once the site is back and the home loads, the dock shows search and
+    // the boys' love list, and the start's version check has gone out once.
+    void theDockAfterAStartWithoutTheSite()
+    {
+        const QString versionPath = QStringLiteral("v3/app/ios/pad/version/newVersion");
+        m_site->setPurchasesOff(false);
+        VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
+        status.setFromAppStore(1); // as a first start has it
+        status.setAppOpenCount(3); // no welcome pager over the dock
+        m_site->stop();
+        bool reachable = true;
+        QVERIFY(start(&reachable));
+        QVERIFY(!reachable);
+        platform::TabletWindow* window = m_delegate->window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        VEXODockView* dock = m_delegate->rootViewController()->dockView();
+        QVERIFY(!dock->button(107)->isVisibleTo(window));
+        QVERIFY(!dock->button(103)->isVisibleTo(window));
+        QTRY_VERIFY_WITH_TIMEOUT(m_delegate->rootViewController()->recommentView()
+                && m_delegate->rootViewController()->recommentView()->placeholder(),
+            10000);
+        closeAlerts();
+
+        QVERIFY(m_site->startAgain()); // with a log of its own
+        // The person taps the home's placeholder to load again, once the
+        // notice of the start has gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::ProgressHUD::HUDForView(window), 10000);
+        VEXORecommentView* home = m_delegate->rootViewController()->recommentView();
+        PERSON_TAP(home->placeholder());
+        QTRY_VERIFY_WITH_TIMEOUT(!home->list().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dock->button(107)->isVisibleTo(window), 10000);
+        QVERIFY(dock->button(103)->isVisibleTo(window));
+        QCOMPARE(status.fromAppStore(), 0);
+        PERSON_TAP(dock->button(107));
+        QTRY_VERIFY(m_delegate->rootViewController()->searchView()
+            && m_delegate->rootViewController()->searchView()->isVisibleTo(window));
+        QCOMPARE(requestsTo(versionPath), 1);
+
+        // The site goes and comes back once more: the check is not sent again.
+        m_site->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!VEXOUtility::isExistenceNetwork(), 10000);
+        QVERIFY(m_site->startAgain());
+        QTRY_VERIFY_WITH_TIMEOUT(VEXOUtility::isExistenceNetwork(), 10000);
+        QTest::qWait(300);
+        QCOMPARE(requestsTo(versionPath), 0);
+    }
+#endif
 
 #ifdef INKFOX_HAVE_DEVSITE
     // A base URL set in the user defaults is the one the start-up probe and

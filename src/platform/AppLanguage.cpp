@@ -1,0 +1,107 @@
+#include "platform/AppLanguage.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHash>
+#include <QIdentityProxyModel>
+#include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QTranslator>
+
+Q_LOGGING_CATEGORY(lcAppLanguage, "inkfox.platform.language")
+
+namespace platform {
+
+namespace {
+
+// Texts Qt shows that Debian's Chinese catalogue of this Qt leaves in
+// English: the kinds a file dialog lists beside each name.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> kinds {
+            { "Folder", QStringLiteral("文件夹") },
+            { "Drive", QStringLiteral("驱动器") },
+            { "File", QStringLiteral("文件") },
+            { "Shortcut", QStringLiteral("快捷方式") },
+            { "Unknown", QStringLiteral("未知") },
+        };
+        return kinds.value(QByteArray(sourceText));
+    }
+
+    bool isEmpty() const override { return false; }
+};
+
+// The dates of a file dialog's list in the app's short style; everything
+// else as Qt's file model gives it.
+class AppDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    static constexpr int kDateColumn = 3;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == kDateColumn) {
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
+                return AppLanguage::locale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+QStringList& installed()
+{
+    static QStringList names;
+    return names;
+}
+
+} // namespace
+
+QLocale AppLanguage::locale()
+{
+    return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+}
+
+void AppLanguage::install()
+{
+    static bool done = false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (done || !app)
+        return;
+    done = true;
+    QLocale::setDefault(locale());
+    // The web pages' menus come from the second; it is small, and a
+    // catalogue installed only when the first page opens would make every
+    // widget of the app draw itself again.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString& name : { QStringLiteral("qtbase_zh_CN.qm"), QStringLiteral("qtwebengine_zh_CN.qm") }) {
+        auto* catalogue = new QTranslator(app);
+        if (catalogue->load(name, folder) && QCoreApplication::installTranslator(catalogue)) {
+            installed().append(name);
+        } else {
+            qCWarning(lcAppLanguage) << "Qt's Chinese catalogue" << name << "was not found in" << folder;
+            delete catalogue;
+        }
+    }
+    QCoreApplication::installTranslator(new MissingQtTexts(app));
+}
+
+QStringList AppLanguage::installedCatalogues()
+{
+    return installed();
+}
+
+void AppLanguage::useAppDates(QFileDialog* dialog)
+{
+    if (dialog)
+        dialog->setProxyModel(new AppDates(dialog));
+}
+
+} // namespace platform
