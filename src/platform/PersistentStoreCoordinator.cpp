@@ -83,12 +83,12 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
     // copied for lack of room stays as it is, for the next start with room
     // to open as it was; the user hears that the disk is full.
     const bool full = DiskFullNotes::isFull(key);
-    if (full)
+    if (full) {
         DiskFullNotes::shared().note(QStringLiteral("object store"));
-    if (full)
         m_processOnly.insert(key);
-    else
+    } else {
         m_processOnly.remove(key);
+    }
     setAsideWhatCannotOpen(key);
     // An emptied store (a crash or a sync tool left 0 bytes) reads as a new
     // one, log or no log beside it: every row it held is gone.
