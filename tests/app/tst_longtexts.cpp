@@ -283,8 +283,13 @@ private slots:
         QVERIFY2(stripLines.first().endsWith(QStringLiteral("  ") + pageText), qPrintable(stripLines.first()));
         // Whatever the title's mix of characters: every cut of the long
         // name, as the reader sets the strip's line when a page changes.
-        for (qsizetype length = 1; length <= kLongText.size(); ++length) {
-            const QString title = kLongText.left(length) + QStringLiteral("-") + kLongText.right(length);
+        const QString latin = QStringLiteral("Wild & <b>lively</b> fill-ins, ijl.;:, 猫狗 MWmw &amp; 0123");
+        QStringList titles;
+        for (qsizetype length = 1; length <= kLongText.size(); ++length)
+            titles << kLongText.left(length) + QStringLiteral("-") + kLongText.right(length);
+        for (qsizetype length = 1; length <= latin.size(); ++length)
+            titles << latin.left(length) + QStringLiteral("-") + latin.mid(length);
+        for (const QString& title : std::as_const(titles)) {
             reader->comicViewManager()->updateTucaoMenuWithBasicMes(title, pageText, 0);
             const QString shown = menu->tucaoMesLabel()->visibleLines().value(0);
             QVERIFY2(shown.endsWith(QStringLiteral("  ") + pageText),
