@@ -75,8 +75,16 @@ void VEXOChapterView::layoutHeader()
     const bool portrait = isPortrait(m_chapterOrientation);
     m_headerImage->setGeometry(0, 0, w, 35);
     const qreal allX = portrait ? w * 4.0 / 5.0 - 27.5 : w * 4.0 / 5.0 + 12;
-    m_allDownOrAllCancelButton->setGeometry(qRound(allX), 0, 45, 35);
-    m_sortButton->setGeometry(m_allDownOrAllCancelButton->x() + 45 + 3, 0, portrait ? 45 : 57, 35);
+    // The download-all picture carries its words: it is drawn at its own
+    // size, ending where its 45-point place ends (beside the sort button),
+    // instead of squeezed into that place.
+    const QSizeF picture = m_allDownOrAllCancelButton->backgroundImage(platform::ImageButton::State::Normal)
+                               .deviceIndependentSize();
+    const qreal allWidth = qMax<qreal>(45, picture.width());
+    const qreal allHeight = picture.isEmpty() ? 35 : qMin<qreal>(35, picture.height());
+    m_allDownOrAllCancelButton->setGeometry(
+        QRectF(allX + 45 - allWidth, (35 - allHeight) / 2, allWidth, allHeight).toRect());
+    m_sortButton->setGeometry(qRound(allX) + 45 + 3, 0, portrait ? 45 : 57, 35);
     m_titleLabel->setGeometry(13, 0, 100, 35);
     m_chapterViewTable->setGeometry(0, 35, w, qMax(0, height() - 35));
 }

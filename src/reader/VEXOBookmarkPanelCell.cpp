@@ -66,7 +66,10 @@ void VEXOBookmarkPanelCell::setBookmark(const VEXOBookMarkDTO& record, int listW
     m_name->setGeometry(cover.right() + 1 + 15, cover.top() + 5, nameSize.width(), nameSize.height());
 
     m_place->setText(placeText(record));
-    m_place->setGeometry(m_name->x(), m_name->geometry().bottom() + 1 + 10, 350, measured(m_place, 1000).height());
+    // No wider than the row: the portrait list is narrower than the place's
+    // 350 points, and a long chapter name is cut with "..." at the row's end.
+    m_place->setGeometry(m_name->x(), m_name->geometry().bottom() + 1 + 10, qMin(350, listWidth - m_name->x()),
+        measured(m_place, 1000).height());
 
     const QDateTime added = record.addBookmarkTime();
     m_date->setText(added.isValid() ? added.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")) : QString());

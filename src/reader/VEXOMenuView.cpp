@@ -128,7 +128,9 @@ void VEXOMenuView::layoutSubviewsWithScreenState(int state)
     m_bottomToolBar->setGeometry(0, height - 50, width, 50);
     m_topBackground->setGeometry(0, 0, width, 70);
     m_bottomBackground->setGeometry(0, 0, width, 50);
-    m_comicBasicInf->setGeometry(portrait ? QRect(36, 5, 700, 26) : QRect(40, 5, 900, 26));
+    // The title ends where the chapter button begins: in portrait a long
+    // title ran on under the button.
+    m_comicBasicInf->setGeometry(portrait ? QRect(36, 5, 701 - 36, 26) : QRect(40, 5, 900, 26));
     // The page text has the room beside the slider in both orientations:
     // the portrait slider starts where the landscape one does (a slider
     // starting at 67 left the text 22 points between the back caption and

@@ -283,8 +283,13 @@ private slots:
         QVERIFY2(stripLines.first().endsWith(QStringLiteral("  ") + pageText), qPrintable(stripLines.first()));
         // Whatever the title's mix of characters: every cut of the long
         // name, as the reader sets the strip's line when a page changes.
-        for (qsizetype length = 1; length <= kLongText.size(); ++length) {
-            const QString title = kLongText.left(length) + QStringLiteral("-") + kLongText.right(length);
+        const QString latin = QStringLiteral("Wild & <b>lively</b> fill-ins, ijl.;:, 猫狗 MWmw &amp; 0123");
+        QStringList titles;
+        for (qsizetype length = 1; length <= kLongText.size(); ++length)
+            titles << kLongText.left(length) + QStringLiteral("-") + kLongText.right(length);
+        for (qsizetype length = 1; length <= latin.size(); ++length)
+            titles << latin.left(length) + QStringLiteral("-") + latin.mid(length);
+        for (const QString& title : std::as_const(titles)) {
             reader->comicViewManager()->updateTucaoMenuWithBasicMes(title, pageText, 0);
             const QString shown = menu->tucaoMesLabel()->visibleLines().value(0);
             QVERIFY2(shown.endsWith(QStringLiteral("  ") + pageText),
@@ -328,9 +333,37 @@ private slots:
                            .arg(bubble->height())));
         LOOK(reader, name + QStringLiteral("-bubble"));
 
-        // The bars over the page.
+        // The bars over the page: the long title ends before the chapter
+        // button; the page-comment button's caption keeps
+        // inside its green disc, clear of the ring at the screen's edge.
         reader->showMenuView(false);
         QTRY_VERIFY(!reader->isMenuHidden());
+        {
+            platform::Label* title = reader->menuView()->comicBasicInf();
+            const QString shown = title->visibleLines().value(0);
+            QVERIFY(!shown.isEmpty());
+            const qreal end = title->mapTo(reader, title->contentsRect().topLeft()).x()
+                + QFontMetricsF(title->font()).horizontalAdvance(shown);
+            const int button = reader->menuView()->chapterButton()->mapTo(reader, QPoint(0, 0)).x();
+            QVERIFY2(end <= button, qPrintable(QStringLiteral("%1: the title \"%2\" runs to %3, under the button at %4")
+                                                   .arg(name, shown).arg(end).arg(button)));
+        }
+        platform::Label* caption = nullptr;
+        for (platform::Label* label : menu->findChildren<platform::Label*>())
+            caption = label->text() == QStringLiteral("吐槽") ? label : caption;
+        QVERIFY(caption);
+        {
+            const qreal wide = QFontMetricsF(caption->font()).horizontalAdvance(caption->text());
+            const QPointF middle = caption->geometry().center();
+            const QPointF centre = QRectF(menu->mainButton()->geometry()).center();
+            for (qreal x : { middle.x() - wide / 2, middle.x() + wide / 2 }) {
+                QVERIFY2(QLineF(centre, QPointF(x, middle.y())).length() <= menu->mainButton()->width() / 2.0 - 4,
+                    qPrintable(QStringLiteral("%1: the caption reaches %2 of a %3-point button")
+                                   .arg(name)
+                                   .arg(x)
+                                   .arg(menu->mainButton()->width())));
+            }
+        }
         LOOK(reader, name + QStringLiteral("-bars"));
 
         // The help overlay shows each of its pictures once.

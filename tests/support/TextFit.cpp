@@ -122,16 +122,20 @@ QStringList textsThatDoNotFit(QWidget* scope)
         if (!shownIn(button, window))
             continue;
         const QSizeF picture = button->currentBackgroundImage().deviceIndependentSize();
-        // Pictures a little larger than their button are drawn a little
-        // smaller; one shown at under 40% of its area is not read.
-        if (picture.width() > button->width() && picture.height() > button->height()
-            && picture.width() * picture.height() > 2.5 * button->width() * button->height())
+        // A button without a title has its words in its picture: drawn
+        // smaller and out of its shape (squeezed far more one way than the
+        // other), they are not read. (A picture only scaled down keeps its
+        // shape; a titled button's picture is a ground that stretches.)
+        const QString title = button->currentTitle();
+        const auto shape = [](qreal w, qreal h) { return h > 0 ? w / h : 0; };
+        const qreal distortion = shape(picture.width(), picture.height()) / shape(button->width(), button->height());
+        if (title.isEmpty() && !button->size().isEmpty() && picture.width() > button->width()
+            && (distortion > 1.5 || distortion < 1 / 1.5))
             found << QStringLiteral("button picture of %1x%2 squeezed into %3x%4")
                          .arg(picture.width())
                          .arg(picture.height())
                          .arg(button->width())
                          .arg(button->height());
-        const QString title = button->currentTitle();
         if (title.isEmpty())
             continue;
         const QFontMetrics fm(button->font());

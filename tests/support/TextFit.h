@@ -13,8 +13,8 @@ namespace testsupport {
 // - a label of any number of lines that runs out of the view holding it
 //   (a row's name taller than its row spills into the next one);
 // - two labels side by side in one view whose drawn lines cross;
-// - a picture button whose picture is drawn squeezed into a button of
-//   less than 40% of its area (its words cannot be read).
+// - a picture button without a title whose picture is drawn smaller and
+//   out of its shape (the words in it cannot be read).
 QStringList textsThatDoNotFit(QWidget* scope);
 
 } // namespace testsupport
