@@ -1,6 +1,6 @@
 // The files the app keeps, written on a full disk. Each lies on a small file
-// system filled to its last block (or to one block: room for the lock file
-// QSettings takes, none for the settings themselves). The new content is
+// system filled to its last block (or to one block: room for a small file,
+// not always for its new copy beside the old one). The new content is
 // smaller than any write buffer, as a flag, a token or a login key is. A
 // write either reports success and the file holds the new bytes, or reports
 // failure and the file holds the old ones: never an empty or cut file, and
