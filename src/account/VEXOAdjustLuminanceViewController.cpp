@@ -140,18 +140,25 @@ void VEXOAdjustLuminanceViewController::adjustLuminance()
 
 void VEXOAdjustLuminanceViewController::kaiguanBtnClick()
 {
-    // A change that cannot be stored is told; the switch shows the kept one.
-    if (!m_userConfig->setIsAutoLuminance(!m_userConfig->isAutoLuminance()))
+    // The switch turns at once; a change that cannot be stored is told, and
+    // the switch goes back to the kept value.
+    m_userConfig->setIsAutoLuminance(!m_userConfig->isAutoLuminance(), this, [this](bool kept) {
+        if (kept)
+            return;
         VEXOSaveFailure::showSettingNotSaved(this);
+        showSwitchState();
+        if (!m_userConfig->isAutoLuminance())
+            adjustLuminance();
+    });
     showSwitchState();
     if (!m_userConfig->isAutoLuminance())
         adjustLuminance();
 }
 
-bool VEXOAdjustLuminanceViewController::viewDidDisappear()
+bool VEXOAdjustLuminanceViewController::viewDidDisappear(QWidget* toldOver)
 {
     if (m_left)
-        return true;
+        return false;
     m_left = true;
     // The slider's dimming is stored, whatever the automatic switch says.
     // An untouched slider keeps the stored value exactly (the slider's steps
@@ -160,21 +167,24 @@ bool VEXOAdjustLuminanceViewController::viewDidDisappear()
         ? m_storedLuminance
         : float(luminanceForSliderValue(sliderValue()));
     if (luminance == m_userConfig->luminanceValue())
-        return true;
-    return m_userConfig->setLuminanceValue(luminance);
+        return false;
+    // Told over the list this screen goes back to; the dimming in use goes
+    // back to the kept one.
+    QPointer<QWidget> over = toldOver;
+    m_userConfig->setLuminanceValue(luminance, toldOver, [over](bool kept) {
+        if (!kept && over)
+            VEXOSaveFailure::showSettingNotSaved(over);
+    });
+    return true;
 }
 
 void VEXOAdjustLuminanceViewController::backUpView()
 {
-    const bool stored = viewDidDisappear();
+    viewDidDisappear(m_settingView ? static_cast<QWidget*>(m_settingView) : this);
     if (m_veil)
         m_veil->hide();
     if (m_settingView) {
         m_settingView->topView()->show();
         m_settingView->popToRootViewController();
     }
-    // Told over the list this screen goes back to; the dimming in use stays
-    // the kept one.
-    if (!stored)
-        VEXOSaveFailure::showSettingNotSaved(m_settingView ? static_cast<QWidget*>(m_settingView) : this);
 }

@@ -44,8 +44,9 @@ private:
     double sliderValue() const;
     void setVeilOpacity(double opacity);
     void showSwitchState();
-    // Stores the slider's dimming; false when it could not be stored.
-    bool viewDidDisappear();
+    // Stores the slider's dimming; one that cannot be stored is told over
+    // `toldOver`. False when nothing needed a write.
+    bool viewDidDisappear(QWidget* toldOver);
 
     VEXOSettingView* m_settingView = nullptr;
     VEXOUserConfig* m_userConfig = nullptr;

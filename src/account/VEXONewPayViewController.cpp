@@ -5,6 +5,7 @@
 #include "account/VEXOPurchasePrice.h"
 #include "common/VEXOCountText.h"
 #include "common/VEXORootScreen.h"
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
 #include "model/VEXOReplyValue.h"
 #include "platform/Fonts.h"
@@ -309,13 +310,23 @@ void VEXONewPayViewController::answerOrder(const QString& error)
         return;
     }
     // The order waits for its payment whatever becomes of this screen, and
-    // even when no browser opens: the buyer may still reach the page.
+    // even when no browser opens: the buyer may still reach the page. An
+    // order the app cannot keep would not be asked about again once the app
+    // is gone (a tablet may end it while the browser is in front), so its
+    // page is not opened: nobody pays for an order the app forgot.
     m_order_id = orderId;
-    VEXOPaymentOrders::shared().placed(orderId, m_buyType == 1 ? 1 : 2);
-    VEXOPaymentBrowser::open(page, this, [] {
-        qCWarning(lcPurchase) << "no browser could be opened for the payment page";
-        VEXOUtility::requestAtlerMessage(QStringLiteral("无法打开浏览器，支付页面没有打开。请检查系统的默认浏览器后重试"),
-            QStringLiteral("提示"), nullptr);
+    VEXOPaymentOrders::shared().placed(orderId, m_buyType == 1 ? 1 : 2, this, [this, page](bool stored) {
+        if (!stored) {
+            VEXOSaveFailure::show(this, QStringLiteral("订单未能保存，支付页面没有打开"),
+                QStringLiteral("订单保存失败，支付页面没有打开，请稍后重试"));
+            return;
+        }
+        VEXOPaymentBrowser::open(page, this, [] {
+            qCWarning(lcPurchase) << "no browser could be opened for the payment page";
+            VEXOUtility::requestAtlerMessage(
+                QStringLiteral("无法打开浏览器，支付页面没有打开。请检查系统的默认浏览器后重试"), QStringLiteral("提示"),
+                nullptr);
+        });
     });
 }
 

@@ -114,29 +114,29 @@ QList<VEXOPaymentOrders::Order> VEXOPaymentOrders::orders() const
         order.kind = map.value(kKind).toInt();
         order.userId = map.value(kUserId).toString();
         order.placedAt = map.value(kPlacedAt).toLongLong();
-        if (plausibleOrderId(order.orderId) && (order.kind == 1 || order.kind == 2))
+        if (plausibleOrderId(order.orderId) && (order.kind == 1 || order.kind == 2)
+            && !m_settled.contains(order.orderId))
             out.append(order);
     }
     return out;
 }
 
-void VEXOPaymentOrders::save(const QList<Order>& orders) const
+void VEXOPaymentOrders::save(const QList<Order>& orders, QObject* context, std::function<void(bool)> done) const
 {
     QVariantList list;
     for (const Order& order : orders) {
         list.append(QVariantMap { { kOrderId, order.orderId }, { kKind, order.kind }, { kUserId, order.userId },
             { kPlacedAt, order.placedAt } });
     }
-    if (list.isEmpty())
-        platform::UserDefaults::standard().remove(storageKey());
-    else
-        platform::UserDefaults::standard().setValue(storageKey(), list);
+    platform::UserDefaults::standard().setValue(
+        storageKey(), list.isEmpty() ? QVariant() : QVariant(list), context, std::move(done));
 }
 
-void VEXOPaymentOrders::placed(const QString& orderId, int kind)
+void VEXOPaymentOrders::placed(const QString& orderId, int kind, QObject* context, std::function<void(bool)> done)
 {
     if (!plausibleOrderId(orderId))
         return;
+    m_settled.remove(orderId);
     QList<Order> list = orders();
     list.removeIf([&](const Order& o) { return o.orderId == orderId; });
     Order order;
@@ -147,14 +147,21 @@ void VEXOPaymentOrders::placed(const QString& orderId, int kind)
     list.append(order);
     while (list.size() > kMaxOrders)
         list.removeFirst();
-    save(list);
+    save(list, context, [done = std::move(done)](bool stored) {
+        if (!stored)
+            qCWarning(lcPaymentOrders) << "the order could not be stored";
+        if (done)
+            done(stored);
+    });
 }
 
 void VEXOPaymentOrders::remove(const QString& orderId)
 {
+    // Settled for this run whatever the disk says; a list that cannot be
+    // stored without it is asked about once more at the next start.
+    m_settled.insert(orderId);
     QList<Order> list = orders();
-    if (list.removeIf([&](const Order& o) { return o.orderId == orderId; }) > 0)
-        save(list);
+    save(list);
 }
 
 bool VEXOPaymentOrders::isWaiting(const QString& orderId) const

@@ -6,8 +6,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,8 +58,11 @@ public:
     ~VEXOPaymentOrders() override;
 
     // An order the site accepted, about to be paid in the browser: kept
-    // (and stored) until it is paid or given up.
-    void placed(const QString& orderId, int kind);
+    // (and stored) until it is paid or given up. `done` is told on the main
+    // thread, while `context` lives, whether the order is stored; one that
+    // could not be stored (a full disk) is not kept either.
+    void placed(const QString& orderId, int kind, QObject* context = nullptr,
+        std::function<void(bool stored)> done = {});
     // All orders kept, oldest first.
     QList<Order> orders() const;
     bool isWaiting(const QString& orderId) const;
@@ -86,13 +91,16 @@ signals:
 
 private:
     explicit VEXOPaymentOrders(QObject* parent);
-    void save(const QList<Order>& orders) const;
+    void save(const QList<Order>& orders, QObject* context = nullptr, std::function<void(bool)> done = {}) const;
     void remove(const QString& orderId);
     // Asks the site about each order of the signed-in user in turn.
     void startCheck(bool quiet);
     void askNext();
     void finishCheck();
 
+    // Orders paid or given up in this run: gone from the list even when the
+    // list could not be stored without them.
+    QSet<QString> m_settled;
     bool m_returnAlertOpen = false;
     bool m_checking = false;
     bool m_quiet = false;

@@ -218,22 +218,35 @@ void VEXOSettingViewController::didSelectRow(int section, int row)
 
 void VEXOSettingViewController::switchState(platform::ImageButton* button)
 {
-    // A change that cannot be stored is told, and the switch keeps showing
-    // the kept value.
+    // The switch turns at once; a change that cannot be stored is told, and
+    // the switch goes back to the kept value.
     if (button == m_notifySwitch) {
-        if (m_userConfig->setIsNotifyUpdate(!m_userConfig->isNotifyUpdate()))
-            platform::NotificationCenter::defaultCenter().postNotification(
-                QStringLiteral("BookshelfLatestCountChangeNotification"), this);
-        else
+        m_userConfig->setIsNotifyUpdate(!m_userConfig->isNotifyUpdate(), this, [this](bool kept) {
+            if (kept) {
+                platform::NotificationCenter::defaultCenter().postNotification(
+                    QStringLiteral("BookshelfLatestCountChangeNotification"), this);
+                return;
+            }
             VEXOSaveFailure::showSettingNotSaved(this);
+            showSwitchStates();
+        });
     } else if (button == m_tucaoSwitch) {
-        if (!m_userConfig->setIsDisplayTuCao(!m_userConfig->isDisplayTuCao()))
+        m_userConfig->setIsDisplayTuCao(!m_userConfig->isDisplayTuCao(), this, [this](bool kept) {
+            if (kept)
+                return;
             VEXOSaveFailure::showSettingNotSaved(this);
+            showSwitchStates();
+        });
     } else {
         return;
     }
     // The rows are rebuilt later: the tapped button is still in its click.
     QTimer::singleShot(0, this, &VEXOSettingViewController::buildRows);
+    showSwitchStates();
+}
+
+void VEXOSettingViewController::showSwitchStates()
+{
     if (m_notifySwitch)
         m_notifySwitch->setBackgroundImageNamed(
             m_userConfig->isNotifyUpdate() ? QStringLiteral("settingon.png") : QStringLiteral("settingoff.png"));

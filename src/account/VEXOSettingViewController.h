@@ -53,6 +53,8 @@ public:
 
     // Row actions.
     void switchState(platform::ImageButton* button);
+    // The two switches show the values in use.
+    void showSwitchStates();
     void pushLuminanceViewController();
     void createboutSoft();
     void beginUpdateVersionRequstData();

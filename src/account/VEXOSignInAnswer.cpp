@@ -1,5 +1,7 @@
 #include "account/VEXOSignInAnswer.h"
 
+#include "common/VEXORootScreen.h"
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
 #include "model/VEXOReplyValue.h"
 #include "platform/NotificationCenter.h"
@@ -56,11 +58,19 @@ bool handle(const QString& error, const VEXOSignInResult& result, const Options&
     }
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     fillUser(global.user(), result.data.value_or(QJsonObject()), result.key, options.userType);
-    if (!global.saveUser())
-        qCWarning(lcSignIn) << "the signed-in user could not be stored";
+    const bool kept = global.saveUser();
+    if (!kept)
+        qCWarning(lcSignIn) << "the signed-in user could not be stored: signed in for this run only";
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
     if (options.notice)
         VEXOUtility::noticeWithStatusBarWithString(QStringLiteral("登录成功"));
+    // Signed in all the same, for this run: the reader is told that the
+    // next start will not know them.
+    if (!kept) {
+        if (VEXORootScreen* root = VEXORootScreen::rootViewController())
+            VEXOSaveFailure::show(root->view(), QStringLiteral("登录状态未能保存，下次启动需要重新登录"),
+                QStringLiteral("登录状态保存失败，下次启动需要重新登录"));
+    }
     return true;
 }
 

@@ -29,8 +29,10 @@ struct Options {
 // understood (code 0 or above 1) or a success without a login key shows the
 // reply's message (or the failure text when it has none) and changes
 // nothing. A good answer fills and saves the current user, posts
-// "UserViewPostInfo" and shows the notice. True when the user is now signed
-// in. Every alert is titled "温馨提醒".
+// "UserViewPostInfo" and shows the notice; a user that could not be stored
+// (a full disk) is signed in for this run only, and a notice with the
+// failure mark over the root screen says that the next start will not know
+// them. True when the user is now signed in. Every alert is titled "温馨提醒".
 bool handle(const QString& error, const VEXOSignInResult& result, const Options& options);
 
 // An alert titled "温馨提醒" with the one button "确定".

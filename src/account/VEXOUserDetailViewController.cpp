@@ -290,8 +290,13 @@ void VEXOUserDetailViewController::logOut()
 {
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     VEXOUser& user = global.user();
-    if (user.isLogin())
-        user.logonOut();
+    // The one sign-out of the app: a sign-out that could not be stored
+    // would sign the user in again at the next start, so the user stays
+    // signed in and is told.
+    if (user.isLogin() && !global.signOut()) {
+        VEXOUtility::requestAtlerMessage(QStringLiteral("退出登录失败，请稍后再试"), QStringLiteral("提示"), nullptr);
+        return;
+    }
     user.setUserViewJumpType(0);
     global.saveUser();
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));

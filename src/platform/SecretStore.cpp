@@ -305,6 +305,10 @@ bool SecretStore::write(const QString& key, const QString& secret)
     QJsonObject secrets = loadFileLocked(path, &ok);
     if (!ok)
         return false; // never replace a file we could not read
+    // What the file holds already needs no write (nor room for one).
+    const auto held = secrets.constFind(key);
+    if (held != secrets.constEnd() && held->toString() == secret && stampOf(path).exists)
+        return true;
     secrets.insert(key, secret);
     return saveFileLocked(path, secrets);
 }
@@ -369,7 +373,21 @@ bool SecretStore::remove(const QString& key)
     if (!secrets.contains(key))
         return true;
     secrets.remove(key);
-    return saveFileLocked(path, secrets);
+    // A secret that must go never stays for want of room: the file is
+    // removed (which frees room) when it held nothing else, and also when it
+    // cannot be written again without the secret (a full disk); the other
+    // secrets go with it then, which costs their owners a new sign-in only.
+    if (!secrets.isEmpty() && saveFileLocked(path, secrets))
+        return true;
+    m_cachedPath.clear();
+    if (!QFile::remove(path) && stampOf(path).exists) {
+        qWarning().noquote() << "SecretStore: cannot remove the secret file" << path;
+        return false;
+    }
+    if (!secrets.isEmpty())
+        qWarning().noquote() << "SecretStore: no room to write the secret file again: it was removed with"
+                             << secrets.size() << "other secrets";
+    return true;
 }
 
 } // namespace platform

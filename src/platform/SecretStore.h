@@ -51,7 +51,9 @@ public:
     Lookup lookUp(const QString& key);
     // The secret, or none when nothing is stored or the store cannot be read.
     std::optional<QString> read(const QString& key);
-    // True when nothing is stored under `key` afterwards.
+    // True when nothing is stored under `key` afterwards. Needs no free room:
+    // with the private file, a secret that cannot be taken out of it (a full
+    // disk) goes with the whole file and every other secret in it.
     bool remove(const QString& key);
 
     Backend backend();

@@ -4,18 +4,21 @@
 #include "platform/StandardFolders.h"
 #include "platform/WholeFile.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMap>
 #include <QMetaType>
-#include <QMutexLocker>
 #include <QSettings>
 #include <QStringDecoder>
 
-#include <optional>
+#include <algorithm>
+
+#include <pthread.h>
 
 namespace platform {
 
@@ -24,10 +27,11 @@ namespace {
 // QSettings' INI format stores bools, numbers and lists as plain text, so
 // they come back as strings in the next run. They are stored as tagged text
 // instead: "@<type>:<text>" for numbers and bools, "@variant:<base64>" for
-// lists. A user string that starts with '@' gets one more '@' in front, so
-// no string can be mistaken for a tag. QSettings escapes the '@' itself in
-// the file, so other types it keeps (maps, dates, byte arrays) are left to
-// it.
+// every other kind (lists, maps, dates, byte arrays). A user string that
+// starts with '@' gets one more '@' in front, so no string can be mistaken
+// for a tag. Every value in use is so a text, and the file's text is made
+// from texts alone. Maps, dates and byte arrays of files written before
+// (QSettings' own "@Variant(...)" forms) still read.
 constexpr QChar kTag = u'@';
 const QString kVariantTag = QStringLiteral("variant");
 
@@ -47,11 +51,6 @@ bool isTaggedScalar(int typeId)
     }
 }
 
-bool isList(int typeId)
-{
-    return typeId == QMetaType::QStringList || typeId == QMetaType::QVariantList;
-}
-
 QVariant encode(const QVariant& value)
 {
     const int typeId = value.typeId();
@@ -61,16 +60,13 @@ QVariant encode(const QVariant& value)
     }
     if (isTaggedScalar(typeId))
         return QString(kTag + QLatin1String(value.metaType().name()) + u':' + value.toString());
-    if (isList(typeId)) {
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out.setVersion(QDataStream::Qt_6_0);
-            out << value;
-        }
-        return QString(kTag + kVariantTag + u':' + QString::fromLatin1(bytes.toBase64()));
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << value;
     }
-    return value;
+    return QString(kTag + kVariantTag + u':' + QString::fromLatin1(bytes.toBase64()));
 }
 
 QVariant decode(const QVariant& stored)
@@ -228,50 +224,162 @@ QVariantMap readStored(const QString& path)
         return values;
     const QSettings file(path, QSettings::IniFormat);
     const QStringList keys = file.allKeys();
-    for (const QString& key : keys)
-        values.insert(key, file.value(key));
+    for (const QString& key : keys) {
+        // What QSettings reads as another kind than a text (its own forms of
+        // maps and dates, a hand-made list) is tagged like a new value.
+        const QVariant value = file.value(key);
+        values.insert(key, value.typeId() == QMetaType::QString ? value : encode(value));
+    }
     return values;
 }
 
-// The text of a settings file that holds `values`, as QSettings writes it.
-// QSettings makes the text only in a file of its own: it is written next to
-// the settings and read back. Its own write cannot be trusted on a full
-// disk (a small file may end up empty while the write reports success), so
-// the text counts only when it reads back whole with every key. Nothing when
-// it does not.
-std::optional<QByteArray> iniText(const QString& path, const QVariantMap& values)
+// ---- the INI text, as QSettings writes it -------------------------------------
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+// A key or section name: letters, digits, '_', '-' and '.' as they are, '/'
+// as '\', every other character as %XX or %UXXXX.
+void appendIniKey(QByteArray& out, QStringView key)
 {
-    if (values.isEmpty())
-        return QByteArray(); // QSettings writes nothing for no values
-    const QString draft = path + QStringLiteral(".draft");
-    QFile::remove(draft);
-    dropOwnerlessLock(draft);
-    {
-        QSettings writer(draft, QSettings::IniFormat);
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            writer.setValue(it.key(), it.value());
-        writer.sync();
-        if (writer.status() != QSettings::NoError) {
-            QFile::remove(draft);
-            return std::nullopt;
+    for (const QChar c : key) {
+        uint ch = c.unicode();
+        if (ch == '/') {
+            out += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_'
+            || ch == '-' || ch == '.') {
+            out += char(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += kHexDigits[ch / 16];
+            out += kHexDigits[ch % 16];
+        } else {
+            out += "%U";
+            char code[4];
+            for (int j = 3; j >= 0; --j) {
+                code[j] = kHexDigits[ch % 16];
+                ch >>= 4;
+            }
+            out.append(code, 4);
         }
     }
-    QByteArray bytes;
-    {
-        QFile file(draft);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-    }
-    // A write that found no room leaves the text cut: a line without its
-    // end, or fewer lines (keys) than were written.
-    bool whole = true;
-    readableLines(bytes, &whole);
-    const bool complete = whole && readStored(draft).size() == values.size();
-    QFile::remove(draft);
-    if (!complete)
-        return std::nullopt;
-    return bytes;
 }
+
+bool isHexDigit(uint ch)
+{
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+// A text value: control characters escaped, the rest in UTF-8, in quotes
+// when it holds ';', ',' or '=' (which would cut or split it) or starts or
+// ends with a space (which would be trimmed). A text that starts with '@'
+// gets one more in front, as QSettings keeps its own forms apart.
+void appendIniValue(QByteArray& out, const QString& value)
+{
+    const QString text = value.startsWith(kTag) ? kTag + value : value;
+    const qsizetype start = out.size();
+    bool needsQuotes = false;
+    bool escapeNextIfDigit = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uint ch = text.at(i).unicode();
+        if (ch == ';' || ch == ',' || ch == '=')
+            needsQuotes = true;
+        if (escapeNextIfDigit && isHexDigit(ch)) {
+            out += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeNextIfDigit = false;
+        switch (ch) {
+        case '\0':
+            out += "\\0";
+            escapeNextIfDigit = true;
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += char(ch);
+            break;
+        default:
+            if (ch <= 0x1F || ch == 0x7F) {
+                out += "\\x" + QByteArray::number(ch, 16);
+                escapeNextIfDigit = true;
+            } else if (ch < 0x80) {
+                out += char(ch);
+            } else if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                out += QStringView(text).mid(i, 2).toUtf8();
+                ++i;
+            } else {
+                out += QStringView(text).mid(i, 1).toUtf8();
+            }
+        }
+    }
+    if (needsQuotes || (start < out.size() && (out.at(start) == ' ' || out.back() == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+} // namespace
+
+QByteArray UserDefaults::iniText(const QVariantMap& values)
+{
+    // Keys without a '/' belong to [General]; the others to the section
+    // named before their first '/'.
+    QMap<QString, QList<QPair<QString, QString>>> sections;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const QString text = it->typeId() == QMetaType::QString ? it->toString() : encode(*it).toString();
+        const qsizetype slash = it.key().indexOf(u'/');
+        if (slash < 0)
+            sections[QString()].append({ it.key(), text });
+        else
+            sections[it.key().left(slash)].append({ it.key().mid(slash + 1), text });
+    }
+    QByteArray out;
+    for (auto section = sections.constBegin(); section != sections.constEnd(); ++section) {
+        if (!out.isEmpty())
+            out += '\n';
+        out += '[';
+        if (section.key().isEmpty()) {
+            out += "General";
+        } else {
+            QByteArray name;
+            appendIniKey(name, section.key());
+            if (name.compare("general", Qt::CaseInsensitive) == 0)
+                name.prepend('%');
+            out += name;
+        }
+        out += "]\n";
+        for (const auto& [key, text] : section.value()) {
+            appendIniKey(out, key);
+            out += '=';
+            appendIniValue(out, text);
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+namespace {
 
 bool fitsKind(const QVariant& value, UserDefaults::Kind kind)
 {
@@ -288,98 +396,224 @@ bool fitsKind(const QVariant& value, UserDefaults::Kind kind)
 
 UserDefaults& UserDefaults::standard()
 {
-    static UserDefaults defaults;
+    static UserDefaults defaults(true);
     return defaults;
 }
 
-UserDefaults::UserDefaults() = default;
-UserDefaults::~UserDefaults() = default;
+UserDefaults::UserDefaults()
+    : UserDefaults(false)
+{
+}
+
+UserDefaults::UserDefaults(bool flushAtQuit)
+    : m_flushAtQuit(flushAtQuit)
+{
+}
+
+UserDefaults::~UserDefaults()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    // The writer ends once every change is written.
+    if (m_writer.joinable())
+        m_writer.join();
+}
 
 QString UserDefaults::filePath()
 {
     return folderPath(Folder::Preferences) + u'/' + bundleIdentifier() + QStringLiteral(".ini");
 }
 
-QVariantMap& UserDefaults::storedLocked() const
+QVariantMap& UserDefaults::valuesLocked(std::unique_lock<std::mutex>& lock) const
 {
     const QString path = filePath();
     if (!m_loaded || path != m_openPath) {
+        // The changes made for the folder in use go to its file first.
+        m_written.wait(lock, [this] { return m_finished == m_changes; });
         setDamagedSettingsAside(path);
         dropOwnerlessLock(path);
         m_stored = readStored(path);
+        m_values = m_stored;
+        m_unwritten.clear();
         m_openPath = path;
         m_loaded = true;
     }
-    return m_stored;
+    return m_values;
 }
 
-bool UserDefaults::writeLocked(const QVariantMap& values)
+void UserDefaults::changedLocked(const QString& key, QObject* context, Written done)
 {
-    const QString path = m_openPath;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QString error;
-    const std::optional<QByteArray> text = iniText(path, values);
-    if (!text || !writeWholeFile(path, *text, {}, &error)) {
-        qWarning().noquote() << "UserDefaults: cannot write" << path << "-"
-                             << (text ? error : QStringLiteral("the settings text could not be made"));
-        return false;
+    const quint64 change = ++m_changes;
+    m_unwritten.insert(key, change);
+    if (done)
+        m_waiters.push_back({ change, context != nullptr, context, std::move(done) });
+    if (!m_writer.joinable()) {
+        m_writer = std::thread([this] { writeLoop(); });
+        // What is still to be written when the app quits is written then,
+        // while the application is whole.
+        if (m_flushAtQuit && QCoreApplication::instance())
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                QCoreApplication::instance(), [this] { flush(); });
     }
-    m_stored = values;
-    return true;
+    m_changed.notify_one();
+}
+
+void UserDefaults::writeLoop()
+{
+    pthread_setname_np(pthread_self(), "settings");
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stop || m_taken < m_changes; });
+        if (m_taken == m_changes)
+            return; // stopped, and nothing is left to write
+        // Every change made until now, in one text and one write.
+        const quint64 upTo = m_changes;
+        m_taken = upTo;
+        const QString path = m_openPath;
+        const QVariantMap values = m_values;
+        lock.unlock();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QString error;
+        const bool ok = writeWholeFile(path, iniText(values), {}, &error);
+        if (!ok)
+            qWarning().noquote() << "UserDefaults: cannot write" << path << "-" << error;
+        lock.lock();
+        std::vector<Waiter> answered = finishedLocked(upTo, ok, values);
+        m_finished = upTo;
+        m_written.notify_all();
+        lock.unlock();
+        tell(std::move(answered), ok);
+        lock.lock();
+    }
+}
+
+std::vector<UserDefaults::Waiter> UserDefaults::finishedLocked(quint64 upTo, bool ok, const QVariantMap& written)
+{
+    m_lastWriteKept = ok;
+    if (ok)
+        m_stored = written;
+    for (auto it = m_unwritten.begin(); it != m_unwritten.end();) {
+        if (it.value() > upTo) {
+            ++it;
+            continue;
+        }
+        // A refused change goes back to what the file holds; a later change
+        // of the same key is still on its way.
+        if (!ok) {
+            const auto kept = m_stored.constFind(it.key());
+            if (kept == m_stored.constEnd())
+                m_values.remove(it.key());
+            else
+                m_values.insert(it.key(), *kept);
+        }
+        it = m_unwritten.erase(it);
+    }
+    std::vector<Waiter> answered;
+    const auto later
+        = std::stable_partition(m_waiters.begin(), m_waiters.end(), [upTo](const Waiter& w) { return w.change <= upTo; });
+    std::move(m_waiters.begin(), later, std::back_inserter(answered));
+    m_waiters.erase(m_waiters.begin(), later);
+    return answered;
+}
+
+void UserDefaults::tell(std::vector<Waiter> waiters, bool kept)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (waiters.empty() || !app)
+        return;
+    // On the main thread, in the order the changes were made; a waiter
+    // whose context is gone is not told.
+    QMetaObject::invokeMethod(
+        app,
+        [waiters = std::move(waiters), kept] {
+            for (const Waiter& w : waiters) {
+                if (!w.hasContext || w.context)
+                    w.done(kept);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QVariant UserDefaults::value(const QString& key, const QVariant& defaultValue) const
 {
-    QMutexLocker lock(&m_mutex);
-    const QVariantMap& stored = storedLocked();
-    const auto it = stored.constFind(key);
-    if (it == stored.constEnd())
+    std::unique_lock lock(m_mutex);
+    const QVariantMap& values = valuesLocked(lock);
+    const auto it = values.constFind(key);
+    if (it == values.constEnd())
         return defaultValue;
     // A stored text that no longer reads as its type counts as absent.
     const QVariant value = decode(it.value());
     return value.isValid() ? value : defaultValue;
 }
 
-bool UserDefaults::setValue(const QString& key, const QVariant& value)
+void UserDefaults::setValue(const QString& key, const QVariant& value, QObject* context, Written done)
 {
-    QMutexLocker lock(&m_mutex);
-    QVariantMap values = storedLocked();
-    if (!value.isValid())
-        values.remove(key);
+    std::unique_lock lock(m_mutex);
+    QVariantMap& values = valuesLocked(lock);
+    const QVariant encoded = value.isValid() ? encode(value) : QVariant();
+    const auto it = values.constFind(key);
+    const bool same = it == values.constEnd() ? !encoded.isValid() : (encoded.isValid() && *it == encoded);
+    if (same) {
+        // Nothing to write: the answer is that of the change still on its
+        // way, or at once that the file holds it.
+        const auto pending = m_unwritten.constFind(key);
+        if (done && pending != m_unwritten.constEnd())
+            m_waiters.push_back({ *pending, context != nullptr, context, std::move(done) });
+        else if (done)
+            tell({ Waiter { 0, context != nullptr, context, std::move(done) } }, true);
+        return;
+    }
+    if (encoded.isValid())
+        values.insert(key, encoded);
     else
-        values.insert(key, encode(value));
-    return writeLocked(values);
+        values.remove(key);
+    changedLocked(key, context, std::move(done));
 }
 
-bool UserDefaults::remove(const QString& key)
+void UserDefaults::remove(const QString& key, QObject* context, Written done)
 {
-    QMutexLocker lock(&m_mutex);
-    QVariantMap values = storedLocked();
-    if (!values.contains(key))
-        return true;
-    values.remove(key);
-    return writeLocked(values);
+    setValue(key, QVariant(), context, std::move(done));
 }
 
 bool UserDefaults::contains(const QString& key) const
 {
-    QMutexLocker lock(&m_mutex);
-    return storedLocked().contains(key);
+    std::unique_lock lock(m_mutex);
+    return valuesLocked(lock).contains(key);
 }
 
 void UserDefaults::synchronize()
 {
-    QMutexLocker lock(&m_mutex);
-    // Every change is already in the file (or was refused); what others
-    // wrote there is read again.
-    storedLocked();
-    m_stored = readStored(m_openPath);
+    std::unique_lock lock(m_mutex);
+    valuesLocked(lock);
+    // What others wrote to the file is read again; the changes made here
+    // that are still on their way stay in use.
+    QVariantMap values = readStored(m_openPath);
+    m_stored = values;
+    for (auto it = m_unwritten.constBegin(); it != m_unwritten.constEnd(); ++it) {
+        const auto mine = m_values.constFind(it.key());
+        if (mine == m_values.constEnd())
+            values.remove(it.key());
+        else
+            values.insert(it.key(), *mine);
+    }
+    m_values = values;
+}
+
+bool UserDefaults::flush()
+{
+    std::unique_lock lock(m_mutex);
+    const quint64 target = m_changes;
+    m_written.wait(lock, [this, target] { return m_finished >= target; });
+    return m_lastWriteKept;
 }
 
 QStringList UserDefaults::dropValuesOfWrongKind(const QHash<QString, Kind>& kinds)
 {
-    QMutexLocker lock(&m_mutex);
-    QVariantMap values = storedLocked();
+    std::unique_lock lock(m_mutex);
+    QVariantMap& values = valuesLocked(lock);
     QStringList wrong;
     for (auto it = kinds.constBegin(); it != kinds.constEnd(); ++it) {
         const auto found = values.constFind(it.key());
@@ -401,9 +635,10 @@ QStringList UserDefaults::dropValuesOfWrongKind(const QHash<QString, Kind>& kind
             bytes = file.readAll();
     }
     setAsideKeeping(path, bytes);
-    for (const QString& key : wrong)
+    for (const QString& key : wrong) {
         values.remove(key);
-    writeLocked(values);
+        changedLocked(key, nullptr, {});
+    }
     return wrong;
 }
 

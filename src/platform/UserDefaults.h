@@ -1,42 +1,63 @@
 #pragma once
 
 #include <QHash>
-#include <QMutex>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace platform {
 
 // The user defaults: one INI file (QSettings' format) named after the bundle
-// identifier in the preferences folder. Every change is written through at
-// once, as a whole new file: a change that cannot be written (a full disk)
-// is refused, and the values in use stay those the file holds. Values keep
-// their type across runs: bools read back as bools, numbers as their number
-// type, maps, lists and dates as themselves.
+// identifier in the preferences folder. A change is in use at once and is
+// written off the caller's thread: the writer makes the text of every value
+// in use and writes it once, as a whole new file, in the order the changes
+// were made (a write takes every change made until then, so the last one
+// wins). A change that the file cannot take (a full disk) is refused: its
+// key goes back to the value the file holds, and whoever made it is told.
+// Values keep their type across runs: bools read back as bools, numbers as
+// their number type, maps, lists and dates as themselves.
 //
 // The file follows the preferences folder: each call resolves the path and
-// reopens when it moved (tests switch INKFOX_HOME between cases).
-// Thread-safe.
+// reopens when it moved (tests switch INKFOX_HOME between cases), once the
+// changes of the old one are written. Thread-safe.
 class UserDefaults {
 public:
+    // Told whether a change is in the file (true) or was refused (false,
+    // the key holds the kept value again by then).
+    using Written = std::function<void(bool kept)>;
+
+    // The app's defaults; what is still to be written is written when the
+    // application quits.
     static UserDefaults& standard();
 
     UserDefaults();
+    // Writes what is still to be written, then stops the writer.
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
     QVariant value(const QString& key, const QVariant& defaultValue = {}) const;
-    // An invalid value removes the key. False when the change could not be
-    // written: the key keeps its stored value.
-    bool setValue(const QString& key, const QVariant& value);
-    // False when the key is still stored: the file could not be written.
-    bool remove(const QString& key);
+    // An invalid value removes the key. `done`, when given, is called on the
+    // main thread once the change is written or refused, unless `context`
+    // (when given) is gone by then. A value equal to the one in use changes
+    // nothing and writes nothing.
+    void setValue(const QString& key, const QVariant& value, QObject* context = nullptr, Written done = {});
+    void remove(const QString& key, QObject* context = nullptr, Written done = {});
     bool contains(const QString& key) const;
-    // Picks up changes made to the file by others (changes made here are
-    // already written through).
+    // Picks up changes made to the file by others; the changes made here and
+    // not yet written stay.
     void synchronize();
+    // Waits until every change made so far is written or refused. False
+    // when the last write (the one that took the last of them) was refused.
+    bool flush();
 
     // The kinds of value a caller keeps under its keys.
     enum class Kind { Bool, Number };
@@ -48,19 +69,51 @@ public:
 
     // The file in use for the current preferences folder.
     static QString filePath();
+    // The text of a settings file that holds `values` (keys as QSettings
+    // names them, values as QSettings keeps them), as QSettings writes it.
+    static QByteArray iniText(const QVariantMap& values);
 
 private:
-    // The stored (tagged) values of the current file, read when the
-    // preferences folder is first used or has moved.
-    QVariantMap& storedLocked() const;
-    // Writes `values` as the whole file; they become the values in use only
-    // when the file holds them.
-    bool writeLocked(const QVariantMap& values);
+    explicit UserDefaults(bool flushAtQuit);
 
-    mutable QMutex m_mutex;
-    mutable QVariantMap m_stored;
+    struct Waiter {
+        quint64 change = 0;
+        bool hasContext = false;
+        QPointer<QObject> context;
+        Written done;
+    };
+
+    // The (tagged) values in use for the current preferences folder, read
+    // when it is first used or has moved.
+    QVariantMap& valuesLocked(std::unique_lock<std::mutex>& lock) const;
+    // Records a change of `key` (already made in the values in use) and
+    // wakes the writer.
+    void changedLocked(const QString& key, QObject* context, Written done);
+    void writeLoop();
+    // What a finished write of the changes up to `upTo` means for the
+    // values in use; the waiters it answers.
+    std::vector<Waiter> finishedLocked(quint64 upTo, bool ok, const QVariantMap& written);
+    static void tell(std::vector<Waiter> waiters, bool kept);
+
+    const bool m_flushAtQuit = false;
+    mutable std::mutex m_mutex;
+    // The writer waits for changes; flush() and a move of the folder wait
+    // for writes.
+    std::condition_variable m_changed;
+    mutable std::condition_variable m_written;
+    mutable QVariantMap m_values; // in use, the changes not yet written included
+    mutable QVariantMap m_stored; // as the file holds them
+    // The keys changed and not yet written, with their last change.
+    mutable QHash<QString, quint64> m_unwritten;
     mutable QString m_openPath;
     mutable bool m_loaded = false;
+    quint64 m_changes = 0; // changes made
+    quint64 m_taken = 0; // changes the writer took
+    quint64 m_finished = 0; // changes written or refused
+    bool m_lastWriteKept = true;
+    std::vector<Waiter> m_waiters;
+    bool m_stop = false;
+    std::thread m_writer;
 };
 
 } // namespace platform

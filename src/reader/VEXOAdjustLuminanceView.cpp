@@ -64,8 +64,12 @@ VEXOAdjustLuminanceView::VEXOAdjustLuminanceView(const QRect& frame, float curre
     m_slider->setValue(int(std::lround((1.0 - currentLuminanceValue) * kSteps)));
     connect(m_slider, &QSlider::valueChanged, this, &VEXOAdjustLuminanceView::adjustLuminanceSliderValueChange);
     connect(m_slider, &QSlider::sliderReleased, this, [this] {
-        if (m_showOnRelease)
+        if (m_showOnRelease) {
             showLuminanceValue(m_luminanceToShow);
+            return;
+        }
+        // Where the finger let it go is the dimming to keep.
+        m_parentPointer->sliderCurrentValueChanged(luminanceForSlider(sliderValue()));
     });
     m_luminanceView->show();
 }

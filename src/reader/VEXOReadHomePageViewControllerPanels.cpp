@@ -24,6 +24,8 @@
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 
+#include <QSlider>
+
 namespace {
 
 QRect userViewClosedFrame(int state)
@@ -57,18 +59,24 @@ void VEXOReadHomePageViewController::popUpLuminanceView()
 
 void VEXOReadHomePageViewController::sliderCurrentValueChanged(float value)
 {
-    // A dimming that cannot be stored is told; the veil and the panel's
-    // slider go back to the kept one.
-    VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
-    const bool stored = config.setLuminanceValue(value);
-    const float shown = config.luminanceValue();
-    m_luminanceView->setColor(QColor(0, 0, 0, qBound(0, int(shown * 255), 255)));
-    if (stored)
+    // The veil follows the slider; the dimming is stored once the finger
+    // lets the slider go (its steps meanwhile stay in memory). One that
+    // cannot be stored is told, and the veil and the panel's slider go back
+    // to the kept one.
+    m_luminanceView->setColor(QColor(0, 0, 0, qBound(0, int(value * 255), 255)));
+    auto* panel = findChild<VEXOAdjustLuminanceView*>(QString(), Qt::FindDirectChildrenOnly);
+    if (panel && panel->slider()->isSliderDown())
         return;
-    if (auto* panel = findChild<VEXOAdjustLuminanceView*>(QString(), Qt::FindDirectChildrenOnly))
-        panel->showLuminanceValue(shown);
-    VEXOSaveFailure::showSettingNotSaved(this);
-    m_luminanceView->raise();
+    VEXOUserConfig::shareUserConfigInstance().setLuminanceValue(value, this, [this](bool kept) {
+        if (kept)
+            return;
+        const float shown = VEXOUserConfig::shareUserConfigInstance().luminanceValue();
+        m_luminanceView->setColor(QColor(0, 0, 0, qBound(0, int(shown * 255), 255)));
+        if (auto* open = findChild<VEXOAdjustLuminanceView*>(QString(), Qt::FindDirectChildrenOnly))
+            open->showLuminanceValue(shown);
+        VEXOSaveFailure::showSettingNotSaved(this);
+        m_luminanceView->raise();
+    });
 }
 
 void VEXOReadHomePageViewController::popUpHelpView()

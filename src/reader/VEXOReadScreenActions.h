@@ -19,7 +19,8 @@ public:
     virtual void quickTurnPage(int index) = 0;
     // Page-comment menu: write a comment.
     virtual void popUpTucaoInputView() = 0;
-    // Brightness panel: the veil's alpha, stored as the brightness value.
+    // Brightness panel: the veil's alpha, stored as the brightness value
+    // unless the finger still holds the slider.
     virtual void sliderCurrentValueChanged(float value) = 0;
     // Pager.
     virtual void requestPageWithIndex(int index) = 0;

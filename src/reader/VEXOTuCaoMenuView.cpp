@@ -225,13 +225,24 @@ void VEXOTuCaoMenuView::showOrHideTucaoMenu(bool animated)
 
 void VEXOTuCaoMenuView::showTucaoBtn()
 {
-    // A change that cannot be stored is told, and the menu stays as it is.
+    // The comments show or hide at once; a change that cannot be stored is
+    // told, and the menu goes back to the kept choice.
     const bool show = !m_showTucaoflag;
     VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
-    if (show != config.isDisplayTuCao() && !config.setIsDisplayTuCao(show)) {
-        VEXOSaveFailure::showSettingNotSaved(parentWidget() ? parentWidget() : this);
-        return;
+    if (show != config.isDisplayTuCao()) {
+        config.setIsDisplayTuCao(show, this, [this](bool kept) {
+            const bool shown = VEXOUserConfig::shareUserConfigInstance().isDisplayTuCao();
+            if (kept || shown == m_showTucaoflag)
+                return;
+            VEXOSaveFailure::showSettingNotSaved(parentWidget() ? parentWidget() : this);
+            showTucao(shown);
+        });
     }
+    showTucao(show);
+}
+
+void VEXOTuCaoMenuView::showTucao(bool show)
+{
     m_showTucaoflag = show;
     if (m_showTucaoflag) {
         // Shown comments play, so the button offers the pause (the pager

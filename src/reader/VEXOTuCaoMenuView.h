@@ -58,6 +58,8 @@ public:
     bool playTucaoflag() const { return m_playTucaoflag; }
 
     void showTucaoBtn();
+    // Shows or hides the page comments, and the fan's pictures with them.
+    void showTucao(bool show);
     void playTucaoBtn();
 
 protected:

@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 
@@ -206,6 +207,13 @@ void VEXOAppGlobalData::saveSignedOutUser(bool* keyGone, bool* recorded)
         qWarning() << "the login key could not be removed from the secret store: the user file records the"
                       " sign-out and the next start tries the removal again";
     *recorded = writeUserFile(m_user, !*keyGone);
+    if (*keyGone && !*recorded && QFile::exists(userFile()) && QFile::remove(userFile())) {
+        // No room for the signed-out record (a full disk): the record of the
+        // user who signed out goes instead, so nothing of them stays, an
+        // older file's key included. The next start is a guest's.
+        qWarning() << "the signed-out user could not be written: the user file was removed instead";
+        *recorded = true;
+    }
     if (*keyGone || *recorded) {
         // The sign-out holds: nothing stored can sign the user in again.
         m_loginKeyUnread = false;

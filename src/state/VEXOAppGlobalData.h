@@ -52,7 +52,9 @@ public:
     // the secret store (removed there when the user has none). False when
     // either could not be done. A key that could not be removed stays
     // unused: the user file then marks the sign-out, and the next start
-    // tries the removal again.
+    // tries the removal again. Once the key is gone, a user file that cannot
+    // be written (a full disk) is removed rather than left to show the user
+    // who signed out.
     //
     // While the stored key could not be read (isLoginKeyUnread) a user
     // without a key is not saved, so that neither the stored key nor the

@@ -39,19 +39,13 @@ bool VEXOQQLoginRecord::save() const
     bool ok = secrets.write(kToken, accessToken);
     ok = secrets.write(kExpiry, expirationDate.isValid() ? QString::number(expirationDate.toSecsSinceEpoch()) : QString())
         && ok;
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    defaults.setValue(kRecord, QVariantMap { { kOpenId, openId }, { kNickName, nickName } });
-    defaults.synchronize();
+    platform::UserDefaults::standard().setValue(kRecord, QVariantMap { { kOpenId, openId }, { kNickName, nickName } });
     return ok;
 }
 
 void VEXOQQLoginRecord::remove()
 {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    if (defaults.contains(kRecord)) {
-        defaults.remove(kRecord);
-        defaults.synchronize();
-    }
+    platform::UserDefaults::standard().remove(kRecord);
     platform::SecretStore& secrets = platform::SecretStore::instance();
     secrets.remove(kToken);
     secrets.remove(kExpiry);

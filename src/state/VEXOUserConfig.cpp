@@ -1,7 +1,5 @@
 #include "state/VEXOUserConfig.h"
 
-#include "platform/UserDefaults.h"
-
 #include <QVariant>
 
 namespace {
@@ -14,22 +12,16 @@ const QString kIsOpenLuminanceAutoAdjust = QStringLiteral("KIsOpenLuminanceAutoA
 const QString kLuminanceValue = QStringLiteral("KLuminanceValue");
 const QString kIsAutoLuminance = QStringLiteral("KIsAutoLuminance");
 
-bool readBool(const QString& key, bool whenAbsent)
+platform::UserDefaults& defaults()
 {
-    return platform::UserDefaults::standard().value(key, whenAbsent).toBool();
+    return platform::UserDefaults::standard();
 }
 
-// The value in use changes only when the defaults hold it: a change that
-// could not be stored (a full disk) leaves the kept one.
-template <typename T>
-bool writeThrough(const QString& key, T& field, T value)
+// The values in use are the user defaults' own: a change that could not be
+// stored is the kept value again there, whoever asks.
+bool readBool(const QString& key, bool whenAbsent)
 {
-    platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    if (!defaults.setValue(key, QVariant::fromValue(value)))
-        return false;
-    defaults.synchronize();
-    field = value;
-    return true;
+    return defaults().value(key, whenAbsent).toBool();
 }
 
 // Before any preference is read: a value of the wrong kind is damage, told
@@ -37,7 +29,7 @@ bool writeThrough(const QString& key, T& field, T value)
 void dropDamagedValues()
 {
     using Kind = platform::UserDefaults::Kind;
-    platform::UserDefaults::standard().dropValuesOfWrongKind({
+    defaults().dropValuesOfWrongKind({
         { kIsNotifyUpdate, Kind::Bool },
         { kIsTurnPageByVolumeBtn, Kind::Bool },
         { kIsDisplayTuCao, Kind::Bool },
@@ -59,50 +51,74 @@ VEXOUserConfig& VEXOUserConfig::shareUserConfigInstance()
 VEXOUserConfig::VEXOUserConfig()
 {
     dropDamagedValues();
-    m_isNotifyUpdate = readBool(kIsNotifyUpdate, true);
-    m_isTurnPageByVolumeBtn = readBool(kIsTurnPageByVolumeBtn, false);
-    m_isDisplayTuCao = readBool(kIsDisplayTuCao, false);
     m_isVerticalScreen = readBool(kIsVerticalScreen, true);
-    m_isOpenLuminanceAutoAdjust = readBool(kIsOpenLuminanceAutoAdjust, false);
-    m_luminanceValue = platform::UserDefaults::standard().value(kLuminanceValue, 0.0f).toFloat();
-    m_isAutoLuminance = readBool(kIsAutoLuminance, false);
 }
 
-bool VEXOUserConfig::setIsNotifyUpdate(bool v)
+bool VEXOUserConfig::isNotifyUpdate() const
 {
-    return writeThrough(kIsNotifyUpdate, m_isNotifyUpdate, v);
+    return readBool(kIsNotifyUpdate, true);
 }
 
-bool VEXOUserConfig::setIsTurnPageByVolumeBtn(bool v)
+void VEXOUserConfig::setIsNotifyUpdate(bool v, QObject* context, Told done)
 {
-    return writeThrough(kIsTurnPageByVolumeBtn, m_isTurnPageByVolumeBtn, v);
+    defaults().setValue(kIsNotifyUpdate, v, context, std::move(done));
 }
 
-bool VEXOUserConfig::setIsDisplayTuCao(bool v)
+bool VEXOUserConfig::isTurnPageByVolumeBtn() const
 {
-    return writeThrough(kIsDisplayTuCao, m_isDisplayTuCao, v);
+    return readBool(kIsTurnPageByVolumeBtn, false);
 }
 
-bool VEXOUserConfig::setIsVerticalScreen(bool v)
+void VEXOUserConfig::setIsTurnPageByVolumeBtn(bool v, QObject* context, Told done)
+{
+    defaults().setValue(kIsTurnPageByVolumeBtn, v, context, std::move(done));
+}
+
+bool VEXOUserConfig::isDisplayTuCao() const
+{
+    return readBool(kIsDisplayTuCao, false);
+}
+
+void VEXOUserConfig::setIsDisplayTuCao(bool v, QObject* context, Told done)
+{
+    defaults().setValue(kIsDisplayTuCao, v, context, std::move(done));
+}
+
+void VEXOUserConfig::setIsVerticalScreen(bool v)
 {
     // The reading orientation is the screen's as it is now: it follows the
     // turn even when it cannot be stored (each reading starts from the
     // device's orientation anyway).
     m_isVerticalScreen = v;
-    return platform::UserDefaults::standard().setValue(kIsVerticalScreen, v);
+    defaults().setValue(kIsVerticalScreen, v);
 }
 
-bool VEXOUserConfig::setIsOpenLuminanceAutoAdjust(bool v)
+bool VEXOUserConfig::isOpenLuminanceAutoAdjust() const
 {
-    return writeThrough(kIsOpenLuminanceAutoAdjust, m_isOpenLuminanceAutoAdjust, v);
+    return readBool(kIsOpenLuminanceAutoAdjust, false);
 }
 
-bool VEXOUserConfig::setLuminanceValue(float v)
+void VEXOUserConfig::setIsOpenLuminanceAutoAdjust(bool v, QObject* context, Told done)
 {
-    return writeThrough(kLuminanceValue, m_luminanceValue, v);
+    defaults().setValue(kIsOpenLuminanceAutoAdjust, v, context, std::move(done));
 }
 
-bool VEXOUserConfig::setIsAutoLuminance(bool v)
+float VEXOUserConfig::luminanceValue() const
 {
-    return writeThrough(kIsAutoLuminance, m_isAutoLuminance, v);
+    return defaults().value(kLuminanceValue, 0.0f).toFloat();
+}
+
+void VEXOUserConfig::setLuminanceValue(float v, QObject* context, Told done)
+{
+    defaults().setValue(kLuminanceValue, v, context, std::move(done));
+}
+
+bool VEXOUserConfig::isAutoLuminance() const
+{
+    return readBool(kIsAutoLuminance, false);
+}
+
+void VEXOUserConfig::setIsAutoLuminance(bool v, QObject* context, Told done)
+{
+    defaults().setValue(kIsAutoLuminance, v, context, std::move(done));
 }

@@ -1,11 +1,19 @@
 #pragma once
 
-// The reading preferences, kept in the user defaults. Every setter writes the
-// value under its key at once and synchronises the defaults; it is false
-// when the value could not be stored, and the value in use stays the kept
-// one (but for the reading orientation, which is the screen's).
+#include "platform/UserDefaults.h"
+
+class QObject;
+
+// The reading preferences, kept in the user defaults. Every setter puts the
+// value in use at once and has the user defaults write it under its key off
+// the main thread. `context` and `done`, when given: told on the main thread,
+// while `context` lives, whether the value was stored; a value that could
+// not be stored (a full disk) is the kept one again by then (but for the
+// reading orientation, which is the screen's).
 class VEXOUserConfig {
 public:
+    using Told = platform::UserDefaults::Written;
+
     // The preferences object of the app, loaded on first use.
     static VEXOUserConfig& shareUserConfigInstance();
 
@@ -15,27 +23,21 @@ public:
     VEXOUserConfig(const VEXOUserConfig&) = delete;
     VEXOUserConfig& operator=(const VEXOUserConfig&) = delete;
 
-    bool isNotifyUpdate() const { return m_isNotifyUpdate; }
-    bool setIsNotifyUpdate(bool v);
-    bool isTurnPageByVolumeBtn() const { return m_isTurnPageByVolumeBtn; }
-    bool setIsTurnPageByVolumeBtn(bool v);
-    bool isDisplayTuCao() const { return m_isDisplayTuCao; }
-    bool setIsDisplayTuCao(bool v);
+    bool isNotifyUpdate() const;
+    void setIsNotifyUpdate(bool v, QObject* context = nullptr, Told done = {});
+    bool isTurnPageByVolumeBtn() const;
+    void setIsTurnPageByVolumeBtn(bool v, QObject* context = nullptr, Told done = {});
+    bool isDisplayTuCao() const;
+    void setIsDisplayTuCao(bool v, QObject* context = nullptr, Told done = {});
     bool isVerticalScreen() const { return m_isVerticalScreen; }
-    bool setIsVerticalScreen(bool v);
-    bool isOpenLuminanceAutoAdjust() const { return m_isOpenLuminanceAutoAdjust; }
-    bool setIsOpenLuminanceAutoAdjust(bool v);
-    float luminanceValue() const { return m_luminanceValue; }
-    bool setLuminanceValue(float v);
-    bool isAutoLuminance() const { return m_isAutoLuminance; }
-    bool setIsAutoLuminance(bool v);
+    void setIsVerticalScreen(bool v);
+    bool isOpenLuminanceAutoAdjust() const;
+    void setIsOpenLuminanceAutoAdjust(bool v, QObject* context = nullptr, Told done = {});
+    float luminanceValue() const;
+    void setLuminanceValue(float v, QObject* context = nullptr, Told done = {});
+    bool isAutoLuminance() const;
+    void setIsAutoLuminance(bool v, QObject* context = nullptr, Told done = {});
 
 private:
-    bool m_isNotifyUpdate = true;
-    bool m_isTurnPageByVolumeBtn = false;
-    bool m_isDisplayTuCao = false;
     bool m_isVerticalScreen = true;
-    bool m_isOpenLuminanceAutoAdjust = false;
-    float m_luminanceValue = 0.0f;
-    bool m_isAutoLuminance = false;
 };

@@ -313,6 +313,7 @@ private slots:
         QCOMPARE(record->nickName, qq.nickname);
         QCOMPARE(record->accessToken, qq.accessToken);
         QVERIFY(record->expirationDate > QDateTime::currentDateTimeUtc());
+        QVERIFY(platform::UserDefaults::standard().flush());
         QFile defaults(platform::UserDefaults::filePath());
         QVERIFY(defaults.open(QIODevice::ReadOnly));
         QVERIFY(!defaults.readAll().contains(qq.accessToken.toUtf8()));

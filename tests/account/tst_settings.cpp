@@ -177,7 +177,8 @@ private slots:
 
         QVERIFY(showsImage(list()->switchButton(tag), before ? "settingon.png" : "settingoff.png"));
         PERSON_TAP(list()->switchButton(tag));
-        QCOMPARE(posted, notices);
+        // Told once the change is stored.
+        QTRY_COMPARE(posted, notices);
         QCOMPARE(platform::UserDefaults::standard().value(key).toBool(), !before);
         QTRY_VERIFY(showsImage(list()->switchButton(tag), before ? "settingoff.png" : "settingon.png"));
         // A new opening starts from what was stored.
@@ -186,7 +187,7 @@ private slots:
         QVERIFY(showsImage(list()->switchButton(tag), before ? "settingoff.png" : "settingon.png"));
         PERSON_TAP(list()->switchButton(tag));
         QCOMPARE(platform::UserDefaults::standard().value(key).toBool(), before);
-        QCOMPARE(posted, 2 * notices);
+        QTRY_COMPARE(posted, 2 * notices);
     }
 
     void clearCacheShowsSizeAndClearsOnlyTheCaches()

@@ -90,10 +90,11 @@ private slots:
         VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
         status.setAppOpenCount(2);
         VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
-        QVERIFY(config.setIsNotifyUpdate(true));
-        QVERIFY(config.setIsDisplayTuCao(false));
-        QVERIFY(config.setLuminanceValue(0.3f));
-        QVERIFY(config.setIsAutoLuminance(false));
+        config.setIsNotifyUpdate(true);
+        config.setIsDisplayTuCao(false);
+        config.setLuminanceValue(0.3f);
+        config.setIsAutoLuminance(false);
+        QVERIFY(platform::UserDefaults::standard().flush());
         QVERIFY(openPanel());
     }
 
@@ -133,8 +134,8 @@ private slots:
         QVERIFY(m_disk.fill());
 
         PERSON_TAP(list()->switchButton(tag));
-        QCoreApplication::processEvents(); // the rows are rebuilt after the tap
-        QVERIFY2(testsupport::failureNoticeProblem(list(), kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(list(), kNotSaved)));
+        // Told once the write is refused; the rows are rebuilt after the tap.
+        QTRY_VERIFY2(testsupport::failureNoticeProblem(list(), kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(list(), kNotSaved)));
         QVERIFY(showsImage(list()->switchButton(tag), kept));
         QCOMPARE(platform::UserDefaults::standard().value(key).toBool(), before);
         QVERIFY(settingsText().contains(keptLine));
@@ -152,21 +153,23 @@ private slots:
         QTRY_VERIFY(showsImage(list()->switchButton(tag), changed));
         QVERIFY(!platform::ProgressHUD::HUDForView(list()));
         QCOMPARE(platform::UserDefaults::standard().value(key).toBool(), !before);
-        QCOMPARE(posted, tag == 145 ? 1 : 0);
+        QVERIFY(platform::UserDefaults::standard().flush());
+        QTRY_COMPARE(posted, tag == 145 ? 1 : 0);
     }
 
     void automaticBrightnessThatCannotBeSavedIsToldAndKept()
     {
         // A clear veil: the screen previews its dimming over everything, the
         // notice included, and a dimmed notice does not read as whole.
-        QVERIFY(VEXOUserConfig::shareUserConfigInstance().setLuminanceValue(0.f));
+        VEXOUserConfig::shareUserConfigInstance().setLuminanceValue(0.f);
+        QVERIFY(platform::UserDefaults::standard().flush());
         VEXOAdjustLuminanceViewController* screen = openBrightness();
         QVERIFY(screen);
         QVERIFY(showsImage(screen->switchButton(), QStringLiteral("settinglumleft.png")));
         QVERIFY(m_disk.fill());
 
         PERSON_TAP(screen->switchButton());
-        QVERIFY2(testsupport::failureNoticeProblem(screen, kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(screen, kNotSaved)));
+        QTRY_VERIFY2(testsupport::failureNoticeProblem(screen, kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(screen, kNotSaved)));
         QVERIFY(showsImage(screen->switchButton(), QStringLiteral("settinglumleft.png")));
         QVERIFY(screen->slider()->isEnabled());
         QVERIFY(!VEXOUserConfig::shareUserConfigInstance().isAutoLuminance());
@@ -176,6 +179,7 @@ private slots:
         QVERIFY(m_disk.free());
         PERSON_TAP(screen->switchButton());
         QVERIFY(showsImage(screen->switchButton(), QStringLiteral("settinglumright.png")));
+        QVERIFY(platform::UserDefaults::standard().flush());
         QVERIFY(!platform::ProgressHUD::HUDForView(screen));
         QVERIFY(settingsText().contains("KIsAutoLuminance=@@bool:true"));
     }
@@ -195,7 +199,7 @@ private slots:
         PERSON_TAP(screen->topView()->backButton());
         QTRY_VERIFY(!panel->topViewController());
         QVERIFY(list()->isVisible());
-        QVERIFY2(testsupport::failureNoticeProblem(panel, kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(panel, kNotSaved)));
+        QTRY_VERIFY2(testsupport::failureNoticeProblem(panel, kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(panel, kNotSaved)));
         QCOMPARE(VEXOUserConfig::shareUserConfigInstance().luminanceValue(), 0.3f);
         QCOMPARE(platform::UserDefaults::standard().value(QStringLiteral("KLuminanceValue")).toFloat(), 0.3f);
         testsupport::hideNotice(panel);

@@ -183,6 +183,7 @@ private slots:
             defaults.setValue("KIsDisplayTuCao", true);
             defaults.setValue("KLuminanceValue", 0.75f);
             defaults.setValue("KIsVerticalScreen", false);
+            QVERIFY(defaults.flush());
             VEXOAppGlobalData data;
             VEXOUser user;
             user.setKey(key);

@@ -50,6 +50,7 @@ private slots:
         bool answered = false;
         {
             platform::UserDefaults::standard().setValue("KIsDisplayTuCao", true);
+            QVERIFY(platform::UserDefaults::standard().flush());
             VEXOAppGlobalData data;
             VEXOUser user;
             user.setKey(key);

@@ -664,6 +664,7 @@ private slots:
         }
         // What the next start finds on disk; the third order placed two
         // days before.
+        QVERIFY(platform::UserDefaults::standard().flush());
         platform::UserDefaults stored;
         QVariantList kept = stored.value(VEXOPaymentOrders::storageKey()).toList();
         QCOMPARE(kept.size(), 3);
@@ -672,6 +673,7 @@ private slots:
         old.insert("placed", QDateTime::currentSecsSinceEpoch() - 2 * 86400);
         kept[2] = old;
         stored.setValue(VEXOPaymentOrders::storageKey(), kept);
+        QVERIFY(stored.flush());
         platform::UserDefaults::standard().synchronize();
         QVERIFY(m_site->payOrder(orderIds.at(0)));
         m_site->clearRequestLog();

@@ -1,6 +1,6 @@
 // The files the app keeps, written on a full disk. Each lies on a small file
-// system filled to its last block (or to one block: room for the lock file
-// QSettings takes, none for the settings themselves). The new content is
+// system filled to its last block (or to one block: room for a small file,
+// not always for its new copy beside the old one). The new content is
 // smaller than any write buffer, as a flag, a token or a login key is. A
 // write either reports success and the file holds the new bytes, or reports
 // failure and the file holds the old ones: never an empty or cut file, and
@@ -93,8 +93,14 @@ KeptFile keptFile(Writer writer, const QString& home)
         break;
     case Writer::UserDefaults:
         kept.path = UserDefaults::filePath();
-        kept.writeOld = [] { return UserDefaults::standard().setValue(QStringLiteral("KIsDisplayTuCao"), true); };
-        kept.writeNew = [] { return UserDefaults::standard().setValue(QStringLiteral("KIsDisplayTuCao"), false); };
+        kept.writeOld = [] {
+            UserDefaults::standard().setValue(QStringLiteral("KIsDisplayTuCao"), true);
+            return UserDefaults::standard().flush();
+        };
+        kept.writeNew = [] {
+            UserDefaults::standard().setValue(QStringLiteral("KIsDisplayTuCao"), false);
+            return UserDefaults::standard().flush();
+        };
         kept.holdsOld = [](const QByteArray& bytes) { return bytes == "[General]\nKIsDisplayTuCao=@@bool:true\n"; };
         kept.holdsNew = [](const QByteArray& bytes) { return bytes == "[General]\nKIsDisplayTuCao=@@bool:false\n"; };
         break;
@@ -224,13 +230,19 @@ private slots:
         if (!disk.mount(home.path(), 256))
             QSKIP("cannot mount a small file system here");
         UserDefaults& defaults = UserDefaults::standard();
-        QVERIFY(defaults.setValue(QStringLiteral("KIsDisplayTuCao"), true));
-        QVERIFY(defaults.setValue(QStringLiteral("KLuminanceValue"), 0.25f));
+        defaults.setValue(QStringLiteral("KIsDisplayTuCao"), true);
+        defaults.setValue(QStringLiteral("KLuminanceValue"), 0.25f);
+        QVERIFY(defaults.flush());
 
-        QVERIFY(disk.fill(4096));
-        QVERIFY(!defaults.setValue(QStringLiteral("KIsDisplayTuCao"), false));
-        QVERIFY(!defaults.remove(QStringLiteral("KLuminanceValue")));
-        QVERIFY(!defaults.setValue(QStringLiteral("KIsNotifyUpdate"), false));
+        // No room at all: a single write of a file this small fits in one
+        // block.
+        QVERIFY(disk.fill());
+        defaults.setValue(QStringLiteral("KIsDisplayTuCao"), false);
+        QVERIFY(!defaults.flush());
+        defaults.remove(QStringLiteral("KLuminanceValue"));
+        QVERIFY(!defaults.flush());
+        defaults.setValue(QStringLiteral("KIsNotifyUpdate"), false);
+        QVERIFY(!defaults.flush());
         QCOMPARE(defaults.value(QStringLiteral("KIsDisplayTuCao")), QVariant(true));
         QCOMPARE(defaults.value(QStringLiteral("KLuminanceValue")), QVariant(0.25f));
         QVERIFY(!defaults.contains(QStringLiteral("KIsNotifyUpdate")));

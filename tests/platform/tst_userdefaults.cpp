@@ -1,14 +1,19 @@
 #include "support/TestFiles.h"
 #include "platform/StandardFolders.h"
 #include "platform/UserDefaults.h"
+#include "support/SyncCount.h"
 #include "support/TestHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using platform::UserDefaults;
 
@@ -82,6 +87,7 @@ private slots:
         defaults.setValue("key", value);
         QCOMPARE(defaults.value("key").metaType(), value.metaType());
         QCOMPARE(defaults.value("key"), value);
+        QVERIFY(defaults.flush());
 
         testsupport::TestHome reader;
         {
@@ -145,6 +151,7 @@ private slots:
 
         // A later write leaves no trace of the damage in the file.
         defaults.setValue("KIsVerticalScreen", false);
+        QVERIFY(defaults.flush());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray now = file.readAll();
@@ -197,6 +204,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         UserDefaults::standard().setValue("KIsDisplayTuCao", true);
+        QVERIFY(UserDefaults::standard().flush());
         // Waiting for the lock to count as stale would take 30 seconds.
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QFile file(path);
@@ -205,11 +213,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(path + ".lock"));
     }
 
-    void writtenThroughAtOnce()
+    void writtenThrough()
     {
         testsupport::TestHome home;
         UserDefaults::standard().setValue("KIsDisplayTuCao", true);
-        // No synchronize(): the file already holds the key.
+        // No synchronize(): the file holds the key once the writer is done.
+        QVERIFY(UserDefaults::standard().flush());
         QFile file(UserDefaults::filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("KIsDisplayTuCao"));
@@ -241,12 +250,13 @@ private slots:
     {
         testsupport::TestHome home;
         UserDefaults& defaults = UserDefaults::standard();
-        QVERIFY(defaults.setValue("KIsDisplayTuCao", true));
-        QVERIFY(defaults.setValue("KLuminanceValue", 0.5f));
-        QVERIFY(defaults.setValue("OutsideServices/qqAppId", "id"));
-        QVERIFY(defaults.remove("KIsDisplayTuCao"));
-        QVERIFY(defaults.setValue("KLuminanceValue", QVariant()));
-        QVERIFY(defaults.setValue("KIsNotifyUpdate", false));
+        defaults.setValue("KIsDisplayTuCao", true);
+        defaults.setValue("KLuminanceValue", 0.5f);
+        defaults.setValue("OutsideServices/qqAppId", "id");
+        defaults.remove("KIsDisplayTuCao");
+        defaults.setValue("KLuminanceValue", QVariant());
+        defaults.setValue("KIsNotifyUpdate", false);
+        QVERIFY(defaults.flush());
 
         // Nothing is left beside the file.
         const QFileInfo file(UserDefaults::filePath());
@@ -261,6 +271,127 @@ private slots:
         QCOMPARE(defaults.contains("KLuminanceValue"), false);
         QCOMPARE(defaults.value("OutsideServices/qqAppId"), QVariant("id"));
         QCOMPARE(defaults.value("KIsNotifyUpdate"), QVariant(false));
+    }
+
+    // A change made on the main thread is written by the writer: its text
+    // made once and the file synced once, none of it on the main thread.
+    void changeIsWrittenOnceOffTheMainThread()
+    {
+        if (!testsupport::syncs::available())
+            QSKIP("the sanitizers take the sync calls themselves");
+        testsupport::TestHome home;
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.value("KIsDisplayTuCao"); // the file of this home is in use
+        testsupport::syncs::watch(QFileInfo(UserDefaults::filePath()).absolutePath());
+        defaults.setValue("KIsDisplayTuCao", true);
+        QVERIFY(defaults.flush());
+        const testsupport::syncs::Counts counts = testsupport::syncs::counts();
+        testsupport::syncs::stop();
+        QCOMPARE(counts.onMainThread, 0);
+        QCOMPARE(counts.all, 1);
+        QVERIFY(testsupport::fileBytes(UserDefaults::filePath()).contains("KIsDisplayTuCao=@@bool:true"));
+    }
+
+    // Changes are written in the order they were made: however the writer
+    // takes them, the file ends with the last one.
+    void lastChangeWins()
+    {
+        testsupport::TestHome home;
+        UserDefaults& defaults = UserDefaults::standard();
+        for (int i = 0; i <= 200; ++i)
+            defaults.setValue("BackgroundTaskSeconds", i);
+        defaults.remove("KIsDisplayTuCao");
+        defaults.setValue("KIsDisplayTuCao", false);
+        QVERIFY(defaults.flush());
+        const QSettings file(UserDefaults::filePath(), QSettings::IniFormat);
+        QCOMPARE(file.value("BackgroundTaskSeconds").toString(), QStringLiteral("@int:200"));
+        QCOMPARE(file.value("KIsDisplayTuCao").toString(), QStringLiteral("@bool:false"));
+    }
+
+    // Whoever made a change is told on the main thread whether it was
+    // stored, while their context lives; a context gone is told nothing.
+    void writtenIsToldOnTheMainThreadToALivingContext()
+    {
+        testsupport::TestHome home;
+        UserDefaults& defaults = UserDefaults::standard();
+        QObject living;
+        auto* gone = new QObject;
+        QList<bool> told;
+        QThread* toldOn = nullptr;
+        int toldGone = 0;
+        defaults.setValue("KIsNotifyUpdate", false, &living, [&](bool kept) {
+            told << kept;
+            toldOn = QThread::currentThread();
+        });
+        defaults.setValue("KIsAutoLuminance", true, gone, [&](bool) { ++toldGone; });
+        delete gone;
+        // A value already in use needs no write and is told kept.
+        defaults.setValue("KIsNotifyUpdate", false, &living, [&](bool kept) { told << kept; });
+        QVERIFY(defaults.flush());
+        QTRY_COMPARE(told, QList<bool>({ true, true }));
+        QCOMPARE(toldOn, QThread::currentThread());
+        QTest::qWait(20);
+        QCOMPARE(toldGone, 0);
+    }
+
+    // Defaults that go (the app's at exit) write what is still on its way.
+    void nothingIsLostWhenTheDefaultsGo()
+    {
+        testsupport::TestHome home;
+        {
+            UserDefaults defaults;
+            for (int i = 0; i < 50; ++i)
+                defaults.setValue("BackgroundTaskSeconds", i);
+        }
+        const QSettings file(UserDefaults::filePath(), QSettings::IniFormat);
+        QCOMPARE(file.value("BackgroundTaskSeconds").toString(), QStringLiteral("@int:49"));
+    }
+
+    // The text the defaults make reads back through QSettings as every value
+    // was, whatever its characters; for plain values it is QSettings' own.
+    void textReadsBackThroughQSettings_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "KIsDisplayTuCao" << "@bool:true";
+        QTest::newRow("comma, semicolon, equals") << "Share/list" << "a,b;c=d";
+        QTest::newRow("quotes and backslashes") << "q" << "say \"hi\" \\ back";
+        QTest::newRow("spaces around") << "s" << "  padded  ";
+        QTest::newRow("control characters") << "c" << QString::fromUtf8("tab\tline\nnul") + QChar(0) + "7\x7f";
+        QTest::newRow("chinese and beyond") << QString::fromUtf8("键/名 字") << QString::fromUtf8("墨狐 😀 text");
+        QTest::newRow("deep key") << "Account/Site/HomeUrl" << "http://127.0.0.1:9/x?a=1&b=2";
+        QTest::newRow("general section") << "General/x" << "y";
+        QTest::newRow("at sign") << "@key" << "@@both";
+        QTest::newRow("empty") << "e" << "";
+    }
+
+    void textReadsBackThroughQSettings()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QVariantMap values { { key, text }, { QStringLiteral("other"), QStringLiteral("v") } };
+        const QString path = dir.filePath("mine.ini");
+        QFile mine(path);
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write(UserDefaults::iniText(values));
+        mine.close();
+        const QSettings read(path, QSettings::IniFormat);
+        QCOMPARE(read.allKeys().size(), 2);
+        QCOMPARE(read.value(key).toString(), text);
+        QCOMPARE(read.value(key).typeId(), int(QMetaType::QString));
+
+        // QSettings writes the same bytes for what it keeps as plain text.
+        if (QTest::currentDataTag() == QByteArray("plain") || QTest::currentDataTag() == QByteArray("comma, semicolon, equals")
+            || QTest::currentDataTag() == QByteArray("deep key")) {
+            const QString theirs = dir.filePath("theirs.ini");
+            {
+                QSettings writer(theirs, QSettings::IniFormat);
+                for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+                    writer.setValue(it.key(), it.value());
+            }
+            QCOMPARE(UserDefaults::iniText(values), testsupport::fileBytes(theirs));
+        }
     }
 
     void followsInkfoxHome()

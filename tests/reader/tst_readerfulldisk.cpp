@@ -4,7 +4,9 @@
 // added; with room again the same tap stores it once. A brightness or a
 // page-comment switch that cannot be stored is told the same way, and the
 // screen keeps what is stored. A bookmark whose delete from the bookmark
-// list cannot be stored stays in the list and is told the same way.
+// list cannot be stored stays in the list and is told the same way. With
+// room, a drag of the brightness slider is stored once, when the finger lets
+// it go, and not by the main thread.
 
 #include "ReaderFixture.h"
 #include "platform/BrightnessVeil.h"
@@ -25,7 +27,9 @@
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
 #include "support/SmallDisk.h"
+#include "support/SyncCount.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -147,7 +151,8 @@ private slots:
     void brightnessThatCannotBeSavedIsToldAndKept()
     {
         VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
-        QVERIFY(config.setLuminanceValue(0.3f));
+        config.setLuminanceValue(0.3f);
+        QVERIFY(platform::UserDefaults::standard().flush());
         const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
         m_fx.open(comic.comicId, comic.chapters.first().chapterId);
         QVERIFY(m_fx.waitForReader());
@@ -165,7 +170,7 @@ private slots:
         // Dragged darker: nothing can be stored, so the veil stays and the
         // slider goes back once it is let go.
         PERSON_DRAG(slider, thumbAt(0.7), thumbAt(0.4));
-        QVERIFY2(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved)));
+        QTRY_VERIFY2(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved)));
         QCOMPARE(config.luminanceValue(), 0.3f);
         QCOMPARE(m_fx.screen()->luminanceView()->color().alpha(), int(0.3f * 255));
         QCOMPARE(slider->value(), 700);
@@ -174,17 +179,57 @@ private slots:
         // Room again: the same drag is stored and shown.
         QVERIFY(m_disk.free());
         PERSON_DRAG(slider, thumbAt(0.7), thumbAt(0.4));
+        QVERIFY(platform::UserDefaults::standard().flush());
         QVERIFY2(qAbs(config.luminanceValue() - 0.5f) < 0.01f, qPrintable(QString::number(config.luminanceValue())));
         QCOMPARE(m_fx.screen()->luminanceView()->color().alpha(), int(config.luminanceValue() * 255));
         QVERIFY(!platform::ProgressHUD::HUDForView(m_fx.screen()));
         panel->mengbanBtnClick();
-        QVERIFY(config.setLuminanceValue(0.f));
+        config.setLuminanceValue(0.f);
+        QVERIFY(platform::UserDefaults::standard().flush());
+    }
+
+    void brightnessDragIsStoredOnceOffTheMainThread()
+    {
+        if (!testsupport::syncs::available())
+            QSKIP("the sanitizers take the sync calls themselves");
+        VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
+        config.setLuminanceValue(0.3f);
+        QVERIFY(platform::UserDefaults::standard().flush());
+        const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
+        m_fx.open(comic.comicId, comic.chapters.first().chapterId);
+        QVERIFY(m_fx.waitForReader());
+        QVERIFY(m_fx.showMenu());
+        PERSON_TAP(m_fx.screen()->menuView()->luminanceButton());
+        VEXOAdjustLuminanceView* panel = m_fx.screen()->findChild<VEXOAdjustLuminanceView*>();
+        QVERIFY(panel);
+        QSlider* slider = panel->slider();
+        const auto thumbAt = [slider](double value) {
+            return QPoint(11 + int(std::lround(value * (slider->width() - 22))), slider->height() / 2);
+        };
+        int steps = 0;
+        connect(slider, &QSlider::valueChanged, this, [&steps] { ++steps; });
+        testsupport::syncs::watch(QFileInfo(platform::UserDefaults::filePath()).absolutePath());
+
+        // The veil follows every step; the dimming is stored once.
+        PERSON_DRAG(slider, thumbAt(0.7), thumbAt(0.2));
+        QVERIFY(platform::UserDefaults::standard().flush());
+        const testsupport::syncs::Counts counts = testsupport::syncs::counts();
+        testsupport::syncs::stop();
+        QVERIFY2(steps > 3, qPrintable(QString::number(steps)));
+        QCOMPARE(counts.onMainThread, 0);
+        QCOMPARE(counts.all, 1);
+        QVERIFY2(qAbs(config.luminanceValue() - 0.8f / 1.2f) < 0.01f, qPrintable(QString::number(config.luminanceValue())));
+        QCOMPARE(m_fx.screen()->luminanceView()->color().alpha(), int(config.luminanceValue() * 255));
+        panel->mengbanBtnClick();
+        config.setLuminanceValue(0.f);
+        QVERIFY(platform::UserDefaults::standard().flush());
     }
 
     void pageCommentSwitchThatCannotBeSavedIsToldAndKept()
     {
         VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
-        QVERIFY(config.setIsDisplayTuCao(true));
+        config.setIsDisplayTuCao(true);
+        QVERIFY(platform::UserDefaults::standard().flush());
         const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
         m_fx.open(comic.comicId, comic.chapters.first().chapterId);
         QVERIFY(m_fx.waitForReader());
@@ -194,7 +239,7 @@ private slots:
         QVERIFY(m_disk.fill());
 
         PERSON_TAP(menu->fanButton(700));
-        QVERIFY2(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved)));
+        QTRY_VERIFY2(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved).isEmpty(), qPrintable(testsupport::failureNoticeProblem(m_fx.screen(), kNotSaved)));
         QVERIFY(menu->showTucaoflag());
         QVERIFY(config.isDisplayTuCao());
         QVERIFY(platform::UserDefaults::standard().value(QStringLiteral("KIsDisplayTuCao")).toBool());

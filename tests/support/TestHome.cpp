@@ -1,5 +1,7 @@
 #include "support/TestHome.h"
 
+#include "platform/UserDefaults.h"
+
 #include <QtGlobal>
 
 namespace testsupport {
@@ -13,6 +15,9 @@ TestHome::TestHome()
 
 TestHome::~TestHome()
 {
+    // The settings still on their way are written before the folder goes,
+    // and do not make it again.
+    platform::UserDefaults::standard().flush();
     if (m_hadPrevious)
         qputenv("INKFOX_HOME", m_previous);
     else
