@@ -413,6 +413,14 @@ private slots:
                 *m_db->getDownloadChapterWithChapterId(c.chapterId)));
         };
         m_site->clearRequestLog();
+        // The next chapter's last image comes late, so that chapter is still
+        // on its way while it is looked at below: its other items may all be
+        // in by the time its first image is seen at the site.
+        devsite::FaultRule slowLast;
+        slowLast.mode = devsite::Fault::Delay;
+        slowLast.delayMs = 4000;
+        slowLast.count = 1;
+        m_site->setFault(QUrl(next.pages.last().url).path().mid(1), slowLast);
         holdSyncOf(VEXOPersistenceManager::chapterDirWithComicId(first.comicId, first.chapterId));
         m_engine->beginDownloadChapterList(records);
         QTRY_VERIFY_WITH_TIMEOUT(isSyncHeld(), 60000);
