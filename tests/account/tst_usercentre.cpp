@@ -86,6 +86,11 @@ private slots:
         setPurchasesOff(false);
         becomeGuest();
         m_owner->closes = 0;
+        // Without a root screen the busy overlay goes over the active
+        // window: every case starts with the owner active, as the first one
+        // does, so that no case sees the overlay only when run alone.
+        m_owner->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
     }
 
     void cleanup()
