@@ -14,6 +14,8 @@ int main(int argc, char* argv[])
     // A desktop without a session bus: the app runs without one rather than
     // launch one (see platform::SessionBus).
     platform::SessionBus::keepFromLaunchingOne();
+    // The pictures of the first frame decode on workers meanwhile.
+    VEXOAppDelegate::prefetchFirstFramePictures();
     // No shared GL context at start (Qt::AA_ShareOpenGLContexts): it would
     // load the GL driver, and with a software driver its compiler, before the
     // first frame, for the web views alone. The web engine, loaded with the

@@ -5,6 +5,7 @@
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXOLocalDataNotice.h"
 #include "platform/DamagedFile.h"
+#include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
 #include "state/VEXOSystemConfig.h"
 #include "state/VEXOUserConfig.h"
@@ -42,7 +43,6 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QThreadPool>
 #include <QUrl>
 #include <QWindow>
 
@@ -250,20 +250,24 @@ void VEXOAppDelegate::openStore()
     m_launchSteps << QStringLiteral("download manager");
 }
 
+void VEXOAppDelegate::prefetchFirstFramePictures()
+{
+    // The content background is the largest of them: a thread of its own;
+    // the dock's many small ones on another. The root screen then finds
+    // them decoded (or waits for a decode under way) and the main thread
+    // decodes no picture before the first frame.
+    platform::ImageLibrary::prefetch({ QStringLiteral("commonbackground.png") });
+    platform::ImageLibrary::prefetch(VEXODockView::pictureNames());
+}
+
 void VEXOAppDelegate::prefetchBackground(const QString& chosen)
 {
-    // The window's background and the content's are the largest pictures of
-    // the first frame: workers decode them while the root screen is built,
-    // which then finds them in the picture cache (or waits for a decode
-    // under way). The root screen names the built-in backgrounds so; a
-    // reader's own wallpaper is read by the root screen.
-    const QString name = QStringLiteral("big%1.jpg").arg(chosen.isEmpty() ? QStringLiteral("one") : chosen);
-    for (const QString& picture : { QStringLiteral("commonbackground.png"), name }) {
-        QThreadPool::globalInstance()->start([picture] {
-            if (platform::ImageLibrary::contains(picture))
-                platform::ImageLibrary::image(picture);
-        });
-    }
+    // The window's background is known once the app status is read: a
+    // worker decodes it while the root screen is built. The root screen
+    // names the built-in backgrounds so; a reader's own wallpaper is read
+    // by the root screen.
+    platform::ImageLibrary::prefetch(
+        { QStringLiteral("big%1.jpg").arg(chosen.isEmpty() ? QStringLiteral("one") : chosen) });
 }
 
 void VEXOAppDelegate::tallyosdk()

@@ -113,6 +113,10 @@ public:
     void setPaymentReturnScheme(const QString& scheme) { m_paymentReturnScheme = scheme; }
 
     // ---- The delegate's own steps ----
+    // Starts decoding, on workers, the pictures every first frame shows
+    // (the content background, the dock's): called before the application
+    // object is made, so that they decode while it connects to the display.
+    static void prefetchFirstFramePictures();
     // Starts decoding the chosen background picture on a worker.
     void prefetchBackground(const QString& chosen);
     void tallyosdk();

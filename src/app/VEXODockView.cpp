@@ -45,7 +45,21 @@ bool isMainEntry(int tag)
     return tag >= 100 && tag <= 107;
 }
 
+const QString kLogoPicture = QStringLiteral("logobackground1.png");
+
 } // namespace
+
+QStringList VEXODockView::pictureNames()
+{
+    QStringList names;
+    for (const Entry& e : kEntries) {
+        names << QString::fromLatin1(e.normal);
+        // The home entry is marked at the first drawing.
+        if (!isMainEntry(e.tag) || e.tag == 100)
+            names << QString::fromLatin1(e.marked);
+    }
+    return names << kLogoPicture << VEXOUserView::pictureNames();
+}
 
 VEXODockView::VEXODockView(QWidget* parent)
     : QWidget(parent)
@@ -61,7 +75,7 @@ VEXODockView::VEXODockView(QWidget* parent)
     }
     createUserBasicView();
     m_logoImageView = new platform::ImageView(this);
-    m_logoImageView->setImageNamed(QStringLiteral("logobackground1.png"));
+    m_logoImageView->setImageNamed(kLogoPicture);
 }
 
 VEXODockView::~VEXODockView()

@@ -59,6 +59,10 @@ public:
     // logo and -2 for the user header. An empty rectangle for an entry that
     // is hidden.
     static QRect frameFor(int tag, int orientation, bool purchasesOff);
+    // The pictures a new dock shows or holds ready (the pressed pictures of
+    // the small buttons, the marked home entry), its user header's among
+    // them.
+    static QStringList pictureNames();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -26,7 +26,16 @@ VEXORootViewController* rootOf(QWidget* view)
     return nullptr;
 }
 
+const QString kBackgroundPicture = QStringLiteral("userbackgroundview1.png");
+const QString kFaceFramePicture = QStringLiteral("userheadbackground.png");
+const QString kLoginPicture = QStringLiteral("userlogonin.png");
+
 } // namespace
+
+QStringList VEXOUserView::pictureNames()
+{
+    return { kBackgroundPicture, kFaceFramePicture, kLoginPicture };
+}
 
 VEXOUserView::VEXOUserView(const QRect& frame, QWidget* parent)
     : QWidget(parent)
@@ -34,10 +43,10 @@ VEXOUserView::VEXOUserView(const QRect& frame, QWidget* parent)
     setGeometry(frame);
 
     m_background = new platform::ImageView(this);
-    m_background->setImageNamed(QStringLiteral("userbackgroundview1.png"));
+    m_background->setImageNamed(kBackgroundPicture);
     m_background->setGeometry(0, 0, width(), height());
     m_faceFrame = new platform::ImageView(this);
-    m_faceFrame->setImageNamed(QStringLiteral("userheadbackground.png"));
+    m_faceFrame->setImageNamed(kFaceFramePicture);
     m_faceFrame->setGeometry(4, 6, 54, 54);
 
     m_headImageView = new platform::ImageButton(this);
@@ -53,7 +62,7 @@ VEXOUserView::VEXOUserView(const QRect& frame, QWidget* parent)
     m_loginButton = new platform::ImageButton(this);
     platform::setTag(m_loginButton, 707);
     m_loginButton->setGeometry(66, 35, 60, 25);
-    m_loginButton->setBackgroundImageNamed(QStringLiteral("userlogonin.png"));
+    m_loginButton->setBackgroundImageNamed(kLoginPicture);
     m_loginButton->setTitle(QStringLiteral("求登录"));
     m_loginButton->setTitleColor(Qt::white);
     m_loginButton->setFont(platform::Fonts::helveticaBold(14));

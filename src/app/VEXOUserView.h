@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -53,6 +54,8 @@ public:
     // for a member ("1") of level 1 to 5, "vip6.png" for any other level;
     // the same with "grayvip" for any other mark but "0".
     static QString vipImageNameFor(const QString& vipUser, int level);
+    // The pictures the header shows whoever is signed in.
+    static QStringList pictureNames();
 
 private:
     void loadFace(const QString& url);

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QSet>
+#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <turbojpeg.h>
@@ -237,6 +238,18 @@ QImage image(const QString& name)
     lib.images.insert(key, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
     lib.decoded.wakeAll();
     return img;
+}
+
+void prefetch(const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([names] {
+        for (const QString& name : names) {
+            if (contains(name))
+                image(name);
+        }
+    });
 }
 
 QPixmap pixmap(const QString& name)

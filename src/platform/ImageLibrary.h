@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -24,6 +25,11 @@ QImage image(const QString& name);
 constexpr qsizetype kImageCacheLimitKb = 32 * 1024;
 // Main thread only (pixmaps are kept in a cache).
 QPixmap pixmap(const QString& name);
+// Decodes `names`, one after the other in the order given, on a thread of
+// the global pool, and returns at once (any thread, also before the
+// application object exists): whoever asks for one of them later finds it
+// decoded, or waits for its decode under way.
+void prefetch(const QStringList& names);
 bool contains(const QString& name);
 // The resource path of a name, or an empty text when there is none.
 QString resourcePath(const QString& name);
