@@ -14,13 +14,16 @@ int main(int argc, char* argv[])
     // A desktop without a session bus: the app runs without one rather than
     // launch one (see platform::SessionBus).
     platform::SessionBus::keepFromLaunchingOne();
-    // The pictures of the first frame decode on workers meanwhile.
-    VEXOAppDelegate::prefetchFirstFramePictures();
     // No shared GL context at start (Qt::AA_ShareOpenGLContexts): it would
     // load the GL driver, and with a software driver its compiler, before the
     // first frame, for the web views alone. The web engine, loaded with the
     // first web page, makes its own.
     QApplication app(argc, argv);
+    // The pictures of the first frame decode on workers meanwhile. Not
+    // before the application object: Qt's image readers look up their
+    // plugins through it, and reading its library paths while it is being
+    // made crashed the app now and then.
+    VEXOAppDelegate::prefetchFirstFramePictures();
     QApplication::setApplicationName(QStringLiteral("Inkfox"));
     QApplication::setOrganizationName(QStringLiteral("Inkfox"));
     QApplication::setApplicationVersion(QStringLiteral(INKFOX_VERSION));
