@@ -30,9 +30,11 @@
 // before the first round and serves all rounds alike.
 //
 // Printed from one run: pages a second against curl at 0 ms (goal at least
-// 0.5), CPU per page against curl at 0 ms (goal at most 5), pages a second
-// against curl at 20 ms (goal at least 1.0) and the chapter ends beside the
-// writer (goal at most 50 ms).
+// 0.5), CPU per page at 0 ms against curl's plus a libdeflate inflate of
+// the page's image data, which the app's page check cannot do without
+// (goal at most 2; the inflate is timed in this program on every page of
+// the comic, once a round), pages a second against curl at 20 ms (goal at
+// least 1.0) and the chapter ends beside the writer (goal at most 50 ms).
 //
 //   build/bench/bench_download [rounds [0|20|w]]     (default 5 rounds, all)
 //
@@ -59,6 +61,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QtEndian>
 #include <QSignalSpy>
 #include <QSize>
 #include <QTemporaryDir>
@@ -70,7 +73,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <dlfcn.h>
+#include <libdeflate.h>
 #include <memory>
 #include <mutex>
 #include <sys/resource.h>
@@ -283,6 +288,52 @@ int runApp(int argc, char** argv, const QString& comicId)
 }
 
 // The benchmark side -----------------------------------------------------------
+
+// The image data stream of a PNG page: its IDAT chunks' data joined.
+QByteArray pngImageStream(const QByteArray& png)
+{
+    QByteArray stream;
+    const auto* data = reinterpret_cast<const uchar*>(png.constData());
+    for (qsizetype at = 8; png.size() - at >= 12;) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        if (qint64(length) > png.size() - at - 12)
+            break;
+        if (memcmp(data + at + 4, "IDAT", 4) == 0)
+            stream.append(png.constData() + at + 8, qsizetype(length));
+        at += 12 + qsizetype(length);
+    }
+    return stream;
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// CPU seconds this thread takes to inflate every page's image data once
+// with libdeflate, into a buffer made and touched beforehand: the part of
+// the app's page check no download can do without.
+double inflateCpuSeconds(const QList<QByteArray>& streams)
+{
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    std::vector<uchar> out(48 * 1024 * 1024, 0);
+    const double before = threadCpuSeconds();
+    size_t inflated = 0;
+    for (const QByteArray& stream : streams) {
+        size_t n = 0;
+        if (libdeflate_zlib_decompress(decompressor, stream.constData(), size_t(stream.size()), out.data(),
+                out.size(), &n)
+            == LIBDEFLATE_SUCCESS)
+            inflated += n;
+    }
+    const double cpu = threadCpuSeconds() - before;
+    libdeflate_free_decompressor(decompressor);
+    if (inflated == 0)
+        std::fprintf(stderr, "bench_download: no page inflated\n");
+    return cpu;
+}
 
 struct Workload {
     QString comicId;
@@ -535,10 +586,20 @@ int main(int argc, char* argv[])
     // so that no round (the app's first above all) pays for the drawing.
     runCurl(w, scratch.path());
     runCurl(w, scratch.path());
+    // The pages' image data, for the inflate floor of the CPU a page.
+    QList<QByteArray> streams;
+    for (const QString& url : std::as_const(w.urls)) {
+        if (url.contains(QLatin1String("/img/page/"))) {
+            const QByteArray page = httpGet(QUrl(url));
+            if (page.startsWith("\x89PNG"))
+                streams << pngImageStream(page);
+        }
+    }
 
     struct Figures {
         double rateRatio = 0;
         double cpuRatio = 0;
+        double cpuFloorRatio = 0; // against curl plus the inflate of every page
         double endMedianMs = 0;
         double endMaxMs = 0;
         double endRoundMaxMs = 0; // the most one round spent in chapter ends
@@ -557,7 +618,7 @@ int main(int argc, char* argv[])
                 site.control(QStringLiteral("fault"),
                     QStringLiteral("path=%1&mode=delay&ms=%2").arg(QLatin1String(path)).arg(latency));
         }
-        std::vector<double> engineTimes, curlTimes, clientTimes, engineCpu, curlCpu, ends;
+        std::vector<double> engineTimes, curlTimes, clientTimes, engineCpu, curlCpu, inflateCpu, ends;
         double endRoundMax = 0;
         qint64 peak = 0;
         bool complete = true;
@@ -571,6 +632,7 @@ int main(int argc, char* argv[])
             }
             const Run c = runCurl(w, scratch.path());
             const double client = runClient(w);
+            inflateCpu.push_back(streams.isEmpty() ? 0 : inflateCpuSeconds(streams) * w.pages / streams.size());
             engineTimes.push_back(e.seconds);
             engineCpu.push_back(e.cpu);
             peak = std::max(peak, e.peakAddedKb);
@@ -596,17 +658,21 @@ int main(int argc, char* argv[])
         const double curlRate = w.pages / median(curlTimes);
         const double engineCpuPage = median(engineCpu) * 1000 / w.pages;
         const double curlCpuPage = median(curlCpu) * 1000 / w.pages;
-        at[l] = { engineRate / curlRate, engineCpuPage / std::max(1e-9, curlCpuPage), median(ends),
+        const double inflateCpuPage = median(inflateCpu) * 1000 / w.pages;
+        at[l] = { engineRate / curlRate, engineCpuPage / std::max(1e-9, curlCpuPage),
+            engineCpuPage / std::max(1e-9, curlCpuPage + inflateCpuPage), median(ends),
             ends.empty() ? 0 : *std::max_element(ends.begin(), ends.end()), endRoundMax };
         std::printf("%s: engine %.1f pages/s, curl x2 %.1f pages/s, HTTP client alone x2 %.1f pages/s "
-                    "(medians of %d)%s; CPU a page: engine %.2f ms, curl %.2f ms; peak memory added %.1f MB; "
-                    "chapter end: median %.1f ms, longest %.1f ms\n",
+                    "(medians of %d)%s; CPU a page: engine %.2f ms, curl %.2f ms, libdeflate inflate %.2f ms; "
+                    "peak memory added %.1f MB; chapter end: median %.1f ms, longest %.1f ms\n",
             modeNames[l], engineRate, curlRate, w.pages / median(clientTimes), rounds, complete ? "" : " INCOMPLETE",
-            engineCpuPage, curlCpuPage, peak / 1024.0, at[l].endMedianMs, at[l].endMaxMs);
+            engineCpuPage, curlCpuPage, inflateCpuPage, peak / 1024.0, at[l].endMedianMs, at[l].endMaxMs);
         std::fflush(stdout);
     }
     std::printf("ratio pages/s vs curl at  0 ms: %.2fx (goal >= 0.5)\n", at[0].rateRatio);
-    std::printf("ratio CPU a page vs curl at 0 ms: %.1fx (goal <= 5)\n", at[0].cpuRatio);
+    std::printf("ratio CPU a page vs curl + libdeflate inflate of the page at 0 ms: %.2fx (goal <= 2); "
+                "vs curl alone %.1fx\n",
+        at[0].cpuFloorRatio, at[0].cpuRatio);
     std::printf("ratio pages/s vs curl at 20 ms: %.2fx (goal >= 1.0)\n", at[1].rateRatio);
     std::printf("chapter end beside a 2 GB writer: median %.1f ms, longest %.1f ms (goal <= 50); "
                 "at most %.0f ms of chapter ends in one round; pages/s vs curl %.2fx\n",
