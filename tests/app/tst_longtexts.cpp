@@ -46,6 +46,7 @@
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/AppWalk.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
 #include "support/StandInSite.h"
@@ -84,16 +85,7 @@ class TestLongTexts : public QObject {
     platform::TabletWindow* window() const { return m_delegate->window(); }
     VEXORootViewController* root() const { return m_delegate->rootViewController(); }
 
-    void turnTo(bool portrait)
-    {
-        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
-        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
-            window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(window()));
-            person::key(window(), Qt::Key_R, Qt::ControlModifier);
-            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
-        }
-    }
+    void turnTo(bool portrait) { testsupport::turnTo(window(), portrait); }
 
     static QString side(bool portrait) { return portrait ? QStringLiteral("portrait") : QStringLiteral("landscape"); }
 
@@ -138,12 +130,9 @@ class TestLongTexts : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
-        m_home = std::make_unique<testsupport::TestHome>();
-        platform::setAnimationTimeScale(0);
-        m_shots = qEnvironmentVariable("INKFOX_SHOTS_DIR");
-        if (!m_shots.isEmpty())
-            QVERIFY(QDir().mkpath(m_shots));
+        testsupport::prepareWalk(m_home, m_shots);
+        if (QTest::currentTestFailed())
+            return;
         m_site = std::make_unique<testsupport::StandInSite>();
         QVERIFY(m_site->start());
         // Every name, title and comment of the catalogue, the comic page,
@@ -158,11 +147,9 @@ private slots:
                  "v3/app/ios/pad/comment/replylist" })
             m_site->setFault(QString::fromLatin1(path), longTexts);
 
-        m_delegate = std::make_unique<VEXOAppDelegate>();
-        QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
-        m_delegate->didFinishLaunching();
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        QVERIFY(!checked.isEmpty() || checked.wait(10000));
+        testsupport::startApp(m_delegate);
+        if (QTest::currentTestFailed())
+            return;
         if (WelcomeViewController* pager = root()->welcomeView()) {
             pager->welcomeScrollView()->setContentOffset(QPointF(4 * pager->width(), 0));
             PERSON_TAP(platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 4));
@@ -464,75 +451,18 @@ private slots:
 private:
     // A comic with long names in the download store: one finished chapter
     // and two unfinished ones.
-    void fillDownloads()
-    {
-        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
-        if (!db.getAllDownloadComic().isEmpty())
-            return;
-        const devsite::ComicRef comic = comicWithChapters();
-        VEXODownloadComicInfoDTO record;
-        record.setComicId(comic.comicId);
-        record.setComicName(kLongText);
-        record.setAuthorName(kLongText);
-        QVERIFY(db.addDownlaodComicWithComic(record));
-        QList<VEXODownloadChapterInfoDTO> chapters;
-        for (int i = 0; i < 3; ++i) {
-            const devsite::ChapterRef& c = comic.chapters.at(i);
-            VEXODownloadChapterInfoDTO chapter;
-            chapter.setComicId(c.comicId);
-            chapter.setChapterId(c.chapterId);
-            chapter.setChapterName(kLongText);
-            chapter.setChapterIndex(c.index);
-            chapter.setImageCount(c.pageCount);
-            chapter.setImageSize(c.sizeKb);
-            QVERIFY(db.addDownlaodChapter(chapter));
-            QStringList done;
-            for (int p = 0; p < (i == 0 ? c.pageCount : i == 1 ? c.pageCount / 2 : 0); ++p)
-                done << QStringLiteral("%1-%2").arg(c.chapterId).arg(p);
-            chapter.setPageCompleteIds(done.join(QLatin1Char(',')));
-            chapter.setTucaoCompleteIds(done.join(QLatin1Char(',')));
-            chapter.setIsFinishDownload(i == 0);
-            QVERIFY(db.updateDownloadChapter(chapter));
-            chapters << chapter;
-        }
-        QVERIFY(db.updateDownlaodComicWithComic(VEXODownloadCounters::fromChapters(record, chapters)));
-    }
+    void fillDownloads() { testsupport::fillDownloads(*m_site, kLongText); }
 
     // Comics with long names on the shelf, a bookmark and a recent read.
     void fillShelf()
     {
-        VEXOBookShelfManager& shelf = VEXOAppGlobalData::shareAppGlobalData().bookShelfManager();
-        if (!shelf.getAllBookshelf().isEmpty())
+        if (!VEXOAppGlobalData::shareAppGlobalData().bookShelfManager().getAllBookshelf().isEmpty())
             return;
-        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
-        QList<VEXOBookShelf> entries;
-        const QStringList ids = m_site->comicIds().mid(0, 3);
-        for (int i = 0; i < ids.size(); ++i) {
-            const devsite::ComicRef comic = *m_site->comic(ids[i]);
-            VEXOBookShelf e;
-            e.setComicId(comic.comicId);
-            e.setComicName(kLongText);
-            e.setNameFirstletter(QString(QChar('A' + i)));
-            e.setLatestUpdateChapterName(kLongText);
-            e.setLatestReadChapterName(kLongText);
-            e.setUpdateTime(QDateTime::currentDateTime().addDays(-i));
-            e.setIsHasUpdate(i == 0);
-            entries << e;
-            auto* mark = db.managedObjectContext()->insertNewObject<Bookmark>();
-            auto* read = db.managedObjectContext()->insertNewObject<RecentReadInfo>();
-            for (PagePlaceRow* row : std::initializer_list<PagePlaceRow*> { mark, read }) {
-                row->setComicId(comic.comicId);
-                row->setComicName(kLongText);
-                row->setChapterId(comic.chapters.first().chapterId);
-                row->setChapterName(kLongText);
-                row->setPageId(QStringLiteral("kFirstPage"));
-                row->setPageIndex(i + 1);
-            }
-            mark->setAddBookmarkTime(QDateTime::currentDateTime().addSecs(-60 * i));
-            read->setReadTime(QDateTime::currentDateTime().addSecs(-60 * i));
-        }
-        QVERIFY(db.save());
-        shelf.addBookshelfList(entries);
+        testsupport::ShelfFill fill;
+        fill.comics = 3;
+        fill.marked = 3;
+        fill.text = kLongText;
+        testsupport::fillShelf(*m_site, fill);
     }
 };
 

@@ -78,6 +78,7 @@
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/AppWalk.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
 #include "support/StandInSite.h"
@@ -280,63 +281,34 @@ class TestScreens : public QObject {
     // rest plain), two bookmarks and two recent reads.
     void fillLibrary()
     {
-        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
-        QList<VEXOBookShelf> entries;
-        const QStringList ids = m_site->comicIds().mid(0, 5);
-        for (int i = 0; i < ids.size(); ++i) {
-            const std::optional<devsite::ComicRef> comic = m_site->comic(ids[i]);
-            QVERIFY(comic && !comic->chapters.isEmpty());
-            VEXOBookShelf e;
-            e.setComicId(comic->comicId);
-            e.setComicName(comic->name);
-            e.setCoverUrl(m_site->baseUrl().toString() + QStringLiteral("img/cover/") + comic->comicId + QStringLiteral(".jpg"));
-            e.setNameFirstletter(i == 4 ? QStringLiteral("#") : QString(QChar('A' + i)));
-            e.setLatestUpdateChapterName(comic->chapters.last().name);
-            e.setLatestReadChapterName(i % 2 ? comic->chapters.first().name : QString());
-            e.setUpdateTime(QDateTime::currentDateTime().addDays(-i));
-            e.setIsHasUpdate(i == 0);
+        testsupport::ShelfFill fill;
+        fill.comics = 5;
+        fill.marked = 2;
+        const QString base = m_site->baseUrl().toString();
+        fill.entry = [base](int i, const devsite::ComicRef& comic, VEXOBookShelf& e) {
+            e.setCoverUrl(base + QStringLiteral("img/cover/") + comic.comicId + QStringLiteral(".jpg"));
+            if (i == 4)
+                e.setNameFirstletter(QStringLiteral("#"));
+            e.setLatestReadChapterName(i % 2 ? comic.chapters.first().name : QString());
             e.setIsNotRead(i == 1);
-            entries << e;
-
-            const devsite::ChapterRef chapter = comic->chapters.first();
-            if (i < 2) {
-                auto* mark = db.managedObjectContext()->insertNewObject<Bookmark>();
-                auto* read = db.managedObjectContext()->insertNewObject<RecentReadInfo>();
-                for (PagePlaceRow* row : std::initializer_list<PagePlaceRow*> { mark, read }) {
-                    row->setComicId(comic->comicId);
-                    row->setComicName(comic->name);
-                    row->setChapterId(chapter.chapterId);
-                    row->setChapterName(chapter.name);
-                    row->setPageId(QStringLiteral("kFirstPage"));
-                    row->setPageIndex(i + 1);
-                }
-                mark->setAddBookmarkTime(QDateTime::currentDateTime().addSecs(-60 * i));
-                read->setReadTime(QDateTime::currentDateTime().addSecs(-60 * i));
-            }
-        }
-        QVERIFY(db.save());
-        VEXOAppGlobalData::shareAppGlobalData().bookShelfManager().addBookshelfList(entries);
+        };
+        testsupport::fillShelf(*m_site, fill);
     }
 #endif
 
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
-        m_home = std::make_unique<testsupport::TestHome>();
-        platform::setAnimationTimeScale(0);
-        m_shots = qEnvironmentVariable("INKFOX_SHOTS_DIR");
-        if (!m_shots.isEmpty())
-            QVERIFY(QDir().mkpath(m_shots));
+        testsupport::prepareWalk(m_home, m_shots);
+        if (QTest::currentTestFailed())
+            return;
 #ifdef INKFOX_HAVE_DEVSITE
         m_site = std::make_unique<testsupport::StandInSite>();
         QVERIFY(m_site->start());
 #endif
-        m_delegate = std::make_unique<VEXOAppDelegate>();
-        QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
-        m_delegate->didFinishLaunching();
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        QVERIFY(!checked.isEmpty() || checked.wait(10000));
+        testsupport::startApp(m_delegate);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     void cleanupTestCase()
@@ -742,16 +714,7 @@ private:
         QVERIFY2(colourVariety(shot, panel->geometry()) >= 3, qPrintable(name + QStringLiteral(" is blank")));
     }
 
-    void turnTo(bool portrait)
-    {
-        const int orientation = portrait ? platform::Orientation::Portrait : platform::Orientation::LandscapeRight;
-        if (platform::DeviceScreen::mainScreen().orientation() != orientation) {
-            window()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(window()));
-            person::key(window(), Qt::Key_R, Qt::ControlModifier);
-            QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), orientation);
-        }
-    }
+    void turnTo(bool portrait) { testsupport::turnTo(window(), portrait); }
 
 private slots:
     // The comment list opened by the comic page's comment button, in both
@@ -1009,42 +972,8 @@ private:
     // unfinished ones (one half stored) in the app's store.
     void fillDownloads()
     {
-        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
-        if (!db.getAllDownloadComic().isEmpty())
-            return;
 #ifdef INKFOX_HAVE_DEVSITE
-        for (const QString& comicId : m_site->comicIdsOfKind(0)) {
-            const devsite::ComicRef comic = *m_site->comic(comicId);
-            if (comic.chapters.size() < 3)
-                continue;
-            VEXODownloadComicInfoDTO record;
-            record.setComicId(comic.comicId);
-            record.setComicName(comic.name);
-            record.setAuthorName(comic.author);
-            QVERIFY(db.addDownlaodComicWithComic(record));
-            QList<VEXODownloadChapterInfoDTO> chapters;
-            for (int i = 0; i < 3; ++i) {
-                const devsite::ChapterRef& c = comic.chapters.at(i);
-                VEXODownloadChapterInfoDTO chapter;
-                chapter.setComicId(c.comicId);
-                chapter.setChapterId(c.chapterId);
-                chapter.setChapterName(c.name);
-                chapter.setChapterIndex(c.index);
-                chapter.setImageCount(c.pageCount);
-                chapter.setImageSize(c.sizeKb);
-                QVERIFY(db.addDownlaodChapter(chapter));
-                QStringList done;
-                for (int p = 0; p < (i == 0 ? c.pageCount : i == 1 ? c.pageCount / 2 : 0); ++p)
-                    done << QStringLiteral("%1-%2").arg(c.chapterId).arg(p);
-                chapter.setPageCompleteIds(done.join(QLatin1Char(',')));
-                chapter.setTucaoCompleteIds(done.join(QLatin1Char(',')));
-                chapter.setIsFinishDownload(i == 0);
-                QVERIFY(db.updateDownloadChapter(chapter));
-                chapters << chapter;
-            }
-            QVERIFY(db.updateDownlaodComicWithComic(VEXODownloadCounters::fromChapters(record, chapters)));
-            return;
-        }
+        testsupport::fillDownloads(*m_site);
 #endif
     }
 
