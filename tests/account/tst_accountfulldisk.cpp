@@ -22,6 +22,7 @@
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
 #include "support/SmallDisk.h"
+#include "support/SignIn.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -44,22 +45,7 @@ class TestAccountFullDisk : public QObject {
 
     static VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
 
-    VEXOUserViewController* loginScreen()
-    {
-        return m_owner->panel ? qobject_cast<VEXOUserViewController*>(m_owner->panel->nav()->topViewController())
-                              : nullptr;
-    }
-
-    void signInWith(const QString& name, const QString& password)
-    {
-        VEXOUserViewController* login = loginScreen();
-        QVERIFY(login);
-        QVERIFY(person::tap(login->nameField()));
-        person::type(login, name);
-        QVERIFY(person::tap(login->passwordField()));
-        person::type(login, password);
-        QVERIFY(person::tap(login->loginButton()));
-    }
+    VEXOUserViewController* loginScreen() { return testsupport::loginScreenOf(m_owner->panel); }
 
 private slots:
     void initTestCase()
@@ -110,7 +96,7 @@ private slots:
     // no room), and a start with room again is a guest's.
     void signOutHoldsOnAFullDisk()
     {
-        signInWith(QStringLiteral("member"), QStringLiteral("member123"));
+        testsupport::signInWith(loginScreen(), QStringLiteral("member"), QStringLiteral("member123"));
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         const QString key = *user().key();
         QCOMPARE(platform::SecretStore::instance().read(QStringLiteral("loginKey")), std::optional<QString>(key));
@@ -144,7 +130,7 @@ private slots:
     void signInThatCannotBeStoredIsTold()
     {
         QVERIFY(m_disk.fill());
-        signInWith(QStringLiteral("reader"), QStringLiteral("reader123"));
+        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QVERIFY(user().isLogin());
         const QString told = QStringLiteral("存储空间不足，登录状态未能保存，下次启动需要重新登录");
@@ -162,7 +148,7 @@ private slots:
     // same tap opens it.
     void orderThatCannotBeStoredOpensNoPaymentPage()
     {
-        signInWith(QStringLiteral("reader"), QStringLiteral("reader123"));
+        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
         QTRY_VERIFY(user().isLogin());
         VEXOUserRootView* panel = m_owner->openPanel(1, 2);
         panel->pushPayVC(1);

@@ -21,6 +21,7 @@
 #include "state/VEXOQQLoginRecord.h"
 #include "support/LocalHttpServer.h"
 #include "support/Person.h"
+#include "support/SignIn.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -58,24 +59,7 @@ class TestLoginScreen : public QObject {
 
     VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
 
-    VEXOUserViewController* loginScreen()
-    {
-        return m_owner->panel ? qobject_cast<VEXOUserViewController*>(m_owner->panel->nav()->topViewController())
-                              : nullptr;
-    }
-
-    void signInWith(const QString& name, const QString& password)
-    {
-        VEXOUserViewController* login = loginScreen();
-        QVERIFY(login);
-        // Typed as a person types, once the screen is there (it empties its
-        // fields when it has appeared).
-        QVERIFY(person::tap(login->nameField()));
-        person::type(login, name);
-        QVERIFY(person::tap(login->passwordField()));
-        person::type(login, password);
-        QVERIFY(person::tap(login->loginButton()));
-    }
+    VEXOUserViewController* loginScreen() { return testsupport::loginScreenOf(m_owner->panel); }
 
 private slots:
     void initTestCase()
@@ -151,7 +135,7 @@ private slots:
             m_site->setFault(QStringLiteral("ios/pad/login.php"), { devsite::Fault::NotJson });
         PostCounter posts(QStringLiteral("UserViewPostInfo"));
 
-        signInWith(QStringLiteral("reader"), password);
+        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), password);
         if (alert.isEmpty()) {
             QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
             QVERIFY(user().isLogin());
@@ -192,7 +176,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, password);
         QFETCH(QString, alert);
-        signInWith(name, password);
+        testsupport::signInWith(loginScreen(), name, password);
         QCOMPARE(alertMessages(), QStringList { alert });
         QCOMPARE(platform::AlertView::visibleAlerts().constFirst()->title(), QStringLiteral("温馨提醒"));
         QTest::qWait(50);
@@ -261,14 +245,14 @@ private slots:
     {
         VEXOApplicationShell::shared().setIsTucao(true);
         PostCounter posts(QStringLiteral("UserViewPostInfo"));
-        signInWith(QStringLiteral("reader"), QStringLiteral("reader123"));
+        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
         QTRY_VERIFY(user().isLogin());
         QCOMPARE(posts.count, 1);
         QVERIFY(!VEXOApplicationShell::shared().isTucao());
 
         becomeGuest();
         m_owner->openPanel();
-        signInWith(QStringLiteral("reader"), QStringLiteral("reader123"));
+        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
         QTRY_VERIFY(user().isLogin());
         QCOMPARE(posts.count, 2);
     }
@@ -278,7 +262,7 @@ private slots:
     void whereTheSignInLeads()
     {
         m_owner->openPanel(1);
-        signInWith(QStringLiteral("reader"), QStringLiteral("reader123"));
+        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
         QTRY_COMPARE(m_owner->closes, 1);
 
         m_owner->openPanel(0);
@@ -288,7 +272,7 @@ private slots:
         PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
         QCOMPARE(loginScreen()->userloginControllerState(), 0);
-        signInWith(QStringLiteral("member"), QStringLiteral("member123"));
+        testsupport::signInWith(loginScreen(), QStringLiteral("member"), QStringLiteral("member123"));
         QTRY_COMPARE(m_owner->panel->nav()->viewControllers().size(), 1);
         QCOMPARE(m_owner->panel->nav()->topViewController(), centre);
         QCOMPARE(user().userName(), QStringLiteral("member"));
