@@ -74,7 +74,7 @@ VEXOTuCaoMenuView::VEXOTuCaoMenuView(const QRect& frame, VEXOTuCaoMenuViewDelega
     caption->setTextColor(Qt::white);
     caption->setAlignment(Qt::AlignCenter);
     caption->setText(QStringLiteral("吐槽"));
-    // Inside the round button's ring: at the spec'd x the caption's last
+    // Inside the round button's ring: further right the caption's last
     // character ran into the ring at the button's right edge.
     caption->setGeometry(20, 12, 30, 20);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
