@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ViewTag.h"
 #include "state/VEXOAppGlobalData.h"
+#include "support/AppWalk.h"
 #include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -83,11 +84,9 @@ private slots:
         QVERIFY2(m_site->start(), qPrintable(m_site->errorString()));
         // Not the first start: no welcome pager over the dock.
         VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(1);
-        m_delegate = std::make_unique<VEXOAppDelegate>();
-        QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
-        m_delegate->didFinishLaunching();
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        QVERIFY(!checked.isEmpty() || checked.wait(10000));
+        testsupport::startApp(m_delegate);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(!platform::ProgressHUD::HUDForView(window()), 10000);
         for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
             alert->clickButton(0);
