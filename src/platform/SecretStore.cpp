@@ -2,13 +2,14 @@
 
 #include "platform/DamagedFile.h"
 #include "platform/JsonSalvage.h"
+#include "platform/KeychainCall.h"
+#include "platform/OwnModule.h"
 #include "platform/StandardFolders.h"
 #include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -16,15 +17,11 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QMutexLocker>
-#include <QTimer>
 
 #include <cerrno>
 
 #include <sys/stat.h>
 
-#ifdef INKFOX_HAVE_QTKEYCHAIN
-#include <qt6keychain/keychain.h>
-#endif
 
 namespace platform {
 
@@ -87,55 +84,45 @@ QByteArray damagedShape(const QByteArray& bytes, bool wellFormed, const QJsonDoc
 
 #ifdef INKFOX_HAVE_QTKEYCHAIN
 
-struct JobResult {
-    bool finished = false;
-    QKeychain::Error error = QKeychain::OtherError;
-    QString text;
-};
-
-// Runs `job` to its end in a local event loop, or gives up after
-// `timeoutMs`. The job deletes itself when it finishes, also after a
-// time-out.
-JobResult runJob(QKeychain::Job* job, const QString& key, int timeoutMs)
+// The keychain library's one call, loaded at the first keychain use; null
+// when it cannot be loaded (the secrets then go to the private file).
+RunKeychainOperation keychainLibrary()
 {
-    JobResult result;
-    QEventLoop loop;
-    job->setAutoDelete(true);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&result, &loop](QKeychain::Job* done) {
-        result.finished = true;
-        result.error = done->error();
-        if (auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-            result.text = reader->textData();
-        loop.quit();
-    });
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timeout.start(timeoutMs);
-    job->start();
-    if (!result.finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return result;
+    static const RunKeychainOperation run = [] {
+        const auto found = reinterpret_cast<RunKeychainOperation>(
+            resolveInOwnModule(QStringLiteral("libinkfox_keychain.so"), kRunKeychainOperationSymbol));
+        if (!found)
+            qWarning("SecretStore: the keychain library could not be loaded");
+        return found;
+    }();
+    return run;
+}
+
+KeychainAnswer runKeychain(KeychainOperation operation, const QString& key, int timeoutMs,
+    const QString& secret = {})
+{
+    KeychainAnswer answer;
+    if (const RunKeychainOperation run = keychainLibrary())
+        run(operation, kServiceName, key, secret, timeoutMs, &answer);
+    return answer;
 }
 
 bool keychainAnswers()
 {
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance() || !keychainLibrary())
         return false;
-    const JobResult probe = runJob(new QKeychain::ReadPasswordJob(kServiceName),
+    const KeychainAnswer probe = runKeychain(KeychainOperation::Read,
         SecretStore::keychainEntryName(QStringLiteral("inkfox.probe")), SecretStore::probeTimeoutMs);
-    return probe.finished
-        && (probe.error == QKeychain::NoError || probe.error == QKeychain::EntryNotFound);
+    return probe.status == KeychainAnswer::Status::Done || probe.status == KeychainAnswer::Status::NotFound;
 }
 
-void logKeychainFailure(const char* what, const JobResult& result)
+void logKeychainFailure(const char* what, const KeychainAnswer& answer)
 {
-    if (!result.finished)
+    if (answer.status == KeychainAnswer::Status::NoAnswer)
         qWarning() << "SecretStore: the keychain did not answer a" << what << "within"
                    << SecretStore::callTimeoutMs << "ms";
     else
-        qWarning() << "SecretStore: the keychain refused a" << what << "- error" << int(result.error);
+        qWarning() << "SecretStore: the keychain refused a" << what << "- error" << answer.error;
 }
 
 #endif
@@ -289,12 +276,11 @@ bool SecretStore::write(const QString& key, const QString& secret)
     QMutexLocker lock(&m_mutex);
 #ifdef INKFOX_HAVE_QTKEYCHAIN
     if (backendLocked() == Backend::Keychain) {
-        auto* job = new QKeychain::WritePasswordJob(kServiceName);
-        job->setTextData(secret);
-        const JobResult result = runJob(job, keychainEntryName(key), callTimeoutMs);
-        if (result.finished && result.error == QKeychain::NoError)
+        const KeychainAnswer answer = runKeychain(KeychainOperation::Write, keychainEntryName(key), callTimeoutMs,
+            secret);
+        if (answer.status == KeychainAnswer::Status::Done)
             return true;
-        logKeychainFailure("write", result);
+        logKeychainFailure("write", answer);
         return false;
     }
 #else
@@ -319,13 +305,12 @@ SecretStore::Lookup SecretStore::lookUp(const QString& key)
     QMutexLocker lock(&m_mutex);
 #ifdef INKFOX_HAVE_QTKEYCHAIN
     if (backendLocked() == Backend::Keychain) {
-        const JobResult result = runJob(new QKeychain::ReadPasswordJob(kServiceName), keychainEntryName(key),
-            callTimeoutMs);
-        if (result.finished && result.error == QKeychain::NoError)
-            return { Status::Found, result.text };
-        if (result.finished && result.error == QKeychain::EntryNotFound)
+        const KeychainAnswer answer = runKeychain(KeychainOperation::Read, keychainEntryName(key), callTimeoutMs);
+        if (answer.status == KeychainAnswer::Status::Done)
+            return { Status::Found, answer.secret };
+        if (answer.status == KeychainAnswer::Status::NotFound)
             return { Status::Missing, {} };
-        logKeychainFailure("read", result);
+        logKeychainFailure("read", answer);
         return { Status::Failed, {} };
     }
 #else
@@ -354,12 +339,10 @@ bool SecretStore::remove(const QString& key)
     QMutexLocker lock(&m_mutex);
 #ifdef INKFOX_HAVE_QTKEYCHAIN
     if (backendLocked() == Backend::Keychain) {
-        const JobResult result = runJob(new QKeychain::DeletePasswordJob(kServiceName), keychainEntryName(key),
-            callTimeoutMs);
-        if (result.finished
-            && (result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound))
+        const KeychainAnswer answer = runKeychain(KeychainOperation::Remove, keychainEntryName(key), callTimeoutMs);
+        if (answer.status == KeychainAnswer::Status::Done || answer.status == KeychainAnswer::Status::NotFound)
             return true;
-        logKeychainFailure("removal", result);
+        logKeychainFailure("removal", answer);
         return false;
     }
 #else

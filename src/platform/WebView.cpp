@@ -1,13 +1,12 @@
 #include "platform/WebView.h"
 
-#include <QLibrary>
+#include "platform/OwnModule.h"
+
 #include <QMutex>
 #include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <dlfcn.h>
 
 namespace platform {
 
@@ -17,17 +16,6 @@ bool isWebUrl(const QUrl& url)
 {
     return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
         && !url.host().isEmpty();
-}
-
-// The folder of the library this code is in: the engine library is built
-// and installed beside it.
-QString ownFolder()
-{
-    Dl_info info {};
-    if (!dladdr(reinterpret_cast<void*>(&isWebUrl), &info) || !info.dli_fname)
-        return {};
-    const QString path = QString::fromLocal8Bit(info.dli_fname);
-    return path.left(path.lastIndexOf(QLatin1Char('/')));
 }
 
 struct EngineLibrary {
@@ -51,20 +39,8 @@ CreateWebViewEngine engineFactory()
     if (lib.tried)
         return lib.create;
     lib.tried = true;
-    QStringList candidates;
-    const QString folder = ownFolder();
-    if (!folder.isEmpty())
-        candidates << folder + QStringLiteral("/libinkfox_webengine.so");
-    candidates << QStringLiteral("libinkfox_webengine.so");
-    for (const QString& name : std::as_const(candidates)) {
-        QLibrary library(name);
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        if (!library.load())
-            continue;
-        lib.create = reinterpret_cast<CreateWebViewEngine>(library.resolve(kCreateWebViewEngineSymbol));
-        if (lib.create)
-            break;
-    }
+    lib.create = reinterpret_cast<CreateWebViewEngine>(
+        resolveInOwnModule(QStringLiteral("libinkfox_webengine.so"), kCreateWebViewEngineSymbol));
     if (!lib.create)
         qWarning("web view: the web engine library could not be loaded");
     return lib.create;

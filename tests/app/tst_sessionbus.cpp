@@ -129,6 +129,9 @@ private slots:
         QVERIFY2(!QFileInfo::exists(runs), qPrintable(QString::fromUtf8(log)));
         QVERIFY2(log.contains("secrets are kept in a private file in the support folder (no keychain answered)"),
             log.constData());
+        // The keychain was asked: its library, loaded at that first use, was
+        // found beside the core library.
+        QVERIFY2(!log.contains("keychain library could not be loaded"), log.constData());
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -27,6 +28,16 @@ int fileMode(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return int(info.st_mode & 07777);
+}
+
+// Whether a library whose file name starts with `name` is mapped into this
+// process.
+bool isMapped(const QByteArray& name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains("/" + name);
 }
 
 } // namespace
@@ -246,6 +257,32 @@ private slots:
         }
         QVERIFY(QFile::remove(SecretStore::filePath()));
         QVERIFY(!store.read("loginKey").has_value());
+    }
+
+    // The keychain library is no part of a start: it is loaded when a store
+    // first asks for the keychain, which is asked as before.
+    void keychainLibraryLoadsAtFirstUse()
+    {
+        QVERIFY(!isMapped("libqt6keychain"));
+        QVERIFY(!isMapped("libinkfox_keychain"));
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const bool hadBus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+        const auto restore = qScopeGuard([&] {
+            qputenv("INKFOX_SECRET_BACKEND", "file");
+            if (hadBus)
+                qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+            else
+                qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        });
+        qunsetenv("INKFOX_SECRET_BACKEND");
+        // No bus to ask here: the keychain fails at once, no bus is launched.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        QTest::ignoreMessage(QtInfoMsg,
+            "SecretStore: secrets are kept in a private file in the support folder (no keychain answered)");
+        SecretStore store;
+        QCOMPARE(store.backend(), SecretStore::Backend::File);
+        QVERIFY(isMapped("libinkfox_keychain"));
+        QVERIFY(isMapped("libqt6keychain"));
     }
 
     // Each data root has its own keychain entries.
