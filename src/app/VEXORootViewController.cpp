@@ -6,6 +6,7 @@
 #include "account/VEXOUserRootView.h"
 #include "state/VEXOAppGlobalData.h"
 #include "platform/ImageButton.h"
+#include "platform/ImageLibrary.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/ProgressHUD.h"
@@ -98,6 +99,10 @@ VEXORootViewController::VEXORootViewController(QWidget* parent)
     m_contentBackground->setImageNamed(QStringLiteral("commonbackground.png"));
     platform::setTag(m_contentBackground, kContentBackgroundTag);
     m_contentBackground->setGeometry(0, 0, m_rootView->width(), m_rootView->height());
+    // The first frame shows it stretched over the panel: a worker scales it
+    // while the window is made, so that its first paint only copies it.
+    platform::ImageLibrary::prefetchScaled(QStringLiteral("commonbackground.png"),
+        m_contentBackground->size() * m_contentBackground->devicePixelRatioF());
     m_viewFrame = toRect(contentFrame(orientation));
 
     // 6.

@@ -5,7 +5,6 @@
 #include "state/VEXOAppGlobalData.h"
 #include "platform/BrightnessVeil.h"
 #include "platform/ImageButton.h"
-#include "platform/ImageLibrary.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "app/VEXODockView.h"
@@ -58,12 +57,11 @@ void VEXORootViewController::updateBackground(const QString& name)
         return;
     }
     m_backgroundPicture = QStringLiteral("big%1.jpg").arg(name);
-    const QPixmap picture = platform::ImageLibrary::pixmap(m_backgroundPicture);
-    if (m_backCount == 0) {
-        m_backgroundImageView->setImage(picture);
+    // By name: at start the picture is still being decoded on a worker, and
+    // the view takes it when it is first painted.
+    m_backgroundImageView->setImageNamed(m_backgroundPicture);
+    if (m_backCount == 0)
         return;
-    }
-    m_backgroundImageView->setImage(picture);
     fadeInBackground();
 }
 

@@ -74,6 +74,7 @@ struct Library {
     // The key of each name asked for: its resource path, or the name itself
     // when there is none.
     QHash<QString, QString> keys;
+    std::function<void(const QString&)> decodeHook;
 };
 
 Library& library()
@@ -205,13 +206,14 @@ bool contains(const QString& name)
     return !resourcePath(name).isEmpty();
 }
 
-QImage image(const QString& name)
+namespace {
+
+// The picture kept under `key`; while another thread makes it, the one it
+// makes. When it is neither kept nor under way, `make` makes it on this
+// thread and it is kept; with no `make` the picture is null then.
+QImage keptOrMade(const QString& key, const std::function<QImage()>& make)
 {
-    // Screens ask for the same pictures again and again (every cell, every
-    // turn of the device); each decode of a background costs milliseconds.
-    // A picture named with and without its extension is one picture.
     Library& lib = library();
-    const QString key = keyOf(lib, name);
     {
         QMutexLocker lock(&lib.mutex);
         for (;;) {
@@ -225,19 +227,78 @@ QImage image(const QString& name)
             // with it.
             lib.decoded.wait(&lib.mutex);
         }
+        if (!make)
+            return {};
         lib.decoding.insert(key);
     }
-    const QString path = key.startsWith(kPrefix) ? key : QString();
-    QImage img = path.isEmpty() ? QImage() : decode(path);
-    if (img.isNull()) {
-        reportMissing(name);
-        img = placeholder(name);
-    }
+    const QImage img = make();
     QMutexLocker lock(&lib.mutex);
     lib.decoding.remove(key);
     lib.images.insert(key, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
     lib.decoded.wakeAll();
     return img;
+}
+
+QString scaledKey(Library& lib, const QString& name, const QSize& size)
+{
+    return QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height()) + keyOf(lib, name);
+}
+
+} // namespace
+
+QImage image(const QString& name)
+{
+    // Screens ask for the same pictures again and again (every cell, every
+    // turn of the device); each decode of a background costs milliseconds.
+    // A picture named with and without its extension is one picture.
+    Library& lib = library();
+    const QString key = keyOf(lib, name);
+    return keptOrMade(key, [&] {
+        std::function<void(const QString&)> hook;
+        {
+            QMutexLocker lock(&lib.mutex);
+            hook = lib.decodeHook;
+        }
+        if (hook)
+            hook(name);
+        const QString path = key.startsWith(kPrefix) ? key : QString();
+        QImage img = path.isEmpty() ? QImage() : decode(path);
+        if (img.isNull()) {
+            reportMissing(name);
+            img = placeholder(name);
+        }
+        return img;
+    });
+}
+
+void prefetchScaled(const QString& name, const QSize& size)
+{
+    if (size.isEmpty() || !contains(name))
+        return;
+    QThreadPool::globalInstance()->start([name, size] {
+        keptOrMade(scaledKey(library(), name, size),
+            [&] { return image(name).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); });
+    });
+}
+
+QImage preparedScaled(const QString& name, const QSize& size)
+{
+    return keptOrMade(scaledKey(library(), name, size), {});
+}
+
+bool isBeingDecoded(const QString& name)
+{
+    Library& lib = library();
+    const QString key = keyOf(lib, name);
+    QMutexLocker lock(&lib.mutex);
+    return lib.decoding.contains(key) && !lib.images.contains(key);
+}
+
+void setDecodeHookForTests(std::function<void(const QString&)> hook)
+{
+    Library& lib = library();
+    QMutexLocker lock(&lib.mutex);
+    lib.decodeHook = std::move(hook);
 }
 
 void prefetch(const QStringList& names)

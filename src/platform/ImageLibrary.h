@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace platform {
 
 // The app's pictures, looked up by the file names the screens use
@@ -30,7 +32,20 @@ QPixmap pixmap(const QString& name);
 // application object exists): whoever asks for one of them later finds it
 // decoded, or waits for its decode under way.
 void prefetch(const QStringList& names);
+// Starts making, on a thread of the global pool, the picture smoothly
+// scaled to `size` pixels (as a view that stretches it over that size
+// paints it) and returns at once; it is kept like the pictures.
+void prefetchScaled(const QString& name, const QSize& size);
+// The picture prefetchScaled made at that size, waiting for it while it is
+// being made; null when none was asked for (or it has been dropped).
+QImage preparedScaled(const QString& name, const QSize& size);
 bool contains(const QString& name);
+// Whether another thread is decoding the picture now: it is not held yet,
+// and asking for it would wait for that decode.
+bool isBeingDecoded(const QString& name);
+// For tests: called on the decoding thread before each decode with the name
+// asked for, so that a test can hold a decode under way; empty for none.
+void setDecodeHookForTests(std::function<void(const QString&)> hook);
 // The resource path of a name, or an empty text when there is none.
 QString resourcePath(const QString& name);
 

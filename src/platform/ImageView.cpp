@@ -18,8 +18,16 @@ ImageView::ImageView(const QPixmap& image, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+QPixmap ImageView::image() const
+{
+    takeNamedPicture();
+    return m_image;
+}
+
 void ImageView::setImage(const QPixmap& image)
 {
+    m_name.clear();
+    m_pendingName.clear();
     m_image = image;
     m_scaled = QPixmap();
     update();
@@ -27,7 +35,21 @@ void ImageView::setImage(const QPixmap& image)
 
 void ImageView::setImageNamed(const QString& name)
 {
-    setImage(name.isEmpty() ? QPixmap() : ImageLibrary::pixmap(name));
+    if (!name.isEmpty() && ImageLibrary::isBeingDecoded(name)) {
+        setImage(QPixmap());
+        m_pendingName = name;
+    } else {
+        setImage(name.isEmpty() ? QPixmap() : ImageLibrary::pixmap(name));
+    }
+    m_name = name;
+}
+
+void ImageView::takeNamedPicture() const
+{
+    if (m_pendingName.isEmpty())
+        return;
+    m_image = ImageLibrary::pixmap(m_pendingName);
+    m_pendingName.clear();
 }
 
 void ImageView::setContentMode(ContentMode mode)
@@ -56,11 +78,13 @@ void ImageView::setUserInteractionEnabled(bool on)
 
 QSize ImageView::sizeHint() const
 {
+    takeNamedPicture();
     return m_image.isNull() ? QSize(0, 0) : m_image.deviceIndependentSize().toSize();
 }
 
 void ImageView::paintEvent(QPaintEvent*)
 {
+    takeNamedPicture();
     if (m_image.isNull() || width() <= 0 || height() <= 0)
         return;
     QPainter p(this);
@@ -97,7 +121,13 @@ void ImageView::paintEvent(QPaintEvent*)
         return;
     }
     if (m_scaled.isNull() || m_scaledFrom != m_image.cacheKey() || m_scaled.size() != deviceTarget.size()) {
-        m_scaled = m_image.scaled(deviceTarget.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The same picture scaled ahead to this size on a worker (as the
+        // start does for the first frame's) is taken as it is.
+        const QImage prepared
+            = m_name.isEmpty() ? QImage() : ImageLibrary::preparedScaled(m_name, deviceTarget.size());
+        m_scaled = prepared.isNull()
+            ? m_image.scaled(deviceTarget.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            : QPixmap::fromImage(prepared);
         m_scaled.setDevicePixelRatio(dpr);
         m_scaledFrom = m_image.cacheKey();
     }

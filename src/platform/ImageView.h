@@ -19,9 +19,12 @@ public:
     explicit ImageView(QWidget* parent = nullptr);
     explicit ImageView(const QPixmap& image, QWidget* parent = nullptr);
 
-    QPixmap image() const { return m_image; }
+    QPixmap image() const;
     void setImage(const QPixmap& image);
-    // By the image library's name.
+    // By the image library's name. A picture that another thread is decoding
+    // (as the start decodes the first frame's ahead) is taken when the view
+    // first needs it, to paint or measure it: the main thread goes on
+    // building meanwhile instead of waiting for it here.
     void setImageNamed(const QString& name);
     ContentMode contentMode() const { return m_mode; }
     void setContentMode(ContentMode mode);
@@ -36,7 +39,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap m_image;
+    // Takes the picture named while it was being decoded, waiting for its
+    // decode if it has not ended yet.
+    void takeNamedPicture() const;
+
+    // The image library's name of the picture, when it was given by name.
+    QString m_name;
+    // The name of a picture still being decoded when it was asked for.
+    mutable QString m_pendingName;
+    mutable QPixmap m_image;
     // The picture scaled to the view, kept while neither changes.
     QPixmap m_scaled;
     qint64 m_scaledFrom = 0;

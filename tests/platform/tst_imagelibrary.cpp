@@ -1,7 +1,10 @@
 #include "platform/ImageLibrary.h"
+#include "platform/ImageView.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
@@ -149,6 +152,72 @@ private slots:
         using namespace platform::ImageLibrary;
         QCOMPARE(image(QStringLiteral("tabbarboy")).cacheKey(), image(QStringLiteral("tabbarboy.png")).cacheKey());
         QCOMPARE(pixmap(QStringLiteral("tabbargirl.png")).cacheKey(), pixmap(QStringLiteral("tabbargirl")).cacheKey());
+    }
+
+    // A view given a picture that another thread is decoding does not wait
+    // for it there (the start builds its screens meanwhile): it takes the
+    // picture when it paints.
+    void aViewTakesAPictureUnderWayWhenItPaints()
+    {
+        using namespace platform::ImageLibrary;
+        const QString name = QStringLiteral("one.jpg");
+        QSemaphore entered;
+        QSemaphore release;
+        setDecodeHookForTests([&](const QString& decoding) {
+            if (decoding != name)
+                return;
+            entered.release();
+            // Held until the test lets it go; should the view wait for it,
+            // long enough to tell.
+            release.tryAcquire(1, 10000);
+        });
+        std::unique_ptr<QThread> worker(QThread::create([&] { image(name); }));
+        const auto cleanUp = qScopeGuard([&] {
+            release.release();
+            worker->wait(20000);
+            setDecodeHookForTests({});
+        });
+        worker->start();
+        QVERIFY(entered.tryAcquire(1, 10000));
+        QVERIFY(isBeingDecoded(name));
+
+        platform::ImageView view;
+        view.setGeometry(0, 0, 64, 48);
+        view.setImageNamed(name);
+        QVERIFY2(isBeingDecoded(name), "the view waited for the decode");
+
+        release.release();
+        const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(worker->wait(10000));
+        QCOMPARE(view.image().cacheKey(), pixmap(name).cacheKey());
+        QCOMPARE(shown,
+            pixmap(name)
+                .scaled(QSize(64, 48), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A picture can be scaled ahead on a worker to the size a view will
+    // stretch it over: it is the picture that view paints, and it looks as
+    // the view's own scaling would.
+    void aPictureScaledAheadIsTheOneAViewPaints()
+    {
+        using namespace platform::ImageLibrary;
+        const QString name = QStringLiteral("commonbackground.png");
+        const QSize size(530, 717);
+        QVERIFY(preparedScaled(name, size).isNull());
+        prefetchScaled(name, size);
+        QTRY_VERIFY(!preparedScaled(name, size).isNull());
+        QCOMPARE(preparedScaled(name, size), image(name).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        QVERIFY(preparedScaled(name, QSize(530, 964)).isNull());
+
+        platform::ImageView named;
+        platform::ImageView given;
+        for (platform::ImageView* view : { &named, &given })
+            view->setGeometry(QRect(QPoint(0, 0), size));
+        named.setImageNamed(name);
+        given.setImage(pixmap(name));
+        QCOMPARE(named.grab().toImage(), given.grab().toImage());
     }
 
     void everyNamedPictureIsThere()
