@@ -302,20 +302,18 @@ void VEXODownloadManager::dropNext()
 
 void VEXODownloadManager::takeHeadEnd()
 {
-    m_writeTimer.stop();
     Ending ending;
     ending.generation = m_headGeneration;
     ending.state = std::exchange(m_headState, nullptr);
-    if (ending.state) {
+    if (ending.state)
         ending.state->keepFinishing();
-        // What it kept reaches its row now, not only with its finish: one
-        // of its last items may still fail.
-        if (ending.state->hasUnwritten()) {
-            m_writer->addOperation(std::make_unique<VEXODownloadHeadWriteTask>(ending.state,
-                VEXOPersistenceManager::dbFile(), true));
-        }
-    }
     m_endings.append(ending);
+    // What it kept reaches its row now, not only with its finish: one of
+    // its last items may still fail. So does what the chapters ending
+    // before it kept since the timer last ran, which the timer stopped
+    // here would otherwise leave until their finish.
+    m_writeTimer.stop();
+    writeHeadItems();
     m_outstanding = 0;
     m_itemsQueued = false;
     if (m_nextGeneration != 0) {
