@@ -242,10 +242,28 @@ void VEXODownloadManager::stopWorkingHead()
 
 void VEXODownloadManager::writeHeadItems()
 {
+    // A chapter whose end was taken still keeps its comment lists as they
+    // come (the next chapter's list comes in before them): they reach its
+    // row within the interval too, not only with its finish.
+    for (const Ending& ending : std::as_const(m_endings)) {
+        if (!ending.done && ending.state && ending.state->hasUnwritten()) {
+            m_writer->addOperation(
+                std::make_unique<VEXODownloadHeadWriteTask>(ending.state, VEXOPersistenceManager::dbFile(), true));
+        }
+    }
     if (m_headState && m_headState->hasUnwritten()) {
         m_writer->addOperation(
             std::make_unique<VEXODownloadHeadWriteTask>(m_headState, VEXOPersistenceManager::dbFile(), true));
     }
+}
+
+bool VEXODownloadManager::hasUnwrittenItems() const
+{
+    for (const Ending& ending : m_endings) {
+        if (!ending.done && ending.state && ending.state->hasUnwritten())
+            return true;
+    }
+    return m_headState && m_headState->hasUnwritten();
 }
 
 void VEXODownloadManager::startHead()
@@ -284,20 +302,18 @@ void VEXODownloadManager::dropNext()
 
 void VEXODownloadManager::takeHeadEnd()
 {
-    m_writeTimer.stop();
     Ending ending;
     ending.generation = m_headGeneration;
     ending.state = std::exchange(m_headState, nullptr);
-    if (ending.state) {
+    if (ending.state)
         ending.state->keepFinishing();
-        // What it kept reaches its row now, not only with its finish: one
-        // of its last items may still fail.
-        if (ending.state->hasUnwritten()) {
-            m_writer->addOperation(std::make_unique<VEXODownloadHeadWriteTask>(ending.state,
-                VEXOPersistenceManager::dbFile(), true));
-        }
-    }
     m_endings.append(ending);
+    // What it kept reaches its row now, not only with its finish: one of
+    // its last items may still fail. So does what the chapters ending
+    // before it kept since the timer last ran, which the timer stopped
+    // here would otherwise leave until their finish.
+    m_writeTimer.stop();
+    writeHeadItems();
     m_outstanding = 0;
     m_itemsQueued = false;
     if (m_nextGeneration != 0) {
@@ -447,6 +463,12 @@ void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& re
         pageDone.remove(page.pageId());
     for (const VEXOPageInfoDTO& page : report.tucaoTaskList)
         tucaoDone.remove(page.pageId());
+    // Nothing to fetch, yet the chapter is not finished: nothing will
+    // report for it, so it fails here instead of blocking the queue.
+    if (report.pageTaskList.isEmpty() && report.tucaoTaskList.isEmpty()) {
+        removeHead(HeadEnd::PageFailed);
+        return;
+    }
     m_headState = std::make_shared<VEXODownloadHeadState>(head.comicId(), head.chapterId(), report.pageIds,
         pageDone, tucaoDone, m_link, m_headGeneration);
     for (const VEXOPageInfoDTO& page : report.pageTaskList) {
@@ -455,21 +477,19 @@ void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& re
         m_taskQueue->addOperation(std::move(task));
         ++m_outstanding;
     }
+    // The next chapter's page list goes between the head's page images and
+    // its comment lists: while the comment lists go out, the list comes in
+    // and the next chapter's items are queued behind them. Behind the
+    // comment lists it went out only with the head's last transfer, and a
+    // slot stood idle for the whole of the list's round trip at every
+    // chapter's end.
+    startNext();
     for (const VEXOPageInfoDTO& page : report.tucaoTaskList) {
         auto task = std::make_unique<VEXODownloadTucaoTask>(head, page, m_headState, s);
         task->setTarget(this);
         m_taskQueue->addOperation(std::move(task));
         ++m_outstanding;
     }
-    // Nothing to fetch, yet the chapter is not finished: nothing will
-    // report for it, so it fails here instead of blocking the queue.
-    if (m_outstanding == 0) {
-        removeHead(HeadEnd::PageFailed);
-        return;
-    }
-    // The next chapter's page list, behind the head's items: it goes out as
-    // the head's last transfers are handed out.
-    startNext();
 }
 
 void VEXODownloadManager::downloadChapterItemsStored(const VEXODownloadTaskReport& report)
@@ -589,12 +609,13 @@ void VEXODownloadManager::downloadItemTaskEnded(const VEXODownloadTaskReport& re
         tellEndings();
         return;
     }
-    if (!isHeadReport(report) || !m_itemsQueued)
-        return;
     // A kept item reaches the row within the interval, whatever else the
-    // workers wait for.
-    if (!m_writeTimer.isActive() && m_headState && m_headState->hasUnwritten())
+    // workers wait for, also an item of a chapter whose end was taken.
+    const bool head = isHeadReport(report) && m_itemsQueued;
+    if ((head || endingOf(report)) && !m_writeTimer.isActive() && hasUnwrittenItems())
         m_writeTimer.start();
+    if (!head)
+        return;
     if (--m_outstanding > 0)
         return;
     // Every item of the head has ended and none completed or failed the

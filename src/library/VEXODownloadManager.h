@@ -32,11 +32,11 @@ class VEXODownloadOperationQueue;
 // be recorded), the head fails, so no chapter stays "downloading".
 //
 // A chapter's end is off the next chapter's path, so that the two transfer
-// slots never drain between chapters: once the head's items are all in the
-// queue, the next chapter's page-list task is added behind them (it goes
-// out as the head's last transfers are handed out), and when that list is
-// in, the next chapter's items follow at once, while the head's last items
-// are still arriving. The head's end is taken then, or when its last item
+// slots never drain between chapters: the next chapter's page-list task is
+// added behind the head's page images, before its comment lists (it goes
+// out as the head's last images are handed out), and when that list is in,
+// the next chapter's items follow at once, while the head's comment lists
+// are still going out. The head's end is taken then, or when its last item
 // is stored if that comes first: its remaining items go on, its files are
 // synced and its finishing row is written on the worker of its last item.
 // A chapter whose end was taken stays at the front of the queue (it shows
@@ -159,8 +159,8 @@ private:
     qsizetype workingIndex() const { return m_endings.size(); }
     // Starts the chapter after the ending ones, if any.
     void startHead();
-    // Adds the next chapter's page-list task behind the head's items (once
-    // they are all queued), unless it is there already.
+    // Adds the next chapter's page-list task behind the head's page images
+    // (once they are queued), unless it is there already.
     void startNext();
     // The next chapter's early start is no longer wanted.
     void dropNext();
@@ -213,10 +213,12 @@ private:
     quint64 m_nextGeneration = 0;
     // The queue's first chapters, whose download is over, in queue order.
     QList<Ending> m_endings;
-    // Writes the head's kept items to its row on a thread of its own, so a
-    // write is never stuck behind transfers: within the interval of the
-    // first unwritten item (the timer), and when the head is stopped.
+    // Writes the kept items of the head, and of the chapters whose end was
+    // taken, to their rows on a thread of its own, so a write is never stuck
+    // behind transfers: within the interval of the first unwritten item
+    // (the timer), and when the head is stopped.
     std::unique_ptr<VEXODownloadOperationQueue> m_writer;
     QTimer m_writeTimer;
     void writeHeadItems();
+    bool hasUnwrittenItems() const;
 };

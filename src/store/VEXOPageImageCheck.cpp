@@ -16,10 +16,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -229,13 +232,43 @@ QList<PngPass> pngPasses(quint32 width, quint32 height, int bitsPerPixel, bool i
 // data, and a stream that does not simply end where it should, are walked
 // through zlib piece by piece.
 constexpr qint64 kAtOnceInflatedBytes = 16 * 1024 * 1024;
-// The buffer a thread keeps between checks (a page of a chapter is followed
-// by more pages of about its size).
+// The gathered image data a thread keeps between checks (a page of a
+// chapter is followed by more pages of about its size). The inflated data's
+// buffer is always kept: it is never larger than kAtOnceInflatedBytes, and
+// made again for every large page it would cost its fresh memory each time
+// (see inflateBuffer).
 constexpr size_t kKeptInflateBuffer = 8 * 1024 * 1024;
 
 struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
+
+struct BufferFree {
+    void operator()(uchar* p) const { std::free(p); }
+};
+
+constexpr size_t kHugePageBytes = 2 * 1024 * 1024;
+
+// A buffer for inflated image data, at least `bytes` long (its length in
+// `allocated`), in huge pages where the system gives them. The first
+// touch of each page of fresh memory is a fault, and on the virtual
+// machines the app runs on a fault costs some 15 microseconds: a page of
+// 1800x2570 inflates to 14 MB, whose 3500 small pages cost a worker
+// 60-150 ms of CPU in its first checks (more than its next fifty pages),
+// against a few ms in huge pages.
+std::unique_ptr<uchar[], BufferFree> inflateBuffer(size_t bytes, size_t* allocated)
+{
+    const size_t size = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    auto* p = static_cast<uchar*>(std::aligned_alloc(kHugePageBytes, size));
+    if (!p)
+        return {};
+#if defined(MADV_HUGEPAGE)
+    // Advice only: without huge pages the buffer is the same, in small ones.
+    ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+    *allocated = size;
+    return std::unique_ptr<uchar[], BufferFree>(p);
+}
 
 // The image data inflated in one call, which is about twice as fast as
 // zlib's inflate on a downloaded page: whether every row came with a known
@@ -252,7 +285,7 @@ std::optional<bool> pngRowsWholeAtOnce(const uchar* data, qsizetype size, const 
     thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
         libdeflate_alloc_decompressor());
     thread_local std::vector<uchar> in;
-    thread_local std::unique_ptr<uchar[]> out;
+    thread_local std::unique_ptr<uchar[], BufferFree> out;
     thread_local size_t outSize = 0;
     if (!decompressor)
         return std::nullopt;
@@ -284,8 +317,11 @@ std::optional<bool> pngRowsWholeAtOnce(const uchar* data, qsizetype size, const 
     if (chunks == 0)
         return false;
     if (outSize < size_t(expected)) {
-        out.reset(new uchar[size_t(expected)]);
-        outSize = size_t(expected);
+        out.reset();
+        outSize = 0;
+        out = inflateBuffer(size_t(expected), &outSize);
+        if (!out)
+            return std::nullopt;
     }
     size_t inflated = 0;
     const libdeflate_result result
@@ -302,10 +338,6 @@ std::optional<bool> pngRowsWholeAtOnce(const uchar* data, qsizetype size, const 
             for (qint64 i = 0; i < pass.rows && *answer; ++i, row += pass.rowBytes)
                 answer = *row <= 4;
         }
-    }
-    if (outSize > kKeptInflateBuffer) {
-        out.reset();
-        outSize = 0;
     }
     if (in.capacity() > kKeptInflateBuffer)
         std::vector<uchar>().swap(in);

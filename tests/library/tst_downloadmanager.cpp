@@ -2,6 +2,7 @@
 #include "common/VEXOUtility.h"
 #include "library/DownloadScreenFixture.h"
 #include "library/VEXODownloadDetailView.h"
+#include "library/VEXODownloadHeadState.h"
 #include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/KeyedArchive.h"
@@ -30,6 +31,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -570,6 +572,100 @@ private slots:
         }
         QCOMPARE(m_notices, (QStringList { QStringLiteral("'%1'下载完成!").arg(r[0].chapterName()),
                                 QStringLiteral("'%1'下载完成!").arg(r[1].chapterName()) }));
+    }
+
+    // The next chapter's page list goes out behind the head's page images
+    // and before its comment lists, so that the next chapter's items are
+    // queued while the head's comment lists still go out and no slot waits
+    // for the list at the chapter's end. Each chapter's images still go
+    // before its comment lists, and every chapter finishes whole, in order.
+    void nextPageListGoesOutBeforeTheHeadsCommentLists()
+    {
+        const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
+        m_site->clearRequestLog();
+        m_engine->beginDownloadChapterList(r);
+        waitIdle();
+
+        // The site answers on one thread: its log is in the order the
+        // requests arrived.
+        qsizetype nextList = -1;
+        qsizetype lastHeadImage = -1;
+        QList<qsizetype> headTucaos;
+        const QList<devsite::RequestRecord> log = m_site->requestLog();
+        QSet<QString> headImages, headPages;
+        for (const devsite::PageRef& p : chapters[0].pages) {
+            headImages.insert(imagePath(p));
+            headPages.insert(p.pageId);
+        }
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            const devsite::RequestRecord& rec = log.at(i);
+            if (rec.path == QLatin1String("ios/pad/chapter_127.php") && rec.query.value("chapter_id") == r[1].chapterId())
+                nextList = nextList < 0 ? i : nextList;
+            else if (headImages.contains(rec.path))
+                lastHeadImage = i;
+            else if (rec.path == QLatin1String("ios/pad/get_tucao.php") && headPages.contains(rec.query.value("image_id")))
+                headTucaos << i;
+        }
+        QVERIFY(nextList >= 0);
+        QCOMPARE(headTucaos.size(), chapters[0].pageCount);
+        // Two transfers at once: at most the last image goes out beside the
+        // list, and at most the list beside the first comment list.
+        QVERIFY2(nextList > lastHeadImage - 2,
+            qPrintable(QStringLiteral("the list went out at %1, the head's last image at %2").arg(nextList).arg(lastHeadImage)));
+        const qsizetype tucaosAfter
+            = std::count_if(headTucaos.cbegin(), headTucaos.cend(), [&](qsizetype i) { return i > nextList; });
+        QVERIFY2(tucaosAfter >= headTucaos.size() - 1,
+            qPrintable(QStringLiteral("%1 of the head's %2 comment lists went out after the next page list")
+                           .arg(tucaosAfter)
+                           .arg(headTucaos.size())));
+
+        for (const devsite::ChapterRef& c : chapters) {
+            QVERIFY(row(c.chapterId).isFinishDownload());
+            verifyChapterFiles(c, c.pages);
+        }
+        QCOMPARE(requests(QStringLiteral("ios/pad/chapter_127.php")).size(), 2);
+        QCOMPARE(m_notices, (QStringList { QStringLiteral("'%1'下载完成!").arg(r[0].chapterName()),
+                                QStringLiteral("'%1'下载完成!").arg(r[1].chapterName()) }));
+    }
+
+    // The head's comment lists go out after the next chapter's page list
+    // came in, so the head is a chapter whose end was taken while they are
+    // stored: they reach its row within the write interval all the same,
+    // not only with its finish, so a kill then does not cost them.
+    void commentListsAfterTheHeadsEndReachItsRow()
+    {
+        const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
+        constexpr int kSlowMs = 6000;
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = kSlowMs;
+        slow.count = 1;
+        m_site->setFault(QStringLiteral("ios/pad/get_tucao.php"), slow);
+        m_site->clearRequestLog();
+        m_engine->beginDownloadChapterList(r);
+        // The head's first comment list is held; the other seven come while
+        // it is.
+        QSet<QString> headPages;
+        for (const devsite::PageRef& p : chapters[0].pages)
+            headPages.insert(p.pageId);
+        const auto headTucaosAsked = [&] {
+            int asked = 0;
+            for (const devsite::RequestRecord& rec : requests(QStringLiteral("ios/pad/get_tucao.php")))
+                asked += headPages.contains(rec.query.value("image_id")) ? 1 : 0;
+            return asked;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(headTucaosAsked(), chapters[0].pageCount, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(row(r[0].chapterId()).tucaoCompleteCount(), chapters[0].pageCount - 1,
+            VEXODownloadHeadState::kWriteIntervalMs * 4);
+        QVERIFY(!row(r[0].chapterId()).isFinishDownload());
+        QVERIFY(!requests(QStringLiteral("ios/pad/chapter_127.php")).isEmpty());
+        waitIdle();
+        for (const devsite::ChapterRef& c : chapters) {
+            QVERIFY(row(c.chapterId).isFinishDownload());
+            verifyChapterFiles(c, c.pages);
+        }
     }
 
     // Queue operations while a head works: appends wait, stops of waiting
