@@ -16,12 +16,14 @@ ImageView::ImageView(const QPixmap& image, QWidget* parent)
     , m_image(image)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    updateOpaque();
 }
 
 void ImageView::setImage(const QPixmap& image)
 {
     m_image = image;
     m_scaled = QPixmap();
+    updateOpaque();
     update();
 }
 
@@ -33,6 +35,7 @@ void ImageView::setImageNamed(const QString& name)
 void ImageView::setContentMode(ContentMode mode)
 {
     m_mode = mode;
+    updateOpaque();
     update();
 }
 
@@ -41,7 +44,18 @@ void ImageView::setRotation(qreal degrees)
     if (m_rotation == degrees)
         return;
     m_rotation = degrees;
+    updateOpaque();
     update();
+}
+
+void ImageView::updateOpaque()
+{
+    // A picture without transparency that fills (or overfills) the view,
+    // unturned, paints every pixel of it: what lies beneath it is then not
+    // drawn first only to be covered, which a banner slide or a scrolled
+    // list would otherwise pay for at every frame.
+    const bool covers = m_mode == ContentMode::ScaleToFill || m_mode == ContentMode::AspectFill;
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_image.isNull() && !m_image.hasAlphaChannel() && covers && m_rotation == 0);
 }
 
 bool ImageView::isUserInteractionEnabled() const

@@ -36,6 +36,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Declares the view opaque while its picture covers every pixel of it.
+    void updateOpaque();
+
     QPixmap m_image;
     // The picture scaled to the view, kept while neither changes.
     QPixmap m_scaled;
