@@ -342,13 +342,17 @@ private slots:
     }
 
     // While the banner slides, nothing beneath it is drawn again: no view
-    // that holds the banner paints where the banner is. Drawing what lies
-    // under the banner at every frame of every slide kept the home busy at
-    // rest. (Pictures that arrive meanwhile may draw elsewhere.)
+    // that holds the banner paints where the banner is, and once the five
+    // pictures have come, which cover every page, neither does the banner
+    // under them. Drawing what lies under the pictures at every frame of
+    // every slide kept the home busy at rest. (Pictures that arrive
+    // meanwhile may draw elsewhere.)
     void slideRepaintsOnlyTheBanner()
     {
         makeView();
         QTRY_COMPARE(m_view->slidePictures().size(), 5);
+        for (QWidget* picture : m_view->slidePictures())
+            QTRY_VERIFY(!static_cast<platform::RemoteImageView*>(picture)->isLoading());
         QVERIFY(QTest::qWaitForWindowExposed(m_fx->root.get()));
         QWidget* banner = m_view->banner();
         const QRect bannerOnWindow(banner->mapTo(banner->window(), QPoint()), banner->size());
@@ -367,9 +371,11 @@ private slots:
             for (const auto& [widget, area] : std::as_const(recorder.painted)) {
                 if (!widget || !area.intersects(bannerOnWindow))
                     continue;
-                bannerDrawn = bannerDrawn || widget == banner;
+                bannerDrawn = bannerDrawn || banner->isAncestorOf(widget);
                 QVERIFY2(widget == banner || !widget->isAncestorOf(banner),
                     qPrintable(QStringLiteral("%1 under the banner was drawn again").arg(widget->metaObject()->className())));
+                QVERIFY2(widget != banner && widget != m_view->banner()->contentView(),
+                    qPrintable(QStringLiteral("%1 under the pictures was drawn").arg(widget->metaObject()->className())));
             }
             QVERIFY(bannerDrawn);
         }
