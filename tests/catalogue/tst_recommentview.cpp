@@ -19,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 using cataloguetest::Fixture;
@@ -380,6 +381,50 @@ private slots:
             QVERIFY(bannerDrawn);
         }
         platform::setAnimationTimeScale(0);
+    }
+
+    // A turn of the banner is drawn in at most six steps (20 a second over
+    // its 0.3 s): every step draws and hands the whole banner to the
+    // screen, and the turns go on every five seconds while the home lies at
+    // rest. It still moves through the pages between, as a slide.
+    void turnTakesAtMostSixSteps()
+    {
+        makeView();
+        QTRY_COMPARE(m_view->slidePictures().size(), 5);
+        QVERIFY(QTest::qWaitForWindowExposed(m_fx->root.get()));
+        QWidget* content = m_view->banner()->contentView();
+        struct MoveCount : QObject {
+            QList<int> xs;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Move)
+                    xs << static_cast<QWidget*>(watched)->x();
+                return false;
+            }
+        } moves;
+        // Just after the banner's own turn, so that it does not turn again
+        // while the two turns here are counted.
+        QSignalSpy advanced(&m_view->bannerTimer(), &QTimer::timeout);
+        QVERIFY(advanced.wait(6000));
+        const int w = m_view->banner()->width();
+        QTRY_COMPARE(content->x(), -m_view->currentPage() * w);
+        content->installEventFilter(&moves);
+        platform::setAnimationTimeScale(1);
+        for (int turn = 0; turn < 2; ++turn) {
+            moves.xs.clear();
+            const int from = content->x();
+            const int to = -((m_view->currentPage() + 1) % 5) * w;
+            m_view->timerTurnNext();
+            QTRY_COMPARE(content->x(), to);
+            QTest::qWait(100); // nothing more comes
+            QVERIFY2(moves.xs.size() <= 6, qPrintable(QStringLiteral("%1 steps").arg(moves.xs.size())));
+            QVERIFY(moves.xs.size() >= 2);
+            QCOMPARE(moves.xs.last(), to);
+            QVERIFY(moves.xs.first() > qMin(from, to) && moves.xs.first() < qMax(from, to));
+        }
+        QCOMPARE(advanced.size(), 1);
+        platform::setAnimationTimeScale(0);
+        content->removeEventFilter(&moves);
     }
 
     void slideTapsLeadWhereTheSlideSays()
