@@ -11,9 +11,11 @@ const QString VEXORecommendSvrollVIew::kResumeNotification = QStringLiteral("Rec
 VEXORecommendSvrollVIew::VEXORecommendSvrollVIew(QWidget* parent)
     : platform::ScrollView(parent)
 {
-    // Its slides move whole pictures by a page in 0.3 s: 30 steps a second
-    // show them going by, at half the drawing of 60.
-    setSlideFrameInterval(33);
+    // Its slides move whole pictures by a page in 0.3 s, every five seconds
+    // while the home lies at rest: 20 steps a second (six a slide) show them
+    // going by. Each step costs the home a whole drawing and hand-over of
+    // the banner to the screen, which is most of what it spends at rest.
+    setSlideFrameInterval(50);
 }
 
 void VEXORecommendSvrollVIew::watchPicture(QWidget* picture)

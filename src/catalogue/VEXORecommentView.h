@@ -13,6 +13,7 @@
 #include "service/VEXOGetRcommentService.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
@@ -35,10 +36,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void drawDots(QPaintDevice& device) const;
+
     int m_pages = 0;
     int m_current = 0;
+    // The dots as last drawn: they lie over the banner and are drawn again
+    // at every step of its slides, as a copy of this.
+    QPixmap m_drawn;
 };
 
 // The home screen (dock entry 100): the tabs 热门, 新作, 连载 and 完结 in the

@@ -26,6 +26,7 @@ VEXOPageDots::VEXOPageDots(QWidget* parent)
 void VEXOPageDots::setNumberOfPages(int pages)
 {
     m_pages = qMax(0, pages);
+    m_drawn = QPixmap();
     update();
 }
 
@@ -36,14 +37,33 @@ void VEXOPageDots::setCurrentPage(int page)
     if (current == m_current)
         return;
     m_current = current;
+    m_drawn = QPixmap();
     update();
+}
+
+void VEXOPageDots::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_drawn = QPixmap();
 }
 
 void VEXOPageDots::paintEvent(QPaintEvent*)
 {
-    if (m_pages <= 0)
+    if (m_pages <= 0 || width() <= 0 || height() <= 0)
         return;
-    QPainter p(this);
+    const qreal dpr = devicePixelRatioF();
+    if (m_drawn.isNull() || m_drawn.devicePixelRatio() != dpr) {
+        m_drawn = QPixmap((QSizeF(size()) * dpr).toSize());
+        m_drawn.setDevicePixelRatio(dpr);
+        m_drawn.fill(Qt::transparent);
+        drawDots(m_drawn);
+    }
+    QPainter(this).drawPixmap(0, 0, m_drawn);
+}
+
+void VEXOPageDots::drawDots(QPaintDevice& device) const
+{
+    QPainter p(&device);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const qreal dot = 7;

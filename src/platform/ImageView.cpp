@@ -16,6 +16,7 @@ ImageView::ImageView(const QPixmap& image, QWidget* parent)
     , m_image(image)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    updateOpaque();
 }
 
 QPixmap ImageView::image() const
@@ -30,6 +31,7 @@ void ImageView::setImage(const QPixmap& image)
     m_pendingName.clear();
     m_image = image;
     m_scaled = QPixmap();
+    updateOpaque();
     update();
 }
 
@@ -50,11 +52,14 @@ void ImageView::takeNamedPicture() const
         return;
     m_image = ImageLibrary::pixmap(m_pendingName);
     m_pendingName.clear();
+    // Known only now: whether the picture covers the view.
+    const_cast<ImageView*>(this)->updateOpaque();
 }
 
 void ImageView::setContentMode(ContentMode mode)
 {
     m_mode = mode;
+    updateOpaque();
     update();
 }
 
@@ -63,7 +68,18 @@ void ImageView::setRotation(qreal degrees)
     if (m_rotation == degrees)
         return;
     m_rotation = degrees;
+    updateOpaque();
     update();
+}
+
+void ImageView::updateOpaque()
+{
+    // A picture without transparency that fills (or overfills) the view,
+    // unturned, paints every pixel of it: what lies beneath it is then not
+    // drawn first only to be covered, which a banner slide or a scrolled
+    // list would otherwise pay for at every frame.
+    const bool covers = m_mode == ContentMode::ScaleToFill || m_mode == ContentMode::AspectFill;
+    setAttribute(Qt::WA_OpaquePaintEvent, m_pendingName.isEmpty() && !m_image.isNull() && !m_image.hasAlphaChannel() && covers && m_rotation == 0);
 }
 
 bool ImageView::isUserInteractionEnabled() const

@@ -42,6 +42,8 @@ private:
     // Takes the picture named while it was being decoded, waiting for its
     // decode if it has not ended yet.
     void takeNamedPicture() const;
+    // Declares the view opaque while its picture covers every pixel of it.
+    void updateOpaque();
 
     // The image library's name of the picture, when it was given by name.
     QString m_name;

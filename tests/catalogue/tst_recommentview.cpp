@@ -19,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 using cataloguetest::Fixture;
@@ -342,13 +343,17 @@ private slots:
     }
 
     // While the banner slides, nothing beneath it is drawn again: no view
-    // that holds the banner paints where the banner is. Drawing what lies
-    // under the banner at every frame of every slide kept the home busy at
-    // rest. (Pictures that arrive meanwhile may draw elsewhere.)
+    // that holds the banner paints where the banner is, and once the five
+    // pictures have come, which cover every page, neither does the banner
+    // under them. Drawing what lies under the pictures at every frame of
+    // every slide kept the home busy at rest. (Pictures that arrive
+    // meanwhile may draw elsewhere.)
     void slideRepaintsOnlyTheBanner()
     {
         makeView();
         QTRY_COMPARE(m_view->slidePictures().size(), 5);
+        for (QWidget* picture : m_view->slidePictures())
+            QTRY_VERIFY(!static_cast<platform::RemoteImageView*>(picture)->isLoading());
         QVERIFY(QTest::qWaitForWindowExposed(m_fx->root.get()));
         QWidget* banner = m_view->banner();
         const QRect bannerOnWindow(banner->mapTo(banner->window(), QPoint()), banner->size());
@@ -367,13 +372,59 @@ private slots:
             for (const auto& [widget, area] : std::as_const(recorder.painted)) {
                 if (!widget || !area.intersects(bannerOnWindow))
                     continue;
-                bannerDrawn = bannerDrawn || widget == banner;
+                bannerDrawn = bannerDrawn || banner->isAncestorOf(widget);
                 QVERIFY2(widget == banner || !widget->isAncestorOf(banner),
                     qPrintable(QStringLiteral("%1 under the banner was drawn again").arg(widget->metaObject()->className())));
+                QVERIFY2(widget != banner && widget != m_view->banner()->contentView(),
+                    qPrintable(QStringLiteral("%1 under the pictures was drawn").arg(widget->metaObject()->className())));
             }
             QVERIFY(bannerDrawn);
         }
         platform::setAnimationTimeScale(0);
+    }
+
+    // A turn of the banner is drawn in at most six steps (20 a second over
+    // its 0.3 s): every step draws and hands the whole banner to the
+    // screen, and the turns go on every five seconds while the home lies at
+    // rest. It still moves through the pages between, as a slide.
+    void turnTakesAtMostSixSteps()
+    {
+        makeView();
+        QTRY_COMPARE(m_view->slidePictures().size(), 5);
+        QVERIFY(QTest::qWaitForWindowExposed(m_fx->root.get()));
+        QWidget* content = m_view->banner()->contentView();
+        struct MoveCount : QObject {
+            QList<int> xs;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Move)
+                    xs << static_cast<QWidget*>(watched)->x();
+                return false;
+            }
+        } moves;
+        // Just after the banner's own turn, so that it does not turn again
+        // while the two turns here are counted.
+        QSignalSpy advanced(&m_view->bannerTimer(), &QTimer::timeout);
+        QVERIFY(advanced.wait(6000));
+        const int w = m_view->banner()->width();
+        QTRY_COMPARE(content->x(), -m_view->currentPage() * w);
+        content->installEventFilter(&moves);
+        platform::setAnimationTimeScale(1);
+        for (int turn = 0; turn < 2; ++turn) {
+            moves.xs.clear();
+            const int from = content->x();
+            const int to = -((m_view->currentPage() + 1) % 5) * w;
+            m_view->timerTurnNext();
+            QTRY_COMPARE(content->x(), to);
+            QTest::qWait(100); // nothing more comes
+            QVERIFY2(moves.xs.size() <= 6, qPrintable(QStringLiteral("%1 steps").arg(moves.xs.size())));
+            QVERIFY(moves.xs.size() >= 2);
+            QCOMPARE(moves.xs.last(), to);
+            QVERIFY(moves.xs.first() > qMin(from, to) && moves.xs.first() < qMax(from, to));
+        }
+        QCOMPARE(advanced.size(), 1);
+        platform::setAnimationTimeScale(0);
+        content->removeEventFilter(&moves);
     }
 
     void slideTapsLeadWhereTheSlideSays()

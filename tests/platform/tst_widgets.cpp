@@ -15,6 +15,7 @@
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -470,6 +471,69 @@ private slots:
         QCOMPARE(shot.size(), QSize(200, 80));
         QCOMPARE(shot.pixelColor(199, 79), QColor(Qt::blue));
         QCOMPARE(shot.pixelColor(0, 0), QColor(Qt::blue));
+    }
+
+    void imageViewHidesWhatItCovers_data()
+    {
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qreal>("rotation");
+        QTest::addColumn<bool>("beneathDrawn");
+        QTest::addRow("opaque, filled") << false << int(ImageView::ContentMode::ScaleToFill) << 0.0 << false;
+        QTest::addRow("opaque, overfilled") << false << int(ImageView::ContentMode::AspectFill) << 0.0 << false;
+        QTest::addRow("opaque, fitted") << false << int(ImageView::ContentMode::AspectFit) << 0.0 << true;
+        QTest::addRow("opaque, centred") << false << int(ImageView::ContentMode::Center) << 0.0 << true;
+        QTest::addRow("opaque, turned") << false << int(ImageView::ContentMode::ScaleToFill) << 30.0 << true;
+        QTest::addRow("with transparency") << true << int(ImageView::ContentMode::ScaleToFill) << 0.0 << true;
+    }
+
+    // A picture that covers every pixel of its view is drawn alone when it
+    // changes: what lies beneath it (a filled parent) is not drawn first
+    // only to be covered. Anything that leaves a pixel uncovered or
+    // see-through has what lies beneath drawn again.
+    void imageViewHidesWhatItCovers()
+    {
+        QFETCH(bool, alpha);
+        QFETCH(int, mode);
+        QFETCH(qreal, rotation);
+        QFETCH(bool, beneathDrawn);
+        struct Beneath : QWidget {
+            int paints = 0;
+            void paintEvent(QPaintEvent*) override
+            {
+                ++paints;
+                QPainter(this).fillRect(rect(), Qt::green);
+            }
+        } beneath;
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } viewPaints;
+        beneath.resize(200, 100);
+        auto* view = new ImageView(&beneath);
+        view->setGeometry(20, 20, 120, 60);
+        view->setContentMode(ImageView::ContentMode(mode));
+        view->setRotation(rotation);
+        QPixmap picture(40, 30);
+        picture.fill(alpha ? QColor(255, 0, 0, 128) : QColor(Qt::red));
+        view->setImage(picture);
+        view->installEventFilter(&viewPaints);
+        beneath.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+        QTRY_VERIFY(beneath.paints > 0);
+        QTest::qWait(20);
+        beneath.paints = 0;
+        viewPaints.paints = 0;
+        QPixmap other(picture.size());
+        other.fill(alpha ? QColor(0, 0, 255, 128) : QColor(Qt::blue));
+        view->setImage(other);
+        // What lies beneath is drawn, when it is, before the view itself.
+        QTRY_VERIFY(viewPaints.paints > 0);
+        QCOMPARE(beneath.paints > 0, beneathDrawn);
     }
 };
 
