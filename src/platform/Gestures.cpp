@@ -85,14 +85,16 @@ void TapGestureRecognizer::pointerReleased(const PointerEvent& event)
 {
     if (m_failed || distance(event.globalPos, m_pressGlobal) > kTapSlop)
         return;
-    if (event.msecs - m_pressMs > m_maxPressMs)
+    const qint64 held = elapsedBetween(m_pressMs, event.msecs);
+    if (held < 0 || held > m_maxPressMs)
         return; // held: a hold opens nothing
     const QPointF location = locationOf(event);
     if (!m_doubleTaps) {
         emit tapped(location);
         return;
     }
-    if (m_haveLastTap && event.msecs - m_lastTapMs <= m_doubleIntervalMs
+    const qint64 sinceLastTap = elapsedBetween(m_lastTapMs, event.msecs);
+    if (m_haveLastTap && sinceLastTap >= 0 && sinceLastTap <= m_doubleIntervalMs
         && distance(event.globalPos, m_lastTapGlobal) <= kDoubleTapDistance) {
         m_singleTimer.stop();
         m_haveLastTap = false;
@@ -194,7 +196,8 @@ bool SwipeGestureRecognizer::pointerMoved(const PointerEvent& event)
         return true;
     if (m_failed)
         return false;
-    if (event.msecs - m_pressMs > kSwipeTimeMs) {
+    const qint64 elapsed = elapsedBetween(m_pressMs, event.msecs);
+    if (elapsed < 0 || elapsed > kSwipeTimeMs) {
         m_failed = true; // too slow for a swipe
         return false;
     }

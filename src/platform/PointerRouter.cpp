@@ -1,7 +1,6 @@
 #include "platform/PointerRouter.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -52,14 +51,6 @@ PointerRouter::PointerRouter(QObject* parent)
 {
 }
 
-qint64 PointerRouter::now()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
 void PointerRouter::add(QWidget* view, PointerHandler* handler)
 {
     if (!view || !handler)
@@ -90,14 +81,13 @@ QList<PointerHandler*> PointerRouter::handlersFor(QWidget* target) const
     return result;
 }
 
-PointerEvent PointerRouter::makeEvent(QWidget* target, const QPointF& globalPos,
-    Qt::KeyboardModifiers modifiers, int clickCount) const
+PointerEvent PointerRouter::makeEvent(QWidget* target, const QMouseEvent* mouse, int clickCount) const
 {
     PointerEvent e;
     e.target = target;
-    e.globalPos = globalPos;
-    e.msecs = now();
-    e.modifiers = modifiers;
+    e.globalPos = mouse->globalPosition();
+    e.msecs = qint64(mouse->timestamp());
+    e.modifiers = mouse->modifiers();
     e.clickCount = clickCount;
     return e;
 }
@@ -189,7 +179,7 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
         m_owner = nullptr;
         m_targetCut = false;
         m_clickCount = type == QEvent::MouseButtonDblClick ? 2 : 1;
-        const PointerEvent pe = makeEvent(widget, mouse->globalPosition(), mouse->modifiers(), m_clickCount);
+        const PointerEvent pe = makeEvent(widget, mouse, m_clickCount);
         bool consume = false;
         for (PointerHandler* h : handlers) {
             if (!isRegistered(h))
@@ -219,7 +209,7 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseMove) {
         if (!(mouse->buttons() & Qt::LeftButton))
             return false;
-        const PointerEvent pe = makeEvent(m_target, mouse->globalPosition(), mouse->modifiers(), m_clickCount);
+        const PointerEvent pe = makeEvent(m_target, mouse, m_clickCount);
         if (m_owner) {
             m_owner->pointerMoved(pe);
             mouse->accept();
@@ -245,7 +235,7 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
     // Release.
     if (mouse->button() != Qt::LeftButton)
         return false;
-    const PointerEvent pe = makeEvent(m_target, mouse->globalPosition(), mouse->modifiers(), m_clickCount);
+    const PointerEvent pe = makeEvent(m_target, mouse, m_clickCount);
     if (m_owner) {
         PointerHandler* owner = m_owner;
         endPress();

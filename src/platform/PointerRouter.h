@@ -6,16 +6,30 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMouseEvent;
+
 namespace platform {
 
 // One step of a left-button (or single touch) press as the handlers see it.
 struct PointerEvent {
     QWidget* target = nullptr; // the widget the press landed on
     QPointF globalPos;
-    qint64 msecs = 0; // monotonic clock of the router
+    // When the finger did this, in milliseconds: the input event's own stamp,
+    // set by the window system as the finger moved, not when the app got to
+    // it (a busy main thread handles a quick stroke late and all at once).
+    // Compare stamps only with stamps, through elapsedBetween().
+    qint64 msecs = 0;
     Qt::KeyboardModifiers modifiers;
     int clickCount = 1; // 2 for the second press of a double click
 };
+
+// The milliseconds from the `earlier` stamp to the `later` one, or -1 when
+// the stamps run backwards (events from sources with different clocks): such
+// an interval is no quick tap, no double tap and no flick.
+inline qint64 elapsedBetween(qint64 earlier, qint64 later)
+{
+    return later >= earlier ? later - earlier : -1;
+}
 
 // Something that follows presses on a view and its descendants the way the
 // tablet toolkit's gesture recognisers do: scroll views and the gesture
@@ -64,7 +78,6 @@ public:
     void remove(PointerHandler* handler);
     bool claim(PointerHandler* handler);
     bool isOwner(const PointerHandler* handler) const { return m_owner == handler && m_active; }
-    static qint64 now();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,8 +92,7 @@ private:
     bool isRegistered(const PointerHandler* handler) const;
     void cancelTarget();
     void endPress();
-    PointerEvent makeEvent(QWidget* target, const QPointF& globalPos,
-        Qt::KeyboardModifiers modifiers, int clickCount) const;
+    PointerEvent makeEvent(QWidget* target, const QMouseEvent* mouse, int clickCount) const;
 
     QList<Entry> m_entries;
     bool m_active = false;

@@ -405,13 +405,16 @@ QPointF ScrollView::releaseVelocity() const
 {
     if (m_samples.size() < 2)
         return {};
+    // The last sample is the release: the finger rested before letting go
+    // when it lifted long after its last move.
     const Sample last = m_samples.last();
-    const qint64 now = PointerRouter::now();
-    if (now - last.msecs > kVelocityWindowMs)
-        return {}; // the finger rested before letting go
+    const qint64 rest = elapsedBetween(m_samples.at(m_samples.size() - 2).msecs, last.msecs);
+    if (rest < 0 || rest > kVelocityWindowMs)
+        return {};
     Sample first = last;
     for (auto it = m_samples.crbegin(); it != m_samples.crend(); ++it) {
-        if (last.msecs - it->msecs > kVelocityWindowMs)
+        const qint64 age = elapsedBetween(it->msecs, last.msecs);
+        if (age < 0 || age > kVelocityWindowMs)
             break;
         first = *it;
     }
@@ -481,8 +484,12 @@ PointerHandler::Press ScrollView::pointerPressed(const PointerEvent& event)
 bool ScrollView::pointerMoved(const PointerEvent& event)
 {
     m_samples.append({ event.msecs, event.globalPos });
-    while (m_samples.size() > 2 && event.msecs - m_samples.first().msecs > kVelocityWindowMs * 2)
+    while (m_samples.size() > 2) {
+        const qint64 age = elapsedBetween(m_samples.first().msecs, event.msecs);
+        if (age >= 0 && age <= kVelocityWindowMs * 2)
+            break;
         m_samples.removeFirst();
+    }
     const QPointF delta = event.globalPos - m_pressGlobal;
     if (m_swiping) {
         swipeMoved(delta);
@@ -545,8 +552,11 @@ void ScrollView::pointerReleased(const PointerEvent& event)
         return;
     }
     // A press that wandered off is not a tap, nor a hold where holds count.
-    if (!m_gaveUp && (m_tapMaxPressMs < 0 || event.msecs - m_pressMs <= m_tapMaxPressMs))
+    const qint64 held = elapsedBetween(m_pressMs, event.msecs);
+    if (!m_gaveUp && (m_tapMaxPressMs < 0 || (held >= 0 && held <= m_tapMaxPressMs))) {
+        m_tapReleaseMs = event.msecs;
         tapped(m_pressTarget, m_pressContentPoint);
+    }
 }
 
 void ScrollView::pointerCancelled()

@@ -166,6 +166,9 @@ protected:
     virtual void contentOffsetChanged() { }
     virtual void boundsChanged() { }
     virtual void tapped(QWidget* target, const QPointF& contentPoint);
+    // The stamp of the release that made the tap being reported (the
+    // finger's time, comparable with other pointer stamps only).
+    qint64 tapReleaseMs() const { return m_tapReleaseMs; }
     // A press held longer than this is no tap (a list row takes a hold as a
     // tap, as the toolkit's lists do; a view standing for a tap gesture does
     // not). Negative: no limit.
@@ -286,6 +289,7 @@ private:
     bool m_lockX = false, m_lockY = false;
     QPointF m_pressGlobal;
     qint64 m_pressMs = 0;
+    qint64 m_tapReleaseMs = 0;
     int m_tapMaxPressMs = -1;
     QPointF m_dragStartRaw; // offset at the drag's origin, before rubber-banding
     QPointF m_pressContentPoint;

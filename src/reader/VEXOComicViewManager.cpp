@@ -11,7 +11,6 @@
 #include "state/VEXOUserConfig.h"
 
 #include <QApplication>
-#include <QDateTime>
 
 namespace {
 
@@ -38,10 +37,13 @@ void VEXOComicManagerScrollView::tapped(QWidget* target, const QPointF& contentP
 {
     Q_UNUSED(target);
     const QPointF viewPoint = contentPoint - contentOffset();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const bool second = now - m_lastTapMs <= QApplication::doubleClickInterval()
+    // Judged by when the finger lifted, not when the tap is handled.
+    const qint64 at = tapReleaseMs();
+    const qint64 sinceLast = m_haveLastTap ? platform::elapsedBetween(m_lastTapMs, at) : -1;
+    const bool second = sinceLast >= 0 && sinceLast <= QApplication::doubleClickInterval()
         && (viewPoint - m_lastTap).manhattanLength() < 40;
-    m_lastTapMs = second ? 0 : now;
+    m_haveLastTap = !second;
+    m_lastTapMs = at;
     m_lastTap = viewPoint;
     if (second) {
         // A double tap zooms; the bars stay as they are.

@@ -36,6 +36,7 @@ private:
     QTimer m_singleTap;
     QPointF m_lastTap;
     qint64 m_lastTapMs = 0;
+    bool m_haveLastTap = false;
 };
 
 // The reading screen's pager: one slot per page of the chapter, page views for

@@ -1,5 +1,8 @@
+#include "platform/Animation.h"
 #include "platform/Gestures.h"
+#include "platform/ScrollView.h"
 #include "platform/TableView.h"
+#include "support/BusyMainThread.h"
 #include "support/Person.h"
 
 #include <QElapsedTimer>
@@ -10,6 +13,21 @@
 using platform::LongPressGestureRecognizer;
 using platform::SwipeGestureRecognizer;
 using platform::TapGestureRecognizer;
+
+namespace {
+
+// A scroll view that stands for a tap gesture, as a reader page does: a
+// press held past the tap's limit is a hold.
+class TapCountingScrollView : public platform::ScrollView {
+public:
+    TapCountingScrollView() { setTapMaximumPressDuration(platform::kTapMaximumPressMs); }
+    int taps = 0;
+
+protected:
+    void tapped(QWidget*, const QPointF&) override { ++taps; }
+};
+
+} // namespace
 
 class TestGestures : public QObject {
     Q_OBJECT
@@ -91,8 +109,7 @@ private slots:
         QCOMPARE(single.first().first().toPointF(), QPointF(40, 60));
 
         QTest::qWait(400); // well apart from the next pair
-        PERSON_TAP_AT(&view, QPoint(100, 100));
-        PERSON_TAP_AT(&view, QPoint(104, 102));
+        QVERIFY(person::doubleTapAt(&view, QPoint(100, 100), QPoint(104, 102)));
         QCOMPARE(twice.count(), 1);
         QCOMPARE(twice.first().first().toPointF(), QPointF(104, 102));
         QTest::qWait(300);
@@ -177,6 +194,126 @@ private slots:
         person::moveTo(&panel, QPoint(200, 100));
         person::release(&panel, QPoint(200, 100));
         QCOMPARE(swiped.count(), 1);
+    }
+
+    // A loaded machine holds the main thread up between a finger's events:
+    // the app gets them late and bunched. The gestures are judged by when
+    // the finger moved, so a quick stroke stays quick.
+    void aBusyMainThreadChangesNoGesture_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<int>("stallMs"); // each pass of the event loop
+        QTest::newRow("a swipe is still a swipe") << "swipe" << 150;
+        QTest::newRow("a flick still flicks") << "flick" << 150;
+        QTest::newRow("a quick tap is still a tap") << "tap" << 800;
+        QTest::newRow("a quick tap on a scroll view is no hold") << "scroll view tap" << 800;
+    }
+    void aBusyMainThreadChangesNoGesture()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(int, stallMs);
+        platform::setAnimationTimeScale(0);
+        const auto restore = qScopeGuard([] { platform::setAnimationTimeScale(1); });
+        QWidget window;
+        window.resize(300, 300);
+        auto* swipe = new SwipeGestureRecognizer(&window, SwipeGestureRecognizer::Right);
+        QSignalSpy swiped(swipe, &SwipeGestureRecognizer::swiped);
+        auto* taps = new TapGestureRecognizer(&window);
+        QSignalSpy tapped(taps, &TapGestureRecognizer::tapped);
+        auto* scroll = new TapCountingScrollView;
+        scroll->setParent(&window);
+        scroll->setGeometry(0, 0, 300, 300);
+        scroll->setContentSize(QSizeF(300, 3000));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The scroll view is inside the window the recognisers watch: a
+        // vertical stroke is its, a horizontal one the swipe's.
+        taps->setEnabled(gesture == QLatin1String("tap"));
+        swipe->setEnabled(gesture == QLatin1String("swipe"));
+        {
+            BusyMainThread busy(stallMs);
+            if (gesture == QLatin1String("swipe"))
+                QVERIFY(person::drag(scroll, QPoint(40, 150), QPoint(200, 150), 8, 16));
+            else if (gesture == QLatin1String("flick"))
+                QVERIFY(person::drag(scroll, QPoint(150, 260), QPoint(150, 60), 8, 16));
+            else
+                QVERIFY(person::tap(scroll));
+        }
+        if (gesture == QLatin1String("swipe")) {
+            QCOMPARE(swiped.count(), 1);
+            QCOMPARE(swiped.first().first().value<SwipeGestureRecognizer::Direction>(), SwipeGestureRecognizer::Right);
+        } else if (gesture == QLatin1String("flick")) {
+            // Let go while moving: the content runs on past where the finger left it.
+            QTRY_VERIFY(!scroll->isAnimating());
+            QVERIFY2(scroll->contentOffset().y() > 200, qPrintable(QString::number(scroll->contentOffset().y())));
+        } else if (gesture == QLatin1String("tap")) {
+            QCOMPARE(tapped.count(), 1);
+        } else {
+            QCOMPARE(scroll->taps, 1);
+        }
+    }
+
+    // Stamps of events from sources with different clocks may run
+    // backwards: a negative interval is no quick tap, no double tap, no
+    // swipe and no flick.
+    void stampsRunningBackwardsMakeNoQuickGesture_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("a release stamped before its press is no tap") << "tap";
+        QTest::newRow("a tap stamped before the last is no double tap") << "double tap";
+        QTest::newRow("a stroke stamped back is no swipe") << "swipe";
+        QTest::newRow("a scroll view tap released before its press") << "scroll view tap";
+    }
+    void stampsRunningBackwardsMakeNoQuickGesture()
+    {
+        QFETCH(QString, gesture);
+        QWidget window;
+        window.resize(300, 300);
+        auto* swipe = new SwipeGestureRecognizer(&window, SwipeGestureRecognizer::Right);
+        QSignalSpy swiped(swipe, &SwipeGestureRecognizer::swiped);
+        auto* taps = new TapGestureRecognizer(&window);
+        taps->setDoubleTapEnabled(gesture == QLatin1String("double tap"));
+        QSignalSpy tapped(taps, &TapGestureRecognizer::tapped);
+        QSignalSpy doubled(taps, &TapGestureRecognizer::doubleTapped);
+        auto* scroll = new TapCountingScrollView;
+        scroll->setParent(&window);
+        scroll->setGeometry(0, 150, 300, 150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWindow* w = window.windowHandle();
+        // Each event at the stamp given, whatever came before.
+        const auto at = [](int stamp) {
+            QTest::lastMouseTimestamp = stamp - 1;
+            return 1;
+        };
+        const int base = QTest::lastMouseTimestamp + 100000;
+        const QPoint top(100, 60);
+        const QPoint bottom(100, 220);
+        if (gesture == QLatin1String("tap")) {
+            QTest::mousePress(w, Qt::LeftButton, {}, top, at(base));
+            QTest::mouseRelease(w, Qt::LeftButton, {}, top, at(base - 200));
+            QCOMPARE(tapped.count(), 0);
+        } else if (gesture == QLatin1String("double tap")) {
+            QTest::mousePress(w, Qt::LeftButton, {}, top, at(base));
+            QTest::mouseRelease(w, Qt::LeftButton, {}, top, at(base + 50));
+            QTest::mousePress(w, Qt::LeftButton, {}, top, at(base - 2000));
+            QTest::mouseRelease(w, Qt::LeftButton, {}, top, at(base - 1950));
+            QCOMPARE(doubled.count(), 0);
+        } else if (gesture == QLatin1String("swipe")) {
+            QTest::mousePress(w, Qt::LeftButton, {}, top, at(base));
+            for (int i = 1; i <= 6; ++i)
+                QTest::mouseMove(w, top + QPoint(30 * i, 0), at(base - 1000 + 16 * i));
+            QTest::mouseRelease(w, Qt::LeftButton, {}, top + QPoint(180, 0), at(base - 900));
+            QCOMPARE(swiped.count(), 0);
+        } else {
+            QTest::mousePress(w, Qt::LeftButton, {}, bottom, at(base));
+            QTest::mouseRelease(w, Qt::LeftButton, {}, bottom, at(base - 200));
+            QCOMPARE(scroll->taps, 0);
+        }
+        // Stamps that run forwards again count as ever.
+        QTest::mousePress(w, Qt::LeftButton, {}, bottom, at(base + 5000));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, bottom, at(base + 5050));
+        QCOMPARE(scroll->taps, 1);
     }
 
     void recognizerDiesWithItsView()

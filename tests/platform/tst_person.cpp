@@ -1,5 +1,6 @@
 // The shared person-like helper: it reaches only what a finger could reach
 // and sends its events through the window.
+#include "support/BusyMainThread.h"
 #include "support/Person.h"
 
 #include <QLineEdit>
@@ -119,6 +120,60 @@ private slots:
         QVERIFY(person::drag(area, QPoint(20, 50), QPoint(220, 50), 4, 1));
         QCOMPARE(watcher.moves.size(), 4);
         QCOMPARE(watcher.moves.last(), QPoint(220, 50));
+    }
+
+    // The events carry the finger's time, as a window system stamps a real
+    // finger's: a drag's steps lie their step apart and a long press lifts
+    // its hold after it pressed however late a busy main thread handles
+    // them; a wait between single events shows; the stamps only grow.
+    void stampsItsEventsAsAFingerMoves()
+    {
+        QWidget window;
+        window.resize(300, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        struct Stamps : QObject {
+            QList<QEvent::Type> types;
+            QList<qint64> at;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                QEvent::Type t = e->type();
+                // A press soon after another at the same place comes as a
+                // double click, as a real finger's does.
+                if (e->spontaneous() && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick
+                        || t == QEvent::MouseMove || t == QEvent::MouseButtonRelease)) {
+                    if (t == QEvent::MouseButtonDblClick)
+                        t = QEvent::MouseButtonPress;
+                    types.append(t);
+                    at.append(qint64(static_cast<QMouseEvent*>(e)->timestamp()));
+                }
+                return false;
+            }
+        } stamps;
+        window.installEventFilter(&stamps);
+        {
+            BusyMainThread busy(60);
+            QVERIFY(person::drag(&window, QPoint(20, 50), QPoint(220, 50), 5, 16));
+            QCOMPARE(stamps.at.size(), 7);
+            for (int i = 1; i <= 5; ++i)
+                QCOMPARE(stamps.at[i] - stamps.at[i - 1], 16);
+            QVERIFY(stamps.at[6] > stamps.at[5] && stamps.at[6] - stamps.at[5] < 16);
+
+            QVERIFY(person::longPressAt(&window, QPoint(50, 50), 300));
+            QCOMPARE(stamps.types.mid(7), (QList<QEvent::Type> { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }));
+            QCOMPARE(stamps.at[8] - stamps.at[7], 300);
+        }
+        QVERIFY(person::press(&window, QPoint(50, 50)));
+        QTest::qWait(200);
+        person::moveTo(&window, QPoint(60, 50));
+        person::release(&window, QPoint(60, 50));
+        QCOMPARE(stamps.at.size(), 12);
+        QVERIFY2(stamps.at[10] - stamps.at[9] >= 200, "the rest before the move does not show");
+        QVERIFY(person::tap(&window));
+        QVERIFY(person::tap(&window));
+        QCOMPARE(stamps.at.size(), 16);
+        for (int i = 1; i < stamps.at.size(); ++i)
+            QVERIFY2(stamps.at[i] > stamps.at[i - 1], qPrintable(QStringLiteral("event %1 is stamped before the one before it").arg(i)));
     }
 };
 

@@ -52,9 +52,11 @@ void drag(QWidget* frame, QPoint from, QPoint to, int steps = 8, bool rest = tru
     QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFrom(frame, from));
     for (int i = 1; i <= steps; ++i)
         QTest::mouseMove(frame, from + (to - from) * i / steps);
+    // A rest shows in the release's stamp: the view judges the finger by
+    // its events' times.
     if (rest)
         QTest::qWait(160);
-    QTest::mouseRelease(frame, Qt::LeftButton, {}, to);
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, to, rest ? 160 : -1);
 }
 
 } // namespace
@@ -83,7 +85,7 @@ private slots:
         // Past the top the content follows the finger with resistance.
         QVERIFY2(pulled < -40 && pulled > -200, qPrintable(QString::number(pulled)));
         QTest::qWait(160);
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(150, 250));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(150, 250), 160);
         QVERIFY(!view.isDragging());
         QCOMPARE(rec.calls.value(rec.calls.indexOf(QStringLiteral("willBeginDragging")) + 2),
             QStringLiteral("didEndDragging:1")); // the bounce counts as deceleration

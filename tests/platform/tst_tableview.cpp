@@ -84,8 +84,9 @@ void slowDrag(QWidget* frame, QWidget* target, QPoint from, QPoint to)
     QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(frame, from));
     for (int i = 1; i <= 6; ++i)
         QTest::mouseMove(frame, from + (to - from) * i / 6);
+    // The rest shows in the release's stamp too.
     QTest::qWait(160);
-    QTest::mouseRelease(frame, Qt::LeftButton, {}, to);
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, to, 160);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "store/VEXODatabaseManager.h"
 #include "model/VEXOPageScrambler.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/BusyMainThread.h"
 #include "support/Person.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using testsupport::alertWithTag;
 using testsupport::noticeOn;
@@ -310,18 +312,36 @@ private slots:
     }
 
     // A double tap on a page zooms it to the most, another takes it back;
-    // neither shows the menu.
+    // neither shows the menu. It is judged by when the finger tapped: on a
+    // busy machine that handles the second tap long after the first it is
+    // still a double tap (the bars may show meanwhile: the single tap's
+    // wait runs on real time).
+    void doubleTapZoomsThePage_data()
+    {
+        QTest::addColumn<int>("stallMs"); // each pass of the event loop; 0: an idle machine
+        QTest::newRow("idle") << 0;
+        QTest::newRow("a busy main thread") << 500;
+    }
     void doubleTapZoomsThePage()
     {
+        QFETCH(int, stallMs);
         const devsite::ComicRef comic = comicOfKind(0);
         open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
         QTRY_VERIFY(m_fx.readerReady());
         const QPoint middle(m_fx.screen()->width() / 2, m_fx.screen()->height() / 2);
         VEXOPictureImageView* page = m_fx.shownPage();
-        QVERIFY(person::doubleTapAt(page, middle));
+        const auto doubleTap = [&] {
+            std::optional<BusyMainThread> busy;
+            if (stallMs > 0)
+                busy.emplace(stallMs);
+            return person::doubleTapAt(page, middle);
+        };
+        QVERIFY(doubleTap());
         QTRY_COMPARE(page->zoomScale(), VEXOPictureImageView::kMaximumZoom);
-        QVERIFY(person::doubleTapAt(page, middle));
+        QVERIFY(doubleTap());
         QTRY_COMPARE(page->zoomScale(), 1.0);
+        if (stallMs > 0)
+            return;
         QTest::qWait(150);
         QVERIFY(!m_fx.screen()->menuView()->isVisible());
     }

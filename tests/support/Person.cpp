@@ -1,6 +1,7 @@
 #include "Person.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTest>
@@ -77,6 +78,83 @@ QPoint centreOf(const QWidget* target)
     return QPoint(target->width() / 2, target->height() / 2);
 }
 
+// The finger's clock. Every pointer event the helper sends carries the
+// time the finger did it, as the window system stamps a real finger's
+// events, and the app judges a gesture by those stamps: a drag's steps lie
+// `stepMs` apart and a long press lifts `holdMs` after it pressed however
+// late a busy machine handles them. Events sent one by one lie at least as
+// far apart as real time passed between them (a test that waits between a
+// press and a release shows a rest). A press that begins a new gesture
+// comes well after the last one ended, so that two gestures in a row are
+// never one double tap (doubleTapAt makes one). The stamps only grow.
+class FingerClock {
+public:
+    // The stamp for an event that comes `gapMs` after the last one, or,
+    // when `gapMs` is negative, as long after it as really passed.
+    int next(int gapMs)
+    {
+        qint64 base = m_last;
+        // Mouse events sent by other means since ours go first: ours follow.
+        if (QTest::lastMouseTimestamp != m_qtestAfterLast)
+            base = qMax(base, qint64(QTest::lastMouseTimestamp));
+        qint64 gap = gapMs;
+        if (gapMs < 0)
+            gap = m_sinceLast.isValid() ? m_sinceLast.elapsed() : 0;
+        return int(base + qMax<qint64>(1, gap));
+    }
+    // The stamp for a press that begins a new gesture.
+    int nextGesture()
+    {
+        return qMax(next(-1), int(m_last) + QTest::mouseDoubleClickInterval);
+    }
+    // Sends one event stamped `stamp` (from next()).
+    void send(QTest::MouseAction action, QWindow* window, QPoint at, int stamp)
+    {
+        QTest::lastMouseTimestamp = stamp - 1;
+        switch (action) {
+        case QTest::MousePress:
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at, 1);
+            break;
+        case QTest::MouseRelease:
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at, 1);
+            break;
+        default:
+            QTest::mouseMove(window, at, 1);
+            break;
+        }
+        m_last = stamp;
+        m_qtestAfterLast = QTest::lastMouseTimestamp;
+        // Real time counts from when the app has had the event: how long it
+        // took to handle it is the machine's time, not the finger's.
+        m_sinceLast.start();
+    }
+
+private:
+    qint64 m_last = 0;
+    int m_qtestAfterLast = 0;
+    QElapsedTimer m_sinceLast;
+};
+
+FingerClock& finger()
+{
+    static FingerClock clock;
+    return clock;
+}
+
+// An event `gapMs` after the finger's last one (negative: as real time
+// passed; a press then begins a new gesture).
+void act(QTest::MouseAction action, QWindow* window, QPoint at, int gapMs = -1)
+{
+    FingerClock& clock = finger();
+    const bool newGesture = action == QTest::MousePress && gapMs < 0;
+    clock.send(action, window, at, newGesture ? clock.nextGesture() : clock.next(gapMs));
+}
+
+// How long a quick tap holds the press, and how far apart a double tap's
+// two taps come.
+constexpr int kTapHoldMs = 50;
+constexpr int kDoubleTapGapMs = 100;
+
 } // namespace
 
 QString whyNotReachable(QWidget* target, QPoint localPos)
@@ -92,10 +170,12 @@ bool tapAt(QWidget* target, QPoint localPos, Where where)
         return false;
     QWindow* window = windowOf(target);
     const QPoint at = onWindow(target, localPos);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    QPointer<QWindow> guard = window;
+    act(QTest::MousePress, window, at);
     // The window, not the widget, gets the release: the widget may have
     // gone away while the press was handled.
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    if (guard)
+        act(QTest::MouseRelease, window, at, kTapHoldMs);
     return true;
 }
 
@@ -110,9 +190,23 @@ bool tap(QWidget* target, Where where)
 
 bool doubleTapAt(QWidget* target, QPoint localPos, Where where)
 {
-    if (!reach(target, localPos, where))
+    return doubleTapAt(target, localPos, localPos, where);
+}
+
+bool doubleTapAt(QWidget* target, QPoint firstLocal, QPoint secondLocal, Where where)
+{
+    if (!reach(target, firstLocal, where) || !reach(target, secondLocal, where))
         return false;
-    QTest::mouseDClick(windowOf(target), Qt::LeftButton, Qt::NoModifier, onWindow(target, localPos));
+    QPointer<QWindow> window = windowOf(target);
+    const QPoint first = onWindow(target, firstLocal);
+    const QPoint second = onWindow(target, secondLocal);
+    act(QTest::MousePress, window, first);
+    if (window)
+        act(QTest::MouseRelease, window, first, kTapHoldMs);
+    if (window)
+        act(QTest::MousePress, window, second, kDoubleTapGapMs);
+    if (window)
+        act(QTest::MouseRelease, window, second, kTapHoldMs);
     return true;
 }
 
@@ -122,10 +216,13 @@ bool longPressAt(QWidget* target, QPoint localPos, int holdMs, Where where)
         return false;
     QPointer<QWindow> window = windowOf(target);
     const QPoint at = onWindow(target, localPos);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    act(QTest::MousePress, window, at);
+    // The app's timers (a long press) run on real time: the finger really
+    // stays down that long, and its release is stamped that long after the
+    // press however late the wait ends.
     QTest::qWait(holdMs);
     if (window)
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        act(QTest::MouseRelease, window, at, holdMs);
     return true;
 }
 
@@ -142,28 +239,33 @@ bool press(QWidget* target, QPoint localPos, Where where)
 {
     if (!reach(target, localPos, where))
         return false;
-    QTest::mousePress(windowOf(target), Qt::LeftButton, Qt::NoModifier, onWindow(target, localPos));
+    act(QTest::MousePress, windowOf(target), onWindow(target, localPos));
     return true;
 }
 
 void moveTo(QWidget* target, QPoint localPos)
 {
-    QTest::mouseMove(windowOf(target), onWindow(target, localPos));
+    act(QTest::MouseMove, windowOf(target), onWindow(target, localPos));
 }
 
 void release(QWidget* target, QPoint localPos)
 {
-    QTest::mouseRelease(windowOf(target), Qt::LeftButton, Qt::NoModifier, onWindow(target, localPos));
+    act(QTest::MouseRelease, windowOf(target), onWindow(target, localPos));
 }
 
 bool swipe(QWidget* frame, QWidget* target, QPoint from, QPoint to, Where where)
 {
     if (!press(target, target->mapFrom(frame, from), where))
         return false;
-    for (int i = 1; i <= 6; ++i)
-        moveTo(frame, from + (to - from) * i / 6);
-    QTest::qWait(160);
-    release(frame, to);
+    QPointer<QWindow> window = windowOf(frame);
+    const QPoint start = onWindow(frame, from);
+    const QPoint end = onWindow(frame, to);
+    for (int i = 1; i <= 6 && window; ++i)
+        act(QTest::MouseMove, window, start + (end - start) * i / 6, 16);
+    constexpr int restMs = 160;
+    QTest::qWait(restMs);
+    if (window)
+        act(QTest::MouseRelease, window, end, restMs);
     return true;
 }
 
@@ -176,17 +278,18 @@ bool drag(QWidget* target, QPoint fromLocal, QPoint toLocal, int steps, int step
     QPointer<QWindow> window = windowOf(target);
     const QPoint from = onWindow(target, fromLocal);
     const QPoint to = onWindow(target, toLocal);
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    act(QTest::MousePress, window, from);
     steps = qMax(1, steps);
     for (int i = 1; i <= steps && window; ++i) {
         QTest::qWait(stepMs);
         if (!window)
             break;
         const QPoint at = from + (to - from) * i / steps;
-        QTest::mouseMove(window, at);
+        act(QTest::MouseMove, window, at, stepMs);
     }
+    // The finger lifts as it ends its last step.
     if (window)
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+        act(QTest::MouseRelease, window, to, 1);
     return true;
 }
 

@@ -36,8 +36,10 @@ QString whyNotReachable(QWidget* target, QPoint localPos = {});
 // target's coordinates), `holdMs` apart (a short tap by default).
 [[nodiscard]] bool tap(QWidget* target, Where where = Where::current());
 [[nodiscard]] bool tapAt(QWidget* target, QPoint localPos, Where where = Where::current());
-// Two taps close together, as a person's double tap.
+// Two taps close together, as a person's double tap (the second may land a
+// little off the first). Taps made one after another are never that close.
 [[nodiscard]] bool doubleTapAt(QWidget* target, QPoint localPos, Where where = Where::current());
+[[nodiscard]] bool doubleTapAt(QWidget* target, QPoint firstLocal, QPoint secondLocal, Where where = Where::current());
 // Holds the press still for `holdMs`, then lifts.
 [[nodiscard]] bool longPressAt(QWidget* target, QPoint localPos, int holdMs, Where where = Where::current());
 [[nodiscard]] bool longPress(QWidget* target, int holdMs, Where where = Where::current());
