@@ -22,6 +22,16 @@ constexpr qreal kPageSnapSeconds = 0.3;
 constexpr qreal kAnimatedScrollSeconds = 0.3;
 constexpr qreal kMaxSimulatedMs = 30000;
 
+// Places compare exactly. QPointF's == is fuzzy: a place a hair short of a
+// page passes for the page, so a slide's last step, which lands on the page
+// itself, was dropped when the frame before it came that close, and the
+// content rested short of its page. An owner that names its page from where
+// the content rests then named the page before.
+bool samePlace(const QPointF& a, const QPointF& b)
+{
+    return a.x() == b.x() && a.y() == b.y();
+}
+
 QVariant interpolateMargins(const QMarginsF& from, const QMarginsF& to, qreal progress)
 {
     return QVariant::fromValue(QMarginsF(
@@ -218,7 +228,7 @@ void ScrollView::notifyScroll()
 
 void ScrollView::applyOffset(const QPointF& offset, bool force)
 {
-    if (offset == m_offset && !force)
+    if (samePlace(offset, m_offset) && !force)
         return;
     m_offset = offset;
     placeContent();
@@ -287,7 +297,7 @@ void ScrollView::scrollRectToVisible(const QRectF& rect, bool animated)
     if (rect.top() < target.y())
         target.setY(rect.top());
     target = clampedOffset(target);
-    if (target == m_offset)
+    if (samePlace(target, m_offset))
         return;
     setContentOffset(target, animated);
 }
@@ -579,7 +589,7 @@ void ScrollView::pointerCancelled()
 void ScrollView::settleCaught()
 {
     const QPointF target = m_paging ? pageTarget(QPointF()) : clampedOffset(m_offset);
-    if (target == m_offset)
+    if (samePlace(target, m_offset))
         return;
     if (m_paging)
         startTween(target, m_zoomScale, kPageSnapSeconds, true, false);
@@ -614,10 +624,10 @@ QPointF ScrollView::pageTarget(const QPointF& velocity) const
 
 void ScrollView::endDrag(const QPointF& velocity)
 {
-    const bool outOfRange = m_offset != clampedOffset(m_offset);
+    const bool outOfRange = !samePlace(m_offset, clampedOffset(m_offset));
     bool willDecelerate;
     if (m_paging)
-        willDecelerate = pageTarget(velocity) != m_offset;
+        willDecelerate = !samePlace(pageTarget(velocity), m_offset);
     else
         willDecelerate = outOfRange || !velocity.isNull();
     if (!tell([this, willDecelerate](ScrollViewDelegate* d) { d->scrollViewDidEndDragging(this, willDecelerate); }))
@@ -645,7 +655,7 @@ void ScrollView::slideToPage(const QPointF& page)
     if (m_dragging)
         return;
     const QPointF target = clampedOffset(page);
-    if (target == m_offset && m_motion.kind == MotionKind::None)
+    if (samePlace(target, m_offset) && m_motion.kind == MotionKind::None)
         return;
     stopMotion();
     // Reported like a short drag that ends in a page snap, so owners that
@@ -695,7 +705,7 @@ bool ScrollView::beginMotion(MotionKind kind, bool decelerating)
         const QSize bounds = size();
         if (!tell([this](ScrollViewDelegate* d) { d->scrollViewWillBeginDecelerating(this); }))
             return false;
-        if (m_offset != offset || m_contentSize != content || size() != bounds) {
+        if (!samePlace(m_offset, offset) || m_contentSize != content || size() != bounds) {
             // The delegate placed the content itself while it was told (a
             // new chapter at its first page, say): the motion was aimed from
             // the old place and is void. The deceleration ends where the

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -356,6 +357,47 @@ private slots:
         QTRY_VERIFY(!view.isDecelerating());
         QCOMPARE(view.contentOffset(), QPointF(0, 0));
         QCOMPARE(rec.calls.last(), QStringLiteral("didEndDecelerating"));
+    }
+
+    // A slide ends exactly on its page, even when the frame before its last
+    // came within a hair of it (a busy machine draws few frames, at odd
+    // times): a pager names its page from where the content rests, and a
+    // place a billionth of a point short of a page lies on the page before.
+    void slideEndsExactlyOnItsPage_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("a page turned by key") << true;
+        QTest::newRow("an animated scroll") << false;
+    }
+    void slideEndsExactlyOnItsPage()
+    {
+        QFETCH(bool, byKey);
+        ScrollView view;
+        Recorder rec;
+        view.setDelegate(&rec);
+        view.resize(1044, 300);
+        view.setContentSize(QSizeF(1044 * 4, 300));
+        view.setPagingEnabled(true);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        platform::holdMotionClock();
+        const auto release = qScopeGuard([] { platform::releaseMotionClock(); });
+        if (byKey)
+            QTest::keyClick(&view, Qt::Key_Right);
+        else
+            view.setContentOffset(QPointF(1044, 0), true);
+        QVERIFY(view.isAnimating());
+        // 0.3 s slides, eased out: 6 us before the end the content lies
+        // about 1e-11 points short of the page.
+        const double lead = byKey ? 0 : view.slideFrameInterval();
+        platform::advanceMotionClock(300 - lead - 0.006);
+        QTRY_VERIFY(view.contentOffset().x() > 1043.9999);
+        const qreal nearly = view.contentOffset().x();
+        QVERIFY2(nearly < 1044.0, qPrintable(QString::number(nearly, 'g', 20)));
+        platform::advanceMotionClock(1);
+        QTRY_VERIFY(!view.isAnimating());
+        QVERIFY2(view.contentOffset().x() == 1044.0, qPrintable(QString::number(view.contentOffset().x(), 'g', 20)));
+        QCOMPARE(rec.offsets.last().x(), 1044.0);
     }
 
     // An owner that places the content itself when a snap begins (a pager
