@@ -50,6 +50,30 @@ class TestReaderFullDisk : public QObject {
 
     static VEXODatabaseManager& db() { return VEXOPersistenceManager::getPersistenceManager().databaseManager(); }
 
+    // The reader's brightness panel, opened through its menu button with
+    // the dimming stored at `stored`; null (and the test failed) when it
+    // does not open.
+    VEXOAdjustLuminanceView* openBrightnessAt(float stored)
+    {
+        VEXOAdjustLuminanceView* panel = nullptr;
+        [&] {
+            VEXOUserConfig::shareUserConfigInstance().setLuminanceValue(stored);
+            QVERIFY(platform::UserDefaults::standard().flush());
+            const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
+            m_fx.open(comic.comicId, comic.chapters.first().chapterId);
+            QVERIFY(m_fx.waitForReader());
+            QVERIFY(m_fx.showMenu());
+            PERSON_TAP(m_fx.screen()->menuView()->luminanceButton());
+            panel = m_fx.screen()->findChild<VEXOAdjustLuminanceView*>();
+        }();
+        return panel;
+    }
+    // Where the slider's thumb lies at `value` (0 to 1).
+    static QPoint thumbOf(const QSlider* slider, double value)
+    {
+        return QPoint(11 + int(std::lround(value * (slider->width() - 22))), slider->height() / 2);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -151,20 +175,11 @@ private slots:
     void brightnessThatCannotBeSavedIsToldAndKept()
     {
         VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
-        config.setLuminanceValue(0.3f);
-        QVERIFY(platform::UserDefaults::standard().flush());
-        const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
-        m_fx.open(comic.comicId, comic.chapters.first().chapterId);
-        QVERIFY(m_fx.waitForReader());
-        QVERIFY(m_fx.showMenu());
-        PERSON_TAP(m_fx.screen()->menuView()->luminanceButton());
-        VEXOAdjustLuminanceView* panel = m_fx.screen()->findChild<VEXOAdjustLuminanceView*>();
+        VEXOAdjustLuminanceView* panel = openBrightnessAt(0.3f);
         QVERIFY(panel);
         QSlider* slider = panel->slider();
         QCOMPARE(slider->value(), 700);
-        const auto thumbAt = [slider](double value) {
-            return QPoint(11 + int(std::lround(value * (slider->width() - 22))), slider->height() / 2);
-        };
+        const auto thumbAt = [slider](double value) { return thumbOf(slider, value); };
         QVERIFY(m_disk.fill());
 
         // Dragged darker: nothing can be stored, so the veil stays and the
@@ -193,19 +208,10 @@ private slots:
         if (!testsupport::syncs::available())
             QSKIP("the sanitizers take the sync calls themselves");
         VEXOUserConfig& config = VEXOUserConfig::shareUserConfigInstance();
-        config.setLuminanceValue(0.3f);
-        QVERIFY(platform::UserDefaults::standard().flush());
-        const devsite::ComicRef comic = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
-        m_fx.open(comic.comicId, comic.chapters.first().chapterId);
-        QVERIFY(m_fx.waitForReader());
-        QVERIFY(m_fx.showMenu());
-        PERSON_TAP(m_fx.screen()->menuView()->luminanceButton());
-        VEXOAdjustLuminanceView* panel = m_fx.screen()->findChild<VEXOAdjustLuminanceView*>();
+        VEXOAdjustLuminanceView* panel = openBrightnessAt(0.3f);
         QVERIFY(panel);
         QSlider* slider = panel->slider();
-        const auto thumbAt = [slider](double value) {
-            return QPoint(11 + int(std::lround(value * (slider->width() - 22))), slider->height() / 2);
-        };
+        const auto thumbAt = [slider](double value) { return thumbOf(slider, value); };
         int steps = 0;
         connect(slider, &QSlider::valueChanged, this, [&steps] { ++steps; });
         testsupport::syncs::watch(QFileInfo(platform::UserDefaults::filePath()).absolutePath());
