@@ -18,6 +18,7 @@
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
 #include "platform/TableView.h"
+#include "support/TestWaits.h"
 #include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -166,11 +167,11 @@ class TestTicketRecords : public QObject {
         if (!centre || !QTest::qWaitForWindowExposed(centre))
             return nullptr;
         platform::TableView* rows = centre->userDetailTableView();
-        if (!QTest::qWaitFor([&] { return rows->cellForRowAtIndexPath({ 0, 0 }) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return rows->cellForRowAtIndexPath({ 0, 0 }) != nullptr; }, testsupport::waitMs(5000)))
             return nullptr;
         if (!person::tapAt(rows->cellForRowAtIndexPath({ 0, 0 })->contentView(), QPoint(50, 20)))
             return nullptr;
-        if (!QTest::qWaitFor([&] { return screen() && screen()->getTicketLogView(); }, 5000))
+        if (!QTest::qWaitFor([&] { return screen() && screen()->getTicketLogView(); }, testsupport::waitMs(5000)))
             return nullptr;
         VEXOThrowOrGetTicketViewController* s = screen();
         if (waitForFirstPage && !waitLoad(s->getTicketLogView()))
@@ -548,7 +549,7 @@ private slots:
         PERSON_TAP(s->getTicketBtn());
         QVERIFY(finished.isEmpty());
         QCOMPARE(asked(*m_site).size(), 2);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(testsupport::waitMs(10000)));
         QTest::qWait(700); // nothing was left waiting to ask
         QCOMPARE(asked(*m_site), (QStringList { "2:1", "2:2" }));
         QCOMPARE(finished.size(), 1);

@@ -78,6 +78,7 @@
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/TestWaits.h"
 #include "support/AppWalk.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
@@ -1606,7 +1607,7 @@ private slots:
             click(root()->dockView()->button(110));
             QSignalSpy added(root()->themeSkin(), &VEXOThemeSkin::wallpaperAdded);
             root()->themeSkin()->imagePickerControllerDidFinishPicking(path);
-            QVERIFY(added.wait(5000));
+            QVERIFY(added.wait(testsupport::waitMs(5000)));
             (void)person::tapAt(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), QPoint(400, 100));
             QTRY_VERIFY(!root()->themeSkin()->isVisible());
         }

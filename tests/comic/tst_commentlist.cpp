@@ -6,6 +6,7 @@
 // drags go through the window.
 
 #include "ComicPageFixture.h"
+#include "support/TestWaits.h"
 #include "support/Person.h"
 
 #include "comic/VEXOCommentText.h"
@@ -203,7 +204,7 @@ class TestCommentList : public QObject {
         if (!view)
             return nullptr;
         QSignalSpy finished(view, &VEXOCommentaryView::pageFinished);
-        if (!finished.wait(10000))
+        if (!finished.wait(testsupport::waitMs(10000)))
             return nullptr;
         return view;
     }
@@ -211,7 +212,7 @@ class TestCommentList : public QObject {
     bool waitPage(VEXOCommentaryView* view)
     {
         QSignalSpy finished(view, &VEXOCommentaryView::pageFinished);
-        return finished.wait(10000);
+        return finished.wait(testsupport::waitMs(10000));
     }
 
 private slots:
@@ -590,7 +591,7 @@ private slots:
         // The slow page is answered by the site within the wait; the list
         // hears nothing of it.
         QSignalSpy late(view, &VEXOCommentaryView::pageFinished);
-        QVERIFY(!late.wait(800));
+        QVERIFY(!late.wait(testsupport::waitMs(800)));
         QCOMPARE(view->commentList().size(), 10);
     }
 
@@ -617,7 +618,7 @@ private slots:
         QSignalSpy finished(view, &VEXOCommentaryView::pageFinished);
         QTRY_COMPARE(whyNotLoading(view, QStringLiteral("正在加载...")), QString());
         QVERIFY(view->commentList().isEmpty());
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(testsupport::waitMs(10000)));
         QVERIFY(!platform::ProgressHUD::HUDForView(view));
         QVERIFY(!view->commentList().isEmpty());
 
@@ -630,7 +631,7 @@ private slots:
         QVERIFY(thread);
         QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
         QTRY_COMPARE(whyNotLoading(thread, QStringLiteral("加载中...")), QString());
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(testsupport::waitMs(10000)));
         QVERIFY(!platform::ProgressHUD::HUDForView(thread));
         QVERIFY(!thread->showReplyList().isEmpty());
     }
@@ -662,7 +663,7 @@ private slots:
         QPointer<VEXOCommentaryReplyDetailView> thread = shownThread();
         QVERIFY(thread);
         QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(testsupport::waitMs(10000)));
         const VEXOCommentDetailInfoDTO comment = view->commentList().at(with);
         QCOMPARE(thread->commentDetail().comment_id(), comment.comment_id());
         QCOMPARE(thread->showReplyList().size(), qMin(comment.commentTotal_reply(), 30));
@@ -806,7 +807,7 @@ private slots:
         QPointer<VEXOCommentaryReplyDetailView> thread = shownThread();
         QVERIFY(thread);
         QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(testsupport::waitMs(10000)));
         platform::TableView* replies = thread->showReplyTableView();
         QWidget* header = replies->tableHeaderView();
         QVERIFY(header);
@@ -915,7 +916,7 @@ private slots:
         QPointer<VEXOCommentaryReplyDetailView> thread = shownThread();
         QVERIFY(thread);
         QSignalSpy done(thread.data(), &VEXOCommentaryReplyDetailView::repliesFinished);
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(testsupport::waitMs(10000)));
         QVERIFY(thread->showReplyList().isEmpty());
         QVERIFY(!thread->showReplyTableView()->tableHeaderView());
         m_f.site->clearFaults();

@@ -17,6 +17,7 @@
 #include "service/VEXOAddTucaoService.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/TestWaits.h"
 #include "support/Person.h"
 #include "support/ServiceRecorder.h"
 
@@ -162,7 +163,7 @@ bool ReaderFixture::commentsReady() const
 
 bool ReaderFixture::waitForReader(bool withComments)
 {
-    return QTest::qWaitFor([&] { return withComments ? commentsReady() : readerReady(); }, 10000);
+    return QTest::qWaitFor([&] { return withComments ? commentsReady() : readerReady(); }, testsupport::waitMs(10000));
 }
 
 bool ReaderFixture::tapPage()
@@ -178,7 +179,7 @@ bool ReaderFixture::showMenu()
         return true;
     if (!tapPage())
         return false;
-    return QTest::qWaitFor([this] { return !m_screen->isMenuHidden(); }, 5000);
+    return QTest::qWaitFor([this] { return !m_screen->isMenuHidden(); }, testsupport::waitMs(5000));
 }
 
 bool ReaderFixture::openCommentFan(int buttonTag)
@@ -194,7 +195,7 @@ bool ReaderFixture::openCommentFan(int buttonTag)
         return false;
     return QTest::qWaitFor([&] {
         return menu->isFanOpen() && person::whyNotReachable(menu->fanButton(buttonTag)).isEmpty();
-    }, 5000);
+    }, testsupport::waitMs(5000));
 }
 
 bool ReaderFixture::tapWriteButton()
@@ -234,12 +235,12 @@ VEXOTucaoEditMenuView* ReaderFixture::openEditFan() const
     if (!editor || !editor->tucaoEditMenuView())
         return nullptr;
     VEXOTucaoEditMenuView* menu = editor->tucaoEditMenuView();
-    return QTest::qWaitFor([&] { return fanOpen(menu); }, 5000) ? menu : nullptr;
+    return QTest::qWaitFor([&] { return fanOpen(menu); }, testsupport::waitMs(5000)) ? menu : nullptr;
 }
 
 VEXOTucaoEditMenuView* ReaderFixture::editBubble(TucaoView* bubble)
 {
-    if (!QTest::qWaitFor([&] { return bubble->isVisibleTo(shownPage()) && bubble->opacity() > 0.99; }, 5000)
+    if (!QTest::qWaitFor([&] { return bubble->isVisibleTo(shownPage()) && bubble->opacity() > 0.99; }, testsupport::waitMs(5000))
         || !person::longPress(bubble, 900))
         return nullptr;
     return openEditFan();

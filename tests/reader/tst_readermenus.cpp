@@ -29,6 +29,7 @@
 #include "service/VEXOAddTucaoService.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
+#include "support/TestWaits.h"
 #include "support/Person.h"
 #include "support/ServiceRecorder.h"
 
@@ -145,7 +146,7 @@ class TestReaderMenus : public QObject {
             add.setHeight(30);
             testsupport::ServiceRecorder recorder;
             add.asynchronousRequestWithDelegate(&recorder);
-            if (!QTest::qWaitFor([&] { return recorder.calls == 1; }, 5000))
+            if (!QTest::qWaitFor([&] { return recorder.calls == 1; }, testsupport::waitMs(5000)))
                 return QString();
             if (first.isEmpty())
                 first = add.tucaoId();

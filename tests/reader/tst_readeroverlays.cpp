@@ -41,6 +41,7 @@
 #include "reader/VEXOTucaoEditMenuView.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
+#include "support/TestWaits.h"
 #include "support/Person.h"
 #include "support/PostCounter.h"
 
@@ -80,7 +81,7 @@ class TestReaderOverlays : public QObject {
     {
         VEXOComicViewManager* pager = m_fx.screen()->comicViewManager();
         platform::ScrollView* scroll = pager->scrollView();
-        if (!QTest::qWaitFor([&] { return !scroll->isTracking() && !scroll->isAnimating(); }, 5000))
+        if (!QTest::qWaitFor([&] { return !scroll->isTracking() && !scroll->isAnimating(); }, testsupport::waitMs(5000)))
             return -1;
         const qreal w = scroll->width();
         const int page = int(std::lround(scroll->contentOffset().x() / w));
@@ -94,7 +95,7 @@ class TestReaderOverlays : public QObject {
         if (!m_fx.showMenu() || !person::tap(m_fx.screen()->menuView()->chapterButton()))
             return nullptr;
         auto* panel = m_fx.screen()->findChild<VEXOChapterManager*>();
-        if (!panel || !QTest::qWaitFor([&] { return panel->chaperView()->x() < m_fx.screen()->width() - 300; }, 5000))
+        if (!panel || !QTest::qWaitFor([&] { return panel->chaperView()->x() < m_fx.screen()->width() - 300; }, testsupport::waitMs(5000)))
             return nullptr;
         return panel;
     }

@@ -25,6 +25,7 @@
 #include "store/VEXODatabaseManager.h"
 #include "model/VEXOPageScrambler.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/TestWaits.h"
 #include "support/BusyMainThread.h"
 #include "support/Person.h"
 
@@ -511,7 +512,7 @@ private slots:
         const auto openPanel = [this](QPoint where) -> VEXOAdjustLuminanceView* {
             if (!person::tapAt(m_fx.shownPage(), where))
                 return nullptr;
-            if (!QTest::qWaitFor([this] { return m_fx.screen()->menuView()->isVisible(); }))
+            if (!QTest::qWaitFor([this] { return m_fx.screen()->menuView()->isVisible(); }, testsupport::waitMs(5000)))
                 return nullptr;
             if (!person::tap(m_fx.screen()->menuView()->luminanceButton()))
                 return nullptr;

@@ -65,6 +65,33 @@ class ThreadReports(unittest.TestCase):
         self.assertEqual(code, 0)
 
 
+    def test_every_section_is_read_by_what_it_is(self):
+        rows = {
+            # Both acquisitions of the cycle are ours; the sections that
+            # carry them start with "Mutex M".
+            'a lock-order inversion in our code': ('tsan-lockorder-ours.log', 'lock-order-inversion', 'forward()'),
+            # Qt waits alone on one side, but the memory is our object's,
+            # which our destructor wrote on the other.
+            'our data beside a wait condition of Qt': ('tsan-waitcondition-ourdata.log', 'data race',
+                                                       'Queue::~Queue()'),
+        }
+        for row, (fixture, kind, function) in rows.items():
+            for name, ours in PATHS.items():
+                with self.subTest(row=row, path=name):
+                    code, out = run('tsan-reports', fixture, ours)
+                    self.assertTrue(out.startswith('1 reports name our code, 0 reach it'), out)
+                    self.assertIn(kind, out)
+                    self.assertIn(function, out)
+                    self.assertEqual(code, 1)
+
+    def test_a_process_the_sanitizer_gave_up_on_fails_the_run(self):
+        code, out = run('tsan-reports', 'tsan-died.log', PATHS['relative'])
+        self.assertTrue(out.startswith('0 reports name our code, 0 reach it only as the caller of Qt, '
+                                       '0 lie wholly inside Qt and the system libraries, 1 processes died'), out)
+        self.assertIn('after multi-threaded fork is not supported. Dying', out)
+        self.assertEqual(code, 1)
+
+
 def suppression_matches(pattern, text):
     """ThreadSanitizer's template match: a substring, '*' for anything,
     '^' and '$' anchoring."""
@@ -112,6 +139,49 @@ class LeakReports(unittest.TestCase):
                                        'Qt, Qt WebEngine and the system libraries, 1 other sanitizer reports'), out)
         self.assertIn('LeakSanitizer has encountered a fatal error', out)
         self.assertEqual(code, 1)
+
+
+FAKE_SUITE = """#!/usr/bin/env bash
+case "$1" in
+    whole) echo 'PASS   : tst_fake::seen()'; echo 'Totals: 2 passed, 0 failed, 1 skipped, 0 blacklisted, 9ms' ;;
+    failed) echo 'FAIL!  : tst_fake::seen()'; echo 'Totals: 1 passed, 1 failed, 0 skipped, 0 blacklisted, 9ms' ;;
+    cut) sleep 300 & echo "$!" > "$2"; echo 'PASS   : tst_fake::first()' ;;
+esac
+exit 0
+"""
+
+
+class SuiteRuns(unittest.TestCase):
+    """scripts/run-suite, through which CTest runs every suite."""
+
+    def run_suite(self, *args):
+        with tempfile.TemporaryDirectory() as tmp:
+            suite = os.path.join(tmp, 'tst_fake')
+            with open(suite, 'w') as f:
+                f.write(FAKE_SUITE)
+            os.chmod(suite, 0o755)
+            done = subprocess.run([os.path.join(ROOT, 'scripts', 'run-suite'), suite, *args],
+                                  capture_output=True, text=True, cwd=tmp, timeout=60)
+        return done.returncode, done.stdout + done.stderr
+
+    def test_a_suite_passes_only_when_it_ran_to_its_end(self):
+        code, out = self.run_suite('whole')
+        self.assertEqual(code, 0, out)
+        self.assertIn('Totals: 2 passed', out)
+        code, out = self.run_suite('failed')
+        self.assertNotEqual(code, 0, out)
+        self.assertIn('after failures', out)
+
+    def test_a_suite_that_ends_early_with_status_0_fails_and_takes_what_it_started(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            left = os.path.join(tmp, 'left')
+            code, out = self.run_suite('cut', left)
+            self.assertNotEqual(code, 0, out)
+            self.assertIn('never printed QtTest\'s totals', out)
+            with open(left) as f:
+                pid = int(f.read())
+        # Gone, not a child of anyone (a zombie would have no /proc/PID/exe).
+        self.assertFalse(os.path.exists(f'/proc/{pid}/exe'), f'{pid} still runs')
 
 
 if __name__ == '__main__':

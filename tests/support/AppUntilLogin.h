@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTest>
+#include "support/TestWaits.h"
 
 namespace testsupport {
 
@@ -24,7 +25,7 @@ inline QByteArray runAppUntilLogin(const QString& binary, const QString& home, b
     QObject::connect(&app, &QProcess::readyRead, [&] { log += app.readAll(); });
     app.start(binary, {});
     *answered = app.waitForStarted(10000)
-        && QTest::qWaitFor([&] { return log.contains("auto-login answered"); }, 30000);
+        && QTest::qWaitFor([&] { return log.contains("auto-login answered"); }, testsupport::waitMs(30000));
     app.kill();
     app.waitForFinished(10000);
     return log;

@@ -18,6 +18,7 @@
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/TestWaits.h"
 #include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -51,7 +52,7 @@ inline void startApp(std::unique_ptr<VEXOAppDelegate>& delegate)
     QSignalSpy checked(delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
     delegate->didFinishLaunching();
     QVERIFY(QTest::qWaitForWindowExposed(delegate->window()));
-    QVERIFY(!checked.isEmpty() || checked.wait(10000));
+    QVERIFY(!checked.isEmpty() || checked.wait(testsupport::waitMs(10000)));
 }
 
 // Turns the screen with Ctrl+R, as a person does, unless it is turned so.

@@ -5,6 +5,7 @@
 #include "common/VEXOUtility.h"
 #include "platform/ReachabilityProbe.h"
 #include "service/NetworkReachability.h"
+#include "support/TestWaits.h"
 #include "support/StandInSite.h"
 
 #include <QTest>
@@ -31,7 +32,7 @@ inline bool appBelievesTheSiteAway()
 inline QString takeTheSiteAwayAndBack(StandInSite& site)
 {
     site.stop();
-    if (!QTest::qWaitFor([] { return !VEXOUtility::isExistenceNetwork(); }, 10000))
+    if (!QTest::qWaitFor([] { return !VEXOUtility::isExistenceNetwork(); }, testsupport::waitMs(10000)))
         return QStringLiteral("the app never saw the site go");
     // Each question also sets off a look in the background: the last one
     // ends (refused) while the site is still down.
