@@ -80,8 +80,20 @@ class TestFullDiskReadingPlace : public QObject {
         return page && page->hasImage();
     }
 
+    // Leaves the reader as a person does: a tap on the page shows the
+    // menu, whose back button closes it.
+    void leaveReader()
+    {
+        // Apart from any earlier tap or key, so that it is no double tap.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        PERSON_TAP(reader()->comicViewManager()->pageView(reader()->currentPageIndex()));
+        QTRY_VERIFY(!reader()->isMenuHidden());
+        PERSON_TAP(reader()->menuView()->backButton());
+        QTRY_VERIFY(!reader());
+    }
+
     // The comic page's start button opens the reader; it reads on to the
-    // page `pageIndex` and leaves by its menu's back button.
+    // page `pageIndex` and leaves.
     void readTo(int pageIndex)
     {
         QTRY_VERIFY_WITH_TIMEOUT(comicPage() && comicPage()->comicInfoDTO(), 10000);
@@ -94,13 +106,7 @@ class TestFullDiskReadingPlace : public QObject {
             QTRY_COMPARE(reader()->currentPageIndex(), i + 1);
         }
         QTRY_VERIFY(pageShown());
-        // Apart from the key presses, so that it is no double tap.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        VEXOPictureImageView* page = reader()->comicViewManager()->pageView(reader()->currentPageIndex());
-        PERSON_TAP(page);
-        QTRY_VERIFY(!reader()->isMenuHidden());
-        PERSON_TAP(reader()->menuView()->backButton());
-        QTRY_VERIFY(!reader());
+        leaveReader();
     }
 
     // Where the start button opens the reader now: chapter and page index.
@@ -111,11 +117,7 @@ class TestFullDiskReadingPlace : public QObject {
             PERSON_TAP(comicPage()->readButton());
             QTRY_VERIFY_WITH_TIMEOUT(pageShown(), 10000);
             place = { reader()->chapterId(), reader()->currentPageIndex() };
-            QTest::qWait(QApplication::doubleClickInterval() + 50);
-            PERSON_TAP(reader()->comicViewManager()->pageView(reader()->currentPageIndex()));
-            QTRY_VERIFY(!reader()->isMenuHidden());
-            PERSON_TAP(reader()->menuView()->backButton());
-            QTRY_VERIFY(!reader());
+            leaveReader();
         }();
         return place;
     }

@@ -2,8 +2,9 @@
 // filled to its last byte. The comics of the web shelf cannot be stored:
 // the person is told so with the failure mark, never that they were synced,
 // and the shelf and its header show what is stored; with room again the
-// same sync stores them and counts them. A shelf delete whose request fails
-// once the disk has filled still reaches the site with the next sync.
+// same sync stores them and counts them. A shelf entry's change that cannot
+// be stored is not shown, nor written later. A shelf delete whose request
+// fails once the disk has filled still reaches the site with the next sync.
 
 #include "comic/ComicPageFixture.h"
 
@@ -86,6 +87,19 @@ class TestShelfSyncFullDisk : public QObject {
         return nullptr;
     }
 
+    // The sync button, confirmed: the alert that tells how it went.
+    QString syncByButton(VEXOBoolshelf& list)
+    {
+        [&] {
+            PERSON_TAP(list.synchronousBtn());
+            QTRY_VERIFY(topAlert());
+            PERSON_TAP(topAlert()->button(0));
+            QTRY_COMPARE(list.requestsInFlight(), 0);
+            QTRY_VERIFY(topAlert());
+        }();
+        return topAlert() ? topAlert()->message() : QString();
+    }
+
     // The record text of the last shelf request the site received.
     QString lastRecords() const
     {
@@ -151,16 +165,35 @@ private slots:
 
         // Room again: the same sync stores the two and says so.
         QVERIFY(m_disk.free());
-        PERSON_TAP(list.synchronousBtn());
-        QTRY_VERIFY(topAlert());
-        PERSON_TAP(topAlert()->button(0));
-        QTRY_COMPARE(list.requestsInFlight(), 0);
-        QTRY_VERIFY(topAlert());
-        QCOMPARE(topAlert()->message(), QStringLiteral("已从墨狐网站同步2本漫画到本地"));
+        QCOMPARE(syncByButton(list), QStringLiteral("已从墨狐网站同步2本漫画到本地"));
         QCOMPARE(shelf().getAllBookshelf().size(), 4);
         QCOMPARE(list.headerLabel()->text(), QStringLiteral("已收藏4本,还可以收藏496本"));
         VEXODatabaseManager nextStart;
         QCOMPARE(nextStart.getAllBookshelf().size(), 4);
+    }
+
+    // A change of a shelf entry (the last-read chapter) that the full disk
+    // refuses is neither shown nor written by a later save with room: the
+    // entry stays as stored.
+    void refusedUpdateLeavesTheStoredEntry()
+    {
+        const QStringList ids = m_f.site->comicIdsOfKind(0).mid(6, 2);
+        QVERIFY(shelf().addBookshelf(entry(ids[0], 100)));
+        QVERIFY(m_disk.fill());
+        VEXOBookShelf read = *shelf().getBookshelfWithComicId(ids[0]);
+        read.setLatestReadChapterId(QStringLiteral("7"));
+        read.setLatestReadChapterName(QStringLiteral("第1话"));
+        QVERIFY(!shelf().updateBookshelf(read));
+        QCOMPARE(shelf().getBookshelfWithComicId(ids[0])->latestReadChapterName(), QString());
+
+        // Room again: another change is saved, the refused one not with it.
+        QVERIFY(m_disk.free());
+        QVERIFY(shelf().addBookshelf(entry(ids[1], 200)));
+        QCOMPARE(shelf().getBookshelfWithComicId(ids[0])->latestReadChapterName(), QString());
+        VEXODatabaseManager nextStart;
+        const QList<Bookshelf*> rows = nextStart.getBookshelfWithComicIdList({ ids[0] });
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()->latestReadChapterName(), QString());
     }
 
     // The site's shelf request fails (reset after a while) and the disk
@@ -198,13 +231,7 @@ private slots:
 
         // Room again: the sync carries the delete ahead of its add record.
         QVERIFY(m_disk.free());
-        m_f.site->clearRequestLog();
-        PERSON_TAP(list.synchronousBtn());
-        QTRY_VERIFY(topAlert());
-        PERSON_TAP(topAlert()->button(0));
-        QTRY_COMPARE(list.requestsInFlight(), 0);
-        QTRY_VERIFY(topAlert());
-        QCOMPARE(topAlert()->message(), QStringLiteral("墨狐社网站没有可以同步的收藏漫画"));
+        QCOMPARE(syncByButton(list), QStringLiteral("墨狐社网站没有可以同步的收藏漫画"));
         dismissAlerts();
         QCOMPARE(lastRecords(), QStringLiteral("%1|delete|100||%2|add|200||").arg(ids[0], ids[1]));
         QCOMPARE(m_f.site->webShelf(userId), QStringList { ids[1] });
