@@ -39,7 +39,17 @@ bool isUnboughtPaidChapter(int comicKind, const VEXOChapterAccessChapter& c)
 
 void VEXOComicHomePageView::openReader(const QString& chapterId, const QString& pageId)
 {
-    VEXOScreenMakers::openReadHomePage(m_comicId, chapterId, pageId);
+    QWidget* reader = VEXOScreenMakers::openReadHomePage(m_comicId, chapterId, pageId);
+    if (!reader)
+        return;
+    // The reader stores the place when it goes; the start button then
+    // offers to continue only when that place was kept (on a full disk it
+    // was not, and continuing would open the first page).
+    connect(reader, &QObject::destroyed, this, [this] {
+        setReadButtonImages(
+            VEXOPersistenceManager::getPersistenceManager().databaseManager().getReadHistoryWithComic(m_comicId)
+            != nullptr);
+    });
 }
 
 void VEXOComicHomePageView::userPanelJump(int tag)

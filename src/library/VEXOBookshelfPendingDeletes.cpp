@@ -12,7 +12,16 @@
 
 namespace {
 
-bool store(const QJsonArray& items);
+// Which copies a write kept. Reading merges the two, so a record is kept
+// when either copy holds it, and gone only when neither does.
+struct Stored {
+    bool first = false;
+    bool second = false;
+    bool either() const { return first || second; }
+    bool both() const { return first && second; }
+};
+
+Stored store(const QJsonArray& items);
 
 const QString kKey = QStringLiteral("Deletes");
 const QString kUserId = QStringLiteral("userId");
@@ -69,14 +78,18 @@ QJsonArray load()
     return items;
 }
 
-bool store(const QJsonArray& items)
+Stored store(const QJsonArray& items)
 {
+    Stored stored;
     const QString path = VEXOBookshelfPendingDeletes::file();
-    const bool stored = !path.isEmpty() && platform::KeyedArchive::archiveRootObject(items, kKey, path);
+    stored.first = !path.isEmpty() && platform::KeyedArchive::archiveRootObject(items, kKey, path);
     const QString copy = VEXOBookshelfPendingDeletes::copyFile();
+    // Without a second folder the first copy stands alone.
+    stored.second = copy.isEmpty() ? stored.first : false;
     if (!copy.isEmpty()) {
         QDir().mkpath(QFileInfo(copy).absolutePath());
-        if (!platform::KeyedArchive::archiveRootObject(items, kKey, copy))
+        stored.second = platform::KeyedArchive::archiveRootObject(items, kKey, copy);
+        if (!stored.second)
             qWarning() << "the second copy of the pending shelf deletes could not be written";
     }
     return stored;
@@ -106,7 +119,7 @@ bool VEXOBookshelfPendingDeletes::remember(const QString& userId, const QString&
         return true;
     QJsonArray items = load();
     items.append(QJsonObject { { kUserId, userId }, { kRecord, record } });
-    return store(items);
+    return store(items).either();
 }
 
 QStringList VEXOBookshelfPendingDeletes::recordsOf(const QString& userId)
@@ -132,5 +145,5 @@ bool VEXOBookshelfPendingDeletes::forget(const QString& userId, const QStringLis
             continue;
         kept.append(item);
     }
-    return kept.size() == items.size() || store(kept);
+    return kept.size() == items.size() || store(kept).both();
 }

@@ -24,11 +24,13 @@ public:
     static QString copyFile();
 
     // Keeps a delete record of the user; a record kept already is not
-    // repeated. False when the file could not be written.
+    // repeated. False when neither copy could be written: the record is
+    // not kept.
     static bool remember(const QString& userId, const QString& record);
     // The user's kept records, oldest first.
     static QStringList recordsOf(const QString& userId);
     // Drops those of the user's records (the site has taken them). False
-    // when the file could not be written.
+    // when a copy could not be written: the records are still kept, and go
+    // out again.
     static bool forget(const QString& userId, const QStringList& records);
 };

@@ -6,6 +6,7 @@
 #include "common/VEXOViewTags.h"
 #include "common/VEXOGetLabel.h"
 #include "library/VEXOBookshelfEmptyCell.h"
+#include "library/VEXOBookshelfPendingDeletes.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -286,6 +287,17 @@ void VEXOBoolshelf::deleteABookshelf(const VEXOBookShelfDTO& record)
     }
     const std::optional<VEXOBookShelf> entry = m_bookShelfManager.getBookshelfWithComicId(record.comicId());
     if (entry) {
+        // The delete is kept for the site before the comic leaves the
+        // shelf: should its request fail when nothing more can be written
+        // (a disk that filled meanwhile), the next shelf request still
+        // carries it, and the web shelf does not bring the comic back. A
+        // delete that cannot be kept is not made: the comic stays.
+        const QString userId = VEXOAppGlobalData::shareAppGlobalData().user().userId();
+        const QString deleteRecord = deleteComicIdsDate(entry);
+        if (!VEXOBookshelfPendingDeletes::remember(userId, deleteRecord)) {
+            VEXOSaveFailure::show(this, QStringLiteral("未能移出书架"), QStringLiteral("移出书架失败，请稍后重试"));
+            return;
+        }
         platform::PersistentStoreCoordinator* lock = VEXODatabaseManager::persistentStoreCoordinator();
         lock->lock();
         const bool removed = m_bookShelfManager.deleteBookshelf(*entry);
@@ -293,6 +305,7 @@ void VEXOBoolshelf::deleteABookshelf(const VEXOBookShelfDTO& record)
         if (!removed) {
             // The row stays on the shelf (it would be back at the next
             // start) and the site is not asked to drop the comic either.
+            VEXOBookshelfPendingDeletes::forget(userId, { deleteRecord });
             VEXOSaveFailure::show(this, QStringLiteral("未能移出书架"), QStringLiteral("移出书架失败，请稍后重试"));
             return;
         }

@@ -48,8 +48,9 @@ public:
 // add record, a delete sends one delete record; every comic of the site's
 // answer that is not on the shelf yet is added, up to the shelf's capacity.
 // Each send has its own request, so a delete during a sync never takes over
-// the sync's answer. Deletes that could not be sent are kept
-// (VEXOBookshelfPendingDeletes) and go out ahead of the next shelf request.
+// the sync's answer. A delete is kept (VEXOBookshelfPendingDeletes) before
+// the comic leaves the shelf, and until the site has taken it every shelf
+// request carries it ahead of its own records.
 class VEXOBoolshelf : public QWidget,
                       public platform::TableViewDataSource,
                       public platform::TableViewDelegate,
@@ -112,8 +113,8 @@ public:
     // the offline alert, else the confirmation (its text depends on the
     // sign-in).
     void bookshelfCogradient();
-    // Sends the delete of an entry already taken off the local shelf, under
-    // the progress overlay "正从书架删除...".
+    // Sends the delete of an entry already taken off the local shelf (and
+    // its record kept), under the progress overlay "正从书架删除...".
     void deleteBookshelfSever(const VEXOBookShelf& entry);
     // The rows of an answer as new shelf entries, in reply order.
     QList<VEXOBookShelf> getBookshelfInfoSyn(const QJsonObject& reply) const;
@@ -155,7 +156,6 @@ private:
         bool isSync = false;
         QString userId;              // whose login key it went with
         QStringList pendingDeletes;  // kept delete records it carries
-        std::optional<VEXOBookShelf> deleted;
     };
 
     void loadCopy();
@@ -165,7 +165,7 @@ private:
     void sortByFirstLetter();
     void askToSync(bool reachable);
     void sendSync();
-    void sendRecords(bool isSync, const QString& records, const std::optional<VEXOBookShelf>& deleted);
+    void sendRecords(bool isSync, const QString& records);
     void finishRequest(ShelfRequest request, const QString& error);
     bool syncInFlight() const;
     bool deleteInFlight() const;

@@ -80,12 +80,12 @@ void VEXOBoolshelf::sendSync()
 {
     if (m_synchronousBtn)
         m_synchronousBtn->setEnabled(false);
-    sendRecords(true, comicIdsData(), std::nullopt);
+    sendRecords(true, comicIdsData());
 }
 
 void VEXOBoolshelf::deleteBookshelfSever(const VEXOBookShelf& entry)
 {
-    sendRecords(false, deleteComicIdsDate(entry), entry);
+    sendRecords(false, deleteComicIdsDate(entry));
     if (!m_deleteOverlay) {
         m_deleteOverlay = platform::ProgressHUD::showHUDAddedTo(m_bookshelfTableView, true);
         m_deleteOverlay->setMode(platform::ProgressHUD::Mode::Indeterminate);
@@ -94,17 +94,19 @@ void VEXOBoolshelf::deleteBookshelfSever(const VEXOBookShelf& entry)
     m_deleteOverlay->setLabelText(QStringLiteral("正从书架删除..."));
 }
 
-void VEXOBoolshelf::sendRecords(bool isSync, const QString& records, const std::optional<VEXOBookShelf>& deleted)
+void VEXOBoolshelf::sendRecords(bool isSync, const QString& records)
 {
     ShelfRequest request;
     request.isSync = isSync;
-    request.deleted = deleted;
     request.userId = VEXOAppGlobalData::shareAppGlobalData().user().userId();
     // Deletes the site has not heard of go first, so that the answer no
     // longer lists those comics.
     request.pendingDeletes = VEXOBookshelfPendingDeletes::recordsOf(request.userId);
+    // A delete was kept before it was sent (deleteABookshelf): it goes out
+    // once, among the kept ones.
+    const bool kept = !isSync && request.pendingDeletes.contains(records);
     request.service = std::make_unique<VEXOBookShelfInfoSynchronizationService>();
-    request.service->setComicIdsDate(request.pendingDeletes.join(QString()) + records);
+    request.service->setComicIdsDate(request.pendingDeletes.join(QString()) + (kept ? QString() : records));
     VEXOBookShelfInfoSynchronizationService* service = request.service.get();
     m_requests.push_back(std::move(request));
     service->asynchronousRequestWithDelegate(this);
@@ -138,12 +140,10 @@ void VEXOBoolshelf::finishRequest(ShelfRequest request, const QString& error)
     if (m_deleteOverlay && !deleteInFlight())
         m_deleteOverlay->hide(true);
 
-    // The site did not take the delete (no answer, an error page, a
-    // refusal): keep it for the next request, or the next sync's answer
-    // would put the comic back.
+    // A delete the site did not take (no answer, an error page, a refusal)
+    // stays kept for the next request, as it was kept before it was sent:
+    // nothing needs writing now, when the disk may be full.
     const bool taken = error.isEmpty() && VEXOBookshelfSyncRecords::isSuccess(request.service->data());
-    if (!taken && request.deleted)
-        VEXOBookshelfPendingDeletes::remember(request.userId, deleteComicIdsDate(request.deleted));
 
     if (!error.isEmpty()) {
         VEXOUtility::requestAtlerMessage(

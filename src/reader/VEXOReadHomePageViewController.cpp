@@ -435,10 +435,15 @@ void VEXOReadHomePageViewController::updatelatestReadChapterWithBookshelf()
     if (!m_bookShelf)
         return;
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
-    m_bookShelf = VEXOReadHistorySaver::updatedShelfEntry(*m_bookShelf, m_chapterId,
+    const VEXOBookShelf read = VEXOReadHistorySaver::updatedShelfEntry(*m_bookShelf, m_chapterId,
         m_chapterInfoDTO ? m_chapterInfoDTO->name() : QString(), m_comicInfoDTO);
-    if (global.hasBookShelfManager() && !global.bookShelfManager().updateBookshelf(*m_bookShelf))
+    if (global.hasBookShelfManager() && !global.bookShelfManager().updateBookshelf(read)) {
+        // The entry stays as stored, so the next chapter is compared with
+        // what the shelf really holds.
         tellReadingNotKept();
+        return;
+    }
+    m_bookShelf = read;
 }
 
 void VEXOReadHomePageViewController::pageLoadDidFinishedWithPage(VEXOReadComicManager* manager, const QImage& image,

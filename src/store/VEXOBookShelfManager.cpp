@@ -121,14 +121,18 @@ bool VEXOBookShelfManager::updateBookshelf(const VEXOBookShelf& entry)
 
 bool VEXOBookShelfManager::updateBookshelfList(const QList<VEXOBookShelf>& entries)
 {
+    // The shelf shows only what is stored (a last-read chapter, an update
+    // mark): changes the store could not keep leave the entries as they
+    // were, as the next start would find them.
+    if (!m_databaseManager.updateBookshelfWithBookshelfList(entries))
+        return false;
     for (const VEXOBookShelf& entry : entries) {
         const int i = indexOfComic(entry.comicId());
         if (i >= 0)
             m_bookshelfListArray[i] = entry;
     }
-    const bool saved = m_databaseManager.updateBookshelfWithBookshelfList(entries);
     postLatestCountChange();
-    return saved;
+    return true;
 }
 
 bool VEXOBookShelfManager::deleteBookshelfOfComic(const QString& comicId)
@@ -228,7 +232,8 @@ void VEXOBookShelfManager::updateBookshelfToDBFromServer(const QJsonArray& items
         const int i = comicId.isEmpty() ? -1 : indexOfComic(comicId);
         if (i < 0)
             continue;
-        VEXOBookShelf& entry = m_bookshelfListArray[i];
+        // A copy: the list changes only once the store has kept it.
+        VEXOBookShelf entry = m_bookshelfListArray.at(i);
         entry.setComicName(VEXOReplyValue::text(item, QStringLiteral("name")));
         entry.setCoverUrl(VEXOReplyValue::text(item, QStringLiteral("cover")));
         entry.setUpdateTime(VEXOReplyValue::time(item, QStringLiteral("last_update_time")));

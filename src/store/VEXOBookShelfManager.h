@@ -65,7 +65,9 @@ public:
 
     // Each given entry replaces all fields of the first list entry of its
     // comic (entries of comics not on the shelf are skipped); the rows are
-    // updated the same way; then the notification is posted.
+    // updated the same way; then the notification is posted. False when
+    // the rows could not be saved: the list and the rows then keep the
+    // entries as stored, and nothing is posted.
     bool updateBookshelf(const VEXOBookShelf& entry);
     bool updateBookshelfList(const QList<VEXOBookShelf>& entries);
 

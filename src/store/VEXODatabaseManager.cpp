@@ -307,15 +307,23 @@ bool VEXODatabaseManager::updateBookshelfWithBookshelfList(const QList<VEXOBookS
     for (const VEXOBookShelf& entry : entries)
         ids << entry.comicId();
     const QList<Bookshelf*> rows = entries.isEmpty() ? QList<Bookshelf*>() : getBookshelfWithComicIdList(ids);
+    QList<Bookshelf*> changed;
     for (const VEXOBookShelf& entry : entries) {
         for (Bookshelf* row : rows) {
             if (row->comicId() == entry.comicId()) {
                 bookshelffields::copy(entry, *row);
+                changed << row;
                 break;
             }
         }
     }
-    return save();
+    if (save())
+        return true;
+    // The rows show their stored values again: no later save may write
+    // what the shelf was told was not kept.
+    for (Bookshelf* row : changed)
+        m_context->refreshObject(row);
+    return false;
 }
 
 bool VEXODatabaseManager::deleteRowsAndSave(const QList<platform::ManagedObject*>& rows)

@@ -85,7 +85,8 @@ public:
     // context either (so do the other add operations).
     bool addBookshelfWithBookshelfList(const QList<VEXOBookShelf>& entries);
     // Each entry updates the first row of its comic id; entries without a
-    // row are skipped.
+    // row are skipped. False when the rows could not be saved; they then
+    // keep their stored values.
     bool updateBookshelfWithBookshelfList(const QList<VEXOBookShelf>& entries);
     // Deletes the row of the record's comic id (anything with comicId()).
     template <typename Record>

@@ -2,11 +2,15 @@
 // filled to its last byte. The comics of the web shelf cannot be stored:
 // the person is told so with the failure mark, never that they were synced,
 // and the shelf and its header show what is stored; with room again the
-// same sync stores them and counts them.
+// same sync stores them and counts them. A shelf entry's change that cannot
+// be stored is not shown, nor written later. A shelf delete whose request
+// fails once the disk has filled still reaches the site with the next sync.
 
 #include "comic/ComicPageFixture.h"
 
+#include "library/VEXOBookshelfPendingDeletes.h"
 #include "library/VEXOBoolshelf.h"
+#include "library/VEXOMyBookshelfCell.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "service/VEXOBookShelfInfoSynchronizationService.h"
@@ -65,6 +69,48 @@ class TestShelfSyncFullDisk : public QObject {
         QCOMPARE(m_f.site->webShelf(m_f.user().userId()).size(), ids.size());
     }
 
+    QStringList shelfIds()
+    {
+        QStringList ids;
+        for (const VEXOBookShelf& e : shelf().getAllBookshelf())
+            ids << e.comicId();
+        return ids;
+    }
+
+    static VEXOMyBookshelfCell* cellOf(VEXOBoolshelf& list, const QString& comicId)
+    {
+        for (platform::TableViewCell* cell : list.bookshelfTableView()->visibleCells()) {
+            auto* row = dynamic_cast<VEXOMyBookshelfCell*>(cell);
+            if (row && row->bookShelfDTO().comicId() == comicId)
+                return row;
+        }
+        return nullptr;
+    }
+
+    // The sync button, confirmed: the alert that tells how it went.
+    QString syncByButton(VEXOBoolshelf& list)
+    {
+        [&] {
+            PERSON_TAP(list.synchronousBtn());
+            QTRY_VERIFY(topAlert());
+            PERSON_TAP(topAlert()->button(0));
+            QTRY_COMPARE(list.requestsInFlight(), 0);
+            QTRY_VERIFY(topAlert());
+        }();
+        return topAlert() ? topAlert()->message() : QString();
+    }
+
+    // The record text of the last shelf request the site received.
+    QString lastRecords() const
+    {
+        QString data;
+        for (const devsite::RequestRecord& r : m_f.site->requestLog()) {
+            if (r.path == QLatin1String("ios/pad/fav.php"))
+                data = r.form.value(QStringLiteral("data"));
+        }
+        return QString::fromUtf8(QByteArray::fromBase64(data.toLatin1()));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -76,6 +122,14 @@ private slots:
             QSKIP("cannot mount a small file system here");
     }
     void cleanupTestCase() { m_f.stop(); }
+    void init()
+    {
+        for (const VEXOBookShelf& e : QList<VEXOBookShelf>(shelf().getAllBookshelf()))
+            QVERIFY(shelf().deleteBookshelf(e));
+        QFile::remove(VEXOBookshelfPendingDeletes::file());
+        QFile::remove(VEXOBookshelfPendingDeletes::copyFile());
+        m_f.site->clearFaults();
+    }
     void cleanup()
     {
         m_disk.free();
@@ -111,16 +165,80 @@ private slots:
 
         // Room again: the same sync stores the two and says so.
         QVERIFY(m_disk.free());
-        PERSON_TAP(list.synchronousBtn());
-        QTRY_VERIFY(topAlert());
-        PERSON_TAP(topAlert()->button(0));
-        QTRY_COMPARE(list.requestsInFlight(), 0);
-        QTRY_VERIFY(topAlert());
-        QCOMPARE(topAlert()->message(), QStringLiteral("已从墨狐网站同步2本漫画到本地"));
+        QCOMPARE(syncByButton(list), QStringLiteral("已从墨狐网站同步2本漫画到本地"));
         QCOMPARE(shelf().getAllBookshelf().size(), 4);
         QCOMPARE(list.headerLabel()->text(), QStringLiteral("已收藏4本,还可以收藏496本"));
         VEXODatabaseManager nextStart;
         QCOMPARE(nextStart.getAllBookshelf().size(), 4);
+    }
+
+    // A change of a shelf entry (the last-read chapter) that the full disk
+    // refuses is neither shown nor written by a later save with room: the
+    // entry stays as stored.
+    void refusedUpdateLeavesTheStoredEntry()
+    {
+        const QStringList ids = m_f.site->comicIdsOfKind(0).mid(6, 2);
+        QVERIFY(shelf().addBookshelf(entry(ids[0], 100)));
+        QVERIFY(m_disk.fill());
+        VEXOBookShelf read = *shelf().getBookshelfWithComicId(ids[0]);
+        read.setLatestReadChapterId(QStringLiteral("7"));
+        read.setLatestReadChapterName(QStringLiteral("第1话"));
+        QVERIFY(!shelf().updateBookshelf(read));
+        QCOMPARE(shelf().getBookshelfWithComicId(ids[0])->latestReadChapterName(), QString());
+
+        // Room again: another change is saved, the refused one not with it.
+        QVERIFY(m_disk.free());
+        QVERIFY(shelf().addBookshelf(entry(ids[1], 200)));
+        QCOMPARE(shelf().getBookshelfWithComicId(ids[0])->latestReadChapterName(), QString());
+        VEXODatabaseManager nextStart;
+        const QList<Bookshelf*> rows = nextStart.getBookshelfWithComicIdList({ ids[0] });
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()->latestReadChapterName(), QString());
+    }
+
+    // The site's shelf request fails (reset after a while) and the disk
+    // fills meanwhile: the delete was kept before the comic left the
+    // shelf, so the next sync, with room again, sends it and the comic does
+    // not come back.
+    void deleteThatCannotBeSentIsKeptOnAFullDisk()
+    {
+        m_f.signIn(QStringLiteral("reader"));
+        const QString userId = m_f.user().userId();
+        const QStringList ids = m_f.site->comicIdsOfKind(0).mid(4, 2);
+        QVERIFY(shelf().addBookshelfList({ entry(ids[0], 100), entry(ids[1], 200) }));
+        setWebShelf(ids);
+        VEXOBoolshelf list(QRect(0, 0, 575, 700));
+        list.bookshelfToOrientation(1);
+        list.show();
+        QTRY_COMPARE(list.requestsInFlight(), 0);
+        dismissAlerts();
+        list.setIsEdit(true);
+        list.updateSort();
+
+        devsite::FaultRule reset;
+        reset.mode = devsite::Fault::Reset;
+        reset.delayMs = 1500;
+        reset.count = 1;
+        m_f.site->setFault(QStringLiteral("ios/pad/fav.php"), reset);
+        QVERIFY(cellOf(list, ids[0]));
+        PERSON_TAP(cellOf(list, ids[0])->editBtn());
+        QCOMPARE(shelfIds(), QStringList { ids[1] });
+        QVERIFY(m_disk.fill());
+        QTRY_VERIFY_WITH_TIMEOUT(topAlert(), 15000);
+        QCOMPARE(topAlert()->message(), QStringLiteral("请求服务器失败，网络信号不是太好哟~"));
+        QCOMPARE(list.requestsInFlight(), 0);
+        dismissAlerts();
+
+        // Room again: the sync carries the delete ahead of its add record.
+        QVERIFY(m_disk.free());
+        QCOMPARE(syncByButton(list), QStringLiteral("墨狐社网站没有可以同步的收藏漫画"));
+        dismissAlerts();
+        QCOMPARE(lastRecords(), QStringLiteral("%1|delete|100||%2|add|200||").arg(ids[0], ids[1]));
+        QCOMPARE(m_f.site->webShelf(userId), QStringList { ids[1] });
+        QCOMPARE(shelfIds(), QStringList { ids[1] });
+        QVERIFY(VEXOBookshelfPendingDeletes::recordsOf(userId).isEmpty());
+        VEXODatabaseManager nextStart;
+        QCOMPARE(nextStart.getAllBookshelf().size(), 1);
     }
 };
 
