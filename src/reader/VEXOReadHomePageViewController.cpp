@@ -1,6 +1,7 @@
 #include "reader/VEXOReadHomePageViewController.h"
 
 #include "common/LoadingView.h"
+#include "common/VEXOCountText.h"
 #include "common/VEXORootScreen.h"
 #include "platform/BrightnessVeil.h"
 #include "platform/DeviceScreen.h"
@@ -14,6 +15,7 @@
 #include "reader/VEXOReadHistorySaver.h"
 #include "reader/VEXOReadLogUploader.h"
 #include "reader/VEXOReaderPanels.h"
+#include "reader/VEXOTuCaoMenuView.h"
 #include "reader/VEXOReadTucaoEditing.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
@@ -111,6 +113,11 @@ void VEXOReadHomePageViewController::setUpView()
     const float value = VEXOUserConfig::shareUserConfigInstance().luminanceValue();
     m_luminanceView->setColor(QColor(0, 0, 0, qBound(0, int(value * 255), 255)));
     layoutForScreenState();
+    // The page-comment menu lies over the bars. Stacked once: a turn of the
+    // screen leaves whatever is open over them (a panel, the help) on top.
+    m_menuView->raise();
+    m_comicViewManager->tucaoMenuView()->raise();
+    m_luminanceView->raise();
 }
 
 QRect VEXOReadHomePageViewController::fullScreenFrame() const
@@ -134,8 +141,6 @@ void VEXOReadHomePageViewController::layoutForScreenState()
         loading->setGeometry(rect());
         loading->raise();
     }
-    m_menuView->raise();
-    m_comicViewManager->tucaoMenuView()->raise();
     m_luminanceView->setGeometry(rect());
     m_luminanceView->raise();
 }
@@ -470,6 +475,17 @@ void VEXOReadHomePageViewController::updateTucaoOfPage(const QString& pageId, co
 {
     if (m_readComicManager)
         m_readComicManager->updateTucaoOfPage(pageId, tucao);
+}
+
+void VEXOReadHomePageViewController::addToTucaoTotalOfPage(const QString& pageId, int delta)
+{
+    if (!m_readComicManager)
+        return;
+    const std::optional<int> total = m_readComicManager->addToTucaoTotalOfPage(pageId, delta);
+    if (!total || !m_pageInfoDTO || m_pageInfoDTO->pageId() != pageId)
+        return;
+    m_pageInfoDTO->setTucaoTotal(*total);
+    m_comicViewManager->tucaoMenuView()->tucaoNumLabel()->setText(VEXOCountText::pageCommentCount(*total));
 }
 
 // Turns ----------------------------------------------------------------------------

@@ -1319,6 +1319,13 @@ private slots:
         QPointer<VEXOHelpView> help = qobject_cast<VEXOHelpView*>(platform::viewWithTag(reader, VEXOHelpView::kTag));
         QVERIFY(help && help->isVisible());
         look(name + QStringLiteral("-help"));
+        // Turned while it is open, it covers the turned screen.
+        turnTo(!portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
+        QCOMPARE(help->geometry(), reader->rect());
+        look(name + QStringLiteral("-help-turned"));
+        turnTo(portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
         click(help->displayMenuButton());
         QTRY_VERIFY(!help);
 
@@ -1330,6 +1337,12 @@ private slots:
         VEXOAdjustLuminanceView* panel = reader->findChild<VEXOAdjustLuminanceView*>();
         QVERIFY(panel);
         checkIconsStandOut(iconsIn(panel->panel()), name + QStringLiteral("-brightness"));
+        turnTo(!portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
+        QCOMPARE(mask->geometry(), reader->rect());
+        look(name + QStringLiteral("-brightness-turned"));
+        turnTo(portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
         (void)person::tapAt(mask, QPoint(20, 20));
         QTRY_VERIFY(!mask);
 
