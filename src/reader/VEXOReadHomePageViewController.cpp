@@ -113,11 +113,6 @@ void VEXOReadHomePageViewController::setUpView()
     const float value = VEXOUserConfig::shareUserConfigInstance().luminanceValue();
     m_luminanceView->setColor(QColor(0, 0, 0, qBound(0, int(value * 255), 255)));
     layoutForScreenState();
-    // The page-comment menu lies over the bars. Stacked once: a turn of the
-    // screen leaves whatever is open over them (a panel, the help) on top.
-    m_menuView->raise();
-    m_comicViewManager->tucaoMenuView()->raise();
-    m_luminanceView->raise();
 }
 
 QRect VEXOReadHomePageViewController::fullScreenFrame() const
@@ -141,6 +136,8 @@ void VEXOReadHomePageViewController::layoutForScreenState()
         loading->setGeometry(rect());
         loading->raise();
     }
+    m_menuView->raise();
+    m_comicViewManager->tucaoMenuView()->raise();
     m_luminanceView->setGeometry(rect());
     m_luminanceView->raise();
 }

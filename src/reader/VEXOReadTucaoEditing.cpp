@@ -16,6 +16,8 @@
 #include <QEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 const QString kNoImageNotice = QStringLiteral("本页图片还没有加载完成，暂时不能吐槽");
@@ -70,10 +72,20 @@ void VEXOReadTucaoEditing::editTurnsWithTheScreen()
 void VEXOReadTucaoEditing::reopenTurnedEdit(const TurnedEdit& turned)
 {
     VEXOPictureImageView* page = editedPageView();
-    const VEXOPageGeometry geometry = page ? page->pageGeometry(m_screen) : VEXOPageGeometry();
-    const std::optional<VEXOScreenRect> rect = page ? VEXOTucaoGeometry::toScreen(turned.place, geometry)
-                                                    : std::nullopt;
+    VEXOPageGeometry geometry = page ? page->pageGeometry(m_screen) : VEXOPageGeometry();
+    std::optional<VEXOScreenRect> rect = page ? VEXOTucaoGeometry::toScreen(turned.place, geometry) : std::nullopt;
     const QRect frame = screenFrame();
+    if (page && rect && !frame.contains(rect->toRect())) {
+        // The turned page shows the comment's place elsewhere: the page
+        // scrolls to bring it a third down the screen.
+        const QPointF offset = page->contentOffset();
+        const qreal wanted = offset.y() + rect->y - frame.height() / 3.0;
+        page->setContentOffset(QPointF(offset.x(),
+            std::clamp(wanted, page->minimumContentOffset().y(),
+                std::max(page->minimumContentOffset().y(), page->maximumContentOffset().y()))));
+        geometry = page->pageGeometry(m_screen);
+        rect = VEXOTucaoGeometry::toScreen(turned.place, geometry);
+    }
     if (m_tucaoEditManager || m_inputView || !rect || !frame.contains(rect->toRect())) {
         // Off the turned screen (or the page is gone): the edit is given
         // up, an existing comment back where it was.

@@ -630,23 +630,28 @@ private slots:
     // An edit open while the device turns opens again on the turned screen,
     // at the same place of the page: a new comment is then published where
     // it was placed; an own comment left as it was and cancelled keeps its
-    // exact rectangle on the page.
+    // exact rectangle on the page. A comment whose place the turned screen
+    // shows below its edge is scrolled into sight.
     void editFollowsATurn_data()
     {
         QTest::addColumn<bool>("published");
         QTest::addColumn<bool>("portrait");
-        QTest::newRow("new comment, landscape to portrait") << false << false;
-        QTest::newRow("new comment, portrait to landscape") << false << true;
-        QTest::newRow("own comment, landscape to portrait") << true << false;
-        QTest::newRow("own comment, portrait to landscape") << true << true;
+        QTest::addColumn<VEXOImageRect>("own");
+        const VEXOImageRect high { 40, 80, 90, 30 };
+        QTest::newRow("new comment, landscape to portrait") << false << false << high;
+        QTest::newRow("new comment, portrait to landscape") << false << true << high;
+        QTest::newRow("own comment, landscape to portrait") << true << false << high;
+        QTest::newRow("own comment, portrait to landscape") << true << true << high;
+        QTest::newRow("own comment low on the page, portrait to landscape")
+            << true << true << VEXOImageRect { 100, 1000, 150, 40 };
     }
     void editFollowsATurn()
     {
         QFETCH(bool, published);
         QFETCH(bool, portrait);
+        QFETCH(VEXOImageRect, own);
         m_fx.turn(portrait);
         const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
-        const VEXOImageRect own { 40, 80, 90, 30 };
         const QString id = published ? addOnSite(own) : QString();
         open();
         QPointer<VEXOTucaoEditMenuView> menu = published ? m_fx.editBubble(m_fx.bubbleOf(id))
