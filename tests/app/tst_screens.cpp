@@ -1542,7 +1542,11 @@ private slots:
         platform::setAnimationTimeScale(0);
         QVERIFY(input->placingHint()->isVisible());
         look(name + QStringLiteral("-placing"));
-        (void)person::tapAt(input, QPoint(200, 400));
+        // The finger down: the comment's box shows under it.
+        QVERIFY(person::press(input, QPoint(200, 400)));
+        QVERIFY(input->placingBox() && input->placingBox()->isVisible());
+        look(name + QStringLiteral("-placing-box"));
+        person::release(input, QPoint(200, 400));
         QTRY_VERIFY(!input);
         VEXOTuCaoEditManager* editor = editing->tucaoEditManager();
         QVERIFY(editor && editor->tucaoEditMenuView());
@@ -1553,6 +1557,20 @@ private slots:
             VEXOTucaoMenuItem* item = editor->tucaoEditMenuView()->item(i);
             QVERIFY(reader->rect().contains(QRect(item->mapTo(reader, QPoint(0, 0)), item->size())));
         }
+        // Turned while it is open, the edit opens again on the turned screen.
+        QPointer<VEXOTuCaoEditManager> before = editor;
+        turnTo(!portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
+        QTRY_VERIFY(!before && editing->tucaoEditManager() && editing->tucaoEditManager()->tucaoEditMenuView());
+        editor = editing->tucaoEditManager();
+        QTRY_VERIFY(!editor->tucaoEditMenuView()->isFanAnimating());
+        look(name + QStringLiteral("-fan-turned"));
+        before = editor;
+        turnTo(portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
+        QTRY_VERIFY(!before && editing->tucaoEditManager() && editing->tucaoEditManager()->tucaoEditMenuView());
+        editor = editing->tucaoEditManager();
+        QTRY_VERIFY(!editor->tucaoEditMenuView()->isFanAnimating());
         click(editor->tucaoEditMenuView()->item(2));
         QTRY_VERIFY(!editing->tucaoEditManager());
 
