@@ -184,6 +184,19 @@ class TestScreens : public QObject {
     platform::TabletWindow* window() const { return m_delegate->window(); }
     VEXORootViewController* root() const { return m_delegate->rootViewController(); }
 
+    // Turns the device away from `portrait` while `overlay` lies over the
+    // reader, looks (`name`) once it covers the turned screen, and turns
+    // back.
+    void lookTurned(QWidget* reader, QWidget* overlay, bool portrait, const QString& name)
+    {
+        turnTo(!portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
+        QCOMPARE(overlay->geometry(), reader->rect());
+        look(name);
+        turnTo(portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
+    }
+
     // Looks at the window as it is now; `name` names the PNG.
     void look(const QString& name)
     {
@@ -1319,13 +1332,7 @@ private slots:
         QPointer<VEXOHelpView> help = qobject_cast<VEXOHelpView*>(platform::viewWithTag(reader, VEXOHelpView::kTag));
         QVERIFY(help && help->isVisible());
         look(name + QStringLiteral("-help"));
-        // Turned while it is open, it covers the turned screen.
-        turnTo(!portrait);
-        QTRY_COMPARE(reader->size(), window()->size());
-        QCOMPARE(help->geometry(), reader->rect());
-        look(name + QStringLiteral("-help-turned"));
-        turnTo(portrait);
-        QTRY_COMPARE(reader->size(), window()->size());
+        lookTurned(reader, help, portrait, name + QStringLiteral("-help-turned"));
         click(help->displayMenuButton());
         QTRY_VERIFY(!help);
 
@@ -1337,12 +1344,7 @@ private slots:
         VEXOAdjustLuminanceView* panel = reader->findChild<VEXOAdjustLuminanceView*>();
         QVERIFY(panel);
         checkIconsStandOut(iconsIn(panel->panel()), name + QStringLiteral("-brightness"));
-        turnTo(!portrait);
-        QTRY_COMPARE(reader->size(), window()->size());
-        QCOMPARE(mask->geometry(), reader->rect());
-        look(name + QStringLiteral("-brightness-turned"));
-        turnTo(portrait);
-        QTRY_COMPARE(reader->size(), window()->size());
+        lookTurned(reader, mask, portrait, name + QStringLiteral("-brightness-turned"));
         (void)person::tapAt(mask, QPoint(20, 20));
         QTRY_VERIFY(!mask);
 
