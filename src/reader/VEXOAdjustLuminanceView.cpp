@@ -6,6 +6,7 @@
 #include "reader/VEXOReadScreenActions.h"
 #include "reader/VEXOReaderPanels.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -41,17 +42,14 @@ VEXOAdjustLuminanceView::VEXOAdjustLuminanceView(const QRect& frame, float curre
     m_maskButton = new QPushButton(screenView);
     m_maskButton->setFlat(true);
     m_maskButton->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
-    m_maskButton->setGeometry(frame);
     platform::setTag(m_maskButton, kMaskButtonTag);
     VEXOReaderPanels::setHoldsPageKeys(m_maskButton, true);
     connect(m_maskButton, &QPushButton::clicked, this, &VEXOAdjustLuminanceView::mengbanBtnClick);
     m_maskButton->show();
 
-    // Portrait is told by a frame width other than 1024.
-    const bool portrait = frame.width() != 1024;
     m_luminanceView = new QWidget(screenView);
     VEXOReaderPanels::setHoldsPageKeys(m_luminanceView, true);
-    m_luminanceView->setGeometry(portrait ? QRect(128, 895, 351, 69) : QRect(256, 634, 351, 69));
+    layoutWithFrame(frame);
     imageLabel(m_luminanceView, QStringLiteral("luminanceimagebackground.png"), QRectF(0, 0, 351, 69));
     imageLabel(m_luminanceView, QStringLiteral("settinglum.png"), QRectF(7.25, 21.5, 28, 26));
     imageLabel(m_luminanceView, QStringLiteral("settinglumhigh.png"), QRectF(317.75, 21.5, 28, 26));
@@ -72,6 +70,26 @@ VEXOAdjustLuminanceView::VEXOAdjustLuminanceView(const QRect& frame, float curre
         m_parentPointer->sliderCurrentValueChanged(luminanceForSlider(sliderValue()));
     });
     m_luminanceView->show();
+    // A turn of the screen while the panel is up: the closing button covers
+    // the turned screen and the panel takes its place for it.
+    screenView->installEventFilter(this);
+}
+
+void VEXOAdjustLuminanceView::layoutWithFrame(const QRect& frame)
+{
+    m_maskButton->setGeometry(frame);
+    // Portrait is told by a frame width other than 1024.
+    const bool portrait = frame.width() != 1024;
+    m_luminanceView->setGeometry(portrait ? QRect(128, 895, 351, 69) : QRect(256, 634, 351, 69));
+}
+
+bool VEXOAdjustLuminanceView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize && !m_closed) {
+        const QWidget* screen = static_cast<QWidget*>(parent());
+        layoutWithFrame(screen->width() == 768 ? QRect(0, 0, 768, 1024) : QRect(0, 0, 1024, 768));
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 VEXOAdjustLuminanceView::~VEXOAdjustLuminanceView()

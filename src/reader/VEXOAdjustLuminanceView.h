@@ -11,7 +11,7 @@ class VEXOReadScreenActions;
 // The reader's brightness panel: a clear full-screen button (tag 10001) that
 // closes it, and a small panel with a slider from dark to bright. It is a
 // child of the reading screen and goes with it; it removes its views and
-// itself when closed.
+// itself when closed. It follows the screen when it turns while open.
 class VEXOAdjustLuminanceView : public QObject {
     Q_OBJECT
 public:
@@ -36,8 +36,14 @@ public:
     // by the finger goes there when it is let go.
     void showLuminanceValue(float luminance);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void adjustLuminanceSliderValueChange();
+    // The closing button over the whole frame and the panel where the
+    // frame's orientation puts it.
+    void layoutWithFrame(const QRect& frame);
 
     VEXOReadScreenActions* m_parentPointer;
     QPushButton* m_maskButton = nullptr;

@@ -71,6 +71,10 @@ VEXOMenuView::VEXOMenuView(const QRect& frame, VEXOReadScreenActions* readHomeCo
     // Dragged only; the arrow keys turn pages rather than nudge it.
     m_turnPageSlider->setFocusPolicy(Qt::NoFocus);
     connect(m_turnPageSlider, &QSlider::sliderReleased, this, &VEXOMenuView::quickTurnPage);
+    // While the thumb is dragged, the page text tells the page it would
+    // open on release.
+    // (told the thumb's position: the value follows it only after this.)
+    connect(m_turnPageSlider, &QSlider::sliderMoved, this, &VEXOMenuView::showDraggedPage);
 
     m_pagePercent = VEXOGetLabel::getNomalLabel_12();
     m_pagePercent->setParent(m_topToolBar);
@@ -207,6 +211,12 @@ void VEXOMenuView::setSliderValue(double pages)
 void VEXOMenuView::setSliderMaximum(int pages)
 {
     m_turnPageSlider->setRange(0, std::max(0, pages) * kSliderSteps);
+}
+
+void VEXOMenuView::showDraggedPage(int position)
+{
+    const int pages = m_turnPageSlider->maximum() / kSliderSteps + 1;
+    setPageText(QStringLiteral("%1/%2").arg(pageForSliderValue(position / double(kSliderSteps)) + 1).arg(pages));
 }
 
 void VEXOMenuView::quickTurnPage()

@@ -55,6 +55,7 @@ private:
     platform::ImageButton* makeButton(QWidget* parent, const QString& normal, const QString& pressed);
     void updateMask();
     void fitPageText();
+    void showDraggedPage(int position);
 
     VEXOReadScreenActions* m_readHomeController;
     int m_state = 1;

@@ -13,6 +13,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 const QString VEXOReadComicManager::kLoadFailed = QStringLiteral("请求服务器失败，网络信号不是太好哟~");
 const QString VEXOReadComicManager::kDamagedChapter = QStringLiteral("已下载的章节已损坏，请重新下载");
 
@@ -211,6 +213,17 @@ void VEXOReadComicManager::updateTucaoOfPage(const QString& pageId, const QList<
 {
     if (m_window)
         m_window->updateTucaoOfPage(pageId, tucao);
+}
+
+std::optional<int> VEXOReadComicManager::addToTucaoTotalOfPage(const QString& pageId, int delta)
+{
+    for (VEXOPageInfoDTO& page : m_pageList) {
+        if (page.pageId() != pageId)
+            continue;
+        page.setTucaoTotal(std::max(0, page.tucaoTotal() + delta));
+        return page.tucaoTotal();
+    }
+    return std::nullopt;
 }
 
 void VEXOReadComicManager::pageLoadDidFinished(const QImage& image, const std::optional<QList<VEXOTucao>>& tucao,

@@ -75,6 +75,10 @@ public:
     void getPageWithIndex(int index);
     // Keeps changed page comments in the window (added, edited, deleted).
     void updateTucaoOfPage(const QString& pageId, const QList<VEXOTucao>& tucao);
+    // A comment added to (1) or deleted from (-1) a page: its count in the
+    // page list follows, never below 0. The page's new count, or nothing
+    // when the list has no such page.
+    std::optional<int> addToTucaoTotalOfPage(const QString& pageId, int delta);
 
     // The page index a page id or marker names in a page list: "kFirstPage"
     // 0, "kLastPage" the last, an id its position, anything else 0.

@@ -1,6 +1,7 @@
 #include "reader/VEXOReadHomePageViewController.h"
 
 #include "common/LoadingView.h"
+#include "common/VEXOCountText.h"
 #include "common/VEXORootScreen.h"
 #include "platform/BrightnessVeil.h"
 #include "platform/DeviceScreen.h"
@@ -14,6 +15,7 @@
 #include "reader/VEXOReadHistorySaver.h"
 #include "reader/VEXOReadLogUploader.h"
 #include "reader/VEXOReaderPanels.h"
+#include "reader/VEXOTuCaoMenuView.h"
 #include "reader/VEXOReadTucaoEditing.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
@@ -475,6 +477,17 @@ void VEXOReadHomePageViewController::updateTucaoOfPage(const QString& pageId, co
 {
     if (m_readComicManager)
         m_readComicManager->updateTucaoOfPage(pageId, tucao);
+}
+
+void VEXOReadHomePageViewController::addToTucaoTotalOfPage(const QString& pageId, int delta)
+{
+    if (!m_readComicManager)
+        return;
+    const std::optional<int> total = m_readComicManager->addToTucaoTotalOfPage(pageId, delta);
+    if (!total || !m_pageInfoDTO || m_pageInfoDTO->pageId() != pageId)
+        return;
+    m_pageInfoDTO->setTucaoTotal(*total);
+    m_comicViewManager->tucaoMenuView()->tucaoNumLabel()->setText(VEXOCountText::pageCommentCount(*total));
 }
 
 // Turns ----------------------------------------------------------------------------

@@ -118,6 +118,9 @@ public:
     // Keeps a page's changed comments in the loader window, so a turn within
     // the window shows them.
     void updateTucaoOfPage(const QString& pageId, const QList<VEXOTucao>& tucao);
+    // A comment added to (1) or deleted from (-1) a page: the page's count
+    // follows, on the comment menu's button when the page is on screen.
+    void addToTucaoTotalOfPage(const QString& pageId, int delta);
 
     // VEXOReadComicManagerDelegate
     void comicInfoLoadDidFinishedWithError(VEXOReadComicManager* manager, const QString& error) override;

@@ -16,6 +16,8 @@
 #include <QEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 const QString kNoImageNotice = QStringLiteral("本页图片还没有加载完成，暂时不能吐槽");
@@ -36,19 +38,81 @@ VEXOReadTucaoEditing::VEXOReadTucaoEditing(VEXOReadHomePageViewController* scree
 
 bool VEXOReadTucaoEditing::eventFilter(QObject* watched, QEvent* event)
 {
-    // A turn of the screen: the input follows it; an edit not yet sent is
-    // given up, since its place on the screen no longer matches the page.
+    // A turn of the screen: the input follows it; an edit not yet sent
+    // opens again on the turned screen, at the same place of the page.
+    // This runs before the screen lays its pages out for the turn, so the
+    // edit's place is still read on the page as it was.
     if (watched == m_screen && event->type() == QEvent::Resize) {
         if (m_inputView)
             m_inputView->setGeometry(screenFrame());
         if (m_tucaoEditManager && !m_tucaoEditManager->isClosing() && !m_tucaoEditManager->isPending()
-            && m_tucaoEditManager->size() != screenFrame().size()) {
-            if (VEXOPictureImageView* page = editedPageView(); page && m_tucaoEditManager->isPublished())
-                page->showNewOrEditedTucao(m_tucaoEditManager->originalTucao(), m_listIndex);
-            m_tucaoEditManager->hideEditTuCaoView();
-        }
+            && m_tucaoEditManager->size() != screenFrame().size())
+            editTurnsWithTheScreen();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void VEXOReadTucaoEditing::editTurnsWithTheScreen()
+{
+    VEXOTuCaoEditManager* editor = m_tucaoEditManager;
+    VEXOPictureImageView* page = editedPageView();
+    const std::optional<VEXOImageRect> place = page ? convertedRect(editor, page) : std::nullopt;
+    if (!place) {
+        giveUpEdit();
+        return;
+    }
+    TurnedEdit turned { editor->isPublished(), editor->originalTucao(), *place, editor->tucaoStr() };
+    // The old overlay goes at once: the turned one takes its place once the
+    // pages lie as the turn has them.
+    m_tucaoEditManager = nullptr;
+    delete editor;
+    QMetaObject::invokeMethod(this, [this, turned] { reopenTurnedEdit(turned); }, Qt::QueuedConnection);
+}
+
+void VEXOReadTucaoEditing::reopenTurnedEdit(const TurnedEdit& turned)
+{
+    VEXOPictureImageView* page = editedPageView();
+    VEXOPageGeometry geometry = page ? page->pageGeometry(m_screen) : VEXOPageGeometry();
+    std::optional<VEXOScreenRect> rect = page ? VEXOTucaoGeometry::toScreen(turned.place, geometry) : std::nullopt;
+    const QRect frame = screenFrame();
+    if (page && rect && !frame.contains(rect->toRect())) {
+        // The turned page shows the comment's place elsewhere: the page
+        // scrolls to bring it a third down the screen.
+        const QPointF offset = page->contentOffset();
+        const qreal wanted = offset.y() + rect->y - frame.height() / 3.0;
+        page->setContentOffset(QPointF(offset.x(),
+            std::clamp(wanted, page->minimumContentOffset().y(),
+                std::max(page->minimumContentOffset().y(), page->maximumContentOffset().y()))));
+        geometry = page->pageGeometry(m_screen);
+        rect = VEXOTucaoGeometry::toScreen(turned.place, geometry);
+    }
+    if (m_tucaoEditManager || m_inputView || !rect || !frame.contains(rect->toRect())) {
+        // Off the turned screen (or the page is gone): the edit is given
+        // up, an existing comment back where it was.
+        if (page && turned.published && !m_tucaoEditManager)
+            page->showNewOrEditedTucao(turned.original, m_listIndex);
+        if (!m_tucaoEditManager)
+            editorWillClose(nullptr);
+        return;
+    }
+    page->playTucao(false);
+    m_tucaoEditManager = new VEXOTuCaoEditManager(m_screen->getCurrentScreenState(), this, m_screen);
+    if (turned.published) {
+        const VEXOImageRect start { turned.original.x(), turned.original.y(), turned.original.width(),
+            turned.original.height() };
+        const std::optional<VEXOScreenRect> startRect = VEXOTucaoGeometry::toScreen(start, geometry);
+        m_tucaoEditManager->showPublishedTucao(turned.original, *rect, startRect.value_or(*rect));
+    } else {
+        m_tucaoEditManager->showNewTucao(rect->toRect().topLeft(), turned.text);
+    }
+    m_screen->luminanceView()->raise();
+}
+
+void VEXOReadTucaoEditing::giveUpEdit()
+{
+    if (VEXOPictureImageView* page = editedPageView(); page && m_tucaoEditManager->isPublished())
+        page->showNewOrEditedTucao(m_tucaoEditManager->originalTucao(), m_listIndex);
+    m_tucaoEditManager->hideEditTuCaoView();
 }
 
 VEXOReadTucaoEditing::~VEXOReadTucaoEditing()
@@ -302,6 +366,7 @@ void VEXOReadTucaoEditing::addFinished(const QString& error)
         page->showNewOrEditedTucao(m_tucaoDTO);
         keepPageTucao();
     }
+    m_screen->addToTucaoTotalOfPage(m_pageId, 1);
     closeEditor();
 }
 
@@ -348,6 +413,7 @@ void VEXOReadTucaoEditing::deleteFinished(const QString& error)
     notice(QStringLiteral("吐槽删除成功!"));
     if (page)
         keepPageTucao();
+    m_screen->addToTucaoTotalOfPage(m_pageId, -1);
     closeEditor();
 }
 

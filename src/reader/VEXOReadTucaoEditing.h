@@ -63,6 +63,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // An edit open while the screen turns: whether the comment is
+    // published, the comment as the edit began, where the edit has it on
+    // the page image, and its text.
+    struct TurnedEdit {
+        bool published = false;
+        VEXOTucao original;
+        VEXOImageRect place;
+        QString text;
+    };
+    void editTurnsWithTheScreen();
+    void reopenTurnedEdit(const TurnedEdit& turned);
+    // Ends the edit as a cancel would, without sending anything.
+    void giveUpEdit();
     VEXOPictureImageView* currentPageView() const;
     VEXOPictureImageView* editedPageView() const;
     QRect screenFrame() const;

@@ -34,22 +34,42 @@ void VEXOTuCaoEditManager::showNewTucao(const QPoint& point, const QString& text
     record.setContent(text);
     record.setX(point.x());
     record.setY(point.y());
-    // Sized to its text, on the room left to the right of the spot.
-    const QSizeF size = VEXOUtility::heightForText(text, TucaoView::contentFont(),
-        platform::LineBreakMode::TruncateTail, width() - point.x() - 5);
-    record.setWidth(int(std::trunc(size.width() + 5)));
-    record.setHeight(int(std::trunc(size.height())));
+    // Sized to its text, on the room left to the right of the spot; a text
+    // that would run under the fan's buttons (which open beside the spot)
+    // wraps narrower, as long as a narrower bubble clears them.
+    const QSize size = newBubbleSize(text, point, this->size());
+    record.setWidth(size.width());
+    record.setHeight(size.height());
     m_original = record;
     auto* bubble = new TucaoView(record, this);
     bubble->setCurrentViewRect(QRect(record.x(), record.y(), record.width(), record.height()));
     initCurveMenuView(bubble);
 }
 
-void VEXOTuCaoEditManager::showPublishedTucao(const VEXOTucao& tucao, const VEXOScreenRect& screenRect)
+QSize VEXOTuCaoEditManager::newBubbleSize(const QString& text, const QPoint& point, const QSize& screen)
+{
+    const auto measured = [&](int room) {
+        const QSizeF size = VEXOUtility::heightForText(text, TucaoView::contentFont(),
+            platform::LineBreakMode::TruncateTail, room);
+        return QSize(int(std::trunc(size.width() + 5)), int(std::trunc(size.height())));
+    };
+    const int room = screen.width() - point.x() - 5;
+    const QSize whole = measured(room);
+    const qreal rotation = VEXOTucaoEditMenuView::rotationForPoint(point, screen.width() == 1024);
+    for (int narrower = room; narrower >= kNarrowestRoom; narrower -= kRoomStep) {
+        const QSize size = measured(narrower);
+        if (VEXOTucaoEditMenuView::isClearOfFan(QRectF(point, size), rotation))
+            return size;
+    }
+    return whole;
+}
+
+void VEXOTuCaoEditManager::showPublishedTucao(const VEXOTucao& tucao, const VEXOScreenRect& screenRect,
+    const std::optional<VEXOScreenRect>& startRect)
 {
     m_isPublished = true;
     m_original = tucao;
-    m_startScreenRect = screenRect;
+    m_startScreenRect = startRect.value_or(screenRect);
     m_tucaoStr = tucao.content();
     auto* bubble = new TucaoView(tucao, this);
     bubble->setCurrentViewRect(screenRect.toRect());

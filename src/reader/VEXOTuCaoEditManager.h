@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 class TucaoView;
 class VEXOTuCaoEditManager;
 
@@ -42,8 +44,11 @@ public:
 
     // A new comment of `text` tapped at `point`.
     void showNewTucao(const QPoint& point, const QString& text);
-    // An existing comment whose bubble stands at `screenRect` on the screen.
-    void showPublishedTucao(const VEXOTucao& tucao, const VEXOScreenRect& screenRect);
+    // An existing comment whose bubble stands at `screenRect` on the screen;
+    // `startRect`, when given, is where it stood as the edit began (an edit
+    // opened again after a turn, whose bubble was moved before it).
+    void showPublishedTucao(const VEXOTucao& tucao, const VEXOScreenRect& screenRect,
+        const std::optional<VEXOScreenRect>& startRect = std::nullopt);
 
     bool isPublished() const { return m_isPublished; }
     QString tucaoStr() const { return m_tucaoStr; }
@@ -63,6 +68,11 @@ public:
     void hideEditTuCaoView();
     bool isClosing() const { return m_closing; }
 
+    // A new bubble's size on a screen of `screen`: its text measured on the
+    // room right of the spot, or on less room where that keeps the text
+    // clear of the fan's buttons.
+    static QSize newBubbleSize(const QString& text, const QPoint& point, const QSize& screen);
+
     // VEXOTucaoEditMenuViewDelegate
     void cancleEditTuCao() override;
     void deleteTuCaoView() override;
@@ -73,6 +83,10 @@ protected:
 
 private:
     void initCurveMenuView(TucaoView* bubble);
+
+    // Narrower rooms tried for a new bubble, down to a few words a line.
+    static constexpr int kNarrowestRoom = 80;
+    static constexpr int kRoomStep = 10;
 
     VEXOTuCaoEditActions* m_actions;
     QPointer<VEXOTucaoEditMenuView> m_tucaoEditMenuView;

@@ -5,12 +5,16 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/ProgressHUD.h"
+#include "reader/TucaoView.h"
+#include "reader/VEXOTuCaoEditManager.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -139,13 +143,55 @@ void VEXOTuCaoInputView::cancelTucaoInput()
     removeSelf();
 }
 
+void VEXOTuCaoInputView::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_isLocation || m_removed || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // The hint has been read: the box itself shows where it goes.
+    m_hint->hide();
+    showBoxAt(event->position().toPoint());
+}
+
+void VEXOTuCaoInputView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_isLocation || m_removed || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    showBoxAt(event->position().toPoint());
+}
+
+QPoint VEXOTuCaoInputView::insideOf(const QPoint& point) const
+{
+    return QPoint(std::clamp(point.x(), 0, width() - 1), std::clamp(point.y(), 0, height() - 1));
+}
+
+void VEXOTuCaoInputView::showBoxAt(const QPoint& point)
+{
+    if (!m_box) {
+        VEXOTucao record;
+        record.setContent(m_textField->text());
+        m_box = new TucaoView(record, this);
+        m_box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const QPoint inside = insideOf(point);
+    m_box->setCurrentViewRect(
+        QRect(inside, VEXOTuCaoEditManager::newBubbleSize(m_textField->text(), inside, size())));
+    m_box->show();
+    m_box->raise();
+}
+
 void VEXOTuCaoInputView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_isLocation || m_removed || event->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    const QPoint point = event->position().toPoint();
+    // Where the box was last shown: a finger lifted off the screen's edge
+    // leaves it at the edge.
+    const QPoint point = insideOf(event->position().toPoint());
     const QString text = m_textField->text();
     removeSelf();
     if (onPlace)

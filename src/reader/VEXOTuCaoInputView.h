@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLineEdit;
+class TucaoView;
 
 namespace platform {
 class ImageButton;
@@ -15,7 +16,9 @@ class ImageView;
 // The comment input over the reading screen: a 400 x 150 panel with a text
 // field, "确定" and "取消". Confirming a text hides the panel and shows the
 // placing hint; the next tap anywhere places the comment there (the owner
-// hears the point and the text) and the input goes. While the text is
+// hears the point and the text) and the input goes. From the press on, the
+// new comment's box shows under the finger, as the editor will place it,
+// and follows it until the release. While the text is
 // edited in landscape the panel moves up 200 points, above the keyboard.
 class VEXOTuCaoInputView : public QWidget {
     Q_OBJECT
@@ -34,6 +37,8 @@ public:
     platform::ImageButton* cancelButton() const { return m_cancel; }
     QWidget* panel() const { return m_panel; }
     platform::ImageView* placingHint() const { return m_hint; }
+    // The new comment's box while the finger places it (hidden before).
+    TucaoView* placingBox() const { return m_box; }
     bool isLocation() const { return m_isLocation; }
 
     void configTucaoInput();
@@ -42,6 +47,8 @@ public:
     QRect panelFrame(bool raised) const;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -50,6 +57,9 @@ protected:
 private:
     void viewWithanimationWithDuration(double seconds, const QRect& frame);
     void removeSelf();
+    // The box at the finger's point, sized as the editor sizes it there.
+    void showBoxAt(const QPoint& point);
+    QPoint insideOf(const QPoint& point) const;
     bool isLandscape() const { return width() != 768; }
 
     QWidget* m_panel = nullptr;
@@ -57,6 +67,7 @@ private:
     platform::ImageButton* m_confirm = nullptr;
     platform::ImageButton* m_cancel = nullptr;
     platform::ImageView* m_hint = nullptr;
+    TucaoView* m_box = nullptr;
     bool m_isLocation = false;
     bool m_removed = false;
 };

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,6 +20,8 @@ namespace {
 constexpr qreal kEndRadius = 220;
 constexpr qreal kNearRadius = 200;
 constexpr qreal kFarRadius = 240;
+// The items' pictures are 50 points square.
+constexpr qreal kItemSize = 50;
 
 struct ItemPictures {
     const char* image;
@@ -234,6 +237,24 @@ QPointF VEXOTucaoEditMenuView::itemPoint(int index, int count, qreal radius, con
         centre, rotation);
 }
 
+QList<QRectF> VEXOTucaoEditMenuView::itemRestFrames(qreal rotation, const QPoint& topLeft)
+{
+    QPointF centre;
+    const QRect container = containerFrame(rotation, topLeft, &centre);
+    QList<QRectF> frames;
+    for (int i = 0; i < kItemCount; ++i) {
+        const QPointF at = QPointF(container.topLeft()) + itemPoint(i, kItemCount, kEndRadius, centre, rotation);
+        frames.append(QRectF(at.x() - kItemSize / 2.0, at.y() - kItemSize / 2.0, kItemSize, kItemSize));
+    }
+    return frames;
+}
+
+bool VEXOTucaoEditMenuView::isClearOfFan(const QRectF& bubble, qreal rotation)
+{
+    const QList<QRectF> items = itemRestFrames(rotation, bubble.topLeft().toPoint());
+    return std::none_of(items.begin(), items.end(), [&](const QRectF& item) { return item.intersects(bubble); });
+}
+
 void VEXOTucaoEditMenuView::initMenuArray()
 {
     for (int i = 0; i < kItemCount; ++i) {
@@ -412,6 +433,11 @@ void VEXOTucaoEditMenuView::resizeBy(const QPointF& delta)
     }
     const QRectF resized(frame.x(), frame.y(), width, height);
     if (!inside(QRectF(rect()), resized) || width <= 0 || height <= 0)
+        return;
+    // The text stays beside the buttons, the resize handle among them: a
+    // step that would run it under one is refused (a comment already under
+    // one, too large for the fan, may still be reshaped).
+    if (!isClearOfFan(resized, m_rotateAngle) && isClearOfFan(frame, m_rotateAngle))
         return;
     applyBubbleFrame(resized);
 }

@@ -81,7 +81,8 @@ public:
 // the free side of the screen. A long press on move drags the fan with the
 // bubble; on resize it reshapes the bubble between one line and one narrow
 // column of text. Steps that would put any part of the bubble or the fan
-// off the screen are refused. The bubble's screen rectangle is kept here;
+// off the screen are refused, and so are resizes that would run the text
+// under the fan's buttons. The bubble's screen rectangle is kept here;
 // the editor converts it to the page image when it sends.
 class VEXOTucaoEditMenuView : public QWidget, public TucaoMenuItemDelegate {
     Q_OBJECT
@@ -106,6 +107,12 @@ public:
     static QRect containerFrame(qreal rotation, const QPoint& topLeft, QPointF* fanCentre = nullptr);
     // Where item `index` of `count` comes to rest, `radius` from the centre.
     static QPointF itemPoint(int index, int count, qreal radius, const QPointF& centre, qreal rotation);
+    // The screen frames of the five items at rest, for a fan turned by
+    // `rotation` beside a bubble whose top left is `topLeft`.
+    static QList<QRectF> itemRestFrames(qreal rotation, const QPoint& topLeft);
+    // Whether a bubble at `bubble` leaves the text clear of the items of its
+    // fan (the fan stands at the bubble's top left).
+    static bool isClearOfFan(const QRectF& bubble, qreal rotation);
 
     void setDelegate(VEXOTucaoEditMenuViewDelegate* delegate) { m_delegate = delegate; }
     TucaoView* tucaoView() const { return m_tucaoView; }

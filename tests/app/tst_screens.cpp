@@ -185,6 +185,19 @@ class TestScreens : public QObject {
     platform::TabletWindow* window() const { return m_delegate->window(); }
     VEXORootViewController* root() const { return m_delegate->rootViewController(); }
 
+    // Turns the device away from `portrait` while `overlay` lies over the
+    // reader, looks (`name`) once it covers the turned screen, and turns
+    // back.
+    void lookTurned(QWidget* reader, QWidget* overlay, bool portrait, const QString& name)
+    {
+        turnTo(!portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
+        QCOMPARE(overlay->geometry(), reader->rect());
+        look(name);
+        turnTo(portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
+    }
+
     // Looks at the window as it is now; `name` names the PNG.
     void look(const QString& name)
     {
@@ -1320,6 +1333,7 @@ private slots:
         QPointer<VEXOHelpView> help = qobject_cast<VEXOHelpView*>(platform::viewWithTag(reader, VEXOHelpView::kTag));
         QVERIFY(help && help->isVisible());
         look(name + QStringLiteral("-help"));
+        lookTurned(reader, help, portrait, name + QStringLiteral("-help-turned"));
         click(help->displayMenuButton());
         QTRY_VERIFY(!help);
 
@@ -1331,6 +1345,7 @@ private slots:
         VEXOAdjustLuminanceView* panel = reader->findChild<VEXOAdjustLuminanceView*>();
         QVERIFY(panel);
         checkIconsStandOut(iconsIn(panel->panel()), name + QStringLiteral("-brightness"));
+        lookTurned(reader, mask, portrait, name + QStringLiteral("-brightness-turned"));
         (void)person::tapAt(mask, QPoint(20, 20));
         QTRY_VERIFY(!mask);
 
@@ -1530,7 +1545,11 @@ private slots:
         platform::setAnimationTimeScale(0);
         QVERIFY(input->placingHint()->isVisible());
         look(name + QStringLiteral("-placing"));
-        (void)person::tapAt(input, QPoint(200, 400));
+        // The finger down: the comment's box shows under it.
+        QVERIFY(person::press(input, QPoint(200, 400)));
+        QVERIFY(input->placingBox() && input->placingBox()->isVisible());
+        look(name + QStringLiteral("-placing-box"));
+        person::release(input, QPoint(200, 400));
         QTRY_VERIFY(!input);
         VEXOTuCaoEditManager* editor = editing->tucaoEditManager();
         QVERIFY(editor && editor->tucaoEditMenuView());
@@ -1541,6 +1560,20 @@ private slots:
             VEXOTucaoMenuItem* item = editor->tucaoEditMenuView()->item(i);
             QVERIFY(reader->rect().contains(QRect(item->mapTo(reader, QPoint(0, 0)), item->size())));
         }
+        // Turned while it is open, the edit opens again on the turned screen.
+        QPointer<VEXOTuCaoEditManager> before = editor;
+        turnTo(!portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
+        QTRY_VERIFY(!before && editing->tucaoEditManager() && editing->tucaoEditManager()->tucaoEditMenuView());
+        editor = editing->tucaoEditManager();
+        QTRY_VERIFY(!editor->tucaoEditMenuView()->isFanAnimating());
+        look(name + QStringLiteral("-fan-turned"));
+        before = editor;
+        turnTo(portrait);
+        QTRY_COMPARE(reader->size(), window()->size());
+        QTRY_VERIFY(!before && editing->tucaoEditManager() && editing->tucaoEditManager()->tucaoEditMenuView());
+        editor = editing->tucaoEditManager();
+        QTRY_VERIFY(!editor->tucaoEditMenuView()->isFanAnimating());
         click(editor->tucaoEditMenuView()->item(2));
         QTRY_VERIFY(!editing->tucaoEditManager());
 

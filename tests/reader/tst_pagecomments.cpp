@@ -7,8 +7,10 @@
 // that refusals and failed transfers leave nothing lost or shown wrongly.
 
 #include "ReaderFixture.h"
+#include "common/VEXOCountText.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
+#include "platform/Label.h"
 #include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -491,6 +494,204 @@ private slots:
             QCOMPARE(deletes.size(), outcome == QLatin1String("refused") ? 2 : 1);
         QCOMPARE(deletes.last().query.value(QStringLiteral("tucao_id")), id);
         QCOMPARE(deletes.last().query.value(QStringLiteral("comic_id")), m_comicId);
+    }
+
+    // The count on the comment menu's button follows the page's comments:
+    // one less once an own one is deleted, one more once a new one is
+    // published, as the site counts them when the chapter opens again.
+    void commentCountFollows()
+    {
+        const QString id = addOnSite({ 40, 80, 90, 30 });
+        open();
+        platform::Label* count = m_fx.screen()->comicViewManager()->tucaoMenuView()->tucaoNumLabel();
+        QVERIFY(m_fx.screen()->pageInfoDTO());
+        const int before = m_fx.screen()->pageInfoDTO()->tucaoTotal();
+        QVERIFY(before >= 1);
+        QCOMPARE(count->text(), VEXOCountText::pageCommentCount(before));
+
+        VEXOTucaoEditMenuView* edit = m_fx.editBubble(m_fx.bubbleOf(id));
+        QVERIFY(edit);
+        QVERIFY(tapItem(edit, 1));
+        QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽删除成功!"));
+        QTRY_VERIFY(!editing()->tucaoEditManager());
+        QCOMPARE(count->text(), VEXOCountText::pageCommentCount(before - 1));
+        // The notice has gone from over the page.
+        QTRY_VERIFY(person::whyNotReachable(m_fx.shownPage()).isEmpty());
+
+        VEXOTucaoEditMenuView* menu = placeNewComment(QStringLiteral("又一条"), QPoint(300, 600));
+        QVERIFY(menu);
+        QVERIFY(tapItem(menu, 0));
+        QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽发布成功!"));
+        QTRY_VERIFY(!editing()->tucaoEditManager());
+        QCOMPARE(count->text(), VEXOCountText::pageCommentCount(before));
+        // A turn within the window keeps it.
+        person::key(m_fx.screen(), Qt::Key_Right);
+        QTRY_COMPARE(m_fx.screen()->currentPageIndex(), 1);
+        person::key(m_fx.screen(), Qt::Key_Left);
+        QTRY_COMPARE(m_fx.screen()->currentPageIndex(), 0);
+        QCOMPARE(count->text(), VEXOCountText::pageCommentCount(before));
+
+        m_fx.closeReader();
+        open();
+        QCOMPARE(m_fx.screen()->pageInfoDTO()->tucaoTotal(), before);
+    }
+
+    // Placing a new comment: from the press on, its box shows under the
+    // finger in place of the hint and follows it; on the release the editor
+    // opens with the box exactly where it was last seen.
+    void newCommentBoxFollowsTheFinger()
+    {
+        open();
+        QVERIFY(m_fx.tapWriteButton());
+        QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+        QVERIFY(input);
+        PERSON_TAP(input->textField());
+        person::type(input, QStringLiteral("放这里"));
+        PERSON_TAP(input->confirmButton());
+        QVERIFY(input->isLocation() && input->placingHint()->isVisible());
+        QVERIFY(!input->placingBox() || !input->placingBox()->isVisible());
+
+        const QPoint from = input->placingHint()->geometry().center();
+        QVERIFY(person::press(input, from));
+        QVERIFY(input->placingBox() && input->placingBox()->isVisible());
+        QVERIFY(!input->placingHint()->isVisible());
+        QCOMPARE(input->placingBox()->geometry().topLeft(), from);
+        const QPoint to(120, 260);
+        for (int step = 1; step <= 8; ++step)
+            person::moveTo(input, from + (to - from) * step / 8);
+        QCOMPARE(input->placingBox()->geometry().topLeft(), to);
+        // The input covers the screen: its points are the screen's.
+        QCOMPARE(input->geometry(), m_fx.screen()->rect());
+        const QRect seen = input->placingBox()->geometry();
+        person::release(input, to);
+        QTRY_VERIFY(!input);
+        VEXOTucaoEditMenuView* menu = m_fx.openEditFan();
+        QVERIFY(menu);
+        QCOMPARE(menu->screenRect().toRect(), seen);
+    }
+
+    // A new comment's text stays beside its edit fan wherever it is placed:
+    // no button (the resize handle among them) lies on it once the fan
+    // opens, nor after the resize handle is dragged as far as it goes.
+    void newCommentBesideItsFan_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<QPoint>("at");
+        const QList<QPoint> landscape { { 100, 600 }, { 100, 100 }, { 600, 100 }, { 600, 600 }, { 512, 384 } };
+        const QList<QPoint> portrait { { 100, 800 }, { 100, 100 }, { 560, 100 }, { 560, 800 }, { 384, 512 } };
+        for (const QPoint& p : landscape)
+            QTest::addRow("landscape at %d,%d", p.x(), p.y()) << false << p;
+        for (const QPoint& p : portrait)
+            QTest::addRow("portrait at %d,%d", p.x(), p.y()) << true << p;
+    }
+    void newCommentBesideItsFan()
+    {
+        QFETCH(bool, portrait);
+        QFETCH(QPoint, at);
+        m_fx.turn(portrait);
+        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
+        open();
+        QCOMPARE(m_fx.screen()->size(), portrait ? QSize(768, 1024) : QSize(1024, 768));
+        const QString text = QStringLiteral("这一页的分镜真是太精彩了，主角回头的那一下让人起鸡皮疙瘩");
+        VEXOTucaoEditMenuView* menu = placeNewComment(text, at);
+        QVERIFY(menu);
+        TucaoView* bubble = menu->tucaoView();
+        QCOMPARE(bubble->geometry().topLeft(), at);
+        QVERIFY(menu->rect().contains(bubble->geometry()));
+        const auto besideFan = [&]() -> QString {
+            for (int i = 0; i < VEXOTucaoEditMenuView::kItemCount; ++i) {
+                const QRect item = menu->item(i)->geometry();
+                if (item.intersects(bubble->geometry()))
+                    return QStringLiteral("item %1 at %2,%3 lies on the text at %4,%5 %6x%7")
+                        .arg(i).arg(item.x()).arg(item.y()).arg(bubble->x()).arg(bubble->y())
+                        .arg(bubble->width()).arg(bubble->height());
+            }
+            return QString();
+        };
+        QString why = besideFan();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+
+        // The resize handle held and dragged right as far as a finger goes,
+        // then down: the text never runs under a button.
+        VEXOTucaoMenuItem* handle = menu->item(4);
+        QVERIFY(person::whyNotReachable(handle).isEmpty());
+        const QPoint grip = handle->rect().center();
+        QVERIFY(person::press(handle, grip));
+        QTest::qWait(300);
+        for (int step = 1; step <= 10; ++step) {
+            person::moveTo(handle, grip + QPoint(step * 15, 0));
+            why = besideFan();
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        person::release(handle, grip + QPoint(150, 0));
+        QVERIFY(menu->rect().contains(bubble->geometry()));
+    }
+
+    // An edit open while the device turns opens again on the turned screen,
+    // at the same place of the page: a new comment is then published where
+    // it was placed; an own comment left as it was and cancelled keeps its
+    // exact rectangle on the page. A comment whose place the turned screen
+    // shows below its edge is scrolled into sight.
+    void editFollowsATurn_data()
+    {
+        QTest::addColumn<bool>("published");
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<VEXOImageRect>("own");
+        const VEXOImageRect high { 40, 80, 90, 30 };
+        QTest::newRow("new comment, landscape to portrait") << false << false << high;
+        QTest::newRow("new comment, portrait to landscape") << false << true << high;
+        QTest::newRow("own comment, landscape to portrait") << true << false << high;
+        QTest::newRow("own comment, portrait to landscape") << true << true << high;
+        QTest::newRow("own comment low on the page, portrait to landscape")
+            << true << true << VEXOImageRect { 100, 1000, 150, 40 };
+    }
+    void editFollowsATurn()
+    {
+        QFETCH(bool, published);
+        QFETCH(bool, portrait);
+        QFETCH(VEXOImageRect, own);
+        m_fx.turn(portrait);
+        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
+        const QString id = published ? addOnSite(own) : QString();
+        open();
+        QPointer<VEXOTucaoEditMenuView> menu = published ? m_fx.editBubble(m_fx.bubbleOf(id))
+                                                         : placeNewComment(QStringLiteral("转过来也在"), QPoint(150, 200));
+        QVERIFY(menu);
+        const std::optional<VEXOImageRect> before
+            = VEXOTucaoGeometry::toImage(menu->screenRect(), m_fx.shownPage()->pageGeometry(m_fx.screen()));
+        QVERIFY(before);
+
+        m_fx.turn(!portrait);
+        QTRY_COMPARE(m_fx.screen()->size(), portrait ? QSize(1024, 768) : QSize(768, 1024));
+        QTRY_VERIFY(!menu);
+        QTRY_VERIFY(editing()->tucaoEditManager());
+        VEXOTucaoEditMenuView* turned = m_fx.openEditFan();
+        QVERIFY(turned);
+        QCOMPARE(editing()->tucaoEditManager()->geometry(), m_fx.screen()->rect());
+        QCOMPARE(editing()->tucaoEditManager()->isPublished(), published);
+        QVERIFY(m_fx.screen()->rect().contains(turned->tucaoView()->geometry()));
+        const std::optional<VEXOImageRect> after
+            = VEXOTucaoGeometry::toImage(turned->screenRect(), m_fx.shownPage()->pageGeometry(m_fx.screen()));
+        QVERIFY(after);
+        // The same place of the page, up to the screen's whole points.
+        QVERIFY2(qAbs(after->x - before->x) <= 3 && qAbs(after->y - before->y) <= 3,
+            qPrintable(QStringLiteral("%1,%2 became %3,%4").arg(before->x).arg(before->y).arg(after->x).arg(after->y)));
+
+        if (published) {
+            QVERIFY(tapItem(turned, 2));
+            QTRY_VERIFY(!editing()->tucaoEditManager());
+            TucaoView* back = m_fx.bubbleOf(id);
+            QVERIFY(back && back->isVisible());
+            QCOMPARE(back->imageRect(), own);
+            QVERIFY(m_fx.requests(QStringLiteral("ios/pad/edit_tucao.php")).isEmpty());
+        } else {
+            QVERIFY(tapItem(turned, 0));
+            QTRY_COMPARE(noticeOn(m_fx.screen()), QStringLiteral("吐槽发布成功!"));
+            const QList<devsite::RequestRecord> adds = m_fx.requests(QStringLiteral("ios/pad/add_tucao.php"));
+            QCOMPARE(adds.size(), 1);
+            QVERIFY(qAbs(adds.first().form.value(QStringLiteral("x")).toInt() - before->x) <= 3);
+            QVERIFY(qAbs(adds.first().form.value(QStringLiteral("y")).toInt() - before->y) <= 3);
+        }
     }
 
     // A bubble of another reader, or of this reader after signing out,

@@ -207,6 +207,44 @@ private slots:
         QCOMPARE(screen.quickTurns, QList<int> { page });
     }
 
+    // While the thumb is dragged the page text tells the page a release
+    // would open (the last page with the thumb at the end); the pages turn
+    // only on the release.
+    void sliderTextFollowsTheThumb_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void sliderTextFollowsTheThumb()
+    {
+        QFETCH(bool, portrait);
+        QVERIFY(openReader(portrait));
+        QVERIFY(m_fx.showMenu());
+        VEXOMenuView* bars = m_fx.screen()->menuView();
+        QSlider* slider = bars->turnPageSlider();
+        const int count = int(m_fx.screen()->readComicManager()->pageList().size());
+        QVERIFY(count > 2);
+        const QString first = QStringLiteral("1/%1").arg(count);
+        QCOMPARE(bars->pagePercent()->text(), first);
+        // The thumb (22 points wide) stands at the slider's left end.
+        const int y = slider->height() / 2;
+        QVERIFY(person::press(slider, QPoint(11, y)));
+        for (int x = 11; x <= slider->width() / 2; x += 20)
+            person::moveTo(slider, QPoint(x, y));
+        person::moveTo(slider, QPoint(slider->width() / 2, y));
+        const int middle = VEXOMenuView::pageForSliderValue(bars->sliderValue());
+        QVERIFY2(middle > 0 && middle < count - 1, qPrintable(QString::number(middle)));
+        QCOMPARE(bars->pagePercent()->text(), QStringLiteral("%1/%2").arg(middle + 1).arg(count));
+        for (int x = slider->width() / 2; x < slider->width() + 40; x += 20)
+            person::moveTo(slider, QPoint(x, y));
+        QCOMPARE(bars->pagePercent()->text(), QStringLiteral("%1/%1").arg(count));
+        QCOMPARE(m_fx.screen()->currentPageIndex(), 0);
+        person::release(slider, QPoint(slider->width() + 40, y));
+        QTRY_COMPARE(m_fx.screen()->currentPageIndex(), count - 1);
+        QCOMPARE(bars->pagePercent()->text(), QStringLiteral("%1/%1").arg(count));
+    }
+
     // The veil's alpha runs from 0 (slider right) to 1/1.2 (slider left);
     // the panel opens at 1 - L, so after 0.4 (alpha 0.5) it opens at 0.5.
     void brightnessPanelValues()

@@ -18,6 +18,7 @@
 #include "common/VEXOUserTopUser.h"
 #include "platform/AlertView.h"
 #include "platform/ImageButton.h"
+#include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
@@ -50,6 +51,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSlider>
 #include <QTest>
 
 #include <memory>
@@ -489,6 +491,94 @@ private slots:
         QVERIFY(page->contentOffset().y() > offset.y());
         person::key(m_fx.screen(), Qt::Key_Right);
         QCOMPARE(settledPage(), 1);
+    }
+
+    // A turn of the device while the help, the brightness panel or the
+    // comment input is open lays it out for the new orientation: it covers
+    // the whole turned screen (a person's tap on its lower band or right
+    // edge meets it, not the pages or the comment menu under it) and its
+    // parts stand where the orientation puts them, reachable.
+    void overlaysFollowATurn_data()
+    {
+        QTest::addColumn<QString>("overlay");
+        QTest::addColumn<bool>("portrait");
+        for (const char* overlay : { "help", "brightness", "input" }) {
+            QTest::addRow("%s, landscape to portrait", overlay) << QString::fromLatin1(overlay) << false;
+            QTest::addRow("%s, portrait to landscape", overlay) << QString::fromLatin1(overlay) << true;
+        }
+    }
+    void overlaysFollowATurn()
+    {
+        QFETCH(QString, overlay);
+        QFETCH(bool, portrait);
+        m_fx.turn(portrait);
+        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
+        const devsite::ComicRef free = *m_fx.site().comic(m_fx.site().comicIdsOfKind(0).first());
+        const QSize turned = portrait ? QSize(1024, 768) : QSize(768, 1024);
+        // The farthest corner the turned screen has and the first did not:
+        // the comment menu's holder lies there after the turn.
+        const QPoint corner(turned.width() - 20, turned.height() - 20);
+
+        if (overlay == QLatin1String("input")) {
+            QPointer<VEXOTuCaoInputView> input = typeNewComment(free, QStringLiteral("转过来"));
+            QVERIFY(input);
+            m_fx.turn(!portrait);
+            QTRY_COMPARE(m_fx.screen()->size(), turned);
+            QCOMPARE(input->geometry(), m_fx.screen()->rect());
+            QCOMPARE(input->panel()->x(), (turned.width() - VEXOTuCaoInputView::kPanelWidth) / 2);
+            QVERIFY(person::whyNotReachable(input, corner).isEmpty());
+            PERSON_TAP(input->confirmButton());
+            QVERIFY(input->isLocation() && input->placingHint()->isVisible());
+            QCOMPARE(input->placingHint()->geometry().center(), m_fx.screen()->rect().center());
+            PERSON_TAP_AT(input.data(), corner - QPoint(300, 100));
+            QTRY_VERIFY(!input);
+            QVERIFY(editing()->tucaoEditManager());
+            QCOMPARE(editing()->tucaoEditManager()->geometry(), m_fx.screen()->rect());
+            return;
+        }
+
+        QVERIFY(open(free.comicId, free.chapters[0].chapterId));
+        QVERIFY(m_fx.showMenu());
+        VEXOMenuView* bars = m_fx.screen()->menuView();
+        if (overlay == QLatin1String("help")) {
+            PERSON_TAP(bars->helpButton());
+            QPointer<QWidget> help = platform::viewWithTag(m_fx.screen(), VEXOHelpView::kTag);
+            QVERIFY(help && help->isVisible());
+            m_fx.turn(!portrait);
+            QTRY_COMPARE(m_fx.screen()->size(), turned);
+            QCOMPARE(help->geometry(), m_fx.screen()->rect());
+            QVERIFY(person::whyNotReachable(help, corner).isEmpty());
+            // Every picture stands where the turned screen has it: the
+            // comment hint's arrow at the lower right corner, where the
+            // comment menu's holder lies.
+            const QList<QRect> frames = portrait
+                ? QList<QRect> { { 316, 50, 391, 131 }, { 50, 231, 230, 155 }, { 793, 231, 230, 155 },
+                      { 350, 231, 373, 155 }, { 800, 561, 280, 187 } }
+                : QList<QRect> { { 188, 100, 391, 131 }, { 50, 331, 230, 155 }, { 488, 331, 230, 155 },
+                      { 197, 536, 373, 155 }, { 488, 837, 280, 187 } };
+            for (int tag = 2500; tag <= 2504; ++tag) {
+                QWidget* part = platform::viewWithTag(help, tag);
+                QVERIFY(part && part->isVisible());
+                QCOMPARE(part->geometry(), frames.at(tag - 2500));
+            }
+            PERSON_TAP(platform::viewWithTag(help, 2503));
+            QTRY_VERIFY(!help);
+        } else {
+            PERSON_TAP(bars->luminanceButton());
+            QPointer<VEXOAdjustLuminanceView> brightness = m_fx.screen()->findChild<VEXOAdjustLuminanceView*>();
+            QVERIFY(brightness);
+            m_fx.turn(!portrait);
+            QTRY_COMPARE(m_fx.screen()->size(), turned);
+            QCOMPARE(brightness->maskButton()->geometry(), m_fx.screen()->rect());
+            QCOMPARE(brightness->panel()->geometry(),
+                portrait ? QRect(256, 634, 351, 69) : QRect(128, 895, 351, 69));
+            QVERIFY(person::whyNotReachable(brightness->slider()).isEmpty());
+            PERSON_TAP_AT(brightness->maskButton(), corner);
+            QTRY_VERIFY(!brightness);
+        }
+        // Nothing of the overlay is left over the pages.
+        QVERIFY(m_fx.tapPage());
+        QTRY_VERIFY(!m_fx.screen()->isMenuHidden());
     }
 
     // While the comment input is open its field keeps the keys: the arrows
