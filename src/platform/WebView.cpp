@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -54,6 +56,9 @@ WebViewDelegate::NavigationType delegateNavigation(WebViewEngineHost::Navigation
     return WebViewDelegate::NavigationType(int(type));
 }
 
+// How long a view that is not drawn waits before it makes its engine.
+constexpr int kUndrawnEngineDelayMs = 250;
+
 int portOf(const QUrl& url)
 {
     return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
@@ -66,17 +71,55 @@ WebView::WebView(QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (const CreateWebViewEngine create = engineFactory()) {
-        m_engine.reset(create(this, this));
-        m_engine->setJavaScriptEnabled(m_javaScriptEnabled);
-        layout->addWidget(m_engine->widget());
-    }
-    // A page that fails to load leaves the view blank for the screen's own
-    // message: the engine's error pages speak English and name addresses.
+    // Until its page shows, and when a page fails to load, the view is
+    // blank for the screen's spinner or message: the engine's error pages
+    // speak English and name addresses.
     setAutoFillBackground(true);
     QPalette blank = palette();
     blank.setColor(QPalette::Window, Qt::white);
     setPalette(blank);
+    // A view that is never drawn still gets its engine.
+    QTimer::singleShot(kUndrawnEngineDelayMs, this, &WebView::makeEngine);
+}
+
+void WebView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    scheduleEngine();
+}
+
+void WebView::scheduleEngine()
+{
+    if (m_engineMade || m_engineScheduled)
+        return;
+    m_engineScheduled = true;
+    // After this frame has reached the screen: the engine holds the main
+    // thread while it starts.
+    QTimer::singleShot(0, this, &WebView::makeEngine);
+}
+
+void WebView::makeEngine()
+{
+    if (m_engineMade)
+        return;
+    m_engineMade = true;
+    if (const CreateWebViewEngine create = engineFactory()) {
+        m_engine.reset(create(this, this));
+        m_engine->setJavaScriptEnabled(m_javaScriptEnabled);
+        layout()->addWidget(m_engine->widget());
+        // Under what the screen laid over the view (its spinner).
+        m_engine->widget()->lower();
+    }
+    const QUrl pending = std::exchange(m_pendingUrl, QUrl());
+    if (pending.isEmpty())
+        return;
+    if (!m_engine) {
+        m_loading = false;
+        m_startTold = false;
+        failSoon(QStringLiteral("no web engine"));
+        return;
+    }
+    m_engine->load(pending);
 }
 
 WebView::~WebView()
@@ -129,6 +172,10 @@ void WebView::engineLoadStarted()
     m_loading = true;
     if (m_engine)
         m_engine->widget()->show();
+    // The start of a page asked for before the engine was made has been
+    // told already.
+    if (std::exchange(m_startTold, false))
+        return;
     if (WebViewDelegate* d = m_delegate.get())
         d->webViewDidStartLoad(this);
     emit loadStarted();
@@ -137,6 +184,7 @@ void WebView::engineLoadStarted()
 void WebView::engineLoadFinished()
 {
     m_loading = false;
+    m_startTold = false;
     if (WebViewDelegate* d = m_delegate.get())
         d->webViewDidFinishLoad(this);
     emit loadFinished(true);
@@ -148,6 +196,7 @@ void WebView::engineLoadFailed(const QString& error)
     if (m_engine)
         m_engine->widget()->hide();
     m_loading = false;
+    m_startTold = false;
     if (WebViewDelegate* d = m_delegate.get())
         d->didFailLoadWithError(this, error);
     emit loadFinished(false);
@@ -168,18 +217,37 @@ void WebView::loadRequest(const QUrl& url)
         failSoon(QStringLiteral("unsupported address"));
         return;
     }
-    if (!m_engine) {
+    if (m_engineMade && !m_engine) {
         failSoon(QStringLiteral("no web engine"));
         return;
     }
     m_site = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    m_engine->load(url);
+    if (m_engine) {
+        m_engine->load(url);
+        return;
+    }
+    // Loading from now on: the screen shows its spinner in its first frame.
+    m_pendingUrl = url;
+    if (m_loading)
+        return;
+    m_loading = true;
+    m_startTold = true;
+    if (WebViewDelegate* d = m_delegate.get())
+        d->webViewDidStartLoad(this);
+    emit loadStarted();
 }
 
 void WebView::stopLoading()
 {
-    if (m_engine)
+    if (m_engine) {
         m_engine->stop();
+        return;
+    }
+    if (m_pendingUrl.isEmpty())
+        return;
+    // As the engine reports a stopped load: finished.
+    m_pendingUrl = QUrl();
+    engineLoadFinished();
 }
 
 QUrl WebView::url() const
@@ -194,6 +262,7 @@ QString WebView::title() const
 
 void WebView::evaluateJavaScript(const QString& script, std::function<void(const QVariant&)> done)
 {
+    makeEngine();
     if (!m_engine)
         return;
     QPointer<WebView> self = this;
