@@ -1,5 +1,6 @@
 #include "platform/WebView.h"
 
+#include "platform/Animation.h"
 #include "platform/OwnModule.h"
 
 #include <QMutex>
@@ -57,7 +58,11 @@ WebViewDelegate::NavigationType delegateNavigation(WebViewEngineHost::Navigation
 }
 
 // How long a view that is not drawn waits before it makes its engine.
-constexpr int kUndrawnEngineDelayMs = 250;
+constexpr int kUndrawnEngineDelayMs = 500;
+// How long a drawn view waits before it makes its engine: what the screen
+// laid over it (its spinner fades in) is whole on screen by then, and stays
+// so while the engine holds the main thread.
+constexpr double kSettleSeconds = 0.3;
 
 int portOf(const QUrl& url)
 {
@@ -79,7 +84,10 @@ WebView::WebView(QWidget* parent)
     blank.setColor(QPalette::Window, Qt::white);
     setPalette(blank);
     // A view that is never drawn still gets its engine.
-    QTimer::singleShot(kUndrawnEngineDelayMs, this, &WebView::makeEngine);
+    QTimer::singleShot(kUndrawnEngineDelayMs, this, [this] {
+        if (!m_engineScheduled)
+            makeEngine();
+    });
 }
 
 void WebView::paintEvent(QPaintEvent* event)
@@ -95,7 +103,7 @@ void WebView::scheduleEngine()
     m_engineScheduled = true;
     // After this frame has reached the screen: the engine holds the main
     // thread while it starts.
-    QTimer::singleShot(0, this, &WebView::makeEngine);
+    QTimer::singleShot(scaledMilliseconds(kSettleSeconds), this, &WebView::makeEngine);
 }
 
 void WebView::makeEngine()
@@ -104,7 +112,11 @@ void WebView::makeEngine()
         return;
     m_engineMade = true;
     if (const CreateWebViewEngine create = engineFactory()) {
-        m_engine.reset(create(this, this));
+        // Made apart from the window, which shows the screen as it was
+        // while the engine starts; put in only then. (Putting it in makes
+        // the window draw through GL from then on, and the window is blank
+        // until its first such frame.)
+        m_engine.reset(create(this, nullptr));
         m_engine->setJavaScriptEnabled(m_javaScriptEnabled);
         layout()->addWidget(m_engine->widget());
         // Under what the screen laid over the view (its spinner).
