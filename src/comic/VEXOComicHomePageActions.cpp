@@ -292,36 +292,38 @@ void VEXOComicHomePageView::suspendDownloadChapter(const VEXODownloadChapterDTO&
     refreshChapterRows();
 }
 
-QList<VEXODownloadChapterDTO> VEXOComicHomePageView::rowsForDownloadAll() const
+void VEXOComicHomePageView::splitRowsForDownloadAll(
+    QList<VEXODownloadChapterDTO>* queued, QList<VEXODownloadChapterDTO>* leftOut) const
 {
-    QList<VEXODownloadChapterDTO> rows;
     if (!m_comicInfoDTO)
-        return rows;
+        return;
     const int kind = rowComicKind();
     const VEXOChapterAccessViewer viewer = VEXOChapterAccessViewer::current();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const VEXODownloadChapterDTO& row : m_chapterListDTOArray) {
-        const bool stored = VEXOComicChapterRows::storedRow(m_chapterListArray, row.chapterId()) != nullptr;
-        if (stored ? row.downloadStatus() == VEXODownloadChapterStatusPaused
-                   : VEXOChapterAccessRule::downloadAllIncludes(kind, VEXOChapterAccessChapter::of(row), viewer, now))
-            rows.append(row);
+        QList<VEXODownloadChapterDTO>* into = nullptr;
+        if (VEXOComicChapterRows::storedRow(m_chapterListArray, row.chapterId()))
+            into = row.downloadStatus() == VEXODownloadChapterStatusPaused ? queued : nullptr;
+        else
+            into = VEXOChapterAccessRule::downloadAllIncludes(kind, VEXOChapterAccessChapter::of(row), viewer, now)
+                ? queued
+                : leftOut;
+        if (into)
+            into->append(row);
     }
+}
+
+QList<VEXODownloadChapterDTO> VEXOComicHomePageView::rowsForDownloadAll() const
+{
+    QList<VEXODownloadChapterDTO> rows;
+    splitRowsForDownloadAll(&rows, nullptr);
     return rows;
 }
 
 QList<VEXODownloadChapterDTO> VEXOComicHomePageView::rowsLeftOutOfDownloadAll() const
 {
     QList<VEXODownloadChapterDTO> rows;
-    if (!m_comicInfoDTO)
-        return rows;
-    const int kind = rowComicKind();
-    const VEXOChapterAccessViewer viewer = VEXOChapterAccessViewer::current();
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    for (const VEXODownloadChapterDTO& row : m_chapterListDTOArray) {
-        if (!VEXOComicChapterRows::storedRow(m_chapterListArray, row.chapterId())
-            && !VEXOChapterAccessRule::downloadAllIncludes(kind, VEXOChapterAccessChapter::of(row), viewer, now))
-            rows.append(row);
-    }
+    splitRowsForDownloadAll(nullptr, &rows);
     return rows;
 }
 

@@ -102,6 +102,10 @@ public:
     void showWaitView();
     void hiddenWaitView();
     void showErrorView();
+    // The rows the download of all chapters queues and those it leaves
+    // out (either list may be null).
+    void splitRowsForDownloadAll(
+        QList<VEXODownloadChapterDTO>* queued, QList<VEXODownloadChapterDTO>* leftOut) const;
     // After a failed transfer: the failure view, and once a fresh probe
     // finds no network, the reason and where the downloaded chapters of
     // this comic are read.
