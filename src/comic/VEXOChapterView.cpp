@@ -166,11 +166,21 @@ void VEXOChapterView::downLoadAllBook()
             VEXOUtility::requestAtlerMessage(spaceShortage(kilobytes, freeBytes), QStringLiteral("温馨提醒"), nullptr);
             return;
         }
-        VEXOUtility::requestAlertMessage(sizeQuestion(kilobytes), QString(), 0,
-            QStringLiteral("确定"), QStringLiteral("取消"), this);
+        // The chapters it leaves out are named before the reader agrees:
+        // they stay undownloaded while the button goes grey.
+        QString question = sizeQuestion(kilobytes);
+        if (const QString leftOut = m_page->downloadAllLeftOutText(); !leftOut.isEmpty())
+            question += QStringLiteral("\n（另有%1，不在这次下载之内）").arg(leftOut);
+        VEXOUtility::requestAlertMessage(question, QString(), 0, QStringLiteral("确定"), QStringLiteral("取消"), this);
         return;
     }
-    m_page->allComicSuspendDownload();
+    if (m_page->allComicSuspendDownload())
+        return;
+    // Nothing to pause and nothing more to start: the reader hears why the
+    // chapters still missing do not come.
+    if (const QString leftOut = m_page->downloadAllLeftOutText(); !leftOut.isEmpty())
+        VEXOUtility::requestAtlerMessage(
+            QStringLiteral("没有可以全部下载的章节了：%1。").arg(leftOut), QStringLiteral("温馨提醒"), nullptr);
 }
 
 void VEXOChapterView::alertView(platform::AlertView* alertView, int buttonIndex)

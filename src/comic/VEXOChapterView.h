@@ -44,8 +44,10 @@ public:
     // would queue that are not yet fully downloaded.
     qint64 getAllDownloadImageSize() const;
     // The download-all button: the size question (then the page's
-    // allComicBeginDownload) while something is left to start, else the
-    // page's allComicSuspendDownload at once.
+    // allComicBeginDownload) while something is left to start, naming the
+    // chapters it leaves out; else the page's allComicSuspendDownload at
+    // once, or, with nothing to pause, why the missing chapters do not
+    // come.
     void downLoadAllBook();
     // Reverses the order.
     void chapterSortUp();

@@ -292,21 +292,51 @@ void VEXOComicHomePageView::suspendDownloadChapter(const VEXODownloadChapterDTO&
     refreshChapterRows();
 }
 
-QList<VEXODownloadChapterDTO> VEXOComicHomePageView::rowsForDownloadAll() const
+void VEXOComicHomePageView::splitRowsForDownloadAll(
+    QList<VEXODownloadChapterDTO>* queued, QList<VEXODownloadChapterDTO>* leftOut) const
 {
-    QList<VEXODownloadChapterDTO> rows;
     if (!m_comicInfoDTO)
-        return rows;
+        return;
     const int kind = rowComicKind();
     const VEXOChapterAccessViewer viewer = VEXOChapterAccessViewer::current();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const VEXODownloadChapterDTO& row : m_chapterListDTOArray) {
-        const bool stored = VEXOComicChapterRows::storedRow(m_chapterListArray, row.chapterId()) != nullptr;
-        if (stored ? row.downloadStatus() == VEXODownloadChapterStatusPaused
-                   : VEXOChapterAccessRule::downloadAllIncludes(kind, VEXOChapterAccessChapter::of(row), viewer, now))
-            rows.append(row);
+        QList<VEXODownloadChapterDTO>* into = nullptr;
+        if (VEXOComicChapterRows::storedRow(m_chapterListArray, row.chapterId()))
+            into = row.downloadStatus() == VEXODownloadChapterStatusPaused ? queued : nullptr;
+        else
+            into = VEXOChapterAccessRule::downloadAllIncludes(kind, VEXOChapterAccessChapter::of(row), viewer, now)
+                ? queued
+                : leftOut;
+        if (into)
+            into->append(row);
     }
+}
+
+QList<VEXODownloadChapterDTO> VEXOComicHomePageView::rowsForDownloadAll() const
+{
+    QList<VEXODownloadChapterDTO> rows;
+    splitRowsForDownloadAll(&rows, nullptr);
     return rows;
+}
+
+QList<VEXODownloadChapterDTO> VEXOComicHomePageView::rowsLeftOutOfDownloadAll() const
+{
+    QList<VEXODownloadChapterDTO> rows;
+    splitRowsForDownloadAll(nullptr, &rows);
+    return rows;
+}
+
+QString VEXOComicHomePageView::downloadAllLeftOutText() const
+{
+    const qsizetype count = rowsLeftOutOfDownloadAll().size();
+    if (count == 0)
+        return QString();
+    if (rowComicKind() == 3)
+        return QStringLiteral("%1个VIP章节只有VIP用户才能下载").arg(count);
+    if (!VEXOChapterAccessViewer::current().isLogin)
+        return QStringLiteral("%1个付费章节需要登录并购买后才能下载").arg(count);
+    return QStringLiteral("%1个付费章节需要购买后才能下载").arg(count);
 }
 
 void VEXOComicHomePageView::allComicBeginDownload()
@@ -347,13 +377,15 @@ void VEXOComicHomePageView::allComicBeginDownload()
         if (engine && engine->getDownloadStatusWithDownloadChapter(stored) == VEXODownloadChapterStatusPaused)
             toStart.append(stored);
     }
+    if (!toStart.isEmpty())
+        showPageNotice(QStringLiteral("已添加到下载队列，去下载页面看看吧~"), 1.0);
     if (engine && !toStart.isEmpty())
         engine->beginDownloadChapterList(toStart);
     m_chapterListArray = getDownloadChapter();
     refreshChapterRows();
 }
 
-void VEXOComicHomePageView::allComicSuspendDownload()
+bool VEXOComicHomePageView::allComicSuspendDownload()
 {
     QList<VEXODownloadChapterInfoDTO> unfinished;
     for (const VEXODownloadChapterInfoDTO& stored : m_chapterListArray) {
@@ -366,4 +398,5 @@ void VEXOComicHomePageView::allComicSuspendDownload()
     }
     m_chapterListArray = getDownloadChapter();
     refreshChapterRows();
+    return !unfinished.isEmpty();
 }

@@ -7,6 +7,8 @@ constexpr qreal kCountWidth = 90;
 constexpr qreal kRowHeight = 20;
 constexpr qreal kRowStep = 30;
 constexpr qreal kDescriptionButtonHeight = 20;
+// The space kept between a text and what stands beside it on its line.
+constexpr qreal kTextGap = 8;
 
 } // namespace
 
@@ -30,11 +32,19 @@ VEXOComicHomePageFrames VEXOComicHomePageFrames::forPage(const QSizeF& page, int
     f.cover = QRectF(f.coverFrame.x() + 13.5, 43, f.coverFrame.width() - 27, f.coverFrame.height() - 27);
     f.name = QRectF(f.cover.right() + 25, f.cover.y() - 5, w - f.cover.right() - 80, 35);
 
+    f.commentButton = QRectF(w - 65, f.name.y(), 65, 44);
+    // A long name ends short of the comment tab instead of under it.
+    f.name.setWidth(qMin(f.name.width(), f.commentButton.x() - kTextGap - f.name.x()));
+
     const qreal captionX = f.name.x();
     f.authorCaption = QRectF(captionX, f.name.bottom() + 5, kCaptionWidth, kRowHeight);
     f.author = QRectF(captionX + kCaptionWidth, f.authorCaption.y(), 100, kRowHeight);
     f.state = portrait ? QRectF(captionX, f.author.y() + kRowStep, kCountWidth, kRowHeight)
                        : QRectF(f.author.x() + 100, f.author.y(), kCountWidth, kRowHeight);
+    // A long author stays apart from the state beside it (landscape); in
+    // portrait the state goes under it and the author has the line up to
+    // the comment tab, whose foot reaches down to this line.
+    f.author.setRight(portrait ? f.commentButton.x() - kTextGap : f.state.x() - kTextGap);
 
     f.popularityCaption = QRectF(captionX, f.state.y() + kRowStep, kCaptionWidth, kRowHeight);
     f.popularity = QRectF(captionX + kCaptionWidth, f.popularityCaption.y(), kCountWidth, kRowHeight);
@@ -51,7 +61,6 @@ VEXOComicHomePageFrames VEXOComicHomePageFrames::forPage(const QSizeF& page, int
     f.ticketButton = QRectF(portrait ? f.coverFrame.x() + 9 : f.shelfButton.x() + 94 + 20, f.shelfButton.y(), 29, 30);
     f.shareButton = QRectF(f.ticketButton.x() + 29 + 18, f.ticketButton.y(), 29, 30);
     f.gradeButton = QRectF(f.shareButton.x() + 29 + 18, f.ticketButton.y(), 29, 30);
-    f.commentButton = QRectF(w - 65, f.name.y(), 65, 44);
     // The right-hand counts end at the page's edge (in portrait their 90
     // points would reach past it).
     f.tucao.setWidth(qMin(kCountWidth, w - f.tucao.x()));

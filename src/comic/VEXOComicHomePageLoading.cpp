@@ -11,6 +11,7 @@
 #include "common/VEXODownloadReloadThrottle.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOUtility.h"
+#include "common/VEXOWartView.h"
 #include "platform/NotificationCenter.h"
 #include "service/VEXOComicBuy_ChapterService.h"
 #include "service/VEXOGetComicBasicInfoService.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -131,7 +133,7 @@ void VEXOComicHomePageView::comicAnswered(const QString& error)
     m_buyNotice.reset();
     const QString requested = m_getComicBasicInfoService->comicId();
     if (!error.isEmpty()) {
-        showErrorView();
+        showTransferFailure();
         requestAutoData();
         return;
     }
@@ -307,6 +309,25 @@ void VEXOComicHomePageView::showErrorView()
     m_wartView->setGeometry(VEXOComicHomePageFrames::forPage(size(), m_comicHomeOrientation).waitView.toRect());
     m_wartView->raise();
     m_wartView->setTitleText(QString());
+}
+
+void VEXOComicHomePageView::showTransferFailure()
+{
+    showErrorView();
+    if (!m_wartView)
+        return;
+    QPointer<VEXOWartView> wait = m_wartView;
+    VEXOUtility::probeNetworkAfresh(m_wartView, [this, wait](bool reachable) {
+        // A tap may have started a new load meanwhile.
+        if (reachable || !wait || !wait->isDownloadFailed())
+            return;
+        const bool downloaded = std::any_of(m_chapterListArray.cbegin(), m_chapterListArray.cend(),
+            [](const VEXODownloadChapterInfoDTO& stored) { return stored.isFinishDownload(); });
+        QString detail = QStringLiteral("轻击视图重新加载");
+        if (downloaded)
+            detail += QStringLiteral("\n已下载的章节可以在“下载”里离线阅读");
+        wait->setFailureText(QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), detail);
+    });
 }
 
 void VEXOComicHomePageView::requestAutoData()

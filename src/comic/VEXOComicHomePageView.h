@@ -102,6 +102,14 @@ public:
     void showWaitView();
     void hiddenWaitView();
     void showErrorView();
+    // The rows the download of all chapters queues and those it leaves
+    // out (either list may be null).
+    void splitRowsForDownloadAll(
+        QList<VEXODownloadChapterDTO>* queued, QList<VEXODownloadChapterDTO>* leftOut) const;
+    // After a failed transfer: the failure view, and once a fresh probe
+    // finds no network, the reason and where the downloaded chapters of
+    // this comic are read.
+    void showTransferFailure();
     // Asks the server for the coin balance after a failed load.
     void requestAutoData();
 
@@ -123,10 +131,17 @@ public:
     void downloadChapter(const VEXODownloadChapterDTO& row);
     void suspendDownloadChapter(const VEXODownloadChapterDTO& row);
     void allComicBeginDownload();
-    void allComicSuspendDownload();
+    // Pauses every unfinished stored chapter; false when there was none.
+    bool allComicSuspendDownload();
     // The rows the download of all chapters would queue: those the rule
     // lets through without a stored row, and the paused stored ones.
     QList<VEXODownloadChapterDTO> rowsForDownloadAll() const;
+    // The rows it leaves out: not stored, and needing a sign-in, a
+    // purchase or membership first.
+    QList<VEXODownloadChapterDTO> rowsLeftOutOfDownloadAll() const;
+    // What the reader is told of those ("3个付费章节需要购买后才能下载"),
+    // empty when there are none.
+    QString downloadAllLeftOutText() const;
 
     // ---- Layout, header and motion ----
     void refreshHeadInf();

@@ -1,6 +1,10 @@
 #include "comic/VEXOCommentText.h"
 
+#include "common/VEXOUtility.h"
+#include "platform/Fonts.h"
+
 #include <QStringList>
+#include <QtMath>
 #include <QTimeZone>
 
 #include <cstdint>
@@ -101,4 +105,15 @@ QString VEXOCommentText::shownText(const QString& text)
         }
     }
     return withoutBlankRuns(shown);
+}
+
+QSize VEXOCommentText::nicknameSize(const QString& nickname)
+{
+    constexpr qreal kWidest = 150;
+    // Measured on one line: wrapped at 150 points a long name would be as
+    // tall as its lines while the label shows only one of them.
+    const QString line = QString(nickname).replace(u'\n', u' ');
+    const QSizeF one = VEXOUtility::heightForText(line, platform::Fonts::helveticaBold(13),
+        platform::LineBreakMode::TruncateTail, 100000);
+    return QSize(qCeil(qMin(one.width(), kWidest)), qCeil(one.height()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSize>
 #include <QString>
 
 // The small texts and marks that the comment list and the reply thread
@@ -24,4 +25,9 @@ public:
     // at the start and the end go, and a run of them in between becomes
     // one empty line.
     static QString shownText(const QString& text);
+    // The room of a shown nickname on its one line (Helvetica-Bold 13): as
+    // wide as the text, at most 150 points (a longer one ends in "..."),
+    // and one line high, so that the level mark beside it and the text
+    // under it keep to that line.
+    static QSize nicknameSize(const QString& nickname);
 };

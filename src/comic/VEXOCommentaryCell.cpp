@@ -26,7 +26,7 @@ QSize textSize(const QString& text, int fontSize, int width)
     return QSize(qCeil(s.width()), qCeil(s.height()));
 }
 
-QSize nicknameSize(const QString& nickname) { return textSize(nickname, 13, 150); }
+QSize nicknameSize(const QString& nickname) { return VEXOCommentText::nicknameSize(nickname); }
 QSize commentSize(const QString& text) { return textSize(text, 13, 419); }
 QSize replyCountSize(int count) { return textSize(VEXOCountText::replyCount(count), 12, 100); }
 // Inline reply texts are measured in the font they are drawn in.

@@ -61,7 +61,7 @@ platform::ImageView* mark(QWidget* parent, int tag, const QRect& after, int grou
 
 int rowHeightOf(const VEXOCommentReplyInfoDTO& r)
 {
-    return textSize(VEXOCommentText::shownText(r.replyNickname()), 150).height()
+    return VEXOCommentText::nicknameSize(VEXOCommentText::shownText(r.replyNickname())).height()
         + textSize(VEXOCommentText::shownText(r.replyContent()), 611).height() + 40;
 }
 
@@ -81,7 +81,7 @@ public:
         QWidget* c = contentView();
         auto* nickname = label(VEXOGetLabel::getNomalLabel_13(), c, 44445, kGreen, 1);
         nickname->setText(VEXOCommentText::shownText(r.replyNickname()));
-        const QSize n = textSize(nickname->text(), 150);
+        const QSize n = VEXOCommentText::nicknameSize(nickname->text());
         nickname->setGeometry(QRect(QPoint(25, 5), n));
         platform::ImageView* m = mark(c, 44448, nickname->geometry(), r.replyGroup_user(), r.replyLevel());
         auto* time = label(VEXOGetLabel::getNomalLabel_11(), c, 44447, kGrey, 1);
@@ -231,7 +231,7 @@ void VEXOCommentaryReplyDetailView::tableviewHeadView()
         return;
     const QString nicknameText = VEXOCommentText::shownText(m_commentDetail.commentNickname());
     const QString commentText = VEXOCommentText::shownText(m_commentDetail.commentContent_filter());
-    const QSize n = textSize(nicknameText, 150);
+    const QSize n = VEXOCommentText::nicknameSize(nicknameText);
     const QSize t = textSize(commentText, 550);
     auto* header = new QWidget;
     platform::setTag(header, 46667);

@@ -186,10 +186,11 @@ void VEXORootCommentOrShareView::refreshCounter()
     m_contentLabel->setTextColor(m_residual_WordCount < 0 ? QColor(216, 58, 46) : kCounterGrey);
 }
 
+// An empty or blank text goes too: the site answers why it takes none, and
+// that answer is shown, so the tap never passes without a word.
 bool VEXORootCommentOrShareView::canSendText() const
 {
-    const QString text = m_commentShareTextView->toPlainText();
-    return !text.trimmed().isEmpty() && text.size() <= VEXOComposeTextView::kLimit;
+    return m_commentShareTextView->toPlainText().size() <= VEXOComposeTextView::kLimit;
 }
 
 void VEXORootCommentOrShareView::mousePressEvent(QMouseEvent* event)
@@ -232,7 +233,7 @@ void VEXORootCommentOrShareView::beginRequestData()
 {
     if (m_type == Share)
         return;
-    // An empty or over-long text stays here; the counter tells which.
+    // An over-long text stays here; the counter shows it in red.
     if (!canSendText()) {
         refreshCounter();
         return;

@@ -74,7 +74,8 @@ public:
     // The hidden right button of the share panel: nothing.
     void shareAdjustType() { }
 
-    // Whether the text can be sent: not empty, not over the limit.
+    // Whether the text can be sent: not over the limit (an empty one goes,
+    // and the site says why it takes none).
     bool canSendText() const;
     // The counter's text, "%ld/130".
     QString counterText() const;

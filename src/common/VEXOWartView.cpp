@@ -64,10 +64,23 @@ void VEXOWartView::setTitleText(const QString& text)
     m_actView->startAnimating();
 }
 
+void VEXOWartView::setFailureText(const QString& title, const QString& detail)
+{
+    show();
+    m_lblName->setText(title);
+    m_lblSite->setText(detail);
+    m_actView->stopAnimating();
+    m_isDownloadFailed = true;
+    layoutViews();
+}
+
 void VEXOWartView::reStart()
 {
     m_lblName->setText(QStringLiteral("Inkfox漫画"));
+    // A reason given with the last failure is no longer true.
+    m_lblSite->setText(QString());
     m_actView->startAnimating();
+    layoutViews();
 }
 
 void VEXOWartView::wartViewToOrientation(int orientation)
@@ -88,7 +101,14 @@ void VEXOWartView::layoutViews()
     const int w = width();
     const int h = height();
     m_lblName->setGeometry(0, h / 2 - 80, w, m_lblName->height());
-    m_lblSite->setGeometry(0, h / 2 - 30, w, m_lblSite->height());
+    if (m_lblSite->text().isEmpty()) {
+        m_lblSite->setGeometry(0, h / 2 - 30, w, m_lblSite->height());
+    } else {
+        // A reason stands under the title's lines, as tall as its own.
+        const QRect lines = m_lblSite->fontMetrics().boundingRect(
+            QRect(0, 0, w, 10000), Qt::AlignHCenter | Qt::TextWordWrap, m_lblSite->text());
+        m_lblSite->setGeometry(0, m_lblName->y() + m_lblName->height() + 10, w, lines.height() + 4);
+    }
     m_actView->setGeometry((w - 20) / 2, m_lblName->y() + 90, 20, 20);
 }
 

@@ -36,7 +36,12 @@ public:
     // at all): the view shows itself with the failure message and arms a tap.
     void setTitleText(const QString& text);
     void setTitleTextString(const QString& text) { setTitleText(text); }
-    // Back to waiting: the title "Inkfox漫画" and a running spinner.
+    // The failure state with its reason: `title` says what went wrong and
+    // `detail` (one or more lines, under it) what the reader can do. Shows
+    // the view and arms a tap, as the failure message does.
+    void setFailureText(const QString& title, const QString& detail);
+    // Back to waiting: the title "Inkfox漫画", no second line and a running
+    // spinner.
     void reStart();
     void wartViewToOrientation(int orientation);
 

@@ -9,9 +9,12 @@ namespace {
 QFont make(qreal size, bool bold)
 {
     QFont font;
-    // Latin faces first, then the CJK face for everything they lack.
+    // Latin faces first, then the CJK face for everything they lack, then
+    // the colour emoji face for the emoji no face before it draws. It
+    // comes last: it also holds digits, "#" and "*" (for the keycaps),
+    // which must stay in the Latin face.
     font.setFamilies({ QStringLiteral("Helvetica"), QStringLiteral("Liberation Sans"),
-        QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei") });
+        QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Color Emoji") });
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(qMax(1, qRound(size)));
     font.setBold(bold);

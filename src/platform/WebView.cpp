@@ -1,5 +1,6 @@
 #include "platform/WebView.h"
 
+#include "platform/Animation.h"
 #include "platform/OwnModule.h"
 
 #include <QMutex>
@@ -7,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace platform {
 
@@ -54,6 +57,13 @@ WebViewDelegate::NavigationType delegateNavigation(WebViewEngineHost::Navigation
     return WebViewDelegate::NavigationType(int(type));
 }
 
+// How long a view that is not drawn waits before it makes its engine.
+constexpr int kUndrawnEngineDelayMs = 500;
+// How long a drawn view waits before it makes its engine: what the screen
+// laid over it (its spinner fades in) is whole on screen by then, and stays
+// so while the engine holds the main thread.
+constexpr double kSettleSeconds = 0.3;
+
 int portOf(const QUrl& url)
 {
     return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
@@ -66,17 +76,62 @@ WebView::WebView(QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (const CreateWebViewEngine create = engineFactory()) {
-        m_engine.reset(create(this, this));
-        m_engine->setJavaScriptEnabled(m_javaScriptEnabled);
-        layout->addWidget(m_engine->widget());
-    }
-    // A page that fails to load leaves the view blank for the screen's own
-    // message: the engine's error pages speak English and name addresses.
+    // Until its page shows, and when a page fails to load, the view is
+    // blank for the screen's spinner or message: the engine's error pages
+    // speak English and name addresses.
     setAutoFillBackground(true);
     QPalette blank = palette();
     blank.setColor(QPalette::Window, Qt::white);
     setPalette(blank);
+    // A view that is never drawn still gets its engine.
+    QTimer::singleShot(kUndrawnEngineDelayMs, this, [this] {
+        if (!m_engineScheduled)
+            makeEngine();
+    });
+}
+
+void WebView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    scheduleEngine();
+}
+
+void WebView::scheduleEngine()
+{
+    if (m_engineMade || m_engineScheduled)
+        return;
+    m_engineScheduled = true;
+    // After this frame has reached the screen: the engine holds the main
+    // thread while it starts.
+    QTimer::singleShot(scaledMilliseconds(kSettleSeconds), this, &WebView::makeEngine);
+}
+
+void WebView::makeEngine()
+{
+    if (m_engineMade)
+        return;
+    m_engineMade = true;
+    if (const CreateWebViewEngine create = engineFactory()) {
+        // Made apart from the window, which shows the screen as it was
+        // while the engine starts; put in only then. (Putting it in makes
+        // the window draw through GL from then on, and the window is blank
+        // until its first such frame.)
+        m_engine.reset(create(this, nullptr));
+        m_engine->setJavaScriptEnabled(m_javaScriptEnabled);
+        layout()->addWidget(m_engine->widget());
+        // Under what the screen laid over the view (its spinner).
+        m_engine->widget()->lower();
+    }
+    const QUrl pending = std::exchange(m_pendingUrl, QUrl());
+    if (pending.isEmpty())
+        return;
+    if (!m_engine) {
+        m_loading = false;
+        m_startTold = false;
+        failSoon(QStringLiteral("no web engine"));
+        return;
+    }
+    m_engine->load(pending);
 }
 
 WebView::~WebView()
@@ -129,6 +184,10 @@ void WebView::engineLoadStarted()
     m_loading = true;
     if (m_engine)
         m_engine->widget()->show();
+    // The start of a page asked for before the engine was made has been
+    // told already.
+    if (std::exchange(m_startTold, false))
+        return;
     if (WebViewDelegate* d = m_delegate.get())
         d->webViewDidStartLoad(this);
     emit loadStarted();
@@ -137,6 +196,7 @@ void WebView::engineLoadStarted()
 void WebView::engineLoadFinished()
 {
     m_loading = false;
+    m_startTold = false;
     if (WebViewDelegate* d = m_delegate.get())
         d->webViewDidFinishLoad(this);
     emit loadFinished(true);
@@ -148,6 +208,7 @@ void WebView::engineLoadFailed(const QString& error)
     if (m_engine)
         m_engine->widget()->hide();
     m_loading = false;
+    m_startTold = false;
     if (WebViewDelegate* d = m_delegate.get())
         d->didFailLoadWithError(this, error);
     emit loadFinished(false);
@@ -168,18 +229,37 @@ void WebView::loadRequest(const QUrl& url)
         failSoon(QStringLiteral("unsupported address"));
         return;
     }
-    if (!m_engine) {
+    if (m_engineMade && !m_engine) {
         failSoon(QStringLiteral("no web engine"));
         return;
     }
     m_site = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    m_engine->load(url);
+    if (m_engine) {
+        m_engine->load(url);
+        return;
+    }
+    // Loading from now on: the screen shows its spinner in its first frame.
+    m_pendingUrl = url;
+    if (m_loading)
+        return;
+    m_loading = true;
+    m_startTold = true;
+    if (WebViewDelegate* d = m_delegate.get())
+        d->webViewDidStartLoad(this);
+    emit loadStarted();
 }
 
 void WebView::stopLoading()
 {
-    if (m_engine)
+    if (m_engine) {
         m_engine->stop();
+        return;
+    }
+    if (m_pendingUrl.isEmpty())
+        return;
+    // As the engine reports a stopped load: finished.
+    m_pendingUrl = QUrl();
+    engineLoadFinished();
 }
 
 QUrl WebView::url() const
@@ -194,6 +274,7 @@ QString WebView::title() const
 
 void WebView::evaluateJavaScript(const QString& script, std::function<void(const QVariant&)> done)
 {
+    makeEngine();
     if (!m_engine)
         return;
     QPointer<WebView> self = this;

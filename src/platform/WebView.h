@@ -60,6 +60,14 @@ public:
 // PrintSupport companions. Without that library a load fails like any
 // other failed load.
 //
+// Loading and starting the engine holds the main thread for seconds the
+// first time in a run. A view makes its engine only once it has been drawn
+// (or a moment after it was made, when it is not shown), so its screen is
+// on screen first, white and with whatever it put over the view. A page
+// asked for before that counts as loading from the call: the delegate hears
+// webViewDidStartLoad at once (and once), and the engine takes the page
+// when it is made.
+//
 // Chromium's sandbox does not run as root: QTWEBENGINE_DISABLE_SANDBOX=1
 // must be in the environment then (scripts and tests set it).
 class WebView : public QWidget, private WebViewEngineHost {
@@ -96,8 +104,8 @@ public:
     // first.
     void evaluateJavaScript(const QString& script, std::function<void(const QVariant&)> done = {});
 
-    // The engine's own widget that draws the pages (none when the engine
-    // could not be loaded).
+    // The engine's own widget that draws the pages (none before the engine
+    // has been made for this view, or when it could not be loaded).
     QWidget* engineView() const;
 
     // Whether the engine library has been loaded in this process.
@@ -108,7 +116,14 @@ signals:
     // ok is false only for a load that failed (not one that was stopped).
     void loadFinished(bool ok);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    // Makes this view's engine (once) and hands it the page asked for
+    // meanwhile.
+    void makeEngine();
+    void scheduleEngine();
     bool engineAsksToNavigate(const QUrl& url, Navigation type, bool isMainFrame) override;
     void engineLoadStarted() override;
     void engineLoadFinished() override;
@@ -117,6 +132,12 @@ private:
     bool isOnSite(const QUrl& url) const;
 
     std::unique_ptr<WebViewEngine> m_engine;
+    bool m_engineMade = false;
+    bool m_engineScheduled = false;
+    // The page asked for before the engine was made.
+    QUrl m_pendingUrl;
+    // The delegate has heard of the pending load's start already.
+    bool m_startTold = false;
     DelegatePointer<WebViewDelegate> m_delegate;
     // The site of the page last asked for: scheme, host and port.
     QUrl m_site;

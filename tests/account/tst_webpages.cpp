@@ -97,6 +97,25 @@ QStringList differingPixels(const QImage& a, const QImage& b, const QRegion& reg
     return out;
 }
 
+// Notes, for every web view, whether its first frame showed a spinner on
+// it.
+class FirstFrames : public QObject {
+public:
+    QHash<const QObject*, bool> spinnerShown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !spinnerShown.contains(watched)) {
+            if (auto* web = qobject_cast<platform::WebView*>(watched)) {
+                platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(web);
+                spinnerShown.insert(watched, hud && hud->isVisible());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestWebPages : public QObject {
@@ -494,6 +513,49 @@ private slots:
         QCOMPARE(elsewhere.countFor(QStringLiteral("/elsewhere")), 0);
         QVERIFY(web->url().port() != elsewhere.port());
         QVERIFY(web->title() != QStringLiteral("别处"));
+    }
+
+    // Each web screen shows its spinner from its first frame, on top,
+    // until its page has come (here a page the site answers slowly; the
+    // first time in a run the engine also holds the main thread for
+    // seconds while it starts).
+    void spinnerFromTheFirstFrame_data()
+    {
+        QTest::addColumn<int>("screenIndex");
+        QTest::newRow("user agreement") << int(WebScreen::Terms);
+        QTest::newRow("password recovery") << int(WebScreen::Recovery);
+        QTest::newRow("partner login") << int(WebScreen::Partner);
+    }
+    void spinnerFromTheFirstFrame()
+    {
+        QFETCH(int, screenIndex);
+        const auto screen = WebScreen(screenIndex);
+        RecordingRoot root(m_owner.get());
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 1500;
+        m_site->setFault(pagePath(screen), slow);
+        FirstFrames frames;
+        qApp->installEventFilter(&frames);
+        const auto stopWatching = qScopeGuard([&frames] { qApp->removeEventFilter(&frames); });
+        QPointer<platform::WebView> web = openWebScreen(screen, root);
+        QVERIFY(web);
+        QTRY_VERIFY(frames.spinnerShown.contains(web.data()));
+        QVERIFY2(frames.spinnerShown.value(web.data()), "the web screen's first frame shows no spinner");
+        QVERIFY(web->isLoading());
+        platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(web);
+        QVERIFY(hud && hud->isVisible());
+        // Above the page's own widget once that is made.
+        QTRY_VERIFY(web->engineView());
+        QVERIFY(web->children().indexOf(hud) > web->children().indexOf(web->engineView()));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(web, QLatin1Char('/') + pagePath(screen)), kPageTimeout);
+        QTRY_VERIFY(!platform::ProgressHUD::HUDForView(web));
+        if (screen == WebScreen::Recovery) {
+            auto* page = qobject_cast<VEXOForgetPasswordViewController*>(root.presented.constFirst());
+            QPointer<VEXOForgetPasswordViewController> guarded(page);
+            PERSON_TAP(page->topUser()->backButton());
+            QTRY_VERIFY(!guarded);
+        }
     }
 
     void termsPage()

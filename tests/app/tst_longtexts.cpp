@@ -1,12 +1,13 @@
 // The running app against the stand-in site when the site's texts are far
 // longer than the demo's: comic names, authors, chapter names and comments
-// that mix Chinese, Latin letters, "&" and markup. The catalogue, the comic
-// page with its chapters and comments, the reader with its bars, status
-// strip, help and page comments, the download screen with its panel, the
-// shelf and the about screen are looked at in both orientations; every text
-// stays in its place, whole or shortened, never cut off or run into
-// another. With INKFOX_SHOTS_DIR set, each state is also written there as
-// a PNG.
+// that mix Chinese, Latin letters, "&" and markup. The catalogue with its
+// search results, the comic page with its header, chapters and comments,
+// the reader with its bars, status strip, help and page comments, the
+// download screen with its panel, the shelf and the about screen are
+// looked at in both orientations; every text stays in its place, whole or
+// shortened, never cut off or run into another, and keeps a clear space
+// from what stands beside it. With INKFOX_SHOTS_DIR set, each state is
+// also written there as a PNG.
 
 #include "account/VEXOAboutSoftViewController.h"
 #include "account/VEXOSettingView.h"
@@ -15,7 +16,12 @@
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
 #include "catalogue/VEXORecommentView.h"
+#include "catalogue/VEXOComicListCell.h"
+#include "catalogue/VEXOComicListView.h"
+#include "catalogue/VEXOFontView.h"
+#include "catalogue/VEXOSearchView.h"
 #include "catalogue/VEXOSortView.h"
+#include "comic/VEXOChapterCell.h"
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
 #include "comic/VEXOCommentaryView.h"
@@ -54,8 +60,10 @@
 #include "support/TextFit.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,6 +77,13 @@ const QString kLongText = QStringLiteral("猫&狗 <b>0</b> 的漫长旅途 Long 
 
 // A comment that a landscape bubble holds on one line.
 const QString kBubbleText = QStringLiteral("probe one");
+
+// A name with emoji: faces, animals, objects, a heart with its emoji
+// selector, among Chinese and Latin letters.
+const QString kEmojiText = QStringLiteral("猫🐱🎉👍😀❤️ Fox 🦊");
+
+// The clear space a text keeps from what stands beside it on its line.
+constexpr qreal kTextGap = 4;
 
 } // namespace
 
@@ -138,14 +153,7 @@ private slots:
         // Every name, title and comment of the catalogue, the comic page,
         // the reader and the comment lists comes back long. (The page
         // comments keep theirs: a bubble is sized for its text.)
-        const devsite::FaultRule longTexts = devsite::FaultRule::texts(
-            QStringLiteral("name,comic_name,author_name,nick_name,nickname,last_update_chapter_name,title,content,"
-                           "group_user"),
-            kLongText);
-        for (const char* path : { "ios/pad/list.php", "ios/pad/search.php", "ios/pad/comic_127.php",
-                 "ios/pad/chapter_127.php", "ios/pad/comment_list.php", "ios/pad/comment_reply.php",
-                 "v3/app/ios/pad/comment/replylist" })
-            m_site->setFault(QString::fromLatin1(path), longTexts);
+        setSiteTexts(kLongText);
 
         testsupport::startApp(m_delegate);
         if (QTest::currentTestFailed())
@@ -201,6 +209,47 @@ private slots:
         LOOK(window(), QStringLiteral("11-category-") + side(portrait));
     }
 
+    // Search results with long names and authors: every text in its row,
+    // the name clear of the update age beside it.
+    void search_data() { bothOrientations_data(); }
+    void search()
+    {
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        PERSON_TAP(root()->dockView()->button(107));
+        VEXOSearchView* screen = root()->searchView();
+        QVERIFY(screen);
+        QLineEdit* bar = screen->searchBarView();
+        PERSON_TAP(bar);
+        bar->clear();
+        // A keyword the site finds: the start of a comic's own name.
+        person::type(bar, m_site->comic(m_site->comicIds().first())->name.left(1));
+        person::key(bar, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->comicListView() && screen->comicListView()->isVisible()
+                && !screen->getSearchListArray().isEmpty(),
+            10000);
+        QCOMPARE(screen->getSearchListArray().first().comicName(), kLongText);
+        const QString name = QStringLiteral("12-search-") + side(portrait);
+        LOOK(window(), name);
+        const QList<platform::TableViewCell*> cells = screen->comicListView()->comicListTableView()->visibleCells();
+        QVERIFY(!cells.isEmpty());
+        for (platform::TableViewCell* cell : cells) {
+            auto* row = qobject_cast<VEXOComicListCell*>(cell);
+            QVERIFY(row && row->nameView() && row->authorView());
+            for (VEXOFontView* text : { row->nameView(), row->authorView() }) {
+                const qreal drawn = QFontMetricsF(text->textFont())
+                                        .horizontalAdvance(text->shownText() + (text->isCut() ? "..." : ""));
+                QVERIFY2(text->x() + drawn <= row->contentView()->width(),
+                    qPrintable(QStringLiteral("%1: \"%2\" runs out of its row").arg(name, text->shownText())));
+                if (text == row->nameView() && !row->gengxinLabel()->text().isEmpty()) {
+                    const QRectF age = testsupport::drawnLines(row->gengxinLabel());
+                    QVERIFY2(text->x() + drawn + kTextGap <= age.left(),
+                        qPrintable(QStringLiteral("%1: the name runs into \"%2\"").arg(name, row->gengxinLabel()->text())));
+                }
+            }
+        }
+    }
+
     // The comic page: its header and its chapter list with long chapter
     // names, and its comment list.
     void comicPage_data() { bothOrientations_data(); }
@@ -224,6 +273,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
         QCOMPARE(page->chapterListDTOArray().first().name(), kLongText);
         LOOK(page, QStringLiteral("20-comic-") + side(portrait));
+        // The header's long name ends short of the comment tab, and the
+        // long author short of the state beside it (landscape) or of the
+        // tab's foot (portrait).
+        {
+            const QString name = QStringLiteral("20-comic-") + side(portrait);
+            const QRectF title = testsupport::drawnLines(page->comicName());
+            const QRect tab = page->pinglunButton()->geometry();
+            QVERIFY2(title.right() + kTextGap <= tab.x(),
+                qPrintable(QStringLiteral("%1: the name ends at %2, the comment tab starts at %3")
+                               .arg(name)
+                               .arg(title.right())
+                               .arg(tab.x())));
+            const QRectF author = testsupport::drawnLines(page->authorName());
+            const QRectF state = testsupport::drawnLines(page->qingkuangLabel());
+            const bool oneLine = author.top() < state.bottom() && state.top() < author.bottom();
+            const qreal next = oneLine ? state.left() : qreal(tab.x());
+            QVERIFY2(author.right() + kTextGap <= next,
+                qPrintable(QStringLiteral("%1: the author ends at %2, what stands beside it starts at %3")
+                               .arg(name)
+                               .arg(author.right())
+                               .arg(next)));
+        }
 
         PERSON_TAP(page->pinglunButton());
         QPointer<VEXOCommentaryView> comments
@@ -231,6 +302,9 @@ private slots:
         QVERIFY(comments);
         QTRY_VERIFY_WITH_TIMEOUT(!comments->commentList().isEmpty(), 10000);
         LOOK(comments, QStringLiteral("21-comments-") + side(portrait));
+        lookAtCommentRows(comments, QStringLiteral("21-comments-") + side(portrait));
+        if (QTest::currentTestFailed())
+            return;
         QPointer<QWidget> mask = platform::viewWithTag(root(), 5000008);
         QVERIFY(mask);
         PERSON_TAP_AT(platform::viewWithTag(mask, 5000009), QPoint(20, mask->height() / 2));
@@ -448,7 +522,119 @@ private slots:
         QTRY_VERIFY(!panel);
     }
 
+    // Emoji in a comic's name, its chapter rows, its comments and a page
+    // comment are drawn with glyphs of their own, never the empty box; the
+    // chapter row shows them in colour.
+    void emoji()
+    {
+        turnTo(false);
+        setSiteTexts(kEmojiText);
+        const auto restore = qScopeGuard([this] { setSiteTexts(kLongText); });
+        QPointer<VEXOComicHomePageView> page = qobject_cast<VEXOComicHomePageView*>(
+            VEXOScreenMakers::openComicHomePage(m_site->comicIds().at(1), root()));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
+        QCOMPARE(page->comicName()->text(), kEmojiText);
+        LOOK(page, QStringLiteral("70-emoji-comic"));
+        QList<platform::Label*> texts { page->comicName() };
+        platform::Label* chapterName = nullptr;
+        for (platform::TableViewCell* cell : page->chapterView()->chapterViewTable()->visibleCells()) {
+            if (auto* row = qobject_cast<VEXOChapterCell*>(cell); row && !chapterName)
+                chapterName = row->chapterName();
+        }
+        QVERIFY(chapterName);
+        QCOMPARE(chapterName->text(), kEmojiText);
+        texts << chapterName;
+
+        PERSON_TAP(page->pinglunButton());
+        QPointer<VEXOCommentaryView> comments
+            = qobject_cast<VEXOCommentaryView*>(platform::viewWithTag(root(), 4000000));
+        QVERIFY(comments);
+        QTRY_VERIFY_WITH_TIMEOUT(!comments->commentList().isEmpty(), 10000);
+        LOOK(comments, QStringLiteral("71-emoji-comments"));
+        const QList<platform::TableViewCell*> rows = comments->tableView()->visibleCells();
+        QVERIFY(!rows.isEmpty());
+        for (int tag : { 3336, 3338 })
+            texts << qobject_cast<platform::Label*>(platform::viewWithTag(rows.first()->contentView(), tag));
+        for (platform::Label* text : std::as_const(texts)) {
+            QVERIFY(text);
+            QVERIFY2(text->text() == kEmojiText, qPrintable(text->text()));
+            const QString boxes = testsupport::charactersDrawnAsBoxes(text->text(), text->font());
+            QVERIFY2(boxes.isEmpty(), qPrintable(QStringLiteral("\"%1\" drawn as boxes").arg(boxes)));
+        }
+        VEXOTucao comment;
+        comment.setContent(kEmojiText);
+        const TucaoView bubble(comment);
+        const QString boxes = testsupport::charactersDrawnAsBoxes(kEmojiText, bubble.font());
+        QVERIFY2(boxes.isEmpty(), qPrintable(QStringLiteral("a page comment draws \"%1\" as boxes").arg(boxes)));
+
+        // The chapter name is near black on nothing: a coloured pixel of it
+        // is an emoji's.
+        QImage drawn(chapterName->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::white);
+        chapterName->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        bool coloured = false;
+        for (int y = 0; y < drawn.height() && !coloured; ++y) {
+            for (int x = 0; x < drawn.width() && !coloured; ++x)
+                coloured = QColor(drawn.pixel(x, y)).hsvSaturation() > 120;
+        }
+        QVERIFY2(coloured, "the chapter row shows no emoji in colour");
+
+        QPointer<QWidget> mask = platform::viewWithTag(root(), 5000008);
+        QVERIFY(mask);
+        PERSON_TAP_AT(platform::viewWithTag(mask, 5000009), QPoint(20, mask->height() / 2));
+        QTRY_VERIFY(!comments);
+        swipeRight(page);
+        QTRY_VERIFY(!page);
+    }
+
 private:
+    // Names, titles and comments of the catalogue, the comic page, the
+    // reader and the comment lists all come back as `text`.
+    void setSiteTexts(const QString& text)
+    {
+        const devsite::FaultRule texts = devsite::FaultRule::texts(
+            QStringLiteral("name,comic_name,author_name,nick_name,nickname,last_update_chapter_name,title,content,"
+                           "content_filter"),
+            text);
+        for (const char* path : { "ios/pad/list.php", "ios/pad/search.php", "ios/pad/comic_127.php",
+                 "ios/pad/chapter_127.php", "ios/pad/comment_list.php", "ios/pad/comment_reply.php",
+                 "v3/app/ios/pad/comment/replylist" })
+            m_site->setFault(QString::fromLatin1(path), texts);
+    }
+
+    // The comment rows shown: a long nickname keeps to its one line, with
+    // the level mark beside that line and the comment text right under it.
+    void lookAtCommentRows(VEXOCommentaryView* comments, const QString& name)
+    {
+        int marked = 0;
+        const QList<platform::TableViewCell*> cells = comments->tableView()->visibleCells();
+        QVERIFY(!cells.isEmpty());
+        for (platform::TableViewCell* cell : cells) {
+            QWidget* content = cell->contentView();
+            auto* nickname = qobject_cast<platform::Label*>(platform::viewWithTag(content, 3336));
+            QWidget* mark = platform::viewWithTag(content, 3335);
+            QWidget* text = platform::viewWithTag(content, 3338);
+            QVERIFY(nickname && mark && text);
+            const QRectF line = testsupport::drawnLines(nickname);
+            if (mark->isVisibleTo(content)) {
+                ++marked;
+                QVERIFY2(mark->y() >= line.top() - 1 && mark->geometry().bottom() <= line.bottom() + 1,
+                    qPrintable(QStringLiteral("%1: the mark at %2 to %3 stands beside no line of the name (%4 to %5)")
+                                   .arg(name)
+                                   .arg(mark->y())
+                                   .arg(mark->geometry().bottom())
+                                   .arg(line.top())
+                                   .arg(line.bottom())));
+            }
+            QVERIFY2(text->y() - line.bottom() <= 12,
+                qPrintable(QStringLiteral("%1: %2 points between the name and the comment")
+                               .arg(name)
+                               .arg(text->y() - line.bottom())));
+        }
+        QVERIFY2(marked > 0, qPrintable(name + QStringLiteral(": no row shows a level mark")));
+    }
+
     // A comic with long names in the download store: one finished chapter
     // and two unfinished ones.
     void fillDownloads() { testsupport::fillDownloads(*m_site, kLongText); }

@@ -8,6 +8,7 @@
 #include "platform/ImageButton.h"
 #include "platform/ImageLibrary.h"
 #include "platform/ImageView.h"
+#include "platform/NotificationCenter.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
 #include "platform/ProgressHUD.h"
@@ -185,7 +186,9 @@ private slots:
     }
 
     // A paid comic, signed out: download-all counts and queues only what
-    // the rule lets through; then pause-all is offered and stops them.
+    // the rule lets through, and its question names the chapters it leaves
+    // out; then pause-all is offered and stops them. Once the rest is
+    // downloaded, the grey button says why the paid chapters do not come.
     void downloadAllInAPaidComic()
     {
         const QString comicId = m_f.site->comicIdsOfKind(1).at(1);
@@ -201,6 +204,8 @@ private slots:
             }
         }
         QVERIFY(allowed.size() < m_page->chapterListDTOArray().size());
+        const QString leftOut = QStringLiteral("%1个付费章节需要登录并购买后才能下载")
+                                    .arg(m_page->chapterListDTOArray().size() - allowed.size());
         VEXOChapterView* list = m_page->chapterView();
         QCOMPARE(list->allButtonImageName(), QStringLiteral("comicinfo"));
         QCOMPARE(list->getAllDownloadImageSize(), kilobytes);
@@ -208,9 +213,11 @@ private slots:
         PERSON_TAP(list->allDownOrAllCancelButton());
         platform::AlertView* question = topAlert();
         QVERIFY(question);
-        QCOMPARE(question->message(), VEXOChapterView::sizeQuestion(kilobytes));
+        QCOMPARE(question->message(),
+            VEXOChapterView::sizeQuestion(kilobytes) + QStringLiteral("\n（另有%1，不在这次下载之内）").arg(leftOut));
         QCOMPARE(question->buttonTitles(), QStringList({ "确定", "取消" }));
         question->clickButton(0);
+        QCOMPARE(hudText(m_page), QStringLiteral("已添加到下载队列，去下载页面看看吧~"));
 
         QCOMPARE(m_f.engine.begun.size(), 1);
         QCOMPARE(idsOf(m_f.engine.begun.first()), allowed);
@@ -229,6 +236,24 @@ private slots:
         m_page->allComicBeginDownload();
         QCOMPARE(idsOf(m_f.engine.begun.first()), allowed);
         QCOMPARE(m_f.db().getDownloadChapterWithComicId(comicId).size(), allowed.size());
+
+        // Every allowed chapter downloaded: nothing to pause, nothing to
+        // start, and the paid ones still missing.
+        for (VEXODownloadChapterInfoDTO stored : m_f.db().getDownloadChapterWithComicId(comicId)) {
+            stored.setIsFinishDownload(true);
+            QVERIFY(m_f.db().updateDownloadChapter(stored));
+        }
+        m_f.engine.queue.clear();
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("ComicHomePageViewFailNotification"), nullptr, { { "DownloadUpdateComicId", comicId } });
+        QCOMPARE(list->allButtonImageName(), QStringLiteral("comicinfo_notdown"));
+        m_f.engine.stopped.clear();
+        PERSON_TAP(list->allDownOrAllCancelButton());
+        QVERIFY(m_f.engine.stopped.isEmpty());
+        platform::AlertView* why = topAlert();
+        QVERIFY(why);
+        QCOMPARE(why->title(), QStringLiteral("温馨提醒"));
+        QCOMPARE(why->message(), QStringLiteral("没有可以全部下载的章节了：%1。").arg(leftOut));
     }
 
     // The shelf toggle: a guest goes to the user panel; a reader adds and

@@ -5,8 +5,10 @@
 
 #include "ComicPageFixture.h"
 #include "support/Person.h"
+#include "support/TextFit.h"
 
 #include "comic/VEXOChapterCell.h"
+#include "common/VEXOWartView.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
@@ -15,6 +17,7 @@
 #include "store/VEXOBookShelfManager.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 using namespace comictest;
 
@@ -86,8 +89,8 @@ private slots:
         };
         row(1, "strip", QRectF(24, 0, 451, 28));
         row(1, "cover", QRectF(50.5, 43, 115.4, 150.65));
-        row(1, "name", QRectF(190.9, 38, 229.1, 35));
-        row(1, "author", QRectF(250.9, 78, 100, 20));
+        row(1, "name", QRectF(190.9, 38, 211.1, 35));
+        row(1, "author", QRectF(250.9, 78, 151.1, 20));
         row(1, "state", QRectF(190.9, 108, 90, 20));
         row(1, "popularity", QRectF(250.9, 138, 90, 20));
         row(1, "tucao", QRectF(400.9, 138, 74.1, 20));
@@ -103,8 +106,8 @@ private slots:
         row(1, "descriptionButton", QRectF(378, 283.15, 60, 20));
         row(1, "table", QRectF(37, 303.15, 425, 718.85));
         row(3, "strip", QRectF(33, 0, 637, 28));
-        row(3, "name", QRectF(199.9, 38, 406.1, 35));
-        row(3, "author", QRectF(259.9, 78, 100, 20));
+        row(3, "name", QRectF(199.9, 38, 388.1, 35));
+        row(3, "author", QRectF(259.9, 78, 92, 20));
         row(3, "state", QRectF(359.9, 78, 90, 20));
         row(3, "popularity", QRectF(259.9, 108, 90, 20));
         row(3, "tucao", QRectF(409.9, 108, 90, 20));
@@ -183,6 +186,57 @@ private slots:
         QVERIFY(shown.wait(10000));
         QVERIFY(!page->wartView()->isVisible());
         QVERIFY(!page->chapterListDTOArray().isEmpty());
+    }
+
+    // Offline, the page says why it is empty: the network cannot be
+    // reached, a tap loads again, and, for a comic with downloaded
+    // chapters, where those are read. The site comes back: a tap loads.
+    void offlineSaysWhy_data()
+    {
+        QTest::addColumn<bool>("downloaded");
+        QTest::newRow("nothing downloaded") << false;
+        QTest::newRow("a chapter downloaded") << true;
+    }
+    void offlineSaysWhy()
+    {
+        QFETCH(bool, downloaded);
+        const QString comicId = freeComic(downloaded ? 7 : 8);
+        const devsite::ComicRef comic = *m_f.site->comic(comicId);
+        VEXODownloadChapterInfoDTO stored;
+        stored.setComicId(comicId);
+        stored.setChapterId(comic.chapters.first().chapterId);
+        stored.setChapterIndex(0);
+        stored.setIsFinishDownload(true);
+        if (downloaded) {
+            // Stored as a new record, then finished.
+            QVERIFY(m_f.db().addDownlaodChapter(stored));
+            QVERIFY(m_f.db().updateDownloadChapter(stored));
+        }
+        const auto forget = qScopeGuard(
+            [&] { m_f.db().deleteDownloadChapterList(m_f.db().getDownloadChapterWithComicId(comicId)); });
+        m_f.site->stop();
+        auto back = qScopeGuard([this] { m_f.site->startAgain(); });
+        VEXOComicHomePageView* page = showLoadingPage(comicId);
+        VEXOWartView* wait = page->wartView();
+        QTRY_COMPARE_WITH_TIMEOUT(wait->lblName()->text(), QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), 15000);
+        QCOMPARE(wait->lblSite()->text(),
+            downloaded ? QStringLiteral("轻击视图重新加载\n已下载的章节可以在“下载”里离线阅读")
+                       : QStringLiteral("轻击视图重新加载"));
+        QVERIFY(wait->isVisible());
+        QVERIFY(!wait->actView()->isAnimating());
+        // The reason stands under the title, each whole.
+        QVERIFY(wait->lblSite()->y() >= wait->lblName()->geometry().bottom());
+        const QStringList problems = testsupport::textsThatDoNotFit(wait);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+
+        back.dismiss();
+        QVERIFY(m_f.site->startAgain());
+        QSignalSpy shown(page, &VEXOComicHomePageView::chapterRowsShown);
+        QVERIFY(person::tap(wait));
+        QCOMPARE(wait->lblSite()->text(), QString());
+        QVERIFY(shown.wait(15000));
+        QVERIFY(!wait->isVisible());
+        QCOMPARE(page->chapterListDTOArray().size(), comic.chapters.size());
     }
 
     // A record that drips a byte a second: the page says it is loading from

@@ -171,7 +171,7 @@ private slots:
         }
         QCOMPARE(text->toPlainText().size(), lengthAfter);
         QCOMPARE(compose.contentLabel()->text(), counter);
-        QCOMPARE(compose.canSendText(), lengthAfter > 0 && lengthAfter <= 130);
+        QCOMPARE(compose.canSendText(), lengthAfter <= 130);
     }
 
     // ---- Posting ----
@@ -277,18 +277,10 @@ private slots:
         QCOMPARE(requestsTo(*m_f.site, kAddPath), 0);
     }
 
-    // An empty (or blank) or over-long text is not sent; the counter shows
-    // the over-long one in red.
-    void textsThatCannotGoStay_data()
+    // An over-long text is not sent; the counter shows it in red.
+    void overLongTextStays()
     {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("blank") << QStringLiteral("   ");
-        QTest::newRow("131 characters") << QString(131, QChar(0x597D));
-    }
-    void textsThatCannotGoStay()
-    {
-        QFETCH(QString, text);
+        const QString text(131, QChar(0x597D));
         VEXOCommentaryView* view = openList();
         QVERIFY(view);
         QVERIFY(person::tap(view->writeButton()));
@@ -303,6 +295,35 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(requestsTo(*m_f.site, kAddPath), 0);
         QCOMPARE(compose->contentLabel()->text(), QStringLiteral("%1/130").arg(130 - text.size()));
+    }
+
+    // An empty or blank comment goes to the site, whose refusal is shown:
+    // "发表" never passes without a word. The panel keeps its text.
+    void emptyTextIsAnswered_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blank") << QStringLiteral("   ");
+    }
+    void emptyTextIsAnswered()
+    {
+        QFETCH(QString, text);
+        VEXOCommentaryView* view = openList();
+        QVERIFY(view);
+        QVERIFY(person::tap(view->writeButton()));
+        QPointer<VEXORootCommentOrShareView> compose = panel();
+        QVERIFY(compose);
+        if (!text.isEmpty())
+            commit(compose->textView(), text);
+        m_f.site->clearRequestLog();
+        QVERIFY(person::tap(compose->titleBar()->cancelButton()));
+        QTRY_VERIFY_WITH_TIMEOUT(topAlert(), 10000);
+        QCOMPARE(topAlert()->message(), QStringLiteral("评论内容不能为空，且不能超过500字"));
+        QCOMPARE(topAlert()->title(), QStringLiteral("温馨提醒"));
+        QCOMPARE(requestsTo(*m_f.site, kAddPath), 1);
+        QVERIFY(compose && !compose->isClosing());
+        QCOMPARE(compose->textView()->toPlainText(), text);
+        QVERIFY(!m_f.shell.busy);
     }
 
     // Before the first page has given the thread id, the write button opens

@@ -85,7 +85,8 @@ private slots:
         view.setDelegate(&delegate);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QVERIFY(platform::WebView::isEngineLoaded());
+        // Made once the view has been drawn.
+        QTRY_VERIFY(platform::WebView::isEngineLoaded());
         QVERIFY(!mappedLibraries(QStringLiteral("WebEngineCore")).isEmpty());
 
         QSignalSpy finished(&view, &platform::WebView::loadFinished);

@@ -6,6 +6,9 @@
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QLabel>
 #include <QWidget>
 
@@ -37,6 +40,8 @@ bool insideScrollContent(const QWidget* view, const QWidget* window)
     return false;
 }
 
+} // namespace
+
 // Where a label's lines are drawn, in its parent's coordinates: as wide as
 // its widest line and as tall as its lines, placed by its alignment.
 QRectF drawnLines(const QLabel* label)
@@ -66,7 +71,27 @@ QRectF drawnLines(const QLabel* label)
     return QRectF(x, y, width, height);
 }
 
-} // namespace
+QString charactersDrawnAsBoxes(const QString& text, const QFont& font)
+{
+    QString boxes;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype start = 0, end = graphemes.toNextBoundary(); end > start;
+         start = end, end = graphemes.toNextBoundary()) {
+        const QString character = text.mid(start, end - start);
+        QTextLayout layout(character, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            // Glyph 0 of every font is its "missing glyph" box.
+            if (run.glyphIndexes().contains(0u)) {
+                boxes += character;
+                break;
+            }
+        }
+    }
+    return boxes;
+}
 
 QStringList textsThatDoNotFit(QWidget* scope)
 {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QRectF>
 #include <QStringList>
 
+class QFont;
+class QLabel;
 class QWidget;
 
 namespace testsupport {
@@ -16,5 +19,13 @@ namespace testsupport {
 // - a picture button without a title whose picture is drawn smaller and
 //   out of its shape (the words in it cannot be read).
 QStringList textsThatDoNotFit(QWidget* scope);
+
+// Where a label's lines are drawn, in its parent's coordinates: as wide as
+// its widest shown line and as tall as its lines, placed by its alignment.
+QRectF drawnLines(const QLabel* label);
+
+// The characters of `text` that `font` (with its fallbacks) draws as the
+// empty box of a missing glyph, in order; empty when every one has a glyph.
+QString charactersDrawnAsBoxes(const QString& text, const QFont& font);
 
 } // namespace testsupport
