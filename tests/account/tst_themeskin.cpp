@@ -18,6 +18,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 
@@ -70,6 +72,15 @@ class TestThemeSkin : public QObject {
         QVERIFY(open);
         QTRY_VERIFY(open->isEnabled());
         PERSON_TAP(open);
+    }
+
+    // The options the list draws its rows with.
+    static QStyleOptionViewItem listOption(QTreeView* list)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.font = list->font();
+        return option;
     }
 
     static QStringList files(const QString& folder)
@@ -206,6 +217,74 @@ private slots:
         QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
         QVERIFY(files(VEXOUtility::getUserWallPapersDirectory()).isEmpty());
         QCOMPARE(strip->addButton()->geometry().x(), 790);
+    }
+
+    // The picker opens where a person keeps pictures (the home folder when
+    // there is no pictures folder), never where the program was started,
+    // and its list shows the dates of what it lists whole, in either
+    // orientation.
+    void thePickerOpensAmongThePicturesWithWholeDates_data()
+    {
+        QTest::addColumn<bool>("picturesFolder");
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("pictures folder, landscape") << true << false;
+        QTest::newRow("pictures folder, portrait") << true << true;
+        QTest::newRow("no pictures folder, portrait") << false << true;
+    }
+
+    void thePickerOpensAmongThePicturesWithWholeDates()
+    {
+        QFETCH(bool, picturesFolder);
+        QFETCH(bool, portrait);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString where = picturesFolder ? home.filePath(QStringLiteral("Pictures")) : home.path();
+        QVERIFY(QDir().mkpath(where));
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(QDir(where).filePath(QStringLiteral("beach.png"))));
+        // A desktop whose home is that folder, without folder settings.
+        const QByteArray previousHome = qgetenv("HOME");
+        const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+        if (portrait)
+            platform::DeviceScreen::mainScreen().setOrientation(platform::Orientation::Portrait);
+
+        VEXOThemeSkin* strip = openStrip();
+        // In portrait the add button lies past the screen's edge: the strip
+        // is pushed along first.
+        bool tapped = strip
+            && (!portrait || person::swipe(strip->scrollView(), strip->scrollView(), QPoint(700, 60), QPoint(300, 60)));
+        tapped = tapped && person::tap(strip->addButton());
+        qputenv("HOME", previousHome);
+        qputenv("XDG_CONFIG_HOME", previousConfig);
+        if (previousConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        QVERIFY(tapped);
+        QFileDialog* dialog = strip->pickView();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->directory().canonicalPath(), QDir(where).canonicalPath());
+
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible() && list->model()->rowCount(list->rootIndex()) == 1);
+        const QModelIndex date = list->model()->index(0, 3, list->rootIndex());
+        QVERIFY(date.data().toString().contains(QLatin1Char(':')));
+        // The column is as wide as its text needs and lies in the view.
+        QHeaderView* header = list->header();
+        const int needed = list->itemDelegateForIndex(date)->sizeHint(listOption(list), date).width();
+        QVERIFY2(header->sectionSize(3) >= needed,
+            qPrintable(QStringLiteral("%1 wide for %2").arg(header->sectionSize(3)).arg(needed)));
+        QVERIFY(header->sectionViewportPosition(3) >= 0);
+        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <= list->viewport()->width());
+
+        const QPointer<QFileDialog> shown = dialog;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        PERSON_TAP(buttons->button(QDialogButtonBox::Cancel));
+        QTRY_VERIFY(!shown || !shown->isVisible());
     }
 
     void aFileThatIsNoPictureIsRefused_data()
