@@ -125,6 +125,10 @@ void AppLanguage::useAppDates(QFileDialog* dialog)
     QHeaderView* header = list->header();
     header->resizeSection(AppDates::kDateColumn,
         qMax(header->sectionSize(AppDates::kDateColumn), qMax(textWidth, header->sectionSizeHint(AppDates::kDateColumn))));
+    // The names take the room the other columns leave, so that the dates
+    // lie in the view however wide the dialog is, not past its edge.
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 } // namespace platform

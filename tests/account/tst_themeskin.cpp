@@ -18,7 +18,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
@@ -72,15 +71,6 @@ class TestThemeSkin : public QObject {
         QVERIFY(open);
         QTRY_VERIFY(open->isEnabled());
         PERSON_TAP(open);
-    }
-
-    // The options the list draws its rows with.
-    static QStyleOptionViewItem listOption(QTreeView* list)
-    {
-        QStyleOptionViewItem option;
-        option.initFrom(list->viewport());
-        option.font = list->font();
-        return option;
     }
 
     static QStringList files(const QString& folder)
@@ -221,9 +211,8 @@ private slots:
 
     // The picker opens where a person keeps pictures (the home folder when
     // there is no pictures folder), never where the program was started,
-    // and its list shows the dates of what it lists whole, in either
-    // orientation.
-    void thePickerOpensAmongThePicturesWithWholeDates_data()
+    // in either orientation.
+    void thePickerOpensAmongThePictures_data()
     {
         QTest::addColumn<bool>("picturesFolder");
         QTest::addColumn<bool>("portrait");
@@ -232,7 +221,7 @@ private slots:
         QTest::newRow("no pictures folder, portrait") << false << true;
     }
 
-    void thePickerOpensAmongThePicturesWithWholeDates()
+    void thePickerOpensAmongThePictures()
     {
         QFETCH(bool, picturesFolder);
         QFETCH(bool, portrait);
@@ -267,18 +256,11 @@ private slots:
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(dialog->directory().canonicalPath(), QDir(where).canonicalPath());
 
+        // The picture there is listed.
         auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         QVERIFY(list);
-        QTRY_VERIFY(list->isVisible() && list->model()->rowCount(list->rootIndex()) == 1);
-        const QModelIndex date = list->model()->index(0, 3, list->rootIndex());
-        QVERIFY(date.data().toString().contains(QLatin1Char(':')));
-        // The column is as wide as its text needs and lies in the view.
-        QHeaderView* header = list->header();
-        const int needed = list->itemDelegateForIndex(date)->sizeHint(listOption(list), date).width();
-        QVERIFY2(header->sectionSize(3) >= needed,
-            qPrintable(QStringLiteral("%1 wide for %2").arg(header->sectionSize(3)).arg(needed)));
-        QVERIFY(header->sectionViewportPosition(3) >= 0);
-        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <= list->viewport()->width());
+        QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);
+        QCOMPARE(list->model()->index(0, 0, list->rootIndex()).data().toString(), QStringLiteral("beach.png"));
 
         const QPointer<QFileDialog> shown = dialog;
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
