@@ -144,6 +144,30 @@ class TestAppDelegate : public QObject {
         return n;
     }
 
+    // A start while the site is away, which the app's watch on it (it lives
+    // as long as the process) has seen go, as a device that was online
+    // before has. True when the start-up probe found it away and the window
+    // is shown.
+    bool startWithoutTheSite()
+    {
+        m_site->stop();
+        if (!QTest::qWaitFor([] { return !VEXOUtility::isExistenceNetwork(); }, 10000))
+            return false;
+        bool reachable = true;
+        return start(&reachable) && !reachable && QTest::qWaitForWindowExposed(m_delegate->window());
+    }
+
+    // The site goes and comes back once more, and the app has seen both.
+    bool siteAwayAndBackAgain()
+    {
+        m_site->stop();
+        if (!QTest::qWaitFor([] { return !VEXOUtility::isExistenceNetwork(); }, 10000) || !m_site->startAgain()
+            || !QTest::qWaitFor([] { return VEXOUtility::isExistenceNetwork(); }, 10000))
+            return false;
+        QTest::qWait(300);
+        return true;
+    }
+
     // The user record the site hands out for a login key.
     QJsonObject siteUser(const QString& key)
     {
@@ -652,15 +676,8 @@ private slots:
         VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
         status.setFromAppStore(1); // as a first start has it
         status.setAppOpenCount(3); // no welcome pager over the dock
-        m_site->stop();
-        // The app's watch on the site, which lives as long as the process,
-        // has seen it go.
-        QTRY_VERIFY_WITH_TIMEOUT(!VEXOUtility::isExistenceNetwork(), 10000);
-        bool reachable = true;
-        QVERIFY(start(&reachable));
-        QVERIFY(!reachable);
+        QVERIFY(startWithoutTheSite());
         platform::TabletWindow* window = m_delegate->window();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         VEXODockView* dock = m_delegate->rootViewController()->dockView();
         QVERIFY(!dock->button(107)->isVisibleTo(window));
         QVERIFY(!dock->button(103)->isVisibleTo(window));
@@ -685,11 +702,7 @@ private slots:
         QCOMPARE(requestsTo(versionPath), 1);
 
         // The site goes and comes back once more: the check is not sent again.
-        m_site->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!VEXOUtility::isExistenceNetwork(), 10000);
-        QVERIFY(m_site->startAgain());
-        QTRY_VERIFY_WITH_TIMEOUT(VEXOUtility::isExistenceNetwork(), 10000);
-        QTest::qWait(300);
+        QVERIFY(siteAwayAndBackAgain());
         QCOMPARE(requestsTo(versionPath), 0);
     }
 #endif
@@ -729,15 +742,8 @@ private slots:
         QVERIFY(global.saveUser());
         global.appStatus().setAppOpenCount(3); // no welcome pager over the dock
 
-        m_site->stop();
-        // The app's watch on the site (it lives as long as the process) has
-        // seen it go, as a device that was online before sees it.
-        QTRY_VERIFY_WITH_TIMEOUT(!VEXOUtility::isExistenceNetwork(), 10000);
-        bool reachable = true;
-        QVERIFY(start(&reachable));
-        QVERIFY(!reachable);
+        QVERIFY(startWithoutTheSite());
         platform::TabletWindow* window = m_delegate->window();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         VEXORecommentView* home = m_delegate->rootViewController()->recommentView();
         QTRY_VERIFY_WITH_TIMEOUT(home && home->placeholder(), 10000);
         QVERIFY(!m_delegate->autoLoginService());
@@ -797,11 +803,7 @@ private slots:
         m_site->clearFaults();
 
         // The site goes and comes back once more: nothing is sent again.
-        m_site->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!VEXOUtility::isExistenceNetwork(), 10000);
-        QVERIFY(m_site->startAgain());
-        QTRY_VERIFY_WITH_TIMEOUT(VEXOUtility::isExistenceNetwork(), 10000);
-        QTest::qWait(300);
+        QVERIFY(siteAwayAndBackAgain());
         QCOMPARE(requestsTo(autoLoginPath), 0);
         QCOMPARE(requestsTo(versionPath), 0);
         global.user() = VEXOUser();
