@@ -1,5 +1,6 @@
 #include "account/VEXOThemeSkin.h"
 
+#include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
 #include "platform/AppLanguage.h"
 #include "platform/ImageButton.h"
@@ -36,6 +37,17 @@ bool writePng(const QImage& image, const QString& path)
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
         return false;
     return platform::writeWholeFile(path, png);
+}
+
+// Where a person keeps pictures: the desktop's pictures folder, else the
+// home folder (never the folder the program was started from).
+QString picturesFolder()
+{
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::PicturesLocation)) {
+        if (!folder.isEmpty() && QDir(folder).exists())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 } // namespace
@@ -187,9 +199,7 @@ void VEXOThemeSkin::addBtnClic()
     picker->setFileMode(QFileDialog::ExistingFile);
     picker->setAcceptMode(QFileDialog::AcceptOpen);
     picker->setNameFilter(QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-    const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty() && QDir(pictures.first()).exists())
-        picker->setDirectory(pictures.first());
+    picker->setDirectory(picturesFolder());
     picker->setAttribute(Qt::WA_DeleteOnClose, true);
     connect(picker, &QFileDialog::fileSelected, this, &VEXOThemeSkin::imagePickerControllerDidFinishPicking);
     m_pickView = picker;
@@ -222,20 +232,23 @@ void VEXOThemeSkin::imagePickerControllerDidFinishPicking(const QString& path)
     QThread* worker = QThread::create([path, picturePath, thumbPath, name, self] {
         QImageReader reader(path);
         const QImage picked = reader.read();
-        bool written = false;
+        PickOutcome outcome = PickOutcome::Unreadable;
         if (!picked.isNull() && !picked.size().isEmpty()) {
             const QImage picture = VEXOUtility::scaleToSize(QSize(1024, 768), picked);
             const QImage thumb = VEXOUtility::scaleToSize(QSize(160, 120), picked);
-            written = writePng(picture, picturePath) && writePng(thumb, thumbPath);
-            if (!written) {
+            // A picture that reads well but cannot be written (a full disk)
+            // is no reason to try another picture.
+            outcome = writePng(picture, picturePath) && writePng(thumb, thumbPath) ? PickOutcome::Written
+                                                                                    : PickOutcome::NotKept;
+            if (outcome != PickOutcome::Written) {
                 QFile::remove(picturePath);
                 QFile::remove(thumbPath);
             }
         }
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, name, written] {
+            QCoreApplication::instance(), [self, name, outcome] {
                 if (self)
-                    self->pickFinished(name, written);
+                    self->pickFinished(name, outcome);
             },
             Qt::QueuedConnection);
     });
@@ -243,11 +256,19 @@ void VEXOThemeSkin::imagePickerControllerDidFinishPicking(const QString& path)
     worker->start();
 }
 
-void VEXOThemeSkin::pickFinished(const QString& name, bool written)
+void VEXOThemeSkin::pickFinished(const QString& name, PickOutcome outcome)
 {
     m_pending.remove(name);
-    if (!written) {
+    if (outcome == PickOutcome::Unreadable) {
         VEXOUtility::requestAtlerMessage(QStringLiteral("这张图片无法使用，请换一张图片"), QStringLiteral("温馨提醒"), nullptr);
+        emit wallpaperRefused();
+        return;
+    }
+    if (outcome == PickOutcome::NotKept) {
+        // Told as a theme that could not be kept, over the root screen the
+        // strip lies on.
+        QWidget* over = parentWidget() ? parentWidget() : this;
+        VEXOSaveFailure::show(over, QStringLiteral("背景未能保存"), QStringLiteral("背景保存失败，请稍后重试"));
         emit wallpaperRefused();
         return;
     }

@@ -78,9 +78,12 @@ signals:
     void wallpaperRefused();
 
 private:
+    // What became of a picked picture.
+    enum class PickOutcome { Written, Unreadable, NotKept };
+
     void rebuild();
     QString newWallpaperName() const;
-    void pickFinished(const QString& name, bool written);
+    void pickFinished(const QString& name, PickOutcome outcome);
 
     VEXOThemeSkinDelegate* m_delegate = nullptr;
     QStringList m_imageArray;

@@ -305,7 +305,7 @@ void VEXOAppDelegate::autoLogin()
         } else {
             openOrvoProgressHUDView(QStringLiteral("网络断开，检查网络设置"), 2);
             platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
-            checkVersionWhenTheSiteReturns();
+            sendStartupRequestsWhenTheSiteReturns();
         }
         emit startupNetworkChecked(reachable);
     });
@@ -318,17 +318,21 @@ void VEXOAppDelegate::sendStartupRequests()
 {
     m_autoLoginService = std::make_unique<VEXOAutoLoginService>();
     m_autoLoginService->setBuildVersion(VEXOSystemConfig::buildVersion());
+    // The answer speaks of the sign-in this key stands for (none without one).
+    m_autoLoginKey = VEXOAppGlobalData::shareAppGlobalData().user().key();
     m_autoLoginService->asynchronousRequestWithDelegate(this);
     m_checkVersionService = std::make_unique<VEXOCheckVersionService>();
     m_checkVersionService->asynchronousRequestWithDelegate(this);
 }
 
-void VEXOAppDelegate::checkVersionWhenTheSiteReturns()
+void VEXOAppDelegate::sendStartupRequestsWhenTheSiteReturns()
 {
-    // Whether purchases are on is only known from the version answer: without
-    // it a first start keeps search and the boys' love list out of the dock
-    // for the whole run. The monitor tells when the site answers again (it
-    // looks every 20 s, and whenever a screen asks afresh).
+    // Without the start's two requests the reader's coins, level and VIP
+    // state stay those of the last run, a key the site no longer takes goes
+    // on being sent, and whether purchases are on stays unknown (a first
+    // start keeps search and the boys' love list out of the dock). The
+    // monitor tells when the site answers again (it looks every 20 s, and
+    // whenever a screen asks afresh): then they go out once, as at a start.
     if (m_siteReturn)
         return;
     m_siteReturn = Reachability::addObserver(this, [this](int status) {
@@ -336,10 +340,9 @@ void VEXOAppDelegate::checkVersionWhenTheSiteReturns()
             return;
         Reachability::removeBlockObserver(m_siteReturn);
         m_siteReturn.reset();
-        if (m_checkVersionService)
+        if (m_autoLoginService || m_checkVersionService)
             return;
-        m_checkVersionService = std::make_unique<VEXOCheckVersionService>();
-        m_checkVersionService->asynchronousRequestWithDelegate(this);
+        sendStartupRequests();
     });
 }
 
@@ -369,7 +372,12 @@ void VEXOAppDelegate::requestDidFinishWithService(VEXOHttpBaseWebService* servic
 void VEXOAppDelegate::autoLoginAnswered(const QString& error)
 {
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
-    if (error.isEmpty()) {
+    // A sign-in or sign-out while the request was out (the site came back
+    // as the person signed in) is newer than the answer: it stays.
+    const bool sameSignIn = global.user().key() == m_autoLoginKey;
+    if (error.isEmpty() && !sameSignIn)
+        qCInfo(lcAppDelegate) << "auto-login answered for a sign-in that changed meanwhile: not applied";
+    if (error.isEmpty() && sameSignIn) {
         VEXOUser& user = global.user();
         const std::optional<QJsonObject>& reply = m_autoLoginService->data();
         const QJsonValue dataValue = reply ? reply->value(QStringLiteral("data")) : QJsonValue();

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QUrl;
@@ -152,9 +153,10 @@ protected:
 
 private:
     void sendStartupRequests();
-    // After a start without the site: the version check the start could not
-    // send goes out once, the first time the site is seen again.
-    void checkVersionWhenTheSiteReturns();
+    // After a start without the site: the auto-login and the version check
+    // the start could not send go out once, the first time the site is seen
+    // again, and their answers are taken as at a start.
+    void sendStartupRequestsWhenTheSiteReturns();
     // What start-up leaves until the window has shown its first frame (or
     // until a person's first touch or key, should one come sooner): the
     // object store with what reads it, the notice of lost records, the
@@ -184,6 +186,8 @@ private:
     QTimer m_firstFrameFallback;
     bool m_firstFrameDone = false;
     std::unique_ptr<VEXOAutoLoginService> m_autoLoginService;
+    // The login key the auto-login carried (none for a guest).
+    std::optional<QString> m_autoLoginKey;
     std::unique_ptr<VEXOCheckVersionService> m_checkVersionService;
     std::shared_ptr<ReachabilityObserverEntity> m_siteReturn;
     std::vector<std::unique_ptr<VEXOPushmessageService>> m_pushServices;

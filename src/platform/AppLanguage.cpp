@@ -1,13 +1,18 @@
 #include "platform/AppLanguage.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QHash>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTranslator>
+#include <QTreeView>
 
 Q_LOGGING_CATEGORY(lcAppLanguage, "inkfox.platform.language")
 
@@ -100,8 +105,30 @@ QStringList AppLanguage::installedCatalogues()
 
 void AppLanguage::useAppDates(QFileDialog* dialog)
 {
-    if (dialog)
-        dialog->setProxyModel(new AppDates(dialog));
+    if (!dialog)
+        return;
+    dialog->setProxyModel(new AppDates(dialog));
+    // Qt sizes the date column for its own English sample: the Chinese
+    // dates would be cut ("2026/1… 02:07"). It is made as wide as the
+    // longest of them with the view's own margins.
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    const QString longest
+        = locale().toString(QDateTime(QDate(2088, 12, 28), QTime(22, 58)), QLocale::ShortFormat);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.font = list->font();
+    option.text = longest;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    const int textWidth = list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list).width();
+    QHeaderView* header = list->header();
+    header->resizeSection(AppDates::kDateColumn,
+        qMax(header->sectionSize(AppDates::kDateColumn), qMax(textWidth, header->sectionSizeHint(AppDates::kDateColumn))));
+    // The names take the room the other columns leave, so that the dates
+    // lie in the view however wide the dialog is, not past its edge.
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 } // namespace platform

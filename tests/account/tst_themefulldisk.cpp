@@ -8,6 +8,7 @@
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
 #include "common/VEXOUtility.h"
+#include "platform/AlertView.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
@@ -22,11 +23,23 @@
 #include "support/SmallDisk.h"
 #include "support/TestHome.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+namespace {
+
+const QString kNotKept = QStringLiteral("存储空间不足，背景未能保存");
+
+} // namespace
 
 class TestThemeFullDisk : public QObject {
     Q_OBJECT
@@ -50,6 +63,28 @@ class TestThemeFullDisk : public QObject {
         picture.fill(QColor(200, 60, 60));
         return picture.save(VEXOUtility::getUserWallPapersDirectory() + fileName, "PNG")
             && picture.scaled(160, 120).save(VEXOUtility::getUserWallPapersDirectoryTem() + fileName, "PNG");
+    }
+
+    // The picker of the strip's add button, the picture's whole path typed
+    // into its name field and Return, as a person picks one.
+    void pickByTypedPath(VEXOThemeSkin* strip, const QString& path)
+    {
+        PERSON_TAP(strip->addButton());
+        QFileDialog* dialog = strip->pickView();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        PERSON_TAP(field);
+        person::type(field, path);
+        // The list of names the typing opened goes first, as a person's
+        // Escape puts it away.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            person::key(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        const QPointer<QFileDialog> shown = dialog;
+        person::key(field, Qt::Key_Return);
+        QTRY_VERIFY(!shown || !shown->isVisible());
     }
 
 private slots:
@@ -95,7 +130,6 @@ private slots:
     void choiceThatCannotBeStoredIsToldAndNotShown()
     {
         QFETCH(bool, wallpaper);
-        const QString kNotKept = QStringLiteral("存储空间不足，背景未能保存");
         const QString fileName = QStringLiteral("2026-01-02 03:04:05 006.png");
         QVERIFY(addWallpaper(fileName));
         PERSON_TAP(m_root->dockView()->button(110));
@@ -124,6 +158,54 @@ private slots:
         QCOMPARE(m_root->backgroundPicture(), picture);
         QVERIFY(!platform::ProgressHUD::HUDForView(m_root));
         QCOMPARE(storedBackground(), name);
+    }
+
+    // A picture that reads well but cannot be written for want of room is
+    // told as the disk, not as a picture to change for another; nothing of
+    // it stays and the background is the one the next start shows. With
+    // room again the same picture is taken.
+    void aWallpaperThatCannotBeKeptTellsTheDisk()
+    {
+        QTemporaryDir pictures; // elsewhere than the small disk
+        QVERIFY(pictures.isValid());
+        const QString path = pictures.filePath(QStringLiteral("holiday.png"));
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(QColor(40, 90, 160));
+        QVERIFY(image.save(path, "PNG"));
+        // No wallpaper yet: the add button lies in sight.
+        QVERIFY(QDir(VEXOUtility::getUserWallPapersDirectory()).removeRecursively());
+        QVERIFY(QDir(VEXOUtility::getUserWallPapersDirectoryTem()).removeRecursively());
+        PERSON_TAP(m_root->dockView()->button(110));
+        VEXOThemeSkin* strip = m_root->themeSkin();
+        QVERIFY(strip);
+        QCOMPARE(strip->wallpaperCount(), 0);
+        QVERIFY(m_disk.fill());
+
+        QSignalSpy refused(strip, &VEXOThemeSkin::wallpaperRefused);
+        pickByTypedPath(strip, path);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(refused.wait(5000));
+        QVERIFY2(testsupport::failureNoticeProblem(m_root, kNotKept).isEmpty(),
+            qPrintable(testsupport::failureNoticeProblem(m_root, kNotKept)));
+        QVERIFY(platform::AlertView::visibleAlerts().isEmpty()); // not "这张图片无法使用…"
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
+        QCOMPARE(storedBackground(), QStringLiteral("one"));
+        QCOMPARE(strip->wallpaperCount(), 0);
+        QVERIFY(QDir(VEXOUtility::getUserWallPapersDirectory()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(VEXOUtility::getUserWallPapersDirectoryTem()).entryList(QDir::Files).isEmpty());
+        testsupport::hideNotice(m_root);
+
+        QVERIFY(m_disk.free());
+        QSignalSpy added(strip, &VEXOThemeSkin::wallpaperAdded);
+        pickByTypedPath(strip, path);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(added.wait(5000));
+        const QString fileName = added.first().first().toString();
+        QCOMPARE(m_root->backgroundPicture(), VEXOUtility::getUserWallPapersDirectory() + fileName);
+        QCOMPARE(storedBackground(), fileName);
+        QCOMPARE(strip->wallpaperCount(), 1);
     }
 };
 

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 
@@ -206,6 +207,66 @@ private slots:
         QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
         QVERIFY(files(VEXOUtility::getUserWallPapersDirectory()).isEmpty());
         QCOMPARE(strip->addButton()->geometry().x(), 790);
+    }
+
+    // The picker opens where a person keeps pictures (the home folder when
+    // there is no pictures folder), never where the program was started,
+    // in either orientation.
+    void thePickerOpensAmongThePictures_data()
+    {
+        QTest::addColumn<bool>("picturesFolder");
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("pictures folder, landscape") << true << false;
+        QTest::newRow("pictures folder, portrait") << true << true;
+        QTest::newRow("no pictures folder, portrait") << false << true;
+    }
+
+    void thePickerOpensAmongThePictures()
+    {
+        QFETCH(bool, picturesFolder);
+        QFETCH(bool, portrait);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString where = picturesFolder ? home.filePath(QStringLiteral("Pictures")) : home.path();
+        QVERIFY(QDir().mkpath(where));
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(QDir(where).filePath(QStringLiteral("beach.png"))));
+        // A desktop whose home is that folder, without folder settings.
+        const QByteArray previousHome = qgetenv("HOME");
+        const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+        if (portrait)
+            platform::DeviceScreen::mainScreen().setOrientation(platform::Orientation::Portrait);
+
+        VEXOThemeSkin* strip = openStrip();
+        // In portrait the add button lies past the screen's edge: the strip
+        // is pushed along first.
+        bool tapped = strip
+            && (!portrait || person::swipe(strip->scrollView(), strip->scrollView(), QPoint(700, 60), QPoint(300, 60)));
+        tapped = tapped && person::tap(strip->addButton());
+        qputenv("HOME", previousHome);
+        qputenv("XDG_CONFIG_HOME", previousConfig);
+        if (previousConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        QVERIFY(tapped);
+        QFileDialog* dialog = strip->pickView();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->directory().canonicalPath(), QDir(where).canonicalPath());
+
+        // The picture there is listed.
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(list);
+        QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);
+        QCOMPARE(list->model()->index(0, 0, list->rootIndex()).data().toString(), QStringLiteral("beach.png"));
+
+        const QPointer<QFileDialog> shown = dialog;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        PERSON_TAP(buttons->button(QDialogButtonBox::Cancel));
+        QTRY_VERIFY(!shown || !shown->isVisible());
     }
 
     void aFileThatIsNoPictureIsRefused_data()

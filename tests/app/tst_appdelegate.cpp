@@ -144,6 +144,30 @@ class TestAppDelegate : public QObject {
         return n;
     }
 
+    // A start while the site is away, which the app's watch on it (it lives
+    // as long as the process) has seen go, as a device that was online
+    // before has. True when the start-up probe found it away and the window
+    // is shown.
+    bool startWithoutTheSite()
+    {
+        m_site->stop();
+        if (!QTest::qWaitFor([] { return !VEXOUtility::isExistenceNetwork(); }, 10000))
+            return false;
+        bool reachable = true;
+        return start(&reachable) && !reachable && QTest::qWaitForWindowExposed(m_delegate->window());
+    }
+
+    // The site goes and comes back once more, and the app has seen both.
+    bool siteAwayAndBackAgain()
+    {
+        m_site->stop();
+        if (!QTest::qWaitFor([] { return !VEXOUtility::isExistenceNetwork(); }, 10000) || !m_site->startAgain()
+            || !QTest::qWaitFor([] { return VEXOUtility::isExistenceNetwork(); }, 10000))
+            return false;
+        QTest::qWait(300);
+        return true;
+    }
+
     // The user record the site hands out for a login key.
     QJsonObject siteUser(const QString& key)
     {
@@ -652,12 +676,8 @@ private slots:
         VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
         status.setFromAppStore(1); // as a first start has it
         status.setAppOpenCount(3); // no welcome pager over the dock
-        m_site->stop();
-        bool reachable = true;
-        QVERIFY(start(&reachable));
-        QVERIFY(!reachable);
+        QVERIFY(startWithoutTheSite());
         platform::TabletWindow* window = m_delegate->window();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         VEXODockView* dock = m_delegate->rootViewController()->dockView();
         QVERIFY(!dock->button(107)->isVisibleTo(window));
         QVERIFY(!dock->button(103)->isVisibleTo(window));
@@ -682,12 +702,112 @@ private slots:
         QCOMPARE(requestsTo(versionPath), 1);
 
         // The site goes and comes back once more: the check is not sent again.
-        m_site->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!VEXOUtility::isExistenceNetwork(), 10000);
-        QVERIFY(m_site->startAgain());
-        QTRY_VERIFY_WITH_TIMEOUT(VEXOUtility::isExistenceNetwork(), 10000);
-        QTest::qWait(300);
+        QVERIFY(siteAwayAndBackAgain());
         QCOMPARE(requestsTo(versionPath), 0);
+    }
+#endif
+
+#ifdef INKFOX_HAVE_DEVSITE
+    // A start while the site is away cannot sign the stored user in again.
+    // The first time the site is seen afterwards the start's automatic
+    // sign-in goes out once, with the kept key, and its answer is taken as
+    // at a start: the site's coins, level and VIP state, or a guest for a
+    // key the site refuses. A sign-in made while it was out stays.
+    void theStartsSignInGoesOutWhenTheSiteReturns_data()
+    {
+        QTest::addColumn<QString>("role"); // empty: a key the site does not know
+        QTest::addColumn<bool>("signInMeanwhile");
+        QTest::newRow("member") << "member" << false;
+        QTest::newRow("refused key") << "" << false;
+        QTest::newRow("signed in while it was out") << "" << true;
+    }
+
+    void theStartsSignInGoesOutWhenTheSiteReturns()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, signInMeanwhile);
+        const QString autoLoginPath = QStringLiteral("v3/app/ios/pad/member/autologin");
+        const QString versionPath = QStringLiteral("v3/app/ios/pad/version/newVersion");
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        const QString key = role.isEmpty() ? QStringLiteral("not-a-session") : m_site->loginKey(role);
+        VEXOUser stored;
+        stored.setKey(key);
+        stored.setNickName(QStringLiteral("stored name"));
+        stored.setUserId(QStringLiteral("stored id"));
+        stored.setUserType(2);
+        stored.setVipUser(QStringLiteral("0"));
+        stored.setUserCoin(77);
+        stored.setLevel(9);
+        global.user() = stored;
+        QVERIFY(global.saveUser());
+        global.appStatus().setAppOpenCount(3); // no welcome pager over the dock
+
+        QVERIFY(startWithoutTheSite());
+        platform::TabletWindow* window = m_delegate->window();
+        VEXORecommentView* home = m_delegate->rootViewController()->recommentView();
+        QTRY_VERIFY_WITH_TIMEOUT(home && home->placeholder(), 10000);
+        QVERIFY(!m_delegate->autoLoginService());
+        QCOMPARE(global.user().key(), std::optional<QString>(key));
+        closeAlerts();
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::ProgressHUD::HUDForView(window), 10000);
+
+        Listener userNotices("UserViewPostInfo");
+        QVERIFY(m_site->startAgain()); // with a log of its own
+        if (signInMeanwhile)
+            m_site->setFault(autoLoginPath, { devsite::Fault::Delay, 1500, 1 });
+        // The person loads the home again: the app sees the site back (its
+        // watch may have seen it first).
+        PERSON_TAP(home->placeholder());
+        QTRY_VERIFY_WITH_TIMEOUT(m_delegate->autoLoginService(), 10000);
+        const QString otherKey = m_site->loginKey(QStringLiteral("reader"));
+        if (signInMeanwhile) {
+            // The person signs in as the site comes back, before the answer.
+            QVERIFY(m_delegate->autoLoginService()->isRunning());
+            global.user().setKey(otherKey);
+            global.user().setUserId(m_site->account(QStringLiteral("reader")).userId);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_delegate->autoLoginService()->isRunning(), 10000);
+        QTRY_VERIFY(!userNotices.posts.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!home->list().isEmpty(), 10000);
+        QCOMPARE(requestsTo(autoLoginPath), 1);
+        QTRY_COMPARE(requestsTo(versionPath), 1);
+        for (const devsite::RequestRecord& r : m_site->requestLog()) {
+            if (r.path == autoLoginPath) // the kept key went out
+                QVERIFY(r.keyPresent);
+        }
+
+        const VEXOUser& user = global.user();
+        const std::optional<VEXOUser> saved = VEXOAppGlobalData::loadUser();
+        QVERIFY(saved);
+        if (signInMeanwhile) {
+            QCOMPARE(user.key(), std::optional<QString>(otherKey));
+            QCOMPARE(user.userId(), m_site->account(QStringLiteral("reader")).userId);
+        } else if (role.isEmpty()) {
+            // Refused, as at a start: a guest, on disk too.
+            QVERIFY(!user.isLogin());
+            QVERIFY(user.userId().isNull());
+            QCOMPARE(user.userType(), 1);
+            QVERIFY(!saved->isLogin());
+        } else {
+            // The site's record replaces the last run's.
+            QCOMPARE(user.key(), std::optional<QString>(key));
+            QCOMPARE(saved->userCoin(), user.userCoin());
+            QCOMPARE(saved->level(), user.level());
+            const QJsonObject record = siteUser(key);
+            QCOMPARE(user.userId(), record.value("user_id").toString());
+            QCOMPARE(user.vipUser(), record.value("group_user").toString());
+            QCOMPARE(user.userCoin(), record.value("coin").toInt());
+            QVERIFY(user.userCoin() != 77);
+            QCOMPARE(user.level(), record.value(user.vipUser() == "0" ? "level" : "vip_level").toInt());
+        }
+        m_site->clearFaults();
+
+        // The site goes and comes back once more: nothing is sent again.
+        QVERIFY(siteAwayAndBackAgain());
+        QCOMPARE(requestsTo(autoLoginPath), 0);
+        QCOMPARE(requestsTo(versionPath), 0);
+        global.user() = VEXOUser();
+        QVERIFY(global.saveUser());
     }
 #endif
 

@@ -27,6 +27,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -167,6 +168,17 @@ private slots:
         const int folder = rowOf(QStringLiteral("假期"));
         const QDateTime saved = QFileInfo(pictures.filePath(QStringLiteral("sea.png"))).lastModified();
         QCOMPARE(model->index(picture, 3, list->rootIndex()).data().toString(), chineseShort(saved));
+        // Whole: the date column is as wide as its text needs ("2026/1… 02:07"
+        // before), and lies in the view.
+        const QModelIndex date = model->index(picture, 3, list->rootIndex());
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.font = list->font();
+        const int needed = list->itemDelegateForIndex(date)->sizeHint(option, date).width();
+        QHeaderView* header = list->header();
+        QVERIFY2(header->sectionSize(3) >= needed,
+            qPrintable(QStringLiteral("%1 wide for %2").arg(header->sectionSize(3)).arg(needed)));
+        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <= list->viewport()->width());
         QCOMPARE(model->index(folder, 2, list->rootIndex()).data().toString(), QStringLiteral("文件夹"));
 
         const QPointer<QFileDialog> shown = dialog;
