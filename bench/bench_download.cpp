@@ -19,10 +19,11 @@
 //
 // A third set of rounds runs at 0 ms while another program writes 2 GB to
 // the same disk over and over (dd into the scratch folder), and times each
-// chapter's end in the app: from the first sync of a file of the chapter
-// folder to the return of the sync of the folder itself (goal at most
-// 50 ms). The app's sync calls are timed by this program's own fdatasync,
-// fsync and syncfs, which take the C library's place and hand each call on.
+// chapter's end in the app: from the store of its last item (the rename of
+// its file into the chapter folder) to the write of its finishing row (goal:
+// median at most 25 ms, longest at most 50 ms). The renames are seen by
+// this program's own rename, which takes the C library's place and hands
+// each call on; the rows by the store's announcement of each save.
 //
 // The app and curl run pinned to the same cores (BENCH_APP_CPUS, default
 // "0-1"), the site to others (BENCH_SITE_CPUS, default "2-3"). Before the
@@ -48,6 +49,7 @@
 #include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
 #include "platform/NotificationCenter.h"
+#include "platform/StoreChangeAnnouncer.h"
 #include "platform/TabletWindow.h"
 #include "store/VEXOPersistenceManager.h"
 
@@ -76,6 +78,7 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <libdeflate.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sys/resource.h>
@@ -87,10 +90,14 @@ namespace {
 
 // Chapter ends timed in the app ---------------------------------------------
 
+// A chapter's end: from the store of its last item (the rename of its file
+// into the chapter folder) to the write of its finishing row.
 struct ChapterEnds {
     std::mutex mutex;
     bool on = false;
-    QByteArray folderRoot; // the comic-book folder, as the kernel names it
+    QByteArray folderRoot; // the comic-book folder, as the app names it
+    std::map<QByteArray, std::chrono::steady_clock::time_point> lastStored; // chapter folder -> last store
+    std::map<QString, QByteArray> folderOfPage; // page id -> chapter folder
     std::vector<double> ms;
 };
 
@@ -100,72 +107,49 @@ ChapterEnds& chapterEnds()
     return ends;
 }
 
-// When this thread's current chapter end began (0: none begun).
-thread_local std::chrono::steady_clock::time_point t_endBegan {};
+} // namespace
 
-QByteArray pathOfFd(int fd)
+extern "C" int rename(const char* from, const char* to)
 {
-    char buffer[4096];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer - 1);
-    return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
-}
-
-// Runs the C library's `name` on `fd`, timing it as part of a chapter end
-// when `fd` is in a chapter folder: a sync of a folder (or of the whole
-// file system from it) closes the end.
-int timedSync(const char* name, int fd)
-{
-    using Fn = int (*)(int);
-    static std::mutex lookUp;
-    Fn real = nullptr;
-    {
-        std::lock_guard lock(lookUp);
-        real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
-    }
+    using Fn = int (*)(const char*, const char*);
+    static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "rename"));
+    const int result = real(from, to);
     ChapterEnds& ends = chapterEnds();
-    QByteArray root;
-    {
-        std::lock_guard lock(ends.mutex);
-        if (ends.on)
-            root = ends.folderRoot;
-    }
-    if (root.isEmpty())
-        return real(fd);
-    const QByteArray path = pathOfFd(fd);
-    if (!path.startsWith(root + '/'))
-        return real(fd);
-    const auto began = std::chrono::steady_clock::now();
-    if (t_endBegan == std::chrono::steady_clock::time_point {})
-        t_endBegan = began;
-    const int result = real(fd);
-    struct stat st {};
-    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    if (folder || qstrcmp(name, "syncfs") == 0) {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_endBegan).count();
-        t_endBegan = {};
-        std::lock_guard lock(ends.mutex);
-        ends.ms.push_back(ms);
-    }
+    const QByteArray target(to);
+    std::lock_guard lock(ends.mutex);
+    if (result != 0 || !ends.on || !target.startsWith(ends.folderRoot + '/') || target.endsWith(".part"))
+        return result;
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = target.left(slash);
+    const QByteArray name = target.mid(slash + 1);
+    ends.lastStored[folder] = std::chrono::steady_clock::now();
+    ends.folderOfPage[QString::fromUtf8(name.left(name.lastIndexOf('.')))] = folder;
     return result;
 }
 
+namespace {
+
+// A chapter's finishing row is written (on the thread that wrote it).
+void noteFinishingRows(const platform::StoreChanges& changes)
+{
+    const auto now = std::chrono::steady_clock::now();
+    ChapterEnds& ends = chapterEnds();
+    for (const platform::StoreObjectChange& change : changes.updated) {
+        if (!change.values.value(QStringLiteral("isFinishDownload")).toBool())
+            continue;
+        const QString pageId
+            = change.values.value(QStringLiteral("pageCompleteIds")).toString().section(QLatin1Char(','), 0, 0);
+        std::lock_guard lock(ends.mutex);
+        const auto folder = ends.folderOfPage.find(pageId);
+        if (!ends.on || folder == ends.folderOfPage.end())
+            continue;
+        const auto stored = ends.lastStored.find(folder->second);
+        if (stored != ends.lastStored.end())
+            ends.ms.push_back(std::chrono::duration<double, std::milli>(now - stored->second).count());
+    }
+}
+
 } // namespace
-
-extern "C" int fdatasync(int fd)
-{
-    return timedSync("fdatasync", fd);
-}
-
-extern "C" int fsync(int fd)
-{
-    return timedSync("fsync", fd);
-}
-
-extern "C" int syncfs(int fd)
-{
-    return timedSync("syncfs", fd);
-}
 
 namespace {
 
@@ -258,11 +242,13 @@ int runApp(int argc, char** argv, const QString& comicId)
     QTimer::singleShot(kRunDeadlineMs, &loop, &QEventLoop::quit);
 
     {
-        const QByteArray root = QFile::encodeName(QDir(VEXOPersistenceManager::comicDirWithComicId(comicId)).absolutePath());
+        const QByteArray root = QFile::encodeName(QDir::cleanPath(VEXOPersistenceManager::comicDirWithComicId(comicId)));
         std::lock_guard lock(chapterEnds().mutex);
         chapterEnds().folderRoot = root;
         chapterEnds().on = !root.isEmpty();
     }
+    QObject::connect(platform::StoreChangeAnnouncer::instance(), &platform::StoreChangeAnnouncer::contextDidSave,
+        &observer, &noteFinishingRows, Qt::DirectConnection);
     const qint64 idle = statusKb("VmRSS");
     const bool peakReset = resetPeak();
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
@@ -674,7 +660,7 @@ int main(int argc, char* argv[])
                 "vs curl alone %.1fx\n",
         at[0].cpuFloorRatio, at[0].cpuRatio);
     std::printf("ratio pages/s vs curl at 20 ms: %.2fx (goal >= 1.0)\n", at[1].rateRatio);
-    std::printf("chapter end beside a 2 GB writer: median %.1f ms, longest %.1f ms (goal <= 50); "
+    std::printf("chapter end beside a 2 GB writer: median %.1f ms (goal <= 25), longest %.1f ms (goal <= 50); "
                 "at most %.0f ms of chapter ends in one round; pages/s vs curl %.2fx\n",
         at[2].endMedianMs, at[2].endMaxMs, at[2].endRoundMaxMs, at[2].rateRatio);
     return 0;

@@ -68,7 +68,7 @@ QStringList VEXODownloadDeletion::deleteChapters(VEXODatabaseManager& db, VEXODo
             toStop << c;
     }
     if (!toStop.isEmpty())
-        engine.stopDownloadChapterList(toStop);
+        engine.forgetDownloadChapterList(toStop);
 
     // 2. Rows and counters in one transaction.
     QList<VEXODownloadChapterInfoDTO> deleted;

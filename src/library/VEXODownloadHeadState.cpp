@@ -46,25 +46,45 @@ Progress::Outcome VEXODownloadHeadState::write(VEXODatabaseManager& db, bool fin
         std::lock_guard lock(m_mutex);
         // Once the last item is in, the finishing write takes everything:
         // an earlier write carrying the last item would finish the chapter
-        // before its files are synced.
-        if (m_finishClaimed && !finishing)
+        // before its files are synced. A dropped finish takes nothing, so
+        // any write may then record the items (never finishing).
+        if (m_finishClaimed && !finishing && m_finish.load(std::memory_order_acquire) != Finish::Dropped)
             return Progress::Outcome::AlreadyRecorded;
         items.swap(m_unwritten);
     }
     if (items.isEmpty() && !finishing)
         return Progress::Outcome::AlreadyRecorded;
-    Progress::StillWanted stillWanted;
-    if (whileLive && finishing)
-        stillWanted = [this] { return isFinishWanted(); };
-    else if (whileLive)
-        stillWanted = [this] { return isLive(); };
-    return Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds, stillWanted);
+    if (finishing && whileLive) {
+        const Progress::Outcome outcome = Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds,
+            [this] { return isFinishWanted(); });
+        if (outcome != Progress::Outcome::Stale || items.isEmpty())
+            return outcome;
+        // Stopped while its files were synced: what it stored stays on its
+        // row, unfinished, so that starting it again fetches none of it.
+        const Progress::Outcome kept = Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds,
+            [this] { return !isForgotten(); }, false);
+        return kept == Progress::Outcome::Failed ? kept : Progress::Outcome::Stale;
+    }
+    Progress::StillWanted stillWanted = [this] { return !isForgotten(); };
+    if (whileLive)
+        stillWanted = [this] { return isLive() && !isForgotten(); };
+    // Only the finishing write, after the sync, finishes the chapter.
+    const Progress::Outcome outcome
+        = Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds, stillWanted, finishing);
+    if (outcome == Progress::Outcome::Stale) {
+        // Stopped meanwhile: the stop's own write records them.
+        std::lock_guard lock(m_mutex);
+        items.append(m_unwritten);
+        m_unwritten.swap(items);
+    }
+    return outcome;
 }
 
 bool VEXODownloadHeadState::hasUnwritten() const
 {
     std::lock_guard lock(m_mutex);
-    return !m_unwritten.isEmpty() && !m_finishClaimed;
+    return !m_unwritten.isEmpty()
+        && (!m_finishClaimed || m_finish.load(std::memory_order_acquire) == Finish::Dropped);
 }
 
 void VEXODownloadHeadWriteTask::main(VEXODownloadWorkerContext& worker)

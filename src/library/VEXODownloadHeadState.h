@@ -36,7 +36,8 @@ class VEXODatabaseManager;
 // stored, or earlier, when the next chapter's page list is in while the
 // last items still arrive; it keeps the finish wanted (keepFinishing) while
 // that next chapter downloads, until the chapter is stopped or cancelled
-// (dropFinishing).
+// (dropFinishing). A stop during the sync still writes every stored item to
+// the row, unfinished: starting the chapter again fetches none of them.
 //
 // Any thread.
 class VEXODownloadHeadState {
@@ -67,6 +68,15 @@ public:
         m_finish.compare_exchange_strong(live, Finish::Kept, std::memory_order_acq_rel);
     }
     void dropFinishing() { m_finish.store(Finish::Dropped, std::memory_order_release); }
+    // Main thread: the chapter's row and files are being deleted. Nothing
+    // more is written to its row (a row made again for the chapter starts
+    // from nothing), also not what was stored before the stop.
+    void forget()
+    {
+        dropFinishing();
+        m_forgotten.store(true, std::memory_order_release);
+    }
+    bool isForgotten() const { return m_forgotten.load(std::memory_order_acquire); }
     // The finishing write may still finish the chapter: its end was taken
     // and not dropped since, or, before that, it is live.
     bool isFinishWanted() const
@@ -84,12 +94,15 @@ public:
     Step accept(const QString& pageId, VEXODownloadProgressStore::ItemKind kind);
 
     // Writes the items kept and not written yet to the row in one store
-    // transaction. `finishing`: the call of the task that was told Finish;
-    // any other call leaves the items to it once the last item is in.
-    // `whileLive`: only while the chapter is still the one downloaded, or,
-    // for the finishing call, while its finish is wanted (else Stale,
-    // nothing written). NoRow, Failed, Stale: the items are not
-    // written.
+    // transaction. `finishing`: the call of the task that was told Finish,
+    // after the sync; any other call leaves the items to it once the last
+    // item is in, unless the finish was dropped, and never finishes the
+    // chapter. `whileLive`: only while the chapter is still the one
+    // downloaded (else Stale, nothing written, the items kept for the
+    // stop's own write), or, for the finishing call, while its finish is
+    // wanted (else Stale, and the items are written without finishing: a
+    // stopped chapter's row keeps what was stored). Never for a forgotten
+    // chapter. NoRow, Failed, Stale: the items are not finished.
     VEXODownloadProgressStore::Outcome write(VEXODatabaseManager& db, bool finishing, bool whileLive = true);
 
     // Items kept and not written yet.
@@ -113,6 +126,7 @@ private:
     bool m_finishClaimed = false;
     enum class Finish { Live, Kept, Dropped };
     std::atomic<Finish> m_finish { Finish::Live };
+    std::atomic<bool> m_forgotten { false };
 
     std::mutex m_writeMutex; // one write at a time, in order
     platform::DiskRoom m_diskRoom;

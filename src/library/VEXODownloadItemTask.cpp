@@ -18,7 +18,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 #include <cerrno>
 #include <fcntl.h>
@@ -45,60 +47,67 @@ QString VEXODownloadItemTask::chapterFolder() const
 
 namespace {
 
-// Syncs `files` (each to the disk, bytes and size) and then `folder`. Every
-// file's bytes are handed to the disk first, all together, and only then is
-// each file synced: the syncs find their bytes on their way or written, and
-// the first one's journal commit carries the others' sizes, so a chapter
-// costs about one commit rather than one for each file.
+// Threads that wait for the chapter's file syncs at once at its end.
+constexpr int kSyncWaiters = 8;
+
+// Syncs `files` (each to the disk, bytes and size) and then `folder`. Each
+// file's write-out was started when it was stored (writeWhole), so its
+// bytes are on their way or written; the waits overlap here, a few files
+// at a time on as many threads: beside another program's heavy writing a
+// sync can wait for a journal commit, and the syncs waiting together share
+// one, where one after another each waited for its own.
 bool syncFilesAndFolder(const QStringList& files, const QString& folder)
 {
-    constexpr qsizetype kBatch = 64; // files open at once
-    for (qsizetype from = 0; from < files.size(); from += kBatch) {
-        std::vector<int> fds;
-        bool ok = true;
-        for (qsizetype i = from; i < std::min(files.size(), from + kBatch) && ok; ++i) {
+    std::atomic<qsizetype> next { 0 };
+    std::atomic<bool> ok { true };
+    const auto syncSome = [&files, &next, &ok] {
+        for (qsizetype i = next++; i < files.size() && ok.load(); i = next++) {
             const int fd = ::open(QFile::encodeName(files.at(i)).constData(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) {
                 ok = false;
-                break;
+                return;
             }
-            fds.push_back(fd);
-#if defined(Q_OS_LINUX)
-            // Starts the write-out without waiting for it.
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-        }
-        for (const int fd : fds) {
-            ok = ok && ::fdatasync(fd) == 0;
+            if (::fdatasync(fd) != 0)
+                ok = false;
             ::close(fd);
         }
-        if (!ok)
-            return false;
-    }
+    };
+    std::vector<std::thread> waiters;
+    const qsizetype helpers = std::min<qsizetype>(kSyncWaiters - 1, files.size() / 2);
+    for (qsizetype i = 0; i < helpers; ++i)
+        waiters.emplace_back(syncSome);
+    syncSome();
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    if (!ok)
+        return false;
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return false;
-    const bool ok = ::fsync(dir) == 0;
+    const bool synced = ::fsync(dir) == 0;
     ::close(dir);
-    return ok;
+    return synced;
 }
 
 } // namespace
 
 bool VEXODownloadItemTask::syncChapterFolder() const
 {
-    const QString folder = chapterFolder();
+    return syncChapter(m_chapter.comicId(), m_chapter.chapterId(), m_head->pageIds());
+}
+
+bool VEXODownloadItemTask::syncChapter(const QString& comicId, const QString& chapterId, const QStringList& pageIds)
+{
+    const QString folder = VEXOPersistenceManager::chapterDirWithComicId(comicId, chapterId);
     if (folder.isEmpty())
         return false;
-    const QString comicId = m_chapter.comicId();
-    const QString chapterId = m_chapter.chapterId();
     // The chapter's own files only, each on its own: a sync of the whole
     // file system would also wait for whatever any other program left
     // unwritten on it. Every item of the page list, also those stored by an
     // earlier run, since the finished row vouches for all of them; then the
     // folder, which holds the names the files were renamed to.
     QStringList files { VEXOPersistenceManager::chapterInfoFileWithComicId(comicId, chapterId) };
-    for (const QString& pageId : m_head->pageIds()) {
+    for (const QString& pageId : pageIds) {
         files << VEXOPersistenceManager::pageFileWithComicId(comicId, chapterId, pageId)
               << VEXOPersistenceManager::tucaoFileWithComicId(comicId, chapterId, pageId);
     }
@@ -134,6 +143,9 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
         // the disk before the chapter is marked finished.
         if (!syncChapterFolder()) {
             qWarning() << "download: the chapter's files could not be synced";
+            // What it stored stays on its row, unfinished.
+            m_head->dropFinishing();
+            m_head->write(worker.database(m_snapshot.databasePath), false, false);
             report(false, false, false, m_lastItem);
             return;
         }
@@ -207,11 +219,13 @@ std::optional<QByteArray> VEXODownloadPageTask::fetchImage(VEXODownloadWorkerCon
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         platform::HttpResult result;
         {
-            const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot();
+            const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot(0, [this] { return isLive(); });
             if (!slot.isHeld() || !isLive() || QThread::currentThread()->isInterruptionRequested())
                 return std::nullopt;
             result = platform::HttpClient::runBlocking(request);
         }
+        if (!isLive())
+            return std::nullopt;
         // Another attempt would be as large.
         if (result.tooLarge)
             return std::nullopt;
@@ -309,6 +323,13 @@ bool VEXODownloadPageTask::writeWhole(const QString& file, QByteArrayView first,
             next->iov_len -= done;
         }
     }
+#if defined(Q_OS_LINUX)
+    // Its write-out starts now, without waiting for it: by the chapter's
+    // end, which syncs every file of it, the bytes are on their way or
+    // written, and the end waits only for what is left.
+    if (written)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     written = ::close(fd) == 0 && written;
     if (!written || ::rename(part.constData(), QFile::encodeName(file).constData()) != 0) {
         ::unlink(part.constData());
@@ -344,7 +365,7 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
             // In the queue's order, behind the page images added before it:
             // it goes out as soon as a slot is free, even while the
             // chapter's last images are still arriving.
-            const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot();
+            const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot(0, [this] { return isLive(); });
             if (!slot.isHeld() || !isLive() || QThread::currentThread()->isInterruptionRequested())
                 return false;
             send();

@@ -34,6 +34,10 @@ public:
     // is left there is under the reserve (platform::DiskSpace).
     static bool isDiskFullAt(const QString& path);
 
+    // Syncs a chapter's files (its page list, every page image and comment
+    // list of `pageIds`) and then its folder to the disk, and nothing else.
+    static bool syncChapter(const QString& comicId, const QString& chapterId, const QStringList& pageIds);
+
 protected:
     VEXODownloadItemTask(const VEXODownloadChapterInfoDTO& chapter, const VEXOPageInfoDTO& page,
         std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot);
@@ -45,8 +49,7 @@ protected:
     // empty when the ids are unusable.
     QString chapterFolder() const;
 
-    // Syncs the chapter's files (its page list, every page image and comment
-    // list of it) and then its folder to the disk, and nothing else.
+    // syncChapter for the task's chapter.
     bool syncChapterFolder() const;
 
     // Notes the page as done for `kind` in the head's items and writes the

@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,8 +36,9 @@ const QString kDetailFail = QStringLiteral("DownloadDetailFailNotification");
 const QString kComicPageUpdate = QStringLiteral("ComicHomePageViewUpdateNotification");
 const QString kComicPageFail = QStringLiteral("ComicHomePageViewFailNotification");
 
-// Never more than two transfers at once; four workers, so that the pages
-// that arrived are checked and stored while the next two transfer.
+// Never more than two transfers at once; four workers, so that while two
+// transfer, the next two requests already wait on the network thread and
+// the pages that arrived are checked and stored.
 constexpr int kMaxTransfers = 2;
 constexpr int kWorkers = 4;
 
@@ -76,13 +78,29 @@ bool VEXODownloadManager::shutdown(int timeoutMs)
     if (m_shutDown)
         return true;
     m_shutDown = true;
+    // What was stored reaches the rows, as at a stop: closing the window
+    // costs no item fetched again. The items are taken once no task can
+    // add one (the link is cut, the workers are joined).
+    std::vector<std::shared_ptr<VEXODownloadHeadState>> stored;
+    for (const Ending& e : std::as_const(m_endings)) {
+        if (e.state && !e.done)
+            stored.push_back(e.state);
+    }
+    if (m_headState)
+        stored.push_back(std::exchange(m_headState, nullptr));
     dropEndings();
     m_queue.clear();
     m_headGeneration = 0;
     m_writeTimer.stop();
     m_link->cut();
     const bool tasksEnded = m_taskQueue->shutdown(timeoutMs);
-    return m_writer->shutdown(timeoutMs) && tasksEnded;
+    for (const std::shared_ptr<VEXODownloadHeadState>& state : stored) {
+        if (state->hasUnwritten()) {
+            m_writer->addOperation(
+                std::make_unique<VEXODownloadHeadWriteTask>(state, VEXOPersistenceManager::dbFile(), false));
+        }
+    }
+    return m_writer->shutdown(timeoutMs, true) && tasksEnded;
 }
 
 int VEXODownloadManager::operationCount() const
@@ -119,6 +137,16 @@ void VEXODownloadManager::beginDownloadChapter(const VEXODownloadChapterInfoDTO&
 
 void VEXODownloadManager::stopDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters)
 {
+    stopChapters(chapters, false);
+}
+
+void VEXODownloadManager::forgetDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters)
+{
+    stopChapters(chapters, true);
+}
+
+void VEXODownloadManager::stopChapters(const QList<VEXODownloadChapterInfoDTO>& chapters, bool forget)
+{
     if (m_shutDown)
         return;
     QSet<QString> ids;
@@ -131,6 +159,8 @@ void VEXODownloadManager::stopDownloadChapterList(const QList<VEXODownloadChapte
     // not finished; one whose end is already done is still told.
     for (qsizetype i = m_endings.size() - 1; i >= 0; --i) {
         if (!m_endings.at(i).done && ids.contains(m_queue.at(i).chapterId())) {
+            if (forget && m_endings.at(i).state)
+                m_endings.at(i).state->forget();
             dropEnding(m_endings.at(i));
             m_endings.removeAt(i);
             m_queue.removeAt(i);
@@ -141,6 +171,8 @@ void VEXODownloadManager::stopDownloadChapterList(const QList<VEXODownloadChapte
             m_queue.removeAt(i);
     }
     if (headStopped) {
+        if (forget && m_headState)
+            m_headState->forget();
         stopWorkingHead();
         startHead();
     } else {

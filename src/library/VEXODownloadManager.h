@@ -63,6 +63,10 @@ public:
     void beginDownloadChapter(const VEXODownloadChapterInfoDTO& chapter);
     void stopDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters);
     void stopDownloadChapter(const VEXODownloadChapterInfoDTO& chapter);
+    // A stop of chapters whose rows and files are being deleted: what they
+    // stored is not written to their rows (a row made again for one of them
+    // starts from nothing).
+    void forgetDownloadChapterList(const QList<VEXODownloadChapterInfoDTO>& chapters);
     // Empties the queue and cancels every queued task. Any thread; the work
     // is done on the main thread.
     void cancelAllDownload();
@@ -80,7 +84,9 @@ public:
     void postDownloadCountChangeNotification();
 
     // Clears the queue, cuts every blocking transfer of the workers and
-    // joins them (within `timeoutMs`). The engine does nothing afterwards.
+    // joins them (within `timeoutMs`), then writes what the stopped chapters
+    // stored to their rows, as a stop does (within `timeoutMs` more). The
+    // engine does nothing afterwards.
     // Runs at application quit for the shared engine, and on destruction.
     // False when a worker did not end in time.
     bool shutdown(int timeoutMs = 2000);
@@ -149,6 +155,8 @@ private:
     // that are being made durable still finish.
     void pauseForFullDisk(const VEXODownloadTaskReport& report);
 
+    // Stops the chapters; `forget`: their rows and files are going.
+    void stopChapters(const QList<VEXODownloadChapterInfoDTO>& chapters, bool forget);
     bool isHeadReport(const VEXODownloadTaskReport& report) const;
     // A report of the next chapter's early page-list task.
     bool isNextReport(const VEXODownloadTaskReport& report) const;

@@ -4,20 +4,29 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class VEXODatabaseManager;
 
-class VEXODownloadTransferGate;
+class VEXODownloadNetwork;
+
+namespace platform {
+struct HttpRequest;
+struct HttpResult;
+}
 
 // What a download operation may use of the worker thread it runs on: the
 // worker's own database manager, made on that thread on first use and
-// destroyed there when the worker ends (the worker's network manager is the
-// HTTP client's per-thread one, which lives and dies with the thread too),
-// and the queue's transfer slots.
+// destroyed there when the worker ends, and the queue's network thread,
+// which runs every blocking HTTP run of the worker (HttpClient::runBlocking
+// is handed to it for the worker's whole life).
 class VEXODownloadWorkerContext {
 public:
-    // One of the queue's transfer slots, held while it lives.
+    // The operation's turn at the network: while it lives, the worker's
+    // blocking runs are transfers of the running operation, which go out in
+    // the adding order, at most two at once. Held at once; false only when
+    // the queue shut down: the operation must not transfer then.
     class TransferSlot {
     public:
         TransferSlot(TransferSlot&& other) noexcept;
@@ -25,19 +34,16 @@ public:
         TransferSlot(const TransferSlot&) = delete;
         TransferSlot& operator=(const TransferSlot&) = delete;
         TransferSlot& operator=(TransferSlot&&) = delete;
-        // False when the queue shut down while the operation waited: it
-        // must not transfer then.
         bool isHeld() const { return m_held; }
 
     private:
         friend class VEXODownloadWorkerContext;
-        TransferSlot(VEXODownloadTransferGate* gate, quint64 sequence, bool held);
-        VEXODownloadTransferGate* m_gate;
-        quint64 m_sequence;
+        TransferSlot(VEXODownloadWorkerContext* context, bool held);
+        VEXODownloadWorkerContext* m_context;
         bool m_held;
     };
 
-    explicit VEXODownloadWorkerContext(VEXODownloadTransferGate* gate = nullptr);
+    explicit VEXODownloadWorkerContext(VEXODownloadNetwork* network = nullptr);
     ~VEXODownloadWorkerContext();
     VEXODownloadWorkerContext(const VEXODownloadWorkerContext&) = delete;
     VEXODownloadWorkerContext& operator=(const VEXODownloadWorkerContext&) = delete;
@@ -46,20 +52,25 @@ public:
     // path differs from the last call's).
     VEXODatabaseManager& database(const QString& databasePath);
 
-    // Waits for a transfer slot for the running operation; hold it around
-    // one network transfer and no longer. Slots go to the waiting
-    // operations in the order they were added; a transfer of a higher
-    // `rank` also waits until the lower-rank transfers of operations added
-    // before it have ended. Without a gate (an operation run by hand) the
-    // slot is always held at once.
-    TransferSlot transferSlot(int rank = 0);
+    // The running operation's turn for its next transfers. They go out in
+    // the order the operations were added; one of a higher `rank` also
+    // waits until the lower-rank transfers of operations added before it
+    // have ended. `stillWanted` is asked as each transfer's turn comes (a
+    // stopped chapter's transfer does not go out). Without a network (an
+    // operation run by hand) the worker transfers itself.
+    TransferSlot transferSlot(int rank = 0, std::function<bool()> stillWanted = {});
 
     // The queue sets the running operation's place in the adding order.
     void setSequence(quint64 sequence) { m_sequence = sequence; }
 
+    // The worker's blocking runs while a slot lives (HttpClient's runner).
+    platform::HttpResult transfer(const platform::HttpRequest& request, const std::function<bool()>& isCancelled);
+
 private:
-    VEXODownloadTransferGate* m_gate;
+    VEXODownloadNetwork* m_network;
     quint64 m_sequence = 0;
+    int m_rank = 0;
+    std::function<bool()> m_stillWanted;
     QString m_path;
     std::unique_ptr<VEXODatabaseManager> m_database;
 };

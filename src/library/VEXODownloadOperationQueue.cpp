@@ -1,5 +1,7 @@
 #include "library/VEXODownloadOperationQueue.h"
 
+#include "library/VEXODownloadNetwork.h"
+#include "platform/HttpClient.h"
 #include "store/VEXODatabaseManager.h"
 
 #include <QDeadlineTimer>
@@ -15,118 +17,47 @@
 #include <set>
 #include <utility>
 
-// The transfer slots: at most `max` held at once. An operation is in line
-// from the moment a worker takes it until it gets a slot (again in line
-// when it asks for another one) or ends; a slot goes to the first in line
-// in the adding order only, so transfers start in that order even though
-// more workers than slots run operations.
-class VEXODownloadTransferGate {
-public:
-    explicit VEXODownloadTransferGate(int max)
-        : m_max(std::max(1, max))
-    {
-    }
-
-    void enter(quint64 sequence)
-    {
-        std::lock_guard lock(m_mutex);
-        m_inLine.insert(sequence);
-    }
-
-    void leave(quint64 sequence)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_inLine.erase(sequence);
-        }
-        m_changed.notify_all();
-    }
-
-    bool acquire(quint64 sequence, int rank)
-    {
-        std::unique_lock lock(m_mutex);
-        m_inLine.insert(sequence);
-        m_changed.wait(lock, [&] { return m_stopping || mayTransfer(sequence, rank); });
-        m_inLine.erase(sequence);
-        if (!m_stopping)
-            m_held.emplace(sequence, rank);
-        const bool granted = !m_stopping;
-        lock.unlock();
-        // The next in line may go too.
-        m_changed.notify_all();
-        return granted;
-    }
-
-    void release(quint64 sequence)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_held.erase(sequence);
-        }
-        m_changed.notify_all();
-    }
-
-    void stop()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    bool mayTransfer(quint64 sequence, int rank) const
-    {
-        if (int(m_held.size()) >= m_max || *m_inLine.begin() != sequence)
-            return false;
-        for (const auto& [heldSequence, heldRank] : m_held) {
-            if (heldSequence < sequence && heldRank < rank)
-                return false;
-        }
-        return true;
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::set<quint64> m_inLine;
-    std::map<quint64, int> m_held; // sequence -> rank
-    const int m_max;
-    bool m_stopping = false;
-};
-
-VEXODownloadWorkerContext::TransferSlot::TransferSlot(VEXODownloadTransferGate* gate, quint64 sequence, bool held)
-    : m_gate(gate)
-    , m_sequence(sequence)
+VEXODownloadWorkerContext::TransferSlot::TransferSlot(VEXODownloadWorkerContext* context, bool held)
+    : m_context(context)
     , m_held(held)
 {
 }
 
 VEXODownloadWorkerContext::TransferSlot::TransferSlot(TransferSlot&& other) noexcept
-    : m_gate(std::exchange(other.m_gate, nullptr))
-    , m_sequence(other.m_sequence)
+    : m_context(std::exchange(other.m_context, nullptr))
     , m_held(std::exchange(other.m_held, false))
 {
 }
 
 VEXODownloadWorkerContext::TransferSlot::~TransferSlot()
 {
-    if (m_gate && m_held)
-        m_gate->release(m_sequence);
+    if (m_context) {
+        m_context->m_rank = 0;
+        m_context->m_stillWanted = nullptr;
+    }
 }
 
-VEXODownloadWorkerContext::VEXODownloadWorkerContext(VEXODownloadTransferGate* gate)
-    : m_gate(gate)
+VEXODownloadWorkerContext::VEXODownloadWorkerContext(VEXODownloadNetwork* network)
+    : m_network(network)
 {
 }
 
 VEXODownloadWorkerContext::~VEXODownloadWorkerContext() = default;
 
-VEXODownloadWorkerContext::TransferSlot VEXODownloadWorkerContext::transferSlot(int rank)
+VEXODownloadWorkerContext::TransferSlot VEXODownloadWorkerContext::transferSlot(int rank,
+    std::function<bool()> stillWanted)
 {
-    if (!m_gate)
-        return TransferSlot(nullptr, m_sequence, true);
-    return TransferSlot(m_gate, m_sequence, m_gate->acquire(m_sequence, rank));
+    if (!m_network)
+        return TransferSlot(nullptr, true);
+    m_rank = rank;
+    m_stillWanted = std::move(stillWanted);
+    return TransferSlot(this, !m_network->isStopping());
+}
+
+platform::HttpResult VEXODownloadWorkerContext::transfer(const platform::HttpRequest& request,
+    const std::function<bool()>& isCancelled)
+{
+    return m_network->transfer(m_sequence, m_rank, request, m_stillWanted, isCancelled);
 }
 
 VEXODatabaseManager& VEXODownloadWorkerContext::database(const QString& databasePath)
@@ -141,7 +72,7 @@ VEXODatabaseManager& VEXODownloadWorkerContext::database(const QString& database
 
 struct VEXODownloadOperationQueue::State {
     explicit State(int maxTransfers)
-        : gate(maxTransfers)
+        : network(maxTransfers)
     {
     }
     std::mutex mutex;
@@ -151,7 +82,9 @@ struct VEXODownloadOperationQueue::State {
     std::vector<std::shared_ptr<VEXODownloadOperation>> running;
     quint64 nextSequence = 1;
     bool stopping = false;
-    VEXODownloadTransferGate gate;
+    // Stopping, but the operations added before run first.
+    bool draining = false;
+    VEXODownloadNetwork network;
 };
 
 // Destroyed only after wait() has returned true (or, left running, by its
@@ -247,21 +180,26 @@ int VEXODownloadOperationQueue::runningCount() const
 
 void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state)
 {
-    VEXODownloadWorkerContext context(&state->gate);
+    VEXODownloadWorkerContext context(&state->network);
+    // Every blocking run of this worker is a transfer of the network thread.
+    platform::HttpClient::setThreadBlockingRunner(
+        [&context](const platform::HttpRequest& request, const platform::HttpClient::BlockingLimits& limits) {
+            return context.transfer(request, limits.isCancelled);
+        });
     for (;;) {
         std::shared_ptr<VEXODownloadOperation> op;
         quint64 sequence = 0;
         {
             std::unique_lock lock(state->mutex);
             state->wake.wait(lock, [&] { return state->stopping || !state->waiting.empty(); });
-            if (state->stopping)
+            if (state->stopping && (!state->draining || state->waiting.empty()))
                 break;
             sequence = state->waiting.front().first;
             op = std::shared_ptr<VEXODownloadOperation>(std::move(state->waiting.front().second));
             state->waiting.pop_front();
-            // In line for the transfer slots from now on, so that a later
+            // In line for the network from now on, so that a later
             // operation taken by another worker cannot transfer first.
-            state->gate.enter(sequence);
+            state->network.enter(sequence);
             state->running.push_back(op);
         }
         context.setSequence(sequence);
@@ -276,27 +214,32 @@ void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state)
                 op->mainFailed();
             }
         }
-        state->gate.leave(sequence);
+        state->network.leave(sequence);
         {
             std::lock_guard lock(state->mutex);
             state->running.erase(std::find(state->running.begin(), state->running.end(), op));
         }
     }
+    platform::HttpClient::setThreadBlockingRunner({});
     // The context (and with it this worker's database connection) ends here,
     // on the worker's own thread.
 }
 
-bool VEXODownloadOperationQueue::shutdown(int timeoutMs)
+bool VEXODownloadOperationQueue::shutdown(int timeoutMs, bool runWaiting)
 {
     {
         std::lock_guard lock(m_state->mutex);
         m_state->stopping = true;
-        m_state->waiting.clear();
-        for (const auto& op : m_state->running)
-            op->cancel();
+        m_state->draining = runWaiting;
+        if (!runWaiting) {
+            m_state->waiting.clear();
+            for (const auto& op : m_state->running)
+                op->cancel();
+        }
     }
     m_state->wake.notify_all();
-    m_state->gate.stop();
+    // The workers waiting for a transfer hear it cancelled.
+    m_state->network.stop(timeoutMs);
     std::lock_guard workersLock(m_workersMutex);
     for (auto& worker : m_workers)
         worker->requestInterruption();

@@ -10,16 +10,19 @@ class QThread;
 
 // The download engine's operation queue: a fixed number of worker threads,
 // started with the first operation, that start operations in the order they
-// were added, and a fixed number of
-// transfer slots (two for the engine) that the operations hold around each
-// network transfer, granted in the same order. So no more than two
-// transfers run at once, while other workers check and store what arrived
-// before. Each worker keeps its own database manager and network manager
-// for its whole life, made and destroyed on its own thread.
+// were added, and one network thread (VEXODownloadNetwork) that runs every
+// transfer of the workers, asynchronously, at most a fixed number at once
+// (two for the engine), in the same order. A worker hands its request over
+// and waits; while two transfers run, the next workers' requests wait on
+// the network thread, which sends the next one as soon as a reply is in,
+// while the worker that asked checks and stores what came. Each worker
+// keeps its own database manager for its whole life, made and destroyed on
+// its own thread.
 //
 // Any thread may add or cancel. shutdown() (also run by the destructor)
-// drops what waits, cancels what runs, asks the workers' blocking transfers
-// to stop and joins the workers.
+// drops what waits (or runs it first, when asked), cancels what runs, stops
+// the network thread (a worker waiting for a transfer hears it cancelled)
+// and joins the workers.
 class VEXODownloadOperationQueue {
 public:
     explicit VEXODownloadOperationQueue(int maxConcurrentTransfers = 2, int workerCount = 4);
@@ -43,8 +46,10 @@ public:
     int runningCount() const;
 
     // Returns false when a worker did not end within `timeoutMs` (it is then
-    // left to end on its own and never waited for again).
-    bool shutdown(int timeoutMs = 2000);
+    // left to end on its own and never waited for again). `runWaiting`: the
+    // operations added before are run (none is cancelled) before the
+    // workers end; nothing can be added any more.
+    bool shutdown(int timeoutMs = 2000, bool runWaiting = false);
 
 private:
     class Worker;

@@ -98,8 +98,22 @@ void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
     VEXODatabaseManager& db = worker.database(m_snapshot.databasePath);
     const auto link = m_link;
     const quint64 generation = m_generation;
-    const Progress::ChapterProgress progress = Progress::adoptPageList(db, m_chapter.comicId(),
-        m_chapter.chapterId(), pageIds, [link, generation] { return link->isLive(generation); });
+    const auto isLive = [link, generation] { return link->isLive(generation); };
+    Progress::ChapterProgress progress
+        = Progress::adoptPageList(db, m_chapter.comicId(), m_chapter.chapterId(), pageIds, isLive, false);
+    const bool listsAll = progress.pageDone.size() == pageIds.size() && progress.tucaoDone.size() == pageIds.size();
+    if ((progress.outcome == Progress::Outcome::Recorded || progress.outcome == Progress::Outcome::AlreadyRecorded)
+        && listsAll) {
+        // Every item was stored by a start that was stopped while its files
+        // were synced: the chapter is finished only over its files.
+        if (!VEXODownloadItemTask::syncChapter(m_chapter.comicId(), m_chapter.chapterId(), pageIds)) {
+            qWarning() << "download: the chapter's files could not be synced";
+            reportFail();
+            return;
+        }
+        progress.outcome
+            = Progress::recordItems(db, m_chapter.comicId(), m_chapter.chapterId(), {}, pageIds, isLive);
+    }
 
     VEXODownloadTaskReport report;
     report.generation = m_generation;
@@ -122,6 +136,11 @@ void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
         return;
     case Progress::Outcome::Recorded:
     case Progress::Outcome::AlreadyRecorded:
+        if (listsAll) {
+            // Not finished (recordItems adds nothing then).
+            reportFail();
+            return;
+        }
         break;
     }
     for (const VEXOPageInfoDTO& page : *pages) {
@@ -149,7 +168,7 @@ std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::requestPageList(VEXOD
     const VEXODownloadChapterInfoDTO& chapter, const VEXODownloadTaskSnapshot& snapshot,
     const std::function<bool()>& isLive)
 {
-    const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot();
+    const VEXODownloadWorkerContext::TransferSlot slot = worker.transferSlot(0, isLive);
     if (!slot.isHeld() || !isLive())
         return std::nullopt;
     VEXOGetChapterInfoService service;

@@ -36,6 +36,13 @@ QThreadStorage<QNetworkAccessManager*>& threadManagers()
     return storage;
 }
 
+// The calling thread's runner of blocking runs (none: its own manager).
+HttpClient::BlockingRunner& threadRunner()
+{
+    thread_local HttpClient::BlockingRunner runner;
+    return runner;
+}
+
 HttpResult failure(QNetworkReply::NetworkError error, const QString& text)
 {
     HttpResult r;
@@ -324,6 +331,19 @@ HttpResult HttpClient::runBlocking(const HttpRequest& request)
     return runBlocking(request, BlockingLimits {});
 }
 
+void HttpClient::setThreadBlockingRunner(BlockingRunner runner)
+{
+    threadRunner() = std::move(runner);
+}
+
+QNetworkAccessManager* HttpClient::threadManager()
+{
+    auto& managers = threadManagers();
+    if (!managers.hasLocalData())
+        managers.setLocalData(makeManager(nullptr));
+    return managers.localData();
+}
+
 HttpResult HttpClient::runBlocking(const HttpRequest& request, const BlockingLimits& limits)
 {
     if (!QCoreApplication::instance())
@@ -333,12 +353,10 @@ HttpResult HttpClient::runBlocking(const HttpRequest& request, const BlockingLim
         return failure(QNetworkReply::OperationNotImplementedError,
             QStringLiteral("blocking run on the main thread refused"));
     }
+    if (const BlockingRunner& runner = threadRunner())
+        return runner(request, limits);
 
-    auto& managers = threadManagers();
-    if (!managers.hasLocalData())
-        managers.setLocalData(makeManager(nullptr));
-
-    HttpTransfer transfer(managers.localData(), request, transferTimeout(),
+    HttpTransfer transfer(threadManager(), request, transferTimeout(),
         request.effectiveDeadlineMs(transferDeadline()));
     QEventLoop loop;
     QObject::connect(&transfer, &HttpTransfer::done, &loop, &QEventLoop::quit);

@@ -125,6 +125,19 @@ public:
     static HttpResult runBlocking(const HttpRequest& request, const BlockingLimits& limits);
     static constexpr int kInterruptPollMs = 50;
 
+    // Hands the calling thread's blocking runs to `runner`, which transfers
+    // them elsewhere and returns their result (the download engine's workers
+    // hand theirs to its one network thread); an empty runner takes them
+    // back. For the calling thread only.
+    using BlockingRunner = std::function<HttpResult(const HttpRequest& request, const BlockingLimits& limits)>;
+    static void setThreadBlockingRunner(BlockingRunner runner);
+
+    // The calling thread's own manager (not the main thread's), made on its
+    // first use with the client's cookie jar and redirect policy and deleted
+    // when the thread ends; what blocking runs use. A thread with an event
+    // loop may run its own HttpTransfer objects on it.
+    static QNetworkAccessManager* threadManager();
+
     // The one cookie jar of every manager of the process.
     static ThreadSafeCookieJar* cookieJar();
 

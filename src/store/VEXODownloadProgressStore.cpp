@@ -218,7 +218,7 @@ QString joinIds(const QStringList& ids)
 }
 
 ChapterProgress adoptPageList(VEXODatabaseManager& db, const QString& comicId, const QString& chapterId,
-    const QStringList& pageIds, const StillWanted& stillWanted)
+    const QStringList& pageIds, const StillWanted& stillWanted, bool mayFinish)
 {
     ChapterProgress progress;
     const bool ok = runTransaction(db, [&](Txn& txn) {
@@ -251,8 +251,8 @@ ChapterProgress adoptPageList(VEXODatabaseManager& db, const QString& comicId, c
         after.imageCount = int(pageIds.size());
         fillSets(after);
 
-        const bool complete
-            = !pageIds.isEmpty() && coversAll(after.pageDone, pageIds) && coversAll(after.tucaoDone, pageIds);
+        const bool complete = mayFinish && !pageIds.isEmpty() && coversAll(after.pageDone, pageIds)
+            && coversAll(after.tucaoDone, pageIds);
         CounterDelta delta;
         if (complete) {
             after.finished = true;
@@ -283,7 +283,7 @@ Outcome recordItem(VEXODatabaseManager& db, const QString& comicId, const QStrin
 }
 
 Outcome recordItems(VEXODatabaseManager& db, const QString& comicId, const QString& chapterId,
-    const QList<Item>& items, const QStringList& pageIds, const StillWanted& stillWanted)
+    const QList<Item>& items, const QStringList& pageIds, const StillWanted& stillWanted, bool mayFinish)
 {
     Outcome outcome = Outcome::NoRow;
     const bool ok = runTransaction(db, [&](Txn& txn) {
@@ -318,8 +318,8 @@ Outcome recordItems(VEXODatabaseManager& db, const QString& comicId, const QStri
             ++(page ? addedPages : addedTucao);
         }
 
-        const bool complete
-            = !pageIds.isEmpty() && coversAll(after.pageDone, pageIds) && coversAll(after.tucaoDone, pageIds);
+        const bool complete = mayFinish && !pageIds.isEmpty() && coversAll(after.pageDone, pageIds)
+            && coversAll(after.tucaoDone, pageIds);
         CounterDelta delta;
         if (complete) {
             after.finished = true;

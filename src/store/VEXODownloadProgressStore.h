@@ -53,10 +53,13 @@ using StillWanted = std::function<bool()>;
 // the list: `imageCount` becomes the list's length (the comic's unfinished
 // page counter moves by the difference) and done ids that are not in the
 // list or repeated are dropped (the completed-item counters move with
-// them). A chapter that turns out complete is finished here (Completed).
+// them). A chapter that turns out complete is finished here (Completed),
+// unless `mayFinish` is false: then it is left unfinished (Recorded, with
+// full done sets), for the caller to make its files durable first and
+// finish it with recordItems.
 // Answers the done sets the tasks still have to fill.
 ChapterProgress adoptPageList(VEXODatabaseManager& db, const QString& comicId, const QString& chapterId,
-    const QStringList& pageIds, const StillWanted& stillWanted = {});
+    const QStringList& pageIds, const StillWanted& stillWanted = {}, bool mayFinish = true);
 
 // The page task's and the page-comment task's step after their file is
 // written: adds `pageId` to the kind's done list, or, when that completes
@@ -74,10 +77,14 @@ struct Item {
 
 // recordItem for several items in one transaction: every item not there yet
 // is added to its kind's done list and counted once; when the items complete
-// the chapter it is finished instead. AlreadyRecorded when every item was
-// there before (nothing is written then).
+// the chapter it is finished instead, unless `mayFinish` is false (its files
+// are not known to be durable): then the items are only added. An empty
+// `items` finishes a chapter whose row already lists everything.
+// AlreadyRecorded when every item was there before and nothing finished
+// (nothing is written then).
 Outcome recordItems(VEXODatabaseManager& db, const QString& comicId, const QString& chapterId,
-    const QList<Item>& items, const QStringList& pageIds, const StillWanted& stillWanted = {});
+    const QList<Item>& items, const QStringList& pageIds, const StillWanted& stillWanted = {},
+    bool mayFinish = true);
 
 // Helpers for the comma-joined id lists.
 QStringList splitIds(const QString& joined);

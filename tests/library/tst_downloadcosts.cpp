@@ -41,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -460,20 +461,26 @@ private slots:
         }
     }
 
-    // A chapter paused or deleted while its files are synced is not
-    // finished by that sync's task, also while the next chapter waits for
-    // its slow page list: the stop wins. Deleted and queued again, the
-    // chapter's new row lists only what the new download stored, and it is
-    // finished only over its files.
+    // A chapter paused, cancelled, closed with the window or deleted while
+    // its files are synced is not finished by that sync's task, also while
+    // the next chapter waits for its slow page list: the stop wins. Yet its
+    // row keeps every item stored before the stop, so that started again
+    // it fetches none of them (the site sees no item twice) and is finished
+    // over its files. Deleted and queued again, the chapter's new row lists
+    // only what the new download stored, and it is finished only over its
+    // files.
     void stopWhileSyncingWins_data()
     {
-        QTest::addColumn<bool>("deleteAndQueueAgain");
-        QTest::newRow("paused") << false;
-        QTest::newRow("deleted and queued again") << true;
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("paused") << QStringLiteral("pause");
+        QTest::newRow("cancelled") << QStringLiteral("cancel");
+        QTest::newRow("window closed") << QStringLiteral("close");
+        QTest::newRow("deleted and queued again") << QStringLiteral("delete");
     }
     void stopWhileSyncingWins()
     {
-        QFETCH(bool, deleteAndQueueAgain);
+        QFETCH(QString, stop);
+        const bool deleteAndQueueAgain = stop == QLatin1String("delete");
         const QList<devsite::ChapterRef> chapters = downloadtest::freeChapters(*m_site, 2, 8);
         const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, chapters);
         const devsite::ChapterRef& first = chapters[0];
@@ -482,6 +489,7 @@ private slots:
         slowList.mode = devsite::Fault::Delay;
         slowList.delayMs = 2500;
         m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), slowList);
+        m_site->clearRequestLog();
         const auto row = [&](const devsite::ChapterRef& c) { return m_db->getDownloadChapterWithChapterId(c.chapterId); };
         holdSyncOf(VEXOPersistenceManager::chapterDirWithComicId(first.comicId, first.chapterId));
         m_engine->beginDownloadChapterList(records);
@@ -493,16 +501,31 @@ private slots:
                 QStringList { first.chapterId });
             QVERIFY(!row(first));
             m_engine->beginDownloadChapterList(downloadtest::addQueuedRows(*m_db, { first }));
-        } else {
+        } else if (stop == QLatin1String("pause")) {
             m_engine->stopDownloadChapter(records[0]);
             QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(*row(first))), 3);
+        } else if (stop == QLatin1String("cancel")) {
+            m_engine->cancelAllDownload();
+            QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(*row(first))), 3);
         }
-        releaseSync();
+        if (stop == QLatin1String("close")) {
+            // The sync returns while the window closes, as a slow disk's does.
+            std::thread disk([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                releaseSync();
+            });
+            const bool ended = m_engine->shutdown();
+            disk.join();
+            QVERIFY(ended);
+        } else {
+            releaseSync();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
         QCoreApplication::processEvents();
 
-        QVERIFY(row(next)->isFinishDownload());
+        if (stop == QLatin1String("pause"))
+            QVERIFY(row(next)->isFinishDownload());
         const VEXODownloadChapterInfoDTO after = *row(first);
         // Whatever the row says is stored is on the disk.
         for (const QString& id : after.pageCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -515,11 +538,46 @@ private slots:
             // Downloaded again from nothing, and finished by that download.
             QVERIFY(after.isFinishDownload());
             QCOMPARE(m_notices.count(QStringLiteral("'%1'下载完成!").arg(records[0].chapterName())), 1);
-        } else {
-            QVERIFY(!after.isFinishDownload());
-            QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(after)), 3);
-            QCOMPARE(m_notices, QStringList { QStringLiteral("'%1'下载完成!").arg(records[1].chapterName()) });
+            return;
         }
+        QVERIFY(!after.isFinishDownload());
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(after)), 3);
+        // Every item was stored before the stop, and the row says so.
+        QCOMPARE(after.pageCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts).size(), first.pageCount);
+        QCOMPARE(after.tucaoCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts).size(), first.pageCount);
+        if (stop == QLatin1String("pause"))
+            QCOMPARE(m_notices, QStringList { QStringLiteral("'%1'下载完成!").arg(records[1].chapterName()) });
+
+        // Started again (after a new start of the app for the closed
+        // window): nothing stored is asked for again.
+        if (stop == QLatin1String("close")) {
+            m_engine = std::make_unique<VEXODownloadManager>();
+            connect(m_engine.get(), &VEXODownloadManager::statusBarNotice, this,
+                [this](const QString& text) { m_notices << text; });
+        }
+        m_notices.clear();
+        QList<VEXODownloadChapterInfoDTO> again;
+        for (const devsite::ChapterRef& c : chapters) {
+            if (!row(c)->isFinishDownload())
+                again << *row(c);
+        }
+        m_engine->beginDownloadChapterList(again);
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
+        QCoreApplication::processEvents();
+        for (const devsite::ChapterRef& c : chapters)
+            QVERIFY(row(c)->isFinishDownload());
+        QVERIFY(m_notices.contains(QStringLiteral("'%1'下载完成!").arg(records[0].chapterName())));
+        QHash<QString, int> asked;
+        for (const devsite::RequestRecord& r : m_site->requestLog()) {
+            if (r.path == QLatin1String("ios/pad/get_tucao.php"))
+                ++asked[QStringLiteral("comments of %1 from %2").arg(r.query.value("image_id"), r.query.value("last_id"))];
+            else if (r.path.startsWith(QLatin1String("img/")))
+                ++asked[r.path];
+        }
+        QVERIFY(!asked.isEmpty());
+        for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 asked %2 times").arg(it.key()).arg(it.value())));
     }
 
     // The comic page and the chapter panel the engine tells follow the root

@@ -1,0 +1,247 @@
+#include "library/VEXODownloadNetwork.h"
+
+#include "platform/HttpClient.h"
+#include "platform/HttpTransfer.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QMetaObject>
+#include <QNetworkReply>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+struct VEXODownloadNetwork::Request {
+    quint64 sequence = 0;
+    int rank = 0;
+    platform::HttpRequest request;
+    std::function<bool()> stillWanted;
+    std::function<bool()> isCancelled;
+    // Set under m_mutex; the worker reads them once `done` is.
+    bool done = false;
+    platform::HttpResult result;
+    // Network thread only.
+    platform::HttpTransfer* transfer = nullptr;
+};
+
+namespace {
+
+platform::HttpResult cancelled()
+{
+    platform::HttpResult r;
+    r.networkError = QNetworkReply::OperationCanceledError;
+    r.error = QStringLiteral("cancelled");
+    return r;
+}
+
+} // namespace
+
+VEXODownloadNetwork::VEXODownloadNetwork(int maxTransfers)
+    : m_max(std::max(1, maxTransfers))
+{
+}
+
+VEXODownloadNetwork::~VEXODownloadNetwork()
+{
+    stop();
+}
+
+void VEXODownloadNetwork::startThreadLocked()
+{
+    if (m_thread || m_stopping)
+        return;
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("download-network"));
+    m_context = new QObject;
+    m_context->moveToThread(m_thread);
+    // The thread's manager (and its connections) ends with the thread.
+    m_thread->start();
+}
+
+void VEXODownloadNetwork::askPumpLocked()
+{
+    if (m_pumpAsked || !m_context || m_stopping)
+        return;
+    m_pumpAsked = true;
+    QMetaObject::invokeMethod(m_context, [this] { pump(); }, Qt::QueuedConnection);
+}
+
+void VEXODownloadNetwork::enter(quint64 sequence)
+{
+    std::lock_guard lock(m_mutex);
+    m_inLine.insert(sequence);
+}
+
+void VEXODownloadNetwork::leave(quint64 sequence)
+{
+    std::lock_guard lock(m_mutex);
+    m_inLine.erase(sequence);
+    // A later operation's request may have waited for this one.
+    if (!m_waiting.empty())
+        askPumpLocked();
+}
+
+bool VEXODownloadNetwork::isStopping() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
+bool VEXODownloadNetwork::mayTransferLocked(quint64 sequence, int rank) const
+{
+    if (int(m_held.size()) >= m_max || m_inLine.empty() || *m_inLine.begin() != sequence)
+        return false;
+    for (const auto& [heldSequence, heldRank] : m_held) {
+        if (heldSequence < sequence && heldRank < rank)
+            return false;
+    }
+    return true;
+}
+
+platform::HttpResult VEXODownloadNetwork::transfer(quint64 sequence, int rank, const platform::HttpRequest& request,
+    const std::function<bool()>& stillWanted, const std::function<bool()>& isCancelled)
+{
+    auto r = std::make_shared<Request>();
+    r->sequence = sequence;
+    r->rank = rank;
+    r->request = request;
+    r->stillWanted = stillWanted;
+    r->isCancelled = isCancelled;
+    std::unique_lock lock(m_mutex);
+    if (m_stopping)
+        return cancelled();
+    m_inLine.insert(sequence);
+    m_waiting[sequence] = r;
+    startThreadLocked();
+    askPumpLocked();
+    m_done.wait(lock, [&r] { return r->done; });
+    return std::move(r->result);
+}
+
+void VEXODownloadNetwork::pump()
+{
+    std::unique_lock lock(m_mutex);
+    m_pumpAsked = false;
+    while (!m_stopping && !m_waiting.empty() && !m_inLine.empty()) {
+        // Only the first in line may go.
+        const auto first = m_waiting.find(*m_inLine.begin());
+        if (first == m_waiting.end() || !mayTransferLocked(first->first, first->second->rank))
+            break;
+        const std::shared_ptr<Request> r = first->second;
+        m_waiting.erase(first);
+        m_inLine.erase(r->sequence);
+        // Asked as its turn comes, as a worker holding a slot did: a stop
+        // while it waited keeps it from going out.
+        if (r->stillWanted && !r->stillWanted()) {
+            r->result = cancelled();
+            r->done = true;
+            m_done.notify_all();
+            continue;
+        }
+        m_held.emplace(r->sequence, r->rank);
+        m_running[r->sequence] = r;
+        lock.unlock();
+        auto* transfer = new platform::HttpTransfer(platform::HttpClient::threadManager(), r->request,
+            platform::HttpClient::transferTimeout(),
+            r->request.effectiveDeadlineMs(platform::HttpClient::transferDeadline()));
+        r->transfer = transfer;
+        QObject::connect(transfer, &platform::HttpTransfer::done, m_context,
+            [this, r, transfer] { finished(r, transfer); });
+        if (r->isCancelled) {
+            auto* watch = new QTimer(transfer);
+            watch->setInterval(platform::HttpClient::kInterruptPollMs);
+            QObject::connect(watch, &QTimer::timeout, transfer, [r, transfer] {
+                if (r->isCancelled())
+                    transfer->abort();
+            });
+            watch->start();
+        }
+        // ThreadSanitizer reports QNetworkAccessManager's own hand-offs to
+        // its internal thread here (Debian's Qt is not built for it); this
+        // thread alone touches the transfer.
+        transfer->start();
+        lock.lock();
+    }
+}
+
+void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::HttpTransfer* transfer)
+{
+    if (r->transfer != transfer)
+        return;
+    r->transfer = nullptr;
+    platform::HttpResult result = transfer->result();
+    transfer->deleteLater();
+    {
+        std::lock_guard lock(m_mutex);
+        m_held.erase(r->sequence);
+        m_running.erase(r->sequence);
+        r->result = std::move(result);
+        r->done = true;
+    }
+    // The next request goes out before the worker even wakes.
+    pump();
+    m_done.notify_all();
+}
+
+bool VEXODownloadNetwork::stop(int timeoutMs)
+{
+    QThread* thread = nullptr;
+    QObject* context = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping && !m_thread)
+            return true;
+        m_stopping = true;
+        for (auto& [sequence, r] : m_waiting) {
+            r->result = cancelled();
+            r->done = true;
+        }
+        m_waiting.clear();
+        thread = m_thread;
+        context = m_context;
+    }
+    m_done.notify_all();
+    if (!thread)
+        return true;
+    // The running transfers end on their thread (their done hands the
+    // cancel to their workers), then the thread ends.
+    QMetaObject::invokeMethod(context, [this, context] {
+        std::vector<std::shared_ptr<Request>> running;
+        {
+            std::lock_guard lock(m_mutex);
+            for (const auto& [sequence, r] : m_running)
+                running.push_back(r);
+        }
+        for (const std::shared_ptr<Request>& r : running) {
+            if (r->transfer)
+                r->transfer->abort();
+        }
+        context->deleteLater();
+        QThread::currentThread()->quit();
+    }, Qt::QueuedConnection);
+    const bool ended = thread->wait(QDeadlineTimer(timeoutMs));
+    {
+        std::lock_guard lock(m_mutex);
+        // A transfer that never ended is given up: its worker hears it.
+        for (auto& [sequence, r] : m_running) {
+            if (!r->done) {
+                r->result = cancelled();
+                r->done = true;
+            }
+        }
+        m_running.clear();
+        m_held.clear();
+        m_thread = nullptr;
+        m_context = nullptr;
+    }
+    m_done.notify_all();
+    if (ended) {
+        delete thread;
+    } else {
+        qWarning() << "download network: the thread did not end in time; left to end alone";
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    }
+    return ended;
+}
