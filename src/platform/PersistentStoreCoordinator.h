@@ -54,6 +54,13 @@ public:
     // How long a connection waits for another writer before a statement fails.
     static constexpr int busyTimeoutMs = 5000;
 
+    // Checkpoints the log of the store at `path` on a worker thread once it
+    // holds more than checkpointLogBytes (`beginLog`: at once), and begins
+    // the log anew there. Connections made on the main thread leave their
+    // checkpoints to this, so that the main thread never waits for a sync.
+    void checkpointSoon(const QString& path, bool beginLog = false);
+    static constexpr qint64 checkpointLogBytes = 4 * 1024 * 1024;
+
 private:
     PersistentStoreCoordinator() = default;
 
@@ -76,6 +83,8 @@ private:
     QSet<QString> m_prepared;
     // Stores prepared on a full disk: used by this process alone.
     QSet<QString> m_processOnly;
+    // The stores whose checkpoint is under way.
+    QSet<QString> m_checkpointing;
 };
 
 } // namespace platform

@@ -47,6 +47,22 @@ class TestAccountFullDisk : public QObject {
 
     VEXOUserViewController* loginScreen() { return testsupport::loginScreenOf(m_owner->panel); }
 
+    // The start of the app on this home, with room, sends no request as a
+    // signed-in reader.
+    void nextStartIsSignedOut()
+    {
+        m_site->clearRequestLog();
+        bool answered = false;
+        const QByteArray log
+            = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), m_home->path(), &answered);
+        QVERIFY2(answered, log.constData());
+        QVERIFY2(log.contains("auto-login answered: signed out"), log.constData());
+        const QList<devsite::RequestRecord> sent = m_site->requestLog();
+        QVERIFY(!sent.isEmpty());
+        for (const devsite::RequestRecord& r : sent)
+            QVERIFY2(r.userId.isEmpty(), qPrintable(r.path));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -113,16 +129,7 @@ private slots:
 
         // The next start, with room: no request goes as the reader who left.
         QVERIFY(m_disk.free());
-        m_site->clearRequestLog();
-        bool answered = false;
-        const QByteArray log
-            = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), m_home->path(), &answered);
-        QVERIFY2(answered, log.constData());
-        QVERIFY2(log.contains("auto-login answered: signed out"), log.constData());
-        const QList<devsite::RequestRecord> sent = m_site->requestLog();
-        QVERIFY(!sent.isEmpty());
-        for (const devsite::RequestRecord& r : sent)
-            QVERIFY2(r.userId.isEmpty(), qPrintable(r.path));
+        nextStartIsSignedOut();
     }
 
     // A sign-in that cannot be stored holds for this run, and says that it
@@ -141,6 +148,35 @@ private slots:
         QVERIFY(m_disk.free());
         VEXOAppGlobalData next;
         QVERIFY(!next.user().isLogin());
+    }
+
+    // Signed in, signed out with room, then a sign-in on a full disk: the
+    // signed-out user cannot be saved and its file goes, which frees a
+    // block the new login key would fit in. The key and the user file are
+    // kept together or not at all, so the notice holds: the next start is
+    // signed out and no request carries the key.
+    void signInAfterASignOutIsNotKeptHalf()
+    {
+        testsupport::signInWith(loginScreen(), QStringLiteral("member"), QStringLiteral("member123"));
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());
+        QVERIFY(centre);
+        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QVERIFY(!user().isLogin());
+        QVERIFY(m_disk.fill());
+
+        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        QVERIFY(user().isLogin());
+        const QString told = QStringLiteral("存储空间不足，登录状态未能保存，下次启动需要重新登录");
+        QTRY_VERIFY2(testsupport::failureNoticeProblem(m_owner.get(), told).isEmpty(),
+            qPrintable(testsupport::failureNoticeProblem(m_owner.get(), told)));
+        QVERIFY(!platform::SecretStore::instance().read(QStringLiteral("loginKey")).has_value());
+
+        QVERIFY(m_disk.free());
+        nextStartIsSignedOut();
     }
 
     // The VIP purchase on a full disk: the order the site placed cannot be
