@@ -26,6 +26,9 @@ namespace {
 
 std::atomic<quint64> s_connectionCounter { 0 };
 
+// The header of SQLite's log file, before its first frame.
+constexpr qint64 kWalHeaderBytes = 32;
+
 QString nextConnectionName(const char* kind)
 {
     return QStringLiteral("inkfox-store-%1-%2").arg(QLatin1String(kind)).arg(++s_connectionCounter);
@@ -344,8 +347,10 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path, bool beginL
 {
     const QString file = QFileInfo(path).absoluteFilePath();
     const QString log = file + QStringLiteral("-wal");
-    // As SQLite's own limit: about 1000 pages of log.
-    if (!beginLog && QFileInfo(log).size() < checkpointLogBytes)
+    // As SQLite's own limit: about 1000 pages of log. A log without a frame
+    // (none at all, or its header alone) is begun.
+    const qint64 logBytes = QFileInfo(log).size();
+    if (beginLog ? logBytes > kWalHeaderBytes : logBytes < checkpointLogBytes)
         return;
     {
         QMutexLocker locker(&m_mutex);
@@ -369,10 +374,10 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path, bool beginL
                 if (QFileInfo(log).size() > 0 && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
                     qWarning() << "object store: checkpoint failed:" << q.lastError().text();
                 q.finish();
-                // The next save begins the log anew once every page of it is
-                // in the store, and syncs its header: that save is made here,
-                // a change of nothing (the schema version it holds), while
-                // the main thread's saves only add to the log.
+                // The next save begins the log anew when it is empty or every
+                // page of it is in the store, and syncs its header: that save
+                // is made here, a change of nothing (the schema version it
+                // holds), while the main thread's saves only add to the log.
                 int version = -1;
                 if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
                     version = q.value(0).toInt();

@@ -55,8 +55,8 @@ public:
     static constexpr int busyTimeoutMs = 5000;
 
     // Checkpoints the log of the store at `path` on a worker thread once it
-    // holds more than checkpointLogBytes (`beginLog`: at once), and begins
-    // the log anew there. Connections made on the main thread leave their
+    // holds more than checkpointLogBytes, and begins the log anew there
+    // (`beginLog`: only that, when the log holds no frame). Connections made on the main thread leave their
     // checkpoints to this, so that the main thread never waits for a sync.
     void checkpointSoon(const QString& path, bool beginLog = false);
     static constexpr qint64 checkpointLogBytes = 4 * 1024 * 1024;

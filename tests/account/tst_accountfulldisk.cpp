@@ -13,6 +13,7 @@
 #include "account/VEXOUserViewController.h"
 #include "common/VEXOUserTopUser.h"
 #include "platform/Animation.h"
+#include "platform/DiskWriter.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/ProgressHUD.h"
@@ -46,6 +47,39 @@ class TestAccountFullDisk : public QObject {
     static VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
 
     VEXOUserViewController* loginScreen() { return testsupport::loginScreenOf(m_owner->panel); }
+
+    // Signs in through the login screen, with room: the user centre shows
+    // and the sign-in is stored.
+    void signInWithRoom(const QString& name, const QString& password)
+    {
+        testsupport::signInWith(loginScreen(), name, password);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        QVERIFY(platform::DiskWriter::shared().flush());
+    }
+
+    // 注销 -> 确定 in the user centre: the login screen shows, signed out.
+    void signOutThroughTheCentre()
+    {
+        auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());
+        QVERIFY(centre);
+        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QVERIFY(!user().isLogin());
+    }
+
+    // A sign-in as reader on the full disk: signed in for this run, told
+    // that the next start will not know them, and no key is stored.
+    void signInIsToldNotKept()
+    {
+        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        QVERIFY(user().isLogin());
+        const QString told = QStringLiteral("存储空间不足，登录状态未能保存，下次启动需要重新登录");
+        QTRY_VERIFY2(testsupport::failureNoticeProblem(m_owner.get(), told).isEmpty(),
+            qPrintable(testsupport::failureNoticeProblem(m_owner.get(), told)));
+        QVERIFY(!platform::SecretStore::instance().read(QStringLiteral("loginKey")).has_value());
+    }
 
     // The start of the app on this home, with room, sends no request as a
     // signed-in reader.
@@ -112,18 +146,16 @@ private slots:
     // no room), and a start with room again is a guest's.
     void signOutHoldsOnAFullDisk()
     {
-        testsupport::signInWith(loginScreen(), QStringLiteral("member"), QStringLiteral("member123"));
-        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        signInWithRoom(QStringLiteral("member"), QStringLiteral("member123"));
+        if (QTest::currentTestFailed())
+            return;
         const QString key = *user().key();
         QCOMPARE(platform::SecretStore::instance().read(QStringLiteral("loginKey")), std::optional<QString>(key));
-        auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());
-        QVERIFY(centre);
         QVERIFY(m_disk.fill());
 
-        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
-        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
-        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
-        QVERIFY(!user().isLogin());
+        signOutThroughTheCentre();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(alertMessages(), QStringList());
         QVERIFY(!platform::SecretStore::instance().read(QStringLiteral("loginKey")).has_value());
 
@@ -137,13 +169,9 @@ private slots:
     void signInThatCannotBeStoredIsTold()
     {
         QVERIFY(m_disk.fill());
-        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
-        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
-        QVERIFY(user().isLogin());
-        const QString told = QStringLiteral("存储空间不足，登录状态未能保存，下次启动需要重新登录");
-        QTRY_VERIFY2(testsupport::failureNoticeProblem(m_owner.get(), told).isEmpty(),
-            qPrintable(testsupport::failureNoticeProblem(m_owner.get(), told)));
-        QVERIFY(!platform::SecretStore::instance().read(QStringLiteral("loginKey")).has_value());
+        signInIsToldNotKept();
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(m_disk.free());
         VEXOAppGlobalData next;
@@ -157,23 +185,16 @@ private slots:
     // signed out and no request carries the key.
     void signInAfterASignOutIsNotKeptHalf()
     {
-        testsupport::signInWith(loginScreen(), QStringLiteral("member"), QStringLiteral("member123"));
-        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
-        auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());
-        QVERIFY(centre);
-        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
-        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
-        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
-        QVERIFY(!user().isLogin());
+        signInWithRoom(QStringLiteral("member"), QStringLiteral("member123"));
+        if (QTest::currentTestFailed())
+            return;
+        signOutThroughTheCentre();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(m_disk.fill());
-
-        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
-        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
-        QVERIFY(user().isLogin());
-        const QString told = QStringLiteral("存储空间不足，登录状态未能保存，下次启动需要重新登录");
-        QTRY_VERIFY2(testsupport::failureNoticeProblem(m_owner.get(), told).isEmpty(),
-            qPrintable(testsupport::failureNoticeProblem(m_owner.get(), told)));
-        QVERIFY(!platform::SecretStore::instance().read(QStringLiteral("loginKey")).has_value());
+        signInIsToldNotKept();
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(m_disk.free());
         nextStartIsSignedOut();
@@ -186,6 +207,7 @@ private slots:
     {
         testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
         QTRY_VERIFY(user().isLogin());
+        QVERIFY(platform::DiskWriter::shared().flush()); // the sign-in is stored
         VEXOUserRootView* panel = m_owner->openPanel(1, 2);
         panel->pushPayVC(1);
         auto* screen = qobject_cast<VEXONewPayViewController*>(panel->nav()->topViewController());

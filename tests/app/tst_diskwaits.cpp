@@ -1,8 +1,7 @@
 // The main thread never waits for the disk: through a start, a reading
 // session and a download in the running app against the stand-in site, it
-// makes no fsync, fdatasync or syncfs. This program's own three functions
-// take the C library's place for every caller (Qt, SQLite and the app alike)
-// and name the file of each call made on the main thread.
+// makes no fsync, fdatasync or syncfs (MainThreadSyncs counts every one, of
+// Qt, SQLite and the app alike, with its file).
 
 #include "app/VEXOAppDelegate.h"
 #include "app/VEXORootViewController.h"
@@ -24,84 +23,17 @@
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
+#include "support/MainThreadSyncs.h"
 #include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QMutex>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 
-#include <atomic>
-#include <dlfcn.h>
 #include <memory>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define INKFOX_COUNTS_SYNCS 0 // the sanitizers take these calls themselves
-#else
-#define INKFOX_COUNTS_SYNCS 1
-#endif
-
-namespace {
-
-std::atomic<bool> s_counting { false };
-
-QMutex& syncedMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-// "fdatasync /home/.../User.txt.XXXX" for each sync of the main thread.
-QStringList& synced()
-{
-    static QStringList list;
-    return list;
-}
-
-#if INKFOX_COUNTS_SYNCS
-int countedSync(const char* name, int fd)
-{
-    using Fn = int (*)(int);
-    const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
-    if (s_counting && QCoreApplication::instance()
-        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        const QString file = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
-        QMutexLocker lock(&syncedMutex());
-        synced().append(QLatin1String(name) + u' ' + file);
-    }
-    return real(fd);
-}
-#endif
-
-QStringList takeSynced()
-{
-    QMutexLocker lock(&syncedMutex());
-    return std::exchange(synced(), {});
-}
-
-} // namespace
-
-#if INKFOX_COUNTS_SYNCS
-extern "C" int fdatasync(int fd)
-{
-    return countedSync("fdatasync", fd);
-}
-
-extern "C" int fsync(int fd)
-{
-    return countedSync("fsync", fd);
-}
-
-extern "C" int syncfs(int fd)
-{
-    return countedSync("syncfs", fd);
-}
-#endif
 
 class TestDiskWaits : public QObject {
     Q_OBJECT
@@ -117,7 +49,7 @@ class TestDiskWaits : public QObject {
     {
         platform::DiskWriter::shared().flush();
         QTest::qWait(50);
-        return takeSynced();
+        return testsupport::MainThreadSyncs::take();
     }
 
     static VEXOChapterCell* chapterCell(VEXOComicHomePageView* page, const QString& chapterId)
@@ -133,9 +65,8 @@ class TestDiskWaits : public QObject {
 private slots:
     void initTestCase()
     {
-#if !INKFOX_COUNTS_SYNCS
-        QSKIP("the sanitizers take the calls this suite counts");
-#endif
+        if (!testsupport::MainThreadSyncs::countsSyncs)
+            QSKIP("the sanitizers take the calls this suite counts");
         qputenv("INKFOX_SECRET_BACKEND", "file");
         m_home = std::make_unique<testsupport::TestHome>();
         platform::setAnimationTimeScale(0);
@@ -149,13 +80,13 @@ private slots:
         global.user().setKey(m_site->loginKey(QStringLiteral("reader")));
         global.user().setUserType(2);
         QVERIFY(global.saveUser());
-        takeSynced();
-        s_counting = true;
+        testsupport::MainThreadSyncs::take();
+        testsupport::MainThreadSyncs::start();
     }
 
     void cleanupTestCase()
     {
-        s_counting = false;
+        testsupport::MainThreadSyncs::stop();
         m_delegate.reset();
     }
 
