@@ -121,7 +121,7 @@ bool DiskWriter::flush()
     std::unique_lock lock(m_mutex);
     const quint64 target = m_asked;
     m_finished.wait(lock, [this, target] { return m_done >= target; });
-    return std::exchange(m_allKept, true);
+    return m_lastKept;
 }
 
 void DiskWriter::writeLoop()
@@ -149,8 +149,7 @@ void DiskWriter::writeLoop()
         std::vector<Answer> answers = std::move(m_running->answers);
         m_done = m_running->id;
         m_running.reset();
-        if (!kept)
-            m_allKept = false;
+        m_lastKept = kept;
         m_finished.notify_all();
         lock.unlock();
         tell(std::move(answers), kept);

@@ -61,8 +61,8 @@ public:
     // none when none is.
     std::optional<QByteArray> pendingBytes(const QString& path) const;
 
-    // Waits until every write asked so far is done. False when one of them
-    // was not kept. For the end of the run and for tests: the main thread
+    // Waits until every write asked so far is done. False when the last of
+    // them was not kept. For the end of the run and for tests: the main thread
     // does not wait for the disk otherwise.
     bool flush();
 
@@ -98,7 +98,7 @@ private:
     std::optional<Task> m_running;
     quint64 m_asked = 0;
     quint64 m_done = 0;
-    bool m_allKept = true;
+    bool m_lastKept = true;
     bool m_stop = false;
     std::thread m_writer;
 };

@@ -20,6 +20,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -49,13 +52,15 @@ bool isDamage(const QSqlError& error)
         || text.contains(QLatin1String("malformed"), Qt::CaseInsensitive);
 }
 
-bool applyConnectionPragmas(QSqlDatabase& db, QSqlError* error)
+// `syncs` false: the connection makes no sync at all (a store being made,
+// which holds nothing yet; it is synced on a worker once made).
+bool applyConnectionPragmas(QSqlDatabase& db, QSqlError* error, bool syncs = true)
 {
     QSqlQuery q(db);
     const QString statements[] = {
         QStringLiteral("PRAGMA busy_timeout = %1").arg(PersistentStoreCoordinator::busyTimeoutMs),
+        syncs ? QStringLiteral("PRAGMA synchronous = NORMAL") : QStringLiteral("PRAGMA synchronous = OFF"),
         QStringLiteral("PRAGMA journal_mode = WAL"),
-        QStringLiteral("PRAGMA synchronous = NORMAL"),
     };
     for (const QString& statement : statements) {
         if (!q.exec(statement)) {
@@ -198,6 +203,11 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
 {
     const QString name = nextConnectionName("prepare");
     Outcome outcome = Outcome::Ok;
+    // A store made now is made without a sync on the caller's thread (the
+    // main thread at start): it holds nothing yet that a power cut could
+    // cost. The worker syncs it once made (checkpointSoon).
+    const QFileInfo before(path);
+    const bool made = !before.exists() || before.size() == 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         nameStoreFile(db, path);
@@ -210,7 +220,7 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
         } else {
             [&] {
                 QSqlError error;
-                if (!applyConnectionPragmas(db, &error)) {
+                if (!applyConnectionPragmas(db, &error, !made)) {
                     outcome = fail(error, "setting up");
                     return;
                 }
@@ -275,6 +285,8 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    if (made && outcome == Outcome::Ok)
+        m_unsynced.insert(path);
     return outcome;
 }
 
@@ -343,6 +355,19 @@ QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel
     return db;
 }
 
+void PersistentStoreCoordinator::syncMadeStore(const QString& file)
+{
+    // The store file and its folder entry; SQLite's own connection cannot be
+    // told to sync what an earlier one wrote without syncing.
+    for (const QString& path : { file, QFileInfo(file).absolutePath() }) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0)
+            qWarning() << "object store: the store made at" << file << "could not be synced";
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
 void PersistentStoreCoordinator::checkpointSoon(const QString& path, bool beginLog)
 {
     const QString file = QFileInfo(path).absoluteFilePath();
@@ -370,6 +395,13 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path, bool beginL
             // A store gone meanwhile (a test's home removed) is not made
             // anew here.
             if (QFileInfo::exists(file) && db.open() && applyConnectionPragmas(db, &error)) {
+                bool unsynced = false;
+                {
+                    QMutexLocker locker(&m_mutex);
+                    unsynced = m_unsynced.remove(file);
+                }
+                if (unsynced)
+                    syncMadeStore(file);
                 QSqlQuery q(db);
                 if (QFileInfo(log).size() > 0 && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
                     qWarning() << "object store: checkpoint failed:" << q.lastError().text();

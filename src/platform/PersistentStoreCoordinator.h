@@ -78,6 +78,8 @@ private:
     void setAsideWhatCannotOpen(const QString& path);
     // The path the damaged file went to; empty when it could not be moved.
     static QString moveAside(const QString& path);
+    // Syncs the file of a store made without syncs, and its folder.
+    static void syncMadeStore(const QString& file);
 
     QRecursiveMutex m_mutex;
     QSet<QString> m_prepared;
@@ -85,6 +87,8 @@ private:
     QSet<QString> m_processOnly;
     // The stores whose checkpoint is under way.
     QSet<QString> m_checkpointing;
+    // The stores made without a sync, for the worker to sync.
+    QSet<QString> m_unsynced;
 };
 
 } // namespace platform

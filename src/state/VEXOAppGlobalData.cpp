@@ -201,7 +201,7 @@ bool VEXOAppGlobalData::saveUser()
     return written.kept;
 }
 
-void VEXOAppGlobalData::saveUserLater(QObject* context, platform::DiskWriter::Done done)
+void VEXOAppGlobalData::saveUserLater(QObject* context, std::function<void(bool kept)> done)
 {
     platform::DiskWriter& writer = platform::DiskWriter::shared();
     if (skipsSignedOutSave()) {
@@ -415,7 +415,7 @@ bool VEXOAppGlobalData::saveAppStatus()
     return saved;
 }
 
-void VEXOAppGlobalData::saveAppStatusLater(QObject* context, platform::DiskWriter::Done done)
+void VEXOAppGlobalData::saveAppStatusLater(QObject* context, std::function<void(bool kept)> done)
 {
     const VEXOAppStatus status = m_appStatus;
     const std::optional<QString> check = m_checkToWrite;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/DiskWriter.h"
 #include "state/VEXOAppStatus.h"
 #include "state/VEXOUser.h"
 
@@ -8,6 +7,7 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,7 +68,7 @@ public:
     // once; `done`, when given, is told on the main thread whether the user
     // was kept, unless `context` (when given) is gone by then. The key and
     // the user file stay a pair as above.
-    void saveUserLater(QObject* context = nullptr, platform::DiskWriter::Done done = {});
+    void saveUserLater(QObject* context = nullptr, std::function<void(bool kept)> done = {});
     // Signs the current user out (logonOut) and saves. True when the
     // sign-out holds for later starts; false when neither the key could be
     // removed nor the sign-out recorded: the user then stays signed in.
@@ -88,7 +88,7 @@ public:
     // scrambler numbers and device id when that differs.
     bool saveAppStatus();
     // The same save off the main thread, told as saveUserLater() is.
-    void saveAppStatusLater(QObject* context = nullptr, platform::DiskWriter::Done done = {});
+    void saveAppStatusLater(QObject* context = nullptr, std::function<void(bool kept)> done = {});
     // The stored status (a damaged file is kept aside and what still reads
     // of it is taken); none without a file or when nothing reads.
     static std::optional<VEXOAppStatus> loadAppStatus();

@@ -52,6 +52,18 @@ class TestDiskWaits : public QObject {
         return testsupport::MainThreadSyncs::take();
     }
 
+    // The reading screen, wherever it is presented.
+    static VEXOReadHomePageViewController* shownReader()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* reader = qobject_cast<VEXOReadHomePageViewController*>(top))
+                return reader;
+            if (auto* reader = top->findChild<VEXOReadHomePageViewController*>())
+                return reader;
+        }
+        return nullptr;
+    }
+
     static VEXOChapterCell* chapterCell(VEXOComicHomePageView* page, const QString& chapterId)
     {
         for (platform::TableViewCell* c : page->chapterView()->chapterViewTable()->visibleCells()) {
@@ -98,8 +110,11 @@ private slots:
         m_delegate->didFinishLaunching();
         QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
         QVERIFY(!checked.isEmpty() || checked.wait(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_delegate->autoLoginService() && !m_delegate->checkVersionService(), 10000);
-        QVERIFY(VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
+        // The automatic sign-in's answer names the reader (the stored user
+        // has a key alone); the version answer ends its request.
+        const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        QTRY_VERIFY_WITH_TIMEOUT(!user.nickName().isEmpty() && !m_delegate->checkVersionService(), 10000);
+        QVERIFY(user.isLogin());
         const QStringList syncs = mainThreadSyncs();
         QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
         // The start's saves are on the disk.
@@ -116,7 +131,7 @@ private slots:
         QTRY_VERIFY(!page->chapterListDTOArray().isEmpty());
         PERSON_TAP(page->readButton());
         QPointer<VEXOReadHomePageViewController> reader;
-        QTRY_VERIFY((reader = m_delegate->window()->findChild<VEXOReadHomePageViewController*>()));
+        QTRY_VERIFY((reader = shownReader()));
         const auto pageShown = [&] {
             VEXOPictureImageView* view
                 = reader->readComicManager() ? reader->comicViewManager()->pageView(reader->currentPageIndex()) : nullptr;
