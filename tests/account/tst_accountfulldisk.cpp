@@ -179,8 +179,8 @@ private slots:
     }
 
     // Signed in, signed out with room, then a sign-in on a full disk: the
-    // signed-out user cannot be saved and its file goes, which frees a
-    // block the new login key would fit in. The key and the user file are
+    // signed-out user cannot be saved when the panel opens and its file
+    // goes, which frees a block the new login key would fit in. The key and the user file are
     // kept together or not at all, so the notice holds: the next start is
     // signed out and no request carries the key.
     void signInAfterASignOutIsNotKeptHalf()
@@ -192,6 +192,11 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(m_disk.fill());
+        // 求登录: the panel opens as the root screen opens it, saving the
+        // signed-out user, which finds no room and removes its file.
+        m_owner->openPanel();
+        QVERIFY(loginScreen());
+        QVERIFY(!QFile::exists(VEXOAppGlobalData::userFile()));
         signInIsToldNotKept();
         if (QTest::currentTestFailed())
             return;
