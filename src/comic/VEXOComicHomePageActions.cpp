@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -218,10 +219,12 @@ bool VEXOComicHomePageView::prepareComicDownload(const VEXOComicInfoDTO& comic)
     if (file.isEmpty())
         return false;
     if (!VEXOPersistenceManager::loadComicInfoWithFile(file)) {
-        VEXOUtility::createDir(VEXOPersistenceManager::comicDirWithComicId(comic.comicId()));
+        const QString folder = VEXOPersistenceManager::comicDirWithComicId(comic.comicId());
+        VEXOUtility::createDir(folder);
         // Written off the main thread; the engine and the reader read it at
-        // once all the same.
-        if (!saveComicInfoLater(comic, file))
+        // once all the same. What can be known now refuses it now: no
+        // folder for it (something else stands in its place), no room.
+        if (!QFileInfo(folder).isDir() || !saveComicInfoLater(comic, file))
             return false;
     }
     if (std::optional<VEXODownloadComicInfoDTO> stored = database().getDownloadComicWithComic(comic.comicId()))
