@@ -355,17 +355,17 @@ QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel
     return db;
 }
 
-void PersistentStoreCoordinator::syncMadeStore(const QString& file)
+void PersistentStoreCoordinator::syncFolderOf(const QString& file)
 {
-    // The store file and its folder entry; SQLite's own connection cannot be
-    // told to sync what an earlier one wrote without syncing.
-    for (const QString& path : { file, QFileInfo(file).absolutePath() }) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0)
-            qWarning() << "object store: the store made at" << file << "could not be synced";
-        if (fd >= 0)
-            ::close(fd);
-    }
+    // The folder's entry of a store made without syncs. Only the folder is
+    // opened here: a descriptor of the store file itself, once closed, would
+    // drop the locks SQLite holds on it.
+    const QString folder = QFileInfo(file).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        qWarning() << "object store: the folder of the store made at" << file << "could not be synced";
+    if (fd >= 0)
+        ::close(fd);
 }
 
 void PersistentStoreCoordinator::checkpointSoon(const QString& path, bool beginLog)
@@ -383,7 +383,7 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path, bool beginL
             return;
         m_checkpointing.insert(file);
     }
-    QThreadPool::globalInstance()->start([this, file, log, beginLog] {
+    QThreadPool::globalInstance()->start([this, file, log] {
         const QString name = nextConnectionName("checkpoint");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -400,26 +400,37 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path, bool beginL
                     QMutexLocker locker(&m_mutex);
                     unsynced = m_unsynced.remove(file);
                 }
-                if (unsynced)
-                    syncMadeStore(file);
                 QSqlQuery q(db);
-                if (QFileInfo(log).size() > 0 && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
-                    qWarning() << "object store: checkpoint failed:" << q.lastError().text();
-                q.finish();
+                // A save of nothing (the schema version the store holds).
                 // The next save begins the log anew when it is empty or every
                 // page of it is in the store, and syncs its header: that save
-                // is made here, a change of nothing (the schema version it
-                // holds), while the main thread's saves only add to the log.
-                int version = -1;
-                if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
-                    version = q.value(0).toInt();
-                q.finish();
-                if (version >= 0 && q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                // is made here, while the main thread's saves only add to the
+                // log.
+                const auto saveNothing = [&q] {
+                    int version = -1;
+                    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+                        version = q.value(0).toInt();
+                    q.finish();
+                    if (version < 0 || !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                        return;
                     q.finish();
                     const bool set = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
                     q.finish();
                     q.exec(set ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+                    q.finish();
+                };
+                // A store made without syncs is synced by the checkpoint of
+                // a first save (it syncs the whole store file): through
+                // SQLite, as another descriptor of the file closed here would
+                // drop SQLite's locks on it.
+                if (unsynced) {
+                    saveNothing();
+                    syncFolderOf(file);
                 }
+                if (QFileInfo(log).size() > 0 && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+                    qWarning() << "object store: checkpoint failed:" << q.lastError().text();
+                q.finish();
+                saveNothing();
             }
             db.close();
         }

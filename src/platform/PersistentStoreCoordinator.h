@@ -78,8 +78,8 @@ private:
     void setAsideWhatCannotOpen(const QString& path);
     // The path the damaged file went to; empty when it could not be moved.
     static QString moveAside(const QString& path);
-    // Syncs the file of a store made without syncs, and its folder.
-    static void syncMadeStore(const QString& file);
+    // Syncs the folder of a store made without syncs.
+    static void syncFolderOf(const QString& file);
 
     QRecursiveMutex m_mutex;
     QSet<QString> m_prepared;

@@ -125,6 +125,7 @@ VEXOAppGlobalData::VEXOAppGlobalData()
 VEXOAppGlobalData::VEXOAppGlobalData(bool loginKeyLater)
     : m_appStatus(storedOrNewAppStatus(&m_numbersDrawnNow))
 {
+    platform::DiskWriter::shared().flush();
     UserRecord record = readUserRecord();
     StoredUser stored = readStoredUser(record, !loginKeyLater);
     if (loginKeyLater)
@@ -340,6 +341,9 @@ bool VEXOAppGlobalData::storeLoginKey(const std::optional<QString>& key)
 
 std::optional<VEXOUser> VEXOAppGlobalData::loadUser()
 {
+    // The user file and the key are read as a pair: a save of the pair
+    // still on its way is waited for (nothing is, at a start).
+    platform::DiskWriter::shared().flush();
     return readStoredUser(readUserRecord()).user;
 }
 

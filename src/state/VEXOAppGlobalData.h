@@ -81,7 +81,8 @@ public:
     // "key" entry of a file of the older form, which is then moved into the
     // secret store and dropped from the file. A damaged file is kept aside
     // and what still reads of it is kept; it never costs the stored key.
-    // None when neither a user record nor a key is stored.
+    // None when neither a user record nor a key is stored. Waits for a save
+    // of the user still on its way.
     static std::optional<VEXOUser> loadUser();
 
     // Writes "AppStatus.txt" ["AppStatus"], and the second copy of its
