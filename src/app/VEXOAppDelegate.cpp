@@ -416,8 +416,11 @@ void VEXOAppDelegate::autoLoginAnswered(const QString& error)
             if (coin.isDouble() || (coin.isString() && !coin.toString().trimmed().isEmpty()))
                 user.setUserCoin(VEXOReplyValue::integer(coin));
         }
-        global.saveUserLater();
-        qCInfo(lcAppDelegate) << "auto-login answered:" << (user.isLogin() ? "signed in" : "signed out");
+        // Told once the answer is kept on disk, with every save asked before
+        // it (the disk writer keeps their order).
+        global.saveUserLater(this, [signedIn = user.isLogin()](bool) {
+            qCInfo(lcAppDelegate) << "auto-login answered:" << (signedIn ? "signed in" : "signed out");
+        });
     }
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
     initPush();
