@@ -20,17 +20,12 @@
 #include <algorithm>
 #include <atomic>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
 std::atomic<quint64> s_connectionCounter { 0 };
-
-// The header of SQLite's log file, before its first frame.
-constexpr qint64 kWalHeaderBytes = 32;
 
 QString nextConnectionName(const char* kind)
 {
@@ -52,15 +47,13 @@ bool isDamage(const QSqlError& error)
         || text.contains(QLatin1String("malformed"), Qt::CaseInsensitive);
 }
 
-// `syncs` false: the connection makes no sync at all (a store being made,
-// which holds nothing yet; it is synced on a worker once made).
-bool applyConnectionPragmas(QSqlDatabase& db, QSqlError* error, bool syncs = true)
+bool applyConnectionPragmas(QSqlDatabase& db, QSqlError* error)
 {
     QSqlQuery q(db);
     const QString statements[] = {
         QStringLiteral("PRAGMA busy_timeout = %1").arg(PersistentStoreCoordinator::busyTimeoutMs),
-        syncs ? QStringLiteral("PRAGMA synchronous = NORMAL") : QStringLiteral("PRAGMA synchronous = OFF"),
         QStringLiteral("PRAGMA journal_mode = WAL"),
+        QStringLiteral("PRAGMA synchronous = NORMAL"),
     };
     for (const QString& statement : statements) {
         if (!q.exec(statement)) {
@@ -203,11 +196,6 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
 {
     const QString name = nextConnectionName("prepare");
     Outcome outcome = Outcome::Ok;
-    // A store made now is made without a sync on the caller's thread (the
-    // main thread at start): it holds nothing yet that a power cut could
-    // cost. The worker syncs it once made (checkpointSoon).
-    const QFileInfo before(path);
-    const bool made = !before.exists() || before.size() == 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         nameStoreFile(db, path);
@@ -220,7 +208,7 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
         } else {
             [&] {
                 QSqlError error;
-                if (!applyConnectionPragmas(db, &error, !made)) {
+                if (!applyConnectionPragmas(db, &error)) {
                     outcome = fail(error, "setting up");
                     return;
                 }
@@ -285,8 +273,6 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (made && outcome == Outcome::Ok)
-        m_unsynced.insert(path);
     return outcome;
 }
 
@@ -347,35 +333,18 @@ QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel
     if (isMainThread()) {
         // A checkpoint syncs the log and the store file: the main thread's
         // saves never run one (SQLite would after the save that filled the
-        // log past its limit); the worker does (checkpointSoon). A new log
-        // is begun there too, as its first save syncs its header.
+        // log past its limit); the worker does (checkpointSoon).
         QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-        checkpointSoon(file, true);
     }
     return db;
 }
 
-void PersistentStoreCoordinator::syncFolderOf(const QString& file)
-{
-    // The folder's entry of a store made without syncs. Only the folder is
-    // opened here: a descriptor of the store file itself, once closed, would
-    // drop the locks SQLite holds on it.
-    const QString folder = QFileInfo(file).absolutePath();
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0)
-        qWarning() << "object store: the folder of the store made at" << file << "could not be synced";
-    if (fd >= 0)
-        ::close(fd);
-}
-
-void PersistentStoreCoordinator::checkpointSoon(const QString& path, bool beginLog)
+void PersistentStoreCoordinator::checkpointSoon(const QString& path)
 {
     const QString file = QFileInfo(path).absoluteFilePath();
     const QString log = file + QStringLiteral("-wal");
-    // As SQLite's own limit: about 1000 pages of log. A log without a frame
-    // (none at all, or its header alone) is begun.
-    const qint64 logBytes = QFileInfo(log).size();
-    if (beginLog ? logBytes > kWalHeaderBytes : logBytes < checkpointLogBytes)
+    // As SQLite's own limit: about 1000 pages of log.
+    if (QFileInfo(log).size() < checkpointLogBytes)
         return;
     {
         QMutexLocker locker(&m_mutex);
@@ -395,11 +364,6 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path, bool beginL
             // A store gone meanwhile (a test's home removed) is not made
             // anew here.
             if (QFileInfo::exists(file) && db.open() && applyConnectionPragmas(db, &error)) {
-                bool unsynced = false;
-                {
-                    QMutexLocker locker(&m_mutex);
-                    unsynced = m_unsynced.remove(file);
-                }
                 QSqlQuery q(db);
                 // A save of nothing (the schema version the store holds).
                 // The next save begins the log anew when it is empty or every
@@ -419,14 +383,6 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path, bool beginL
                     q.exec(set ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
                     q.finish();
                 };
-                // A store made without syncs is synced by the checkpoint of
-                // a first save (it syncs the whole store file): through
-                // SQLite, as another descriptor of the file closed here would
-                // drop SQLite's locks on it.
-                if (unsynced) {
-                    saveNothing();
-                    syncFolderOf(file);
-                }
                 if (QFileInfo(log).size() > 0 && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
                     qWarning() << "object store: checkpoint failed:" << q.lastError().text();
                 q.finish();

@@ -55,10 +55,10 @@ public:
     static constexpr int busyTimeoutMs = 5000;
 
     // Checkpoints the log of the store at `path` on a worker thread once it
-    // holds more than checkpointLogBytes, and begins the log anew there
-    // (`beginLog`: only that, when the log holds no frame). Connections made on the main thread leave their
-    // checkpoints to this, so that the main thread never waits for a sync.
-    void checkpointSoon(const QString& path, bool beginLog = false);
+    // holds more than checkpointLogBytes, and begins the log anew there.
+    // Connections made on the main thread leave their checkpoints to this,
+    // so that their saves never wait for a checkpoint's syncs.
+    void checkpointSoon(const QString& path);
     static constexpr qint64 checkpointLogBytes = 4 * 1024 * 1024;
 
 private:
@@ -78,8 +78,7 @@ private:
     void setAsideWhatCannotOpen(const QString& path);
     // The path the damaged file went to; empty when it could not be moved.
     static QString moveAside(const QString& path);
-    // Syncs the folder of a store made without syncs.
-    static void syncFolderOf(const QString& file);
+
 
     QRecursiveMutex m_mutex;
     QSet<QString> m_prepared;
@@ -87,8 +86,6 @@ private:
     QSet<QString> m_processOnly;
     // The stores whose checkpoint is under way.
     QSet<QString> m_checkpointing;
-    // The stores made without a sync, for the worker to sync.
-    QSet<QString> m_unsynced;
 };
 
 } // namespace platform
