@@ -58,19 +58,19 @@ bool handle(const QString& error, const VEXOSignInResult& result, const Options&
     }
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     fillUser(global.user(), result.data.value_or(QJsonObject()), result.key, options.userType);
-    const bool kept = global.saveUser();
-    if (!kept)
+    // Signed in all the same, for this run: when the user cannot be
+    // stored, the reader is told that the next start will not know them.
+    global.saveUserLater(nullptr, [](bool kept) {
+        if (kept)
+            return;
         qCWarning(lcSignIn) << "the signed-in user could not be stored: signed in for this run only";
-    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
-    if (options.notice)
-        VEXOUtility::noticeWithStatusBarWithString(QStringLiteral("登录成功"));
-    // Signed in all the same, for this run: the reader is told that the
-    // next start will not know them.
-    if (!kept) {
         if (VEXORootScreen* root = VEXORootScreen::rootViewController())
             VEXOSaveFailure::show(root->view(), QStringLiteral("登录状态未能保存，下次启动需要重新登录"),
                 QStringLiteral("登录状态保存失败，下次启动需要重新登录"));
-    }
+    });
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+    if (options.notice)
+        VEXOUtility::noticeWithStatusBarWithString(QStringLiteral("登录成功"));
     return true;
 }
 

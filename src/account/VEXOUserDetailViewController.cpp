@@ -298,7 +298,7 @@ void VEXOUserDetailViewController::logOut()
         return;
     }
     user.setUserViewJumpType(0);
-    global.saveUser();
+    global.saveUserLater();
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
 
     platform::NavigationController* nav = navigationController();

@@ -203,7 +203,7 @@ void VEXOAppDelegate::afterFirstFrame()
     if (m_appStatus->appOpenCount() == 20)
         showRatingPrompt();
     platform::FirstFrame::release();
-    VEXOAppGlobalData::shareAppGlobalData().saveAppStatus();
+    VEXOAppGlobalData::shareAppGlobalData().saveAppStatusLater();
     emit firstFrameShown();
     if (VEXOAppGlobalData::shareAppGlobalData().readLoginKey()) {
         m_launchSteps << QStringLiteral("login key");
@@ -424,8 +424,11 @@ void VEXOAppDelegate::autoLoginAnswered(const QString& error)
             if (coin.isDouble() || (coin.isString() && !coin.toString().trimmed().isEmpty()))
                 user.setUserCoin(VEXOReplyValue::integer(coin));
         }
-        global.saveUser();
-        qCInfo(lcAppDelegate) << "auto-login answered:" << (user.isLogin() ? "signed in" : "signed out");
+        // Told once the answer is kept on disk, with every save asked before
+        // it (the disk writer keeps their order).
+        global.saveUserLater(this, [signedIn = user.isLogin()](bool) {
+            qCInfo(lcAppDelegate) << "auto-login answered:" << (signedIn ? "signed in" : "signed out");
+        });
     }
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
     initPush();
@@ -443,7 +446,7 @@ void VEXOAppDelegate::checkVersionAnswered(const QString& error)
     const int purchasesOff = global.appStatus().fromAppStore();
     global.appStatus().setFromAppStore(VEXOReplyValue::integer(returnData, QStringLiteral("from")));
     global.appStatus().setAutoUpdate(VEXOReplyValue::integer(returnData, QStringLiteral("auto_update")));
-    global.saveAppStatus();
+    global.saveAppStatusLater();
     if (m_rootViewController && global.appStatus().fromAppStore() != purchasesOff)
         m_rootViewController->purchasesFlagChanged();
     if (global.appStatus().autoUpdate() != 1)

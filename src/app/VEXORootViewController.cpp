@@ -218,7 +218,7 @@ void VEXORootViewController::switchView(QAbstractButton* button)
         VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
         global.user().setUserViewJumpType(0);
         global.user().setUserViewJumpIsTopupType(2);
-        global.saveUser();
+        global.saveUserLater();
     }
     if (tag != 108 && tag != 110)
         removeComicDetailAndDownloadDeitail();

@@ -49,7 +49,7 @@ void VEXORootViewController::updateBackground(const QString& name)
     // wait for the disk before the first frame.
     if (global.appStatus().backgroundString() != name) {
         global.appStatus().setBackgroundString(name);
-        global.saveAppStatus();
+        global.saveAppStatusLater();
     }
 
     if (!isBuiltInTheme(name)) {

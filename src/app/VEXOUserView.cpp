@@ -152,7 +152,7 @@ void VEXOUserView::headViewBtnClick()
     if (!user.isLogin())
         return;
     user.setUserViewJumpIsTopupType(2);
-    VEXOAppGlobalData::shareAppGlobalData().saveUser();
+    VEXOAppGlobalData::shareAppGlobalData().saveUserLater();
     if (VEXORootViewController* root = rootOf(this)) {
         root->removeComicDetailAndDownloadDeitail();
         root->btnSwitchView(109);

@@ -7,6 +7,9 @@
 #include "common/VEXODownloadEngine.h"
 #include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
+#include "platform/DiskSpace.h"
+#include "platform/DiskWriter.h"
+#include "platform/KeyedArchive.h"
 #include "platform/ProgressHUD.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOSystemConfig.h"
@@ -16,6 +19,7 @@
 #include "store/VEXOPersistenceManager.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -185,6 +189,28 @@ void VEXOComicHomePageView::showPageNotice(const QString& text, double seconds)
     platform::ProgressHUD::showText(this, text, seconds);
 }
 
+namespace {
+
+// The comic record of a download written off the main thread (the shared
+// DiskWriter); reads see it at once. False, and nothing written, when the
+// disk has less room than it; a write that fails later is logged.
+bool saveComicInfoLater(const VEXOComicInfoDTO& comic, const QString& path)
+{
+    const QByteArray bytes = platform::KeyedArchive::archiveBytes(comic.toArchive(), QStringLiteral("comic"));
+    const qint64 available = platform::DiskSpace::bytesAvailable(path);
+    if (available >= 0 && available < bytes.size()) {
+        qWarning() << "the comic record of a download cannot be written: no space left";
+        return false;
+    }
+    platform::DiskWriter::shared().write(path, bytes, {}, nullptr, [](bool kept) {
+        if (!kept)
+            qWarning() << "the comic record of a download could not be written";
+    });
+    return true;
+}
+
+} // namespace
+
 // "comicInfo.txt" when missing and the comic's download record. The caller
 // holds the store lock. False when either could not be written.
 bool VEXOComicHomePageView::prepareComicDownload(const VEXOComicInfoDTO& comic)
@@ -192,9 +218,13 @@ bool VEXOComicHomePageView::prepareComicDownload(const VEXOComicInfoDTO& comic)
     const QString file = VEXOPersistenceManager::comicInfoFileWithComicId(comic.comicId());
     if (file.isEmpty())
         return false;
-    if (!QFileInfo::exists(file)) {
-        VEXOUtility::createDir(VEXOPersistenceManager::comicDirWithComicId(comic.comicId()));
-        if (!VEXOPersistenceManager::saveComicInfo(comic, file))
+    if (!VEXOPersistenceManager::loadComicInfoWithFile(file)) {
+        const QString folder = VEXOPersistenceManager::comicDirWithComicId(comic.comicId());
+        VEXOUtility::createDir(folder);
+        // Written off the main thread; the engine and the reader read it at
+        // once all the same. What can be known now refuses it now: no
+        // folder for it (something else stands in its place), no room.
+        if (!QFileInfo(folder).isDir() || !saveComicInfoLater(comic, file))
             return false;
     }
     if (std::optional<VEXODownloadComicInfoDTO> stored = database().getDownloadComicWithComic(comic.comicId()))

@@ -85,7 +85,7 @@ void VEXOComicHomePageView::initBookshelfAndReadHistory()
     m_chapterListArray = getDownloadChapter();
     VEXOAppStatus& status = global.appStatus();
     status.setAppHelpFirstPageCount(status.appHelpFirstPageCount() + 1);
-    global.saveAppStatus();
+    global.saveAppStatusLater();
     setReadButtonImages(database().getReadHistoryWithComic(m_comicId) != nullptr);
     setShelfButtonImages(m_bookshelf.has_value());
 }

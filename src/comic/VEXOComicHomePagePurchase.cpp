@@ -57,7 +57,7 @@ void VEXOComicHomePageView::userPanelJump(int tag)
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     global.user().setUserViewJumpType(1);
     global.user().setUserViewJumpIsTopupType(2);
-    global.saveUser();
+    global.saveUserLater();
     if (VEXORootScreen* root = VEXORootScreen::rootViewController()) {
         root->setIsRefurbish(true);
         root->btnSwitchView(tag);
@@ -86,7 +86,7 @@ void VEXOComicHomePageView::readCurrentChapter(const VEXODownloadChapterDTO& row
         if (VEXOChapterAccessRule::isExpiredSignIn(kind, chapter, viewer)) {
             VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
             global.user().logonOut();
-            global.saveUser();
+            global.saveUserLater();
             platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
         }
         signInJump();

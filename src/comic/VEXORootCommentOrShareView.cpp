@@ -224,7 +224,7 @@ void VEXORootCommentOrShareView::signInJump()
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     global.user().setUserViewJumpType(1);
     global.user().setUserViewJumpIsTopupType(2);
-    global.saveUser();
+    global.saveUserLater();
     if (VEXORootScreen* root = VEXORootScreen::rootViewController())
         root->btnSwitchView(kUserPanelTag);
 }

@@ -186,7 +186,7 @@ void VEXOYuePiaoOrGradeView::becomeBtnClick()
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     global.user().setUserViewJumpType(1);
     global.user().setUserViewJumpIsTopupType(2);
-    global.saveUser();
+    global.saveUserLater();
     if (VEXORootScreen* root = VEXORootScreen::rootViewController()) {
         root->setIsRefurbish(true);
         root->btnSwitchView(kUserPanelTag);

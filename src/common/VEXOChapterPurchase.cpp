@@ -121,7 +121,7 @@ void VEXOChapterPurchase::requestDidFinishWithService(VEXOHttpBaseWebService* se
         const int coins = coinsFor(outcome.chapterIds, m_prices ? m_prices() : QList<VEXOChapterPrice>());
         outcome.coinsDeducted = qMin(coins, qMax(0, user.userCoin()));
         user.setUserCoin(qMax(0, user.userCoin() - coins));
-        global.saveUser();
+        global.saveUserLater();
         if (user.isLogin())
             m_coinRefresh->refresh();
     } else {

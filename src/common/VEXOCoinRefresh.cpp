@@ -53,6 +53,6 @@ void VEXOCoinRefresh::requestDidFinishWithService(VEXOHttpBaseWebService* servic
         return;
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     global.user().setUserCoin(*coins);
-    global.saveUser();
+    global.saveUserLater();
     emit coinsRefreshed(*coins);
 }

@@ -37,6 +37,6 @@ bool VEXOUtility::saveUserWithReturnData(const QJsonValue& returnData, const QSt
     user.setLevel(integer(account, QStringLiteral("level")));
     user.setTicket(integer(account, QStringLiteral("ticket")));
     user.setUserId(text(account, QStringLiteral("user_id")));
-    global.saveUser();
+    global.saveUserLater();
     return true;
 }

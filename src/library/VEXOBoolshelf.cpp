@@ -274,7 +274,7 @@ void VEXOBoolshelf::loginJump()
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     global.user().setUserViewJumpType(1);
     global.user().setUserViewJumpIsTopupType(2);
-    global.saveUser();
+    global.saveUserLater();
     if (VEXORootScreen* root = VEXORootScreen::rootViewController())
         root->btnSwitchView(109);
 }

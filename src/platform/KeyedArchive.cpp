@@ -2,6 +2,7 @@
 
 #include "platform/DamagedFile.h"
 #include "platform/DiskSpace.h"
+#include "platform/DiskWriter.h"
 #include "platform/JsonSalvage.h"
 #include "platform/WholeFile.h"
 
@@ -23,9 +24,7 @@ bool KeyedArchive::archiveRootObject(const QJsonValue& root, const QString& key,
         qWarning().noquote() << "KeyedArchive: nothing to write to" << filePath;
         return false;
     }
-    QJsonObject top;
-    top.insert(key, root);
-    const QByteArray bytes = QJsonDocument(top).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = archiveBytes(root, key);
     const qint64 available = DiskSpace::bytesAvailable(filePath);
     if (available >= 0 && available < bytes.size()) {
         qWarning().noquote() << "KeyedArchive: cannot write" << filePath << "- no space left";
@@ -40,18 +39,31 @@ bool KeyedArchive::archiveRootObject(const QJsonValue& root, const QString& key,
     return true;
 }
 
+QByteArray KeyedArchive::archiveBytes(const QJsonValue& root, const QString& key)
+{
+    QJsonObject top;
+    top.insert(key, root);
+    return QJsonDocument(top).toJson(QJsonDocument::Compact);
+}
+
 std::optional<QJsonValue> KeyedArchive::unarchiveRootObject(const QString& key,
     const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.exists())
-        return std::nullopt; // nothing stored yet: not worth a log line
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "KeyedArchive: cannot read" << filePath << "-" << file.errorString();
-        return std::nullopt;
+    QByteArray bytes;
+    if (const std::optional<QByteArray> pending = DiskWriter::shared().pendingBytes(filePath)) {
+        bytes = *pending;
+    } else {
+        QFile file(filePath);
+        if (!file.exists())
+            return std::nullopt; // nothing stored yet: not worth a log line
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning().noquote() << "KeyedArchive: cannot read" << filePath << "-" << file.errorString();
+            return std::nullopt;
+        }
+        bytes = file.readAll();
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         // The content may hold records of the user: name the file only.
         qWarning().noquote() << "KeyedArchive: damaged archive" << filePath;
@@ -68,6 +80,13 @@ KeyedArchive::Reading KeyedArchive::readRootObject(const QString& key, const QSt
     const QString& what, Telling telling)
 {
     Reading reading;
+    // A write still on its way is what the file holds for every reader.
+    if (const std::optional<QByteArray> pending = DiskWriter::shared().pendingBytes(filePath)) {
+        const QJsonDocument document = QJsonDocument::fromJson(*pending);
+        reading.state = Reading::State::Whole;
+        reading.root = document.object().value(key);
+        return reading;
+    }
     const QFileInfo info(filePath);
     if (!info.exists() && !info.isSymLink())
         return reading;

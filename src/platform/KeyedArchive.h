@@ -23,6 +23,12 @@ public:
     static bool archiveRootObject(const QJsonValue& root, const QString& key,
         const QString& filePath);
 
+    // The bytes of the file that holds `root` under `key`.
+    static QByteArray archiveBytes(const QJsonValue& root, const QString& key);
+
+    // Reads see a write of the file still on its way (DiskWriter) as if it
+    // were done.
+    //
     // The root stored under `key`; none when the file is missing, cannot be
     // read, is not a JSON object or has no such key.
     static std::optional<QJsonValue> unarchiveRootObject(const QString& key,

@@ -484,6 +484,10 @@ bool ManagedObjectContext::save(QString* errorText)
         if (!q.exec(QStringLiteral("COMMIT")))
             return rollback(q.lastError().text());
     }
+    // The main thread's connections leave the log's checkpoints (which
+    // sync) to the coordinator's worker.
+    if (isMainThread())
+        m_coordinator->checkpointSoon(m_storePath);
 
     StoreChanges changes;
     changes.storePath = m_storePath;

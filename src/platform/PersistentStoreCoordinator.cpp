@@ -2,6 +2,7 @@
 
 #include "platform/DamagedFile.h"
 #include "platform/DiskFullNotes.h"
+#include "platform/MainThread.h"
 #include "platform/StoreJournal.h"
 #include "platform/StoreSalvage.h"
 
@@ -13,10 +14,12 @@
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
 #include <atomic>
+
 
 namespace platform {
 
@@ -327,7 +330,70 @@ QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel
     QSqlError error;
     if (!applyConnectionPragmas(db, &error))
         qWarning() << "object store: cannot set up a connection to" << file << ":" << error.text();
+    if (isMainThread()) {
+        // A checkpoint syncs the log and the store file: the main thread's
+        // saves never run one (SQLite would after the save that filled the
+        // log past its limit); the worker does (checkpointSoon).
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    }
     return db;
+}
+
+void PersistentStoreCoordinator::checkpointSoon(const QString& path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString log = file + QStringLiteral("-wal");
+    // As SQLite's own limit: about 1000 pages of log.
+    if (QFileInfo(log).size() < checkpointLogBytes)
+        return;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_checkpointing.contains(file))
+            return;
+        m_checkpointing.insert(file);
+    }
+    QThreadPool::globalInstance()->start([this, file, log] {
+        const QString name = nextConnectionName("checkpoint");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            {
+                QMutexLocker locker(&m_mutex);
+                nameStoreFile(db, file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+            }
+            QSqlError error;
+            // A store gone meanwhile (a test's home removed) is not made
+            // anew here.
+            if (QFileInfo::exists(file) && db.open() && applyConnectionPragmas(db, &error)) {
+                QSqlQuery q(db);
+                // A save of nothing (the schema version the store holds).
+                // The next save begins the log anew when it is empty or every
+                // page of it is in the store, and syncs its header: that save
+                // is made here, while the main thread's saves only add to the
+                // log.
+                const auto saveNothing = [&q] {
+                    int version = -1;
+                    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+                        version = q.value(0).toInt();
+                    q.finish();
+                    if (version < 0 || !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                        return;
+                    q.finish();
+                    const bool set = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+                    q.finish();
+                    q.exec(set ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+                    q.finish();
+                };
+                if (QFileInfo(log).size() > 0 && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+                    qWarning() << "object store: checkpoint failed:" << q.lastError().text();
+                q.finish();
+                saveNothing();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QMutexLocker locker(&m_mutex);
+        m_checkpointing.remove(file);
+    });
 }
 
 void PersistentStoreCoordinator::closeConnection(QSqlDatabase& db)

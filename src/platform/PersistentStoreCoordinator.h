@@ -54,6 +54,13 @@ public:
     // How long a connection waits for another writer before a statement fails.
     static constexpr int busyTimeoutMs = 5000;
 
+    // Checkpoints the log of the store at `path` on a worker thread once it
+    // holds more than checkpointLogBytes, and begins the log anew there.
+    // Connections made on the main thread leave their checkpoints to this,
+    // so that their saves never wait for a checkpoint's syncs.
+    void checkpointSoon(const QString& path);
+    static constexpr qint64 checkpointLogBytes = 4 * 1024 * 1024;
+
 private:
     PersistentStoreCoordinator() = default;
 
@@ -72,10 +79,13 @@ private:
     // The path the damaged file went to; empty when it could not be moved.
     static QString moveAside(const QString& path);
 
+
     QRecursiveMutex m_mutex;
     QSet<QString> m_prepared;
     // Stores prepared on a full disk: used by this process alone.
     QSet<QString> m_processOnly;
+    // The stores whose checkpoint is under way.
+    QSet<QString> m_checkpointing;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/RemoteNotifications.h"
 
+#include "platform/DiskWriter.h"
 #include "platform/OutsideServiceSettings.h"
 #include "platform/WholeFile.h"
 
@@ -7,7 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTimer>
+
+#include <memory>
 
 namespace platform {
 
@@ -49,15 +51,23 @@ void RemoteNotifications::registerForRemoteNotificationTypes(int types, RemoteNo
     m_types = types;
     QPointer<QObject> guard = dynamic_cast<QObject*>(delegate);
     const bool isObject = guard != nullptr;
-    QTimer::singleShot(0, this, [delegate, guard, isObject] {
-        if (!delegate || (isObject && !guard))
-            return;
-        const QByteArray token = deviceToken();
-        if (token.isEmpty())
-            delegate->didFailToRegisterForRemoteNotificationsWithError(QStringLiteral("no device token"));
-        else
-            delegate->didRegisterForRemoteNotificationsWithDeviceToken(token);
-    });
+    // The token is read, or made and stored, on the disk writer: the main
+    // thread does not wait for the disk. The answer comes on the main thread.
+    auto token = std::make_shared<QByteArray>();
+    DiskWriter::shared().run(
+        [token] {
+            *token = deviceToken();
+            return !token->isEmpty();
+        },
+        {}, this,
+        [delegate, guard, isObject, token](bool made) {
+            if (!delegate || (isObject && !guard))
+                return;
+            if (!made)
+                delegate->didFailToRegisterForRemoteNotificationsWithError(QStringLiteral("no device token"));
+            else
+                delegate->didRegisterForRemoteNotificationsWithDeviceToken(*token);
+        });
 }
 
 } // namespace platform

@@ -357,7 +357,7 @@ void VEXOChapterManager::chooseChapter(const VEXOChapterInfoDTO& row)
         VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
         global.user().setUserViewJumpType(1);
         global.user().setUserViewJumpIsTopupType(2);
-        global.saveUser();
+        global.saveUserLater();
         // The reading screen's own user panel; the list stays open.
         if (m_readHomeController)
             m_readHomeController->openUserViewForSignIn();

@@ -251,7 +251,7 @@ bool VEXOReadComicManager::isReadOrNotRead(const VEXOChapterInfoDTO& chapter)
         VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
         global.user().setUserViewJumpType(1);
         global.user().setUserViewJumpIsTopupType(2);
-        global.saveUser();
+        global.saveUserLater();
         if (m_delegate)
             m_delegate->openUserViewForSignIn();
         return false;

@@ -110,7 +110,7 @@ void VEXOReadHomePageViewController::popUpTucaoInputView()
     if (!global.user().isLogin()) {
         // Signing in first; the comment is written afterwards.
         global.user().setUserViewJumpType(1);
-        global.saveUser();
+        global.saveUserLater();
         VEXOApplicationShell::shared().setIsTucao(true);
         createUserView();
         return;

@@ -2,6 +2,7 @@
 
 #include "model/VEXORecordArchive.h"
 #include "platform/DamagedFile.h"
+#include "platform/DiskWriter.h"
 #include "platform/KeyedArchive.h"
 #include "platform/SecretStore.h"
 #include "state/VEXOFolderLayout.h"
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QPointer>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -122,6 +125,7 @@ VEXOAppGlobalData::VEXOAppGlobalData()
 VEXOAppGlobalData::VEXOAppGlobalData(bool loginKeyLater)
     : m_appStatus(storedOrNewAppStatus(&m_numbersDrawnNow))
 {
+    platform::DiskWriter::shared().flush();
     UserRecord record = readUserRecord();
     StoredUser stored = readStoredUser(record, !loginKeyLater);
     if (loginKeyLater)
@@ -176,48 +180,119 @@ QString VEXOAppGlobalData::appStatusFile()
 
 // User -------------------------------------------------------------------------
 
-bool VEXOAppGlobalData::saveUser()
+bool VEXOAppGlobalData::skipsSignedOutSave()
 {
     // A user saved before the stored key was read must not lose it.
     readLoginKey();
-    if (!m_user.key()) {
-        if (m_loginKeyUnread && !m_user.signOutPending()) {
-            qInfo() << "the signed-out user of this run is not saved: the stored login key could not be read"
-                       " and is kept for the next start";
-            return true;
-        }
-        bool keyGone = false;
-        bool recorded = false;
-        saveSignedOutUser(&keyGone, &recorded);
-        return keyGone && recorded;
-    }
-    const bool keyStored = storeLoginKey(m_user.key());
-    if (!keyStored)
-        qWarning() << "the login key could not be updated in the secret store";
-    else
-        m_loginKeyUnread = false;
-    const bool fileWritten = writeUserFile(m_user);
-    return fileWritten && keyStored;
+    if (m_user.key() || !m_loginKeyUnread || m_user.signOutPending())
+        return false;
+    qInfo() << "the signed-out user of this run is not saved: the stored login key could not be read"
+               " and is kept for the next start";
+    return true;
 }
 
-void VEXOAppGlobalData::saveSignedOutUser(bool* keyGone, bool* recorded)
+bool VEXOAppGlobalData::saveUser()
+{
+    if (skipsSignedOutSave())
+        return true;
+    // After every save asked before, in their order.
+    platform::DiskWriter::shared().flush();
+    const UserWrite written = writeUser(m_user);
+    applyUserWrite(written);
+    return written.kept;
+}
+
+void VEXOAppGlobalData::saveUserLater(QObject* context, std::function<void(bool kept)> done)
+{
+    platform::DiskWriter& writer = platform::DiskWriter::shared();
+    if (skipsSignedOutSave()) {
+        writer.run([] { return true; }, {}, context, std::move(done));
+        return;
+    }
+    const VEXOUser user = m_user;
+    auto written = std::make_shared<UserWrite>();
+    const std::weak_ptr<bool> alive = m_alive;
+    const bool hasContext = context != nullptr;
+    const QPointer<QObject> guard(context);
+    writer.run([user, written] {
+        *written = writeUser(user);
+        return written->kept;
+    },
+        { { userFile(), userFileBytes(user) } }, nullptr,
+        [this, alive, written, hasContext, guard, done = std::move(done)](bool kept) {
+            if (alive.lock())
+                applyUserWrite(*written);
+            if (done && (!hasContext || guard))
+                done(kept);
+        });
+}
+
+VEXOAppGlobalData::UserWrite VEXOAppGlobalData::writeUser(const VEXOUser& user)
+{
+    UserWrite written;
+    written.withKey = user.key().has_value();
+    if (written.withKey) {
+        written.kept = storeUserWithKey(user);
+        return written;
+    }
+    writeSignedOutUser(user, &written.keyGone, &written.recorded);
+    written.kept = written.keyGone && written.recorded;
+    return written;
+}
+
+void VEXOAppGlobalData::applyUserWrite(const UserWrite& written)
+{
+    if (written.withKey) {
+        if (written.kept)
+            m_loginKeyUnread = false;
+        return;
+    }
+    if ((written.keyGone || written.recorded) && !m_user.key()) {
+        // The sign-out holds: nothing stored can sign the user in again.
+        m_loginKeyUnread = false;
+        m_user.clearSignOutPending();
+    }
+}
+
+bool VEXOAppGlobalData::storeUserWithKey(const VEXOUser& user)
+{
+    // The key and the user file are kept together or not at all: a key
+    // without its file would sign the next start in although the reader was
+    // told it would not (the key may well fit where the file does not: in
+    // the block a removed user file freed).
+    platform::SecretStore& secrets = platform::SecretStore::instance();
+    const platform::SecretStore::Lookup before = secrets.lookUp(kLoginKeySecret);
+    if (!storeLoginKey(user.key())) {
+        qWarning() << "the login key could not be stored; the user file is left as it was";
+        return false;
+    }
+    if (writeUserFile(user))
+        return true;
+    qWarning() << "the user file could not be written; the login key stored before is put back";
+    if (before.found() && before.secret == *user.key())
+        return false; // the file stored before goes with this same key
+    if (before.found() && storeLoginKey(before.secret))
+        return false;
+    // Without the key stored before (none, unreadable, or no room to put it
+    // back) no key stays: the next start is signed out.
+    if (!storeLoginKey(std::nullopt))
+        qWarning() << "the login key could not be taken back from the secret store";
+    return false;
+}
+
+void VEXOAppGlobalData::writeSignedOutUser(const VEXOUser& user, bool* keyGone, bool* recorded)
 {
     *keyGone = storeLoginKey(std::nullopt);
     if (!*keyGone)
         qWarning() << "the login key could not be removed from the secret store: the user file records the"
                       " sign-out and the next start tries the removal again";
-    *recorded = writeUserFile(m_user, !*keyGone);
+    *recorded = writeUserFile(user, !*keyGone);
     if (*keyGone && !*recorded && QFile::exists(userFile()) && QFile::remove(userFile())) {
         // No room for the signed-out record (a full disk): the record of the
         // user who signed out goes instead, so nothing of them stays, an
         // older file's key included. The next start is a guest's.
         qWarning() << "the signed-out user could not be written: the user file was removed instead";
         *recorded = true;
-    }
-    if (*keyGone || *recorded) {
-        // The sign-out holds: nothing stored can sign the user in again.
-        m_loginKeyUnread = false;
-        m_user.clearSignOutPending();
     }
 }
 
@@ -226,22 +301,34 @@ bool VEXOAppGlobalData::signOut()
     readLoginKey();
     const VEXOUser before = m_user;
     m_user.logonOut();
-    bool keyGone = false;
-    bool recorded = false;
-    saveSignedOutUser(&keyGone, &recorded);
-    if (keyGone || recorded)
+    // After every save asked before: a sign-in still on its way must not
+    // store its key after the sign-out.
+    platform::DiskWriter::shared().flush();
+    const UserWrite written = writeUser(m_user);
+    applyUserWrite(written);
+    if (written.keyGone || written.recorded)
         return true;
     qWarning() << "the sign-out could not be saved; the user stays signed in";
     m_user = before;
     return false;
 }
 
-bool VEXOAppGlobalData::writeUserFile(const VEXOUser& user, bool keyLeftBehind)
+QJsonObject VEXOAppGlobalData::userArchive(const VEXOUser& user, bool keyLeftBehind)
 {
     QJsonObject archive = user.toArchive();
     if (keyLeftBehind)
         archive.insert(kKeyLeftBehind, true);
-    return saveArchive(archive, kUserArchiveKey, userFile());
+    return archive;
+}
+
+QByteArray VEXOAppGlobalData::userFileBytes(const VEXOUser& user)
+{
+    return platform::KeyedArchive::archiveBytes(userArchive(user, false), kUserArchiveKey);
+}
+
+bool VEXOAppGlobalData::writeUserFile(const VEXOUser& user, bool keyLeftBehind)
+{
+    return saveArchive(userArchive(user, keyLeftBehind), kUserArchiveKey, userFile());
 }
 
 bool VEXOAppGlobalData::storeLoginKey(const std::optional<QString>& key)
@@ -254,6 +341,9 @@ bool VEXOAppGlobalData::storeLoginKey(const std::optional<QString>& key)
 
 std::optional<VEXOUser> VEXOAppGlobalData::loadUser()
 {
+    // The user file and the key are read as a pair: a save of the pair
+    // still on its way is waited for (nothing is, at a start).
+    platform::DiskWriter::shared().flush();
     return readStoredUser(readUserRecord()).user;
 }
 
@@ -320,14 +410,45 @@ VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser(UserRecord recor
 
 bool VEXOAppGlobalData::saveAppStatus()
 {
-    const bool saved = saveArchive(m_appStatus.toArchive(), kAppStatusArchiveKey, appStatusFile());
-    const VEXOInstallNumbers numbers = VEXOInstallNumbers::of(m_appStatus);
+    // After every save asked before, in their order.
+    platform::DiskWriter::shared().flush();
+    bool checkWritten = false;
+    const bool saved = writeAppStatus(m_appStatus, m_checkToWrite, &checkWritten);
+    if (checkWritten)
+        m_checkToWrite.reset();
+    return saved;
+}
+
+void VEXOAppGlobalData::saveAppStatusLater(QObject* context, std::function<void(bool kept)> done)
+{
+    const VEXOAppStatus status = m_appStatus;
+    const std::optional<QString> check = m_checkToWrite;
+    const std::weak_ptr<bool> alive = m_alive;
+    const bool hasContext = context != nullptr;
+    const QPointer<QObject> guard(context);
+    const QByteArray bytes = platform::KeyedArchive::archiveBytes(status.toArchive(), kAppStatusArchiveKey);
+    auto checkWritten = std::make_shared<bool>(false);
+    platform::DiskWriter::shared().run(
+        [status, check, checkWritten] { return writeAppStatus(status, check, checkWritten.get()); },
+        { { appStatusFile(), bytes } }, nullptr,
+        [this, alive, check, checkWritten, hasContext, guard, done = std::move(done)](bool saved) {
+            if (*checkWritten && alive.lock() && m_checkToWrite == check)
+                m_checkToWrite.reset();
+            if (done && (!hasContext || guard))
+                done(saved);
+        });
+}
+
+bool VEXOAppGlobalData::writeAppStatus(const VEXOAppStatus& status, const std::optional<QString>& check,
+    bool* checkWritten)
+{
+    const bool saved = saveArchive(status.toArchive(), kAppStatusArchiveKey, appStatusFile());
+    const VEXOInstallNumbers numbers = VEXOInstallNumbers::of(status);
     if (VEXOInstallNumbers::readCopy() != numbers && !VEXOInstallNumbers::writeCopy(numbers))
         qWarning() << "the second copy of the scrambler numbers could not be written";
     // The check goes with the downloads once the numbers it stands for are
-    // stored.
-    if (saved && m_checkToWrite && VEXOInstallNumbers::writeCheck(*m_checkToWrite))
-        m_checkToWrite.reset();
+    // stored; it is written again at the next save when it could not be.
+    *checkWritten = saved && check && VEXOInstallNumbers::writeCheck(*check);
     return saved;
 }
 

@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,6 +63,12 @@ public:
     // stored user is lost to this run's signed-out state; a sign-out
     // (logonOut) is saved all the same.
     bool saveUser();
+    // The same save off the main thread (the shared DiskWriter): the main
+    // thread does not wait for the disk. The user file reads as saved at
+    // once; `done`, when given, is told on the main thread whether the user
+    // was kept, unless `context` (when given) is gone by then. The key and
+    // the user file stay a pair as above.
+    void saveUserLater(QObject* context = nullptr, std::function<void(bool kept)> done = {});
     // Signs the current user out (logonOut) and saves. True when the
     // sign-out holds for later starts; false when neither the key could be
     // removed nor the sign-out recorded: the user then stays signed in.
@@ -73,12 +81,15 @@ public:
     // "key" entry of a file of the older form, which is then moved into the
     // secret store and dropped from the file. A damaged file is kept aside
     // and what still reads of it is kept; it never costs the stored key.
-    // None when neither a user record nor a key is stored.
+    // None when neither a user record nor a key is stored. Waits for a save
+    // of the user still on its way.
     static std::optional<VEXOUser> loadUser();
 
     // Writes "AppStatus.txt" ["AppStatus"], and the second copy of its
     // scrambler numbers and device id when that differs.
     bool saveAppStatus();
+    // The same save off the main thread, told as saveUserLater() is.
+    void saveAppStatusLater(QObject* context = nullptr, std::function<void(bool kept)> done = {});
     // The stored status (a damaged file is kept aside and what still reads
     // of it is taken); none without a file or when nothing reads.
     static std::optional<VEXOAppStatus> loadAppStatus();
@@ -115,11 +126,36 @@ private:
     // The user of `record`. Without `withSecret` that alone: no key, nothing
     // written.
     static StoredUser readStoredUser(UserRecord record, bool withSecret = true);
+    // What a save of the user did on the disk.
+    struct UserWrite {
+        bool withKey = false;
+        bool kept = false;
+        // Of a user without a key: the key is gone from the secret store;
+        // the sign-out is recorded in the user file (or the file is gone).
+        bool keyGone = false;
+        bool recorded = false;
+    };
+    // True when a user without a key is not to be saved now (the stored key
+    // could not be read).
+    bool skipsSignedOutSave();
+    // Stores `user` with its key, or as signed out; on any thread.
+    static UserWrite writeUser(const VEXOUser& user);
+    // What a save done means for this run's user.
+    void applyUserWrite(const UserWrite& written);
+    static QJsonObject userArchive(const VEXOUser& user, bool keyLeftBehind);
+    static QByteArray userFileBytes(const VEXOUser& user);
     static bool writeUserFile(const VEXOUser& user, bool keyLeftBehind = false);
+    // Writes the status file and the second copy of its numbers, and the
+    // scrambler `check` with the downloads (`checkWritten`); on any thread.
+    static bool writeAppStatus(const VEXOAppStatus& status, const std::optional<QString>& check, bool* checkWritten);
     static bool storeLoginKey(const std::optional<QString>& key);
+    // Stores the key of `user` (who has one) and the user file as a pair:
+    // when either cannot be written, the other is as it was before. True
+    // when both are stored.
+    static bool storeUserWithKey(const VEXOUser& user);
     // Saves a user without a key: removes the stored key; `keyGone` tells
     // whether it is gone, `recorded` whether the user file was written.
-    void saveSignedOutUser(bool* keyGone, bool* recorded);
+    static void writeSignedOutUser(const VEXOUser& user, bool* keyGone, bool* recorded);
     static VEXOAppStatus storedOrNewAppStatus(bool* numbersDrawnNow);
     void checkDownloadsScrambler(bool numbersDrawnNow);
 
@@ -137,4 +173,6 @@ private:
     // Shared only for its type-erased deleter: this layer does not know the
     // manager's class; nothing else holds it.
     std::shared_ptr<VEXOBookShelfManager> m_bookShelfManager;
+    // Saves answered after this object is gone leave it alone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

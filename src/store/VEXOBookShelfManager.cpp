@@ -264,8 +264,10 @@ VEXOBookShelfManager& VEXOBookShelfManager::installInto(VEXOAppGlobalData& data,
             if (!replyArrived)
                 return;
             data.appStatus().setBookshelfUpdateTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
-            if (!data.saveAppStatus())
-                qWarning() << "the time of the shelf check could not be saved";
+            data.saveAppStatusLater(nullptr, [](bool saved) {
+                if (!saved)
+                    qWarning() << "the time of the shelf check could not be saved";
+            });
         });
     data.setBookShelfManager(manager);
     startDailyShelfCheck(data, QDateTime::currentDateTime());

@@ -13,6 +13,7 @@
 #include "account/VEXOUserViewController.h"
 #include "common/VEXOUserTopUser.h"
 #include "platform/Animation.h"
+#include "platform/DiskWriter.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
 #include "platform/ProgressHUD.h"
@@ -46,6 +47,55 @@ class TestAccountFullDisk : public QObject {
     static VEXOUser& user() { return VEXOAppGlobalData::shareAppGlobalData().user(); }
 
     VEXOUserViewController* loginScreen() { return testsupport::loginScreenOf(m_owner->panel); }
+
+    // Signs in through the login screen, with room: the user centre shows
+    // and the sign-in is stored.
+    void signInWithRoom(const QString& name, const QString& password)
+    {
+        testsupport::signInWith(loginScreen(), name, password);
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        QVERIFY(platform::DiskWriter::shared().flush());
+    }
+
+    // 注销 -> 确定 in the user centre: the login screen shows, signed out.
+    void signOutThroughTheCentre()
+    {
+        auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());
+        QVERIFY(centre);
+        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QVERIFY(!user().isLogin());
+    }
+
+    // A sign-in as reader on the full disk: signed in for this run, told
+    // that the next start will not know them, and no key is stored.
+    void signInIsToldNotKept()
+    {
+        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        QVERIFY(user().isLogin());
+        const QString told = QStringLiteral("存储空间不足，登录状态未能保存，下次启动需要重新登录");
+        QTRY_VERIFY2(testsupport::failureNoticeProblem(m_owner.get(), told).isEmpty(),
+            qPrintable(testsupport::failureNoticeProblem(m_owner.get(), told)));
+        QVERIFY(!platform::SecretStore::instance().read(QStringLiteral("loginKey")).has_value());
+    }
+
+    // The start of the app on this home, with room, sends no request as a
+    // signed-in reader.
+    void nextStartIsSignedOut()
+    {
+        m_site->clearRequestLog();
+        bool answered = false;
+        const QByteArray log
+            = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), m_home->path(), &answered);
+        QVERIFY2(answered, log.constData());
+        QVERIFY2(log.contains("auto-login answered: signed out"), log.constData());
+        const QList<devsite::RequestRecord> sent = m_site->requestLog();
+        QVERIFY(!sent.isEmpty());
+        for (const devsite::RequestRecord& r : sent)
+            QVERIFY2(r.userId.isEmpty(), qPrintable(r.path));
+    }
 
 private slots:
     void initTestCase()
@@ -96,33 +146,22 @@ private slots:
     // no room), and a start with room again is a guest's.
     void signOutHoldsOnAFullDisk()
     {
-        testsupport::signInWith(loginScreen(), QStringLiteral("member"), QStringLiteral("member123"));
-        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        signInWithRoom(QStringLiteral("member"), QStringLiteral("member123"));
+        if (QTest::currentTestFailed())
+            return;
         const QString key = *user().key();
         QCOMPARE(platform::SecretStore::instance().read(QStringLiteral("loginKey")), std::optional<QString>(key));
-        auto* centre = qobject_cast<VEXOUserDetailViewController*>(m_owner->panel->nav()->topViewController());
-        QVERIFY(centre);
         QVERIFY(m_disk.fill());
 
-        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
-        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
-        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
-        QVERIFY(!user().isLogin());
+        signOutThroughTheCentre();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(alertMessages(), QStringList());
         QVERIFY(!platform::SecretStore::instance().read(QStringLiteral("loginKey")).has_value());
 
         // The next start, with room: no request goes as the reader who left.
         QVERIFY(m_disk.free());
-        m_site->clearRequestLog();
-        bool answered = false;
-        const QByteArray log
-            = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), m_home->path(), &answered);
-        QVERIFY2(answered, log.constData());
-        QVERIFY2(log.contains("auto-login answered: signed out"), log.constData());
-        const QList<devsite::RequestRecord> sent = m_site->requestLog();
-        QVERIFY(!sent.isEmpty());
-        for (const devsite::RequestRecord& r : sent)
-            QVERIFY2(r.userId.isEmpty(), qPrintable(r.path));
+        nextStartIsSignedOut();
     }
 
     // A sign-in that cannot be stored holds for this run, and says that it
@@ -130,17 +169,40 @@ private slots:
     void signInThatCannotBeStoredIsTold()
     {
         QVERIFY(m_disk.fill());
-        testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
-        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
-        QVERIFY(user().isLogin());
-        const QString told = QStringLiteral("存储空间不足，登录状态未能保存，下次启动需要重新登录");
-        QTRY_VERIFY2(testsupport::failureNoticeProblem(m_owner.get(), told).isEmpty(),
-            qPrintable(testsupport::failureNoticeProblem(m_owner.get(), told)));
-        QVERIFY(!platform::SecretStore::instance().read(QStringLiteral("loginKey")).has_value());
+        signInIsToldNotKept();
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(m_disk.free());
         VEXOAppGlobalData next;
         QVERIFY(!next.user().isLogin());
+    }
+
+    // Signed in, signed out with room, then a sign-in on a full disk: the
+    // signed-out user cannot be saved when the panel opens and its file
+    // goes, which frees a block the new login key would fit in. The key and the user file are
+    // kept together or not at all, so the notice holds: the next start is
+    // signed out and no request carries the key.
+    void signInAfterASignOutIsNotKeptHalf()
+    {
+        signInWithRoom(QStringLiteral("member"), QStringLiteral("member123"));
+        if (QTest::currentTestFailed())
+            return;
+        signOutThroughTheCentre();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_disk.fill());
+        // 求登录: the panel opens as the root screen opens it, saving the
+        // signed-out user, which finds no room and removes its file.
+        m_owner->openPanel();
+        QVERIFY(loginScreen());
+        QVERIFY(!QFile::exists(VEXOAppGlobalData::userFile()));
+        signInIsToldNotKept();
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(m_disk.free());
+        nextStartIsSignedOut();
     }
 
     // The VIP purchase on a full disk: the order the site placed cannot be
@@ -150,6 +212,7 @@ private slots:
     {
         testsupport::signInWith(loginScreen(), QStringLiteral("reader"), QStringLiteral("reader123"));
         QTRY_VERIFY(user().isLogin());
+        QVERIFY(platform::DiskWriter::shared().flush()); // the sign-in is stored
         VEXOUserRootView* panel = m_owner->openPanel(1, 2);
         panel->pushPayVC(1);
         auto* screen = qobject_cast<VEXONewPayViewController*>(panel->nav()->topViewController());

@@ -30,6 +30,7 @@
 #include "library/VEXOBookshelfView.h"
 #include "library/VEXOBoolshelf.h"
 #include "platform/QQClient.h"
+#include "support/MainThreadSyncs.h"
 #include "support/Person.h"
 #include "support/LocalHttpServer.h"
 #include "support/StandInSite.h"
@@ -59,11 +60,6 @@
 #include <dlfcn.h>
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define INKFOX_COUNTS_SYNCS 0 // the sanitizers take these calls themselves
-#else
-#define INKFOX_COUNTS_SYNCS 1
-#endif
 
 namespace {
 
@@ -1011,38 +1007,8 @@ static int secondStart(int argc, char* argv[])
     return 0;
 }
 
-// The disk syncs the main thread makes until the first frame (counted by
-// this program's own fdatasync, fsync and syncfs, which take the C
-// library's place in the child start below and hand each call on).
-std::atomic<bool> s_countingSyncs { false };
-std::atomic<int> s_mainThreadSyncs { 0 };
-
-#if INKFOX_COUNTS_SYNCS
-static int countedSync(const char* name, int fd)
-{
-    using Fn = int (*)(int);
-    const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
-    if (s_countingSyncs && QCoreApplication::instance()
-        && QThread::currentThread() == QCoreApplication::instance()->thread())
-        ++s_mainThreadSyncs;
-    return real(fd);
-}
-
-extern "C" int fdatasync(int fd)
-{
-    return countedSync("fdatasync", fd);
-}
-
-extern "C" int fsync(int fd)
-{
-    return countedSync("fsync", fd);
-}
-
-extern "C" int syncfs(int fd)
-{
-    return countedSync("syncfs", fd);
-}
-#endif
+// The disk syncs the main thread makes until the first frame, in the child
+// start below (MainThreadSyncs).
 
 // Whether the current user holds a login key when the first window is
 // first exposed (its first frame is drawn right then), and how many disk
@@ -1074,8 +1040,8 @@ protected:
             exposed = true;
             keyAtFirstFrame = VEXOAppGlobalData::shareAppGlobalData().user().key().has_value();
             storeOpenAtFirstFrame = storeIsOpen();
-            s_countingSyncs = false;
-            syncsBeforeFirstFrame = s_mainThreadSyncs;
+            testsupport::MainThreadSyncs::stop();
+            syncsBeforeFirstFrame = int(testsupport::MainThreadSyncs::take().size());
         }
         return false;
     }
@@ -1091,7 +1057,7 @@ static int firstFrameStart(int argc, char* argv[])
     platform::setAnimationTimeScale(0);
     FirstFrameWatch watch;
     app.installEventFilter(&watch);
-    s_countingSyncs = INKFOX_COUNTS_SYNCS;
+    testsupport::MainThreadSyncs::start();
     VEXOAppDelegate delegate;
     delegate.didFinishLaunching();
     QElapsedTimer waited;

@@ -8,6 +8,7 @@
 
 #include "model/VEXOPageScrambler.h"
 #include "platform/DamagedFile.h"
+#include "platform/DiskWriter.h"
 #include "platform/KeyedArchive.h"
 #include "platform/RemoteImageLoader.h"
 #include "platform/RemoteNotifications.h"
@@ -26,14 +27,16 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonValue>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 using platform::SecretStore;
 using platform::UserDefaults;
 
 namespace {
 
-enum class Writer { WholeFile, KeyedArchive, SecretStore, UserDefaults, DeviceToken, UrlSchemeEntry, SetAside, PageCache };
+enum class Writer { WholeFile, DiskWriter, KeyedArchive, SecretStore, UserDefaults, DeviceToken, UrlSchemeEntry, SetAside, PageCache };
 
 QByteArray smallPng(Qt::GlobalColor color = Qt::red)
 {
@@ -70,6 +73,19 @@ KeptFile keptFile(Writer writer, const QString& home)
         kept.path = home + QStringLiteral("/plain.txt");
         kept.writeOld = [path = kept.path] { return platform::writeWholeFile(path, "old one"); };
         kept.writeNew = [path = kept.path] { return platform::writeWholeFile(path, "new one"); };
+        kept.holdsOld = [](const QByteArray& bytes) { return bytes == "old one"; };
+        kept.holdsNew = [](const QByteArray& bytes) { return bytes == "new one"; };
+        break;
+    case Writer::DiskWriter:
+        kept.path = home + QStringLiteral("/AppStatus.txt");
+        kept.writeOld = [path = kept.path] {
+            platform::DiskWriter::shared().write(path, "old one");
+            return platform::DiskWriter::shared().flush();
+        };
+        kept.writeNew = [path = kept.path] {
+            platform::DiskWriter::shared().write(path, "new one");
+            return platform::DiskWriter::shared().flush();
+        };
         kept.holdsOld = [](const QByteArray& bytes) { return bytes == "old one"; };
         kept.holdsNew = [](const QByteArray& bytes) { return bytes == "new one"; };
         break;
@@ -178,6 +194,7 @@ private slots:
         QTest::addColumn<qint64>("roomLeft");
         const QList<QPair<const char*, Writer>> writers {
             { "whole file", Writer::WholeFile },
+            { "whole file off the main thread", Writer::DiskWriter },
             { "keyed archive", Writer::KeyedArchive },
             { "secret file", Writer::SecretStore },
             { "settings", Writer::UserDefaults },
@@ -220,6 +237,60 @@ private slots:
         QVERIFY(disk.free());
         QVERIFY(kept.writeNew());
         QVERIFY2(kept.holdsNew(contentOf(kept.path)), contentOf(kept.path).constData());
+    }
+
+    // An archive written off the main thread reads as written at once; one
+    // that finds no room is told on the main thread, and from then on reads
+    // as the file kept before, for every reader.
+    void archiveOffTheMainThreadIsReadAtOnceAndToldWhenNotKept()
+    {
+        testsupport::TestHome home;
+        testsupport::SmallDisk disk;
+        if (!disk.mount(home.path(), 256))
+            QSKIP("cannot mount a small file system here");
+        const QString path = home.path() + QStringLiteral("/User.txt");
+        const QString key = QStringLiteral("k");
+        QVERIFY(platform::KeyedArchive::archiveRootObject(QJsonValue(QStringLiteral("old")), key, path));
+        const auto readsAs = [&](const QString& value) {
+            return platform::KeyedArchive::unarchiveRootObject(key, path) == QJsonValue(value)
+                && platform::KeyedArchive::readRootObject(key, path, QStringLiteral("user file")).root == QJsonValue(value);
+        };
+        platform::DiskWriter& writer = platform::DiskWriter::shared();
+        QList<std::pair<bool, bool>> told; // kept, on the main thread
+
+        // The writer is held by a job, so that what follows waits its turn.
+        QSemaphore release;
+        writer.run([&release] {
+            release.acquire();
+            return true;
+        });
+        QVERIFY(disk.fill());
+        writer.write(path, platform::KeyedArchive::archiveBytes(QJsonValue(QStringLiteral("new")), key), {}, nullptr,
+            [&](bool kept) { told.append({ kept, QThread::currentThread() == qApp->thread() }); });
+        QVERIFY(readsAs(QStringLiteral("new")));
+        release.release();
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told.first(), std::make_pair(false, true));
+        QVERIFY(readsAs(QStringLiteral("old")));
+        QCOMPARE(contentOf(path), QByteArray(R"({"k":"old"})"));
+
+        // With room: two writes asked while the writer is busy; the last one
+        // wins, and both are told that it is kept.
+        QVERIFY(disk.free());
+        writer.run([&release] {
+            release.acquire();
+            return true;
+        });
+        for (const char* value : { "first", "second" }) {
+            writer.write(path, platform::KeyedArchive::archiveBytes(QJsonValue(QLatin1String(value)), key), {},
+                nullptr, [&](bool kept) { told.append({ kept, QThread::currentThread() == qApp->thread() }); });
+        }
+        QVERIFY(readsAs(QStringLiteral("second")));
+        release.release();
+        QTRY_COMPARE(told.size(), 3);
+        QCOMPARE(told.mid(1), (QList<std::pair<bool, bool>> { { true, true }, { true, true } }));
+        QVERIFY(writer.flush());
+        QCOMPARE(contentOf(path), QByteArray(R"({"k":"second"})"));
     }
 
     // A setting that could not be written keeps its stored value in use.

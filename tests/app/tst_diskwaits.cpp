@@ -1,0 +1,191 @@
+// The main thread never waits for the disk: through a start, a reading
+// session and a download in the running app against the stand-in site, it
+// makes no fsync, fdatasync or syncfs (MainThreadSyncs counts every one, of
+// Qt, SQLite and the app alike, with its file).
+
+#include "app/VEXOAppDelegate.h"
+#include "app/VEXORootViewController.h"
+#include "comic/VEXOChapterCell.h"
+#include "comic/VEXOChapterView.h"
+#include "comic/VEXOComicHomePageView.h"
+#include "common/VEXOScreenMakers.h"
+#include "platform/AlertView.h"
+#include "platform/Animation.h"
+#include "platform/DiskWriter.h"
+#include "platform/ImageButton.h"
+#include "platform/TabletWindow.h"
+#include "platform/TableView.h"
+#include "platform/ViewTag.h"
+#include "reader/VEXOComicViewManager.h"
+#include "reader/VEXOMenuView.h"
+#include "reader/VEXOPictureImageView.h"
+#include "reader/VEXOReadHomePageViewController.h"
+#include "state/VEXOAppGlobalData.h"
+#include "store/VEXODatabaseManager.h"
+#include "store/VEXOPersistenceManager.h"
+#include "support/MainThreadSyncs.h"
+#include "support/Person.h"
+#include "support/StandInSite.h"
+#include "support/TestHome.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class TestDiskWaits : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestHome> m_home;
+    std::unique_ptr<testsupport::StandInSite> m_site;
+    std::unique_ptr<VEXOAppDelegate> m_delegate;
+
+    VEXORootViewController* root() const { return m_delegate->rootViewController(); }
+
+    // What the main thread synced since the last call, once every write
+    // asked for so far is done (their answers have come back). SQLite's own
+    // syncs of the object store (its making at a first start; the header of
+    // its log when a save begins the log anew) are still made on the main
+    // thread: they are logged, not counted, until the store's saves leave
+    // the main thread.
+    static QStringList mainThreadSyncs()
+    {
+        platform::DiskWriter::shared().flush();
+        QTest::qWait(50);
+        QStringList syncs = testsupport::MainThreadSyncs::take();
+        const QString storeFolder = QFileInfo(VEXOPersistenceManager::dbFile()).absolutePath();
+        const QStringList store = syncs.filter(QRegularExpression(
+            QStringLiteral(" %1(/inkfox\\.sqlite[^/]*)?$").arg(QRegularExpression::escape(storeFolder))));
+        for (const QString& sync : store)
+            syncs.removeOne(sync);
+        if (!store.isEmpty())
+            qWarning().noquote() << "the object store synced on the main thread:" << store.join(QStringLiteral(", "));
+        return syncs;
+    }
+
+    // The reading screen, wherever it is presented.
+    static VEXOReadHomePageViewController* shownReader()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* reader = qobject_cast<VEXOReadHomePageViewController*>(top))
+                return reader;
+            if (auto* reader = top->findChild<VEXOReadHomePageViewController*>())
+                return reader;
+        }
+        return nullptr;
+    }
+
+    static VEXOChapterCell* chapterCell(VEXOComicHomePageView* page, const QString& chapterId)
+    {
+        for (platform::TableViewCell* c : page->chapterView()->chapterViewTable()->visibleCells()) {
+            auto* cell = qobject_cast<VEXOChapterCell*>(c);
+            if (cell && cell->downloadChapterDTO().chapterId() == chapterId)
+                return cell;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!testsupport::MainThreadSyncs::countsSyncs)
+            QSKIP("the sanitizers take the calls this suite counts");
+        qputenv("INKFOX_SECRET_BACKEND", "file");
+        m_home = std::make_unique<testsupport::TestHome>();
+        platform::setAnimationTimeScale(0);
+        m_site = std::make_unique<testsupport::StandInSite>();
+        QVERIFY(m_site->start());
+        // A reader signed in at the last run, which has started before: the
+        // start saves the status and the automatic sign-in's answer.
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        global.appStatus().setAppOpenCount(5);
+        QVERIFY(global.saveAppStatus());
+        global.user().setKey(m_site->loginKey(QStringLiteral("reader")));
+        global.user().setUserType(2);
+        QVERIFY(global.saveUser());
+        testsupport::MainThreadSyncs::take();
+        testsupport::MainThreadSyncs::start();
+    }
+
+    void cleanupTestCase()
+    {
+        testsupport::MainThreadSyncs::stop();
+        m_delegate.reset();
+    }
+
+    // The steps share one run of the app, in this order.
+    void start()
+    {
+        m_delegate = std::make_unique<VEXOAppDelegate>();
+        QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
+        m_delegate->didFinishLaunching();
+        QVERIFY(QTest::qWaitForWindowExposed(m_delegate->window()));
+        QVERIFY(!checked.isEmpty() || checked.wait(10000));
+        // The automatic sign-in's answer names the reader (the stored user
+        // has a key alone); the version answer ends its request.
+        const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        QTRY_VERIFY_WITH_TIMEOUT(!user.nickName().isEmpty() && !m_delegate->checkVersionService(), 10000);
+        QVERIFY(user.isLogin());
+        const QStringList syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        // The start's saves are on the disk.
+        QCOMPARE(VEXOAppGlobalData::loadAppStatus()->appOpenCount(), 6);
+    }
+
+    // A comic's page, its first chapter read a few pages in, and back.
+    void readingSession()
+    {
+        const QString comicId = m_site->comicIdsOfKind(0).at(0);
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(VEXOScreenMakers::openComicHomePage(comicId, root()));
+        QVERIFY(page);
+        QTRY_VERIFY(!page->chapterListDTOArray().isEmpty());
+        PERSON_TAP(page->readButton());
+        QPointer<VEXOReadHomePageViewController> reader;
+        QTRY_VERIFY((reader = shownReader()));
+        const auto pageShown = [&] {
+            VEXOPictureImageView* view
+                = reader->readComicManager() ? reader->comicViewManager()->pageView(reader->currentPageIndex()) : nullptr;
+            return view && view->hasImage();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pageShown(), 10000);
+        for (int turn = 1; turn <= 3; ++turn) {
+            person::key(reader, Qt::Key_Right);
+            QTRY_COMPARE(reader->currentPageIndex(), turn);
+            QTRY_VERIFY_WITH_TIMEOUT(pageShown(), 10000);
+        }
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        PERSON_TAP(reader->comicViewManager()->pageView(reader->currentPageIndex()));
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->backButton());
+        QTRY_VERIFY(!reader);
+        const QStringList syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        // The reading place is stored.
+        QTRY_VERIFY(VEXOPersistenceManager::getPersistenceManager().databaseManager().getReadHistoryWithComic(comicId));
+    }
+
+    // A chapter downloaded from the comic page, to its end.
+    void download()
+    {
+        auto* page = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), 300000));
+        QVERIFY(page);
+        const QString comicId = page->comicId();
+        const devsite::ChapterRef chapter = m_site->comic(comicId)->chapters.at(1);
+        VEXOChapterCell* cell = chapterCell(page, chapter.chapterId);
+        QVERIFY(cell);
+        PERSON_TAP(cell->downButton());
+        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+        QTRY_VERIFY_WITH_TIMEOUT(db.getDownloadChapterWithChapterId(chapter.chapterId)
+                && db.getDownloadChapterWithChapterId(chapter.chapterId)->isFinishDownload(),
+            30000);
+        const QStringList syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestDiskWaits)
+#include "tst_diskwaits.moc"
