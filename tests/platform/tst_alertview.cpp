@@ -270,7 +270,7 @@ private slots:
             // The finger taps at once; the app, held up, shows the alert
             // (a timer fell due) before it gets to the tap.
             QTest::qWait(2 * QTest::mouseDoubleClickInterval + 100);
-            QTimer::singleShot(0, m_window.get(), showAlert);
+            QTimer::singleShot(1, m_window.get(), showAlert);
             QueuedInput input(m_window.get());
             QVERIFY(input.tap(behind, aimed, 0));
             input.deliverAfterStall(200);

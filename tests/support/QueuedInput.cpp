@@ -24,14 +24,26 @@ public:
     static int windowSystemEventsQueued();
 };
 
+namespace {
+// The stamp of the last event this helper queued, and what it left
+// QTest::lastMouseTimestamp at (other helpers have sent events since when
+// that changed).
+qint64 g_lastQueued = 0;
+int g_qtestAfterQueued = -1;
+} // namespace
+
 QueuedInput::QueuedInput(QWidget* anyWidgetOfWindow, Start start)
     : m_windowWidget(anyWidgetOfWindow->window())
 {
     m_window = m_windowWidget->windowHandle();
-    m_base = qint64(QTest::lastMouseTimestamp);
-    // Well after the last gesture sent by any helper: no double tap with it.
-    if (start == NewGesture)
-        m_base += 2 * QTest::mouseDoubleClickInterval;
+    const bool oursLast = QTest::lastMouseTimestamp == g_qtestAfterQueued;
+    // QTest's helpers and the person helper leave the stamp a double-click
+    // interval after their last release; ours start anew from our last
+    // event. A new gesture starts after that, no double tap with it.
+    if (start == SameGesture)
+        m_base = oursLast ? g_lastQueued : qint64(QTest::lastMouseTimestamp);
+    else
+        m_base = oursLast ? g_lastQueued + QTest::mouseDoubleClickInterval : qint64(QTest::lastMouseTimestamp) + 1;
 }
 
 void QueuedInput::add(QEvent::Type type, QWidget* target, QPoint localPos, int atMs)
@@ -101,8 +113,10 @@ void QueuedInput::deliverAfterStall(int stallMs)
             Qt::MouseEventNotSynthesized);
     }
     m_events.clear();
-    // The person helper's next gesture comes after these.
-    QTest::lastMouseTimestamp = int(last);
+    // The person helper's next gesture comes after these, as after its own.
+    g_lastQueued = last;
+    QTest::lastMouseTimestamp = int(last) + QTest::mouseDoubleClickInterval;
+    g_qtestAfterQueued = QTest::lastMouseTimestamp;
     QElapsedTimer clock;
     clock.start();
     while (QWindowSystemInterface::windowSystemEventsQueued() > 0 && clock.elapsed() < 5000)
