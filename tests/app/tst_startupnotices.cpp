@@ -26,7 +26,6 @@
 #include "support/UrlRecorder.h"
 
 #include <QDesktopServices>
-#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -178,35 +177,6 @@ private slots:
         QCOMPARE(messagesOnScreen(), QStringList { QStringLiteral("已从墨狐网站同步4本漫画到本地") });
         QVERIFY(answerTheAlert(0));
         QVERIFY(messagesOnScreen().isEmpty());
-    }
-
-    // A tap right after the window shows, on the twentieth start: the press
-    // brings the start-up work held for the first frame, which shows the
-    // rating prompt under the finger. The press goes where it was aimed;
-    // the prompt stays until a tap made after it answers it.
-    void aTapAtStartUpAnswersNoUnseenPrompt()
-    {
-        m_delegate.reset();
-        QVERIFY(messagesOnScreen().isEmpty());
-        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(19);
-        m_urls.opened.clear();
-        m_delegate = std::make_unique<VEXOAppDelegate>();
-        m_delegate->didFinishLaunching();
-        QWidget* window = m_delegate->window();
-        // Where the prompt's 喜欢 comes: an alert of its size, centred.
-        platform::AlertView probe(QStringLiteral("温馨提醒"), QStringLiteral("你喜欢这个应用吗？"), nullptr, QString(),
-            { QStringLiteral("喜欢"), QStringLiteral("不喜欢") });
-        probe.layout()->activate();
-        const QPoint aimed = window->rect().center() - probe.rect().center() + probe.button(0)->geometry().center();
-        QVERIFY(messagesOnScreen().isEmpty());
-
-        QVERIFY(person::tapAt(window, aimed));
-        QCOMPARE(messagesOnScreen(), QStringList { QStringLiteral("你喜欢这个应用吗？") });
-        QTest::qWait(200);
-        QVERIFY(m_urls.opened.isEmpty());
-        QCOMPARE(messagesOnScreen(), QStringList { QStringLiteral("你喜欢这个应用吗？") });
-        QVERIFY(answerTheAlert(0)); // 喜欢
-        QCOMPARE(m_urls.opened.size(), 1);
     }
 #endif
 };

@@ -273,18 +273,18 @@ private slots:
         platform::setAnimationTimeScale(0);
         const auto restore = qScopeGuard([] { platform::setAnimationTimeScale(1); });
         QWidget window;
-        window.resize(300, 300);
+        window.resize(400, 400);
         auto* scroll = new platform::ScrollView(&window);
-        scroll->setGeometry(0, 0, 300, 300);
+        scroll->setGeometry(0, 0, 400, 400);
         scroll->setPagingEnabled(paging);
-        scroll->setContentSize(paging ? QSizeF(3000, 300) : QSizeF(300, 3000));
+        scroll->setContentSize(paging ? QSizeF(4000, 400) : QSizeF(400, 4000));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        // The finger rests on the page a moment, then strokes and lifts
-        // while the app is held up.
-        const QPoint from = paging ? QPoint(250, 150) : QPoint(150, 250);
-        const QPoint to = paging ? QPoint(100, 150) : QPoint(150, 100);
+        // The finger rests on the page a moment, then strokes (less than
+        // half a page) and lifts while the app is held up.
+        const QPoint from = paging ? QPoint(350, 200) : QPoint(200, 350);
+        const QPoint to = paging ? QPoint(200, 200) : QPoint(200, 200);
         QueuedInput input(&window);
         QVERIFY(input.press(scroll, from, 0));
         const int start = 150;
@@ -294,7 +294,7 @@ private slots:
         input.deliverAfterStall(300);
         QTRY_VERIFY(!scroll->isAnimating());
         if (paging)
-            QCOMPARE(scroll->contentOffset(), QPointF(300, 0));
+            QCOMPARE(scroll->contentOffset(), QPointF(400, 0));
         else
             QVERIFY2(scroll->contentOffset().y() > 200, qPrintable(QString::number(scroll->contentOffset().y())));
     }
