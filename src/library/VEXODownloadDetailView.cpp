@@ -272,9 +272,43 @@ void VEXODownloadDetailView::refresh()
         m_editBtn->setBackgroundImageNamed(QStringLiteral("btnedit.png"));
         m_editBtn->setBackgroundImageNamed(QStringLiteral("btneditpressed.png"), platform::ImageButton::State::Highlighted);
     }
-    m_allChapterBeginDownloadBtn->setBackgroundImageNamed(
-        m_isAllStart ? QStringLiteral("comicinfo") : QStringLiteral("comicinfo_notdown"));
+    showAllButton();
     m_chapterListTableView->reloadData();
+    m_tableRows = m_sortDownloadChapterDTOList;
+}
+
+void VEXODownloadDetailView::showAllButton()
+{
+    const QString picture = m_isAllStart ? QStringLiteral("comicinfo") : QStringLiteral("comicinfo_notdown");
+    if (picture == m_allButtonPicture)
+        return;
+    m_allButtonPicture = picture;
+    m_allChapterBeginDownloadBtn->setBackgroundImageNamed(picture);
+}
+
+void VEXODownloadDetailView::showProgress()
+{
+    const QList<VEXODownloadChapterDTO>& rows = m_sortDownloadChapterDTOList;
+    bool sameChapters = rows.size() == m_tableRows.size();
+    for (qsizetype i = 0; sameChapters && i < rows.size(); ++i)
+        sameChapters = rows.at(i).chapterId() == m_tableRows.at(i).chapterId();
+    // A chapter that came, went or moved changes the rows' places: the table
+    // is built again. Otherwise only the rows whose figures moved are filled
+    // again.
+    if (!sameChapters) {
+        refresh();
+        return;
+    }
+    showTotals();
+    showAllButton();
+    QList<platform::IndexPath> changed;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!(rows.at(i) == m_tableRows.at(i)))
+            changed << platform::IndexPath(0, int(i));
+    }
+    m_tableRows = rows;
+    if (!changed.isEmpty())
+        m_chapterListTableView->reloadRowsAtIndexPaths(changed);
 }
 
 // Layout -----------------------------------------------------------------------
@@ -356,8 +390,11 @@ platform::TableViewCell* VEXODownloadDetailView::cellForRowAtIndexPath(platform:
         cell->setBackgroundColor(Qt::transparent);
         cell->setDelegate(this);
     }
-    cell->setSelectionStyle(m_isFinshDownloadMode ? platform::TableViewCell::SelectionStyle::Gray
-                                                  : platform::TableViewCell::SelectionStyle::None);
+    // Set only when it changes: the cell draws itself again when told.
+    const auto style = m_isFinshDownloadMode ? platform::TableViewCell::SelectionStyle::Gray
+                                             : platform::TableViewCell::SelectionStyle::None;
+    if (cell->selectionStyle() != style)
+        cell->setSelectionStyle(style);
     cell->setDownloadDetailCellOrientation(m_downloadDetailToOrientation);
     if (indexPath.row >= 0 && indexPath.row < m_sortDownloadChapterDTOList.size())
         cell->setDownloadChapterDTO(m_sortDownloadChapterDTOList.at(indexPath.row));
@@ -459,5 +496,5 @@ void VEXODownloadDetailView::applyProgress()
     }
     getDownloadChapterInfo();
     sortDownloadInfoByDownloadStatus();
-    refresh();
+    showProgress();
 }
