@@ -5,6 +5,7 @@
 
 #include "CatalogueFixture.h"
 
+#include "catalogue/VEXOBannerStrip.h"
 #include "catalogue/VEXORecommendSvrollVIew.h"
 #include "catalogue/VEXORecommentView.h"
 #include "common/VEXONetWorkNoLinking.h"
@@ -381,6 +382,45 @@ private slots:
             QVERIFY(bannerDrawn);
         }
         platform::setAnimationTimeScale(0);
+    }
+
+    // Each page shows its slide's picture stretched over it, as the
+    // picture's own view would, and the pages without a slide are white:
+    // all drawn from the one strip the pictures were composed into as they
+    // came, which the turns only copy from. A reload's pictures replace
+    // the earlier ones on their pages.
+    void pagesShowTheirSlides()
+    {
+        makeView();
+        for (int slides : { 5, 3 }) {
+            if (slides != 5) {
+                m_fx->site->setSlides(slides);
+                tapTab(2001);
+                waitIdle();
+            }
+            QTRY_COMPARE(m_view->slidePictures().size(), slides);
+            for (QWidget* picture : m_view->slidePictures())
+                QTRY_VERIFY(!static_cast<platform::RemoteImageView*>(picture)->isLoading());
+            QTest::qWait(50);
+            VEXORecommendSvrollVIew* banner = m_view->banner();
+            const int composed = m_view->bannerStrip()->composeCount();
+            const int w = banner->width();
+            for (int page = 0; page < 5; ++page) {
+                banner->setContentOffset(QPointF(page * w, 0));
+                const QImage shown = banner->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                QImage expected(shown.size(), QImage::Format_RGB32);
+                expected.fill(Qt::white);
+                if (page < slides) {
+                    const QPixmap picture
+                        = static_cast<platform::RemoteImageView*>(m_view->slidePictures().at(page))->image();
+                    QVERIFY(!picture.isNull());
+                    QPainter(&expected).drawImage(0, 0,
+                        picture.toImage().scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                }
+                QVERIFY2(shown == expected, qPrintable(QStringLiteral("page %1 of %2 slides").arg(page).arg(slides)));
+            }
+            QCOMPARE(m_view->bannerStrip()->composeCount(), composed);
+        }
     }
 
     // A turn of the banner is drawn in at most six steps (20 a second over
