@@ -10,6 +10,8 @@
 // "<name>@<w>x<h>.px", and "paint.qrc" that packs them (under ":/paint/"):
 //   16 bytes: "IFPX", width, height, QImage format (32-bit little-endian)
 //   then the rows, 4 bytes a pixel, no padding.
+#include "platform/PaintFormat.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,24 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-// The same rule the app's picture library follows when it decodes: opaque
-// pictures in Format_RGB32, others premultiplied.
-QImage inPaintFormat(const QImage& img)
-{
-    if (!img.hasAlphaChannel())
-        return img.convertToFormat(QImage::Format_RGB32);
-    QImage converted = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < converted.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(converted.constScanLine(y));
-        for (int x = 0; x < converted.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return converted;
-        }
-    }
-    converted.reinterpretAsFormat(QImage::Format_RGB32);
-    return converted;
-}
 
 bool writePicture(const QImage& img, const QString& path)
 {
@@ -83,7 +67,7 @@ int main(int argc, char* argv[])
         const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const QString name = fields.first();
         QImageReader reader(pictures.filePath(name));
-        const QImage picture = inPaintFormat(reader.read());
+        const QImage picture = platform::inPaintFormat(reader.read());
         if (picture.isNull()) {
             std::fprintf(stderr, "inkfox_paintformat: cannot read %s\n", qPrintable(name));
             return 1;

@@ -6,6 +6,7 @@
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadManager.h"
 #include "common/VEXODownloadReloadThrottle.h"
+#include "library/VEXOChangedRows.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/Fonts.h"
@@ -288,27 +289,20 @@ void VEXODownloadDetailView::showAllButton()
 
 void VEXODownloadDetailView::showProgress()
 {
-    const QList<VEXODownloadChapterDTO>& rows = m_sortDownloadChapterDTOList;
-    bool sameChapters = rows.size() == m_tableRows.size();
-    for (qsizetype i = 0; sameChapters && i < rows.size(); ++i)
-        sameChapters = rows.at(i).chapterId() == m_tableRows.at(i).chapterId();
     // A chapter that came, went or moved changes the rows' places: the table
     // is built again. Otherwise only the rows whose figures moved are filled
     // again.
-    if (!sameChapters) {
+    const auto changed = changedRows(m_tableRows, m_sortDownloadChapterDTOList,
+        [](const VEXODownloadChapterDTO& row) { return row.chapterId(); });
+    if (!changed) {
         refresh();
         return;
     }
     showTotals();
     showAllButton();
-    QList<platform::IndexPath> changed;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (!(rows.at(i) == m_tableRows.at(i)))
-            changed << platform::IndexPath(0, int(i));
-    }
-    m_tableRows = rows;
-    if (!changed.isEmpty())
-        m_chapterListTableView->reloadRowsAtIndexPaths(changed);
+    m_tableRows = m_sortDownloadChapterDTOList;
+    if (!changed->isEmpty())
+        m_chapterListTableView->reloadRowsAtIndexPaths(*changed);
 }
 
 // Layout -----------------------------------------------------------------------

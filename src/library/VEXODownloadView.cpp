@@ -2,6 +2,7 @@
 
 #include "common/VEXOGetLabel.h"
 #include "common/VEXOUtility.h"
+#include "library/VEXOChangedRows.h"
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadManager.h"
 #include "library/VEXODownloadProgressView.h"
@@ -133,25 +134,19 @@ void VEXODownloadView::followEngine()
 {
     loadFromStore();
     const QList<VEXODownloadComicDTO> rows = shownRows();
-    bool sameComics = m_tableRows.size() == rows.size();
-    for (qsizetype i = 0; sameComics && i < rows.size(); ++i)
-        sameComics = rows.at(i).comicId() == m_tableRows.at(i).comicId();
     // A comic that came, went or moved changes the rows' places: the table
     // is built again. Otherwise only the rows whose figures moved are filled
     // again, and a row fills again only the parts whose figures changed.
-    if (!sameComics) {
+    const auto changed
+        = changedRows(m_tableRows, rows, [](const VEXODownloadComicDTO& row) { return row.comicId(); });
+    if (!changed) {
         refresh();
         return;
     }
     showCounts();
-    QList<platform::IndexPath> changed;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (!(rows.at(i) == m_tableRows.at(i)))
-            changed << platform::IndexPath(0, int(i));
-    }
     m_tableRows = rows;
-    if (!changed.isEmpty())
-        m_downloadTableView->reloadRowsAtIndexPaths(changed);
+    if (!changed->isEmpty())
+        m_downloadTableView->reloadRowsAtIndexPaths(*changed);
     showStorage();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ImageLibrary.h"
 
 #include "platform/OwnModule.h"
+#include "platform/PaintFormat.h"
 
 #include <QCache>
 #include <QFile>
@@ -121,30 +122,6 @@ QImage decodeJpeg(const QByteArray& data)
     Q_UNUSED(data);
     return {};
 #endif
-}
-
-// A picture in the 32-bit format the screen paints: the pixmap made of it
-// on the main thread then shares its pixels, with no copy or conversion
-// there.
-QImage inPaintFormat(const QImage& img)
-{
-    if (img.isNull())
-        return img;
-    if (!img.hasAlphaChannel())
-        return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
-    QImage converted = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // A picture whose every pixel is opaque is painted as an opaque one
-    // (Qt makes such a pixmap opaque too): its alpha bytes are all 0xff,
-    // which is what Format_RGB32 holds.
-    for (int y = 0; y < converted.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(converted.constScanLine(y));
-        for (int x = 0; x < converted.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return converted;
-        }
-    }
-    converted.reinterpretAsFormat(QImage::Format_RGB32);
-    return converted;
 }
 
 // The first frame's pictures, made at build time in the format and at the
