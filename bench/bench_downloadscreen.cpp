@@ -6,7 +6,8 @@
 // (median of the rounds) and their ratio (goal: at least 0.95), and the
 // busiest one-second window of the main thread during the shown runs, as
 // the share of that second the main thread spent on the processor (goal:
-// under 30 %).
+// under 30 %); the main thread's processor time a page with the screens
+// shown and without, and the widgets drawn (paint events) a page.
 //
 //   build/bench/bench_downloadscreen [rounds]
 
@@ -115,6 +116,21 @@ private:
     QList<Sample> m_samples;
 };
 
+// Counts the paint events of every widget while it lives.
+class PaintCount : public QObject {
+public:
+    PaintCount() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 QList<devsite::ChapterRef> chooseChapters(const QString& dataDir)
 {
     devsite::DevSite content;
@@ -167,9 +183,21 @@ QList<VEXODownloadChapterInfoDTO> freshRows(VEXODatabaseManager& db, const QList
     return records;
 }
 
+qint64 cpuNs(clockid_t clock)
+{
+    timespec t {};
+    clock_gettime(clock, &t);
+    return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 struct Run {
     double seconds = 0;
     double busiest = 0;
+    // Processor time of the main thread and of the whole process over the
+    // run.
+    double mainCpu = 0;
+    double processCpu = 0;
+    int paints = 0;
     int reloads = 0;
     bool complete = false;
 };
@@ -203,13 +231,19 @@ Run runOnce(const QList<devsite::ChapterRef>& chapters, BenchRoot& root, bool sh
     center.addObserver(&observer, QStringLiteral("DownloadFinishNotification"),
         [&](const platform::Notification&) { ++finished; });
     BusyMeter meter;
+    PaintCount paints;
     const int reloadsBefore = screen ? screen->reloadCount() : 0;
     QElapsedTimer t;
     t.start();
+    const qint64 mainBefore = cpuNs(CLOCK_THREAD_CPUTIME_ID);
+    const qint64 processBefore = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
     engine->beginDownloadChapterList(records);
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     loop.exec();
     run.seconds = t.elapsed() / 1000.0;
+    run.mainCpu = (cpuNs(CLOCK_THREAD_CPUTIME_ID) - mainBefore) / 1e9;
+    run.processCpu = (cpuNs(CLOCK_PROCESS_CPUTIME_ID) - processBefore) / 1e9;
+    run.paints = paints.count;
     run.busiest = meter.busiestSecond();
     run.complete = finished == kChapters;
     run.reloads = screen ? screen->reloadCount() - reloadsBefore : 0;
@@ -276,7 +310,8 @@ int main(int argc, char* argv[])
         pages, sample.size() / 1024.0, rounds);
     runOnce(chapters, root, false); // warms the site's image cache
 
-    std::vector<double> bare, shown, busyBare, busyShown;
+    std::vector<double> bare, shown, busyBare, busyShown, mainBare, mainShown, shareBare, shareShown,
+        paintsShown;
     int reloads = 0;
     bool complete = true;
     for (int r = 0; r < rounds; ++r) {
@@ -286,6 +321,11 @@ int main(int argc, char* argv[])
         shown.push_back(pages / b.seconds);
         busyBare.push_back(a.busiest);
         busyShown.push_back(b.busiest);
+        mainBare.push_back(a.mainCpu * 1000 / pages);
+        mainShown.push_back(b.mainCpu * 1000 / pages);
+        shareBare.push_back(a.mainCpu / a.processCpu);
+        shareShown.push_back(b.mainCpu / b.processCpu);
+        paintsShown.push_back(double(b.paints) / pages);
         reloads = std::max(reloads, b.reloads);
         complete = complete && a.complete && b.complete;
     }
@@ -297,6 +337,13 @@ int main(int argc, char* argv[])
     std::printf("main thread, busiest 1 s window with the screens shown: %.1f %% (goal < 30 %%; without: %.1f %%); "
                 "screen reloads per run up to %d\n",
         busiest * 100, *std::max_element(busyBare.begin(), busyBare.end()) * 100, reloads);
+    // What showing the screens costs the main thread: its processor time a
+    // page with them shown against without, and its share of the process's.
+    std::printf("main thread CPU a page: %.3f ms shown, %.3f ms without, ratio %.2f; its share of the process's CPU: "
+                "%.1f %% shown, %.1f %% without (medians)\n",
+        median(mainShown), median(mainBare), median(mainShown) / median(mainBare), median(shareShown) * 100,
+        median(shareBare) * 100);
+    std::printf("widgets drawn a page with the screens shown: %.1f (median)\n", median(paintsShown));
     VEXORootScreen::setRootViewController(nullptr);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class VEXOBannerStrip;
 class VEXORecommendSvrollVIew;
 class VEXORootScreen;
 namespace platform {
@@ -131,6 +132,7 @@ public:
     VEXOGetRcommentService& request() { return m_request; }
     VEXORecommendSvrollVIew* banner() const { return m_banner; }
     VEXOPageDots* pageDots() const { return m_pageDots; }
+    VEXOBannerStrip* bannerStrip() const { return m_bannerStrip; }
     int currentPage() const { return m_currentPage; }
     bool isAutoAdvance() const { return m_autoAdvance; }
     const QTimer& bannerTimer() const { return m_bannerTimer; }
@@ -168,6 +170,8 @@ private:
 
     // Banner.
     VEXORecommendSvrollVIew* m_banner = nullptr;
+    // The pages as one picture, under the slide pictures.
+    VEXOBannerStrip* m_bannerStrip = nullptr;
     VEXOPageDots* m_pageDots = nullptr;
     int m_currentPage = 0;
     QTimer m_bannerTimer;

@@ -2,6 +2,7 @@
 // five seconds, stop while a picture is held, and open a comic's page or a
 // web address when tapped.
 
+#include "catalogue/VEXOBannerStrip.h"
 #include "catalogue/VEXOCatalogueUtility.h"
 #include "catalogue/VEXORecommendSvrollVIew.h"
 #include "catalogue/VEXORecommentView.h"
@@ -96,6 +97,7 @@ void VEXORecommentView::initHeadView()
     // Opaque, in the white of the list under it: a slide then draws the
     // banner alone, never again what lies beneath it.
     platform::setBackgroundColor(m_banner, Qt::white);
+    m_bannerStrip = new VEXOBannerStrip(m_banner->contentView());
     auto* shade = new QWidget(container);
     shade->setGeometry(0, 190, containerWidth, 10);
     platform::setBackgroundColor(shade, platform::rgb(0, 0, 0, 0.2));
@@ -130,8 +132,13 @@ void VEXORecommentView::initScrollPage()
     }
     const int w = m_banner->width();
     const int h = m_banner->height();
+    // Slides after the fifth can never be reached: the strip draws the five
+    // pages alone.
+    m_bannerStrip->setPages(kBannerPages, QSize(w, h));
+    m_bannerStrip->lower();
+    m_bannerStrip->show();
     for (int i = 0; i < m_slides.size(); ++i) {
-        auto* picture = new platform::RemoteImageView(m_banner->contentView());
+        auto* picture = new VEXOBannerPicture(m_banner->contentView());
         picture->setObjectName(QStringLiteral("slidePicture"));
         picture->setGeometry(i * w, 0, w, h);
         picture->setImageUrl(m_slides.at(i).comicCover(), QStringLiteral("pagelistdefaultcover"));
@@ -140,6 +147,7 @@ void VEXORecommentView::initScrollPage()
         connect(tap, &platform::TapGestureRecognizer::tapped, this, [this] { handleTapGesture(); });
         m_banner->watchPicture(picture);
         picture->show();
+        m_bannerStrip->showPicture(i, picture);
     }
 }
 

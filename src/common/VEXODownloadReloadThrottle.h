@@ -11,11 +11,13 @@
 // a request runs the reload at once when the last run is at least the
 // interval ago; requests within the interval are gathered into one run at
 // its end. So while downloads run, the reload runs at most once per
-// interval, and the last change is always shown.
+// interval, and the last change is always shown. Four times a second shows
+// a download moving; more costs the main thread drawing that nobody
+// follows.
 class VEXODownloadReloadThrottle : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kIntervalMs = 150;
+    static constexpr int kIntervalMs = 250;
 
     VEXODownloadReloadThrottle(std::function<void()> reload, QObject* parent);
 

@@ -22,8 +22,12 @@ void SProgressView::setTrackTintColor(const QColor& color)
 
 void SProgressView::setProgress(float percent)
 {
+    // Told at every step of a download: drawn again only when the part done
+    // grows by a point on the screen.
+    const int before = filledWidth();
     m_progress = qBound(0.0f, percent, 100.0f);
-    update();
+    if (filledWidth() != before)
+        update();
 }
 
 int SProgressView::filledWidth() const

@@ -134,16 +134,21 @@ void VEXOComicDownloadCell::updateComicData()
     m_comicInfo->setText(VEXOCountText::downloadCounts(
         comic.downloadChapterCount(), comic.downloadPageCount(), comic.downloadPageSize()));
 
+    // The buttons' pictures are set again only when they change: the row is
+    // refilled at every step of a download, and a button given a picture
+    // draws again.
     const OptionLook look = optionLookOf(comic);
     m_optionCode = look.code;
-    m_optionImageName = look.image;
     m_downloadPercent->setText(look.stateText);
     m_optionBtn->setVisible(look.code != kNoOption);
-    if (look.code != kNoOption)
+    if (look.code != kNoOption && look.image != m_optionImageName)
         m_optionBtn->setBackgroundImageNamed(look.image);
+    m_optionImageName = look.image;
 
     m_deleteBtn->setVisible(m_isEdit);
-    m_deleteBtn->setBackgroundImage(m_isEdit ? platform::ImageLibrary::pixmap(QStringLiteral("delete.png")) : QPixmap());
+    if (m_deleteBtn->backgroundImage(platform::ImageButton::State::Normal).isNull() == m_isEdit)
+        m_deleteBtn->setBackgroundImage(
+            m_isEdit ? platform::ImageLibrary::pixmap(QStringLiteral("delete.png")) : QPixmap());
 }
 
 void VEXOComicDownloadCell::optionBtnClick()

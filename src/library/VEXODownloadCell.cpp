@@ -62,15 +62,19 @@ void VEXODownloadCell::updateChapterData()
     m_chapterName->setText(chapter.name());
     m_chapterName->setGeometry(platform::frameWithin(m_chapterName, QRectF(13, 0, info.left() - 13 - 5, h).toRect()));
     m_chapterInfo->setGeometry(info.toRect());
-    m_chapterInfo->setText(
-        VEXOCountText::downloadChapterPagesAndSize(chapter.downloadImageCount(), chapter.downloadImageSize()));
+    const QString figures
+        = VEXOCountText::downloadChapterPagesAndSize(chapter.downloadImageCount(), chapter.downloadImageSize());
     // The column is 80 wide: a longer figure takes a smaller face rather
-    // than being cut.
+    // than being cut. The face is chosen before it is set, so that a row
+    // refilled with the same figures is not drawn again.
+    QFont face = platform::Fonts::helveticaBold(16);
     for (int size = 16; size >= 10; --size) {
-        m_chapterInfo->setFont(platform::Fonts::helveticaBold(size));
-        if (QFontMetricsF(m_chapterInfo->font()).horizontalAdvance(m_chapterInfo->text()) <= info.width())
+        face = platform::Fonts::helveticaBold(size);
+        if (QFontMetricsF(face).horizontalAdvance(figures) <= info.width())
             break;
     }
+    m_chapterInfo->setFont(face);
+    m_chapterInfo->setText(figures);
     m_downloadState->setGeometry(QRectF(info.right() + (portrait ? 20 : 80), 0, 80, 45).toRect());
 
     QString state;
@@ -101,20 +105,23 @@ void VEXODownloadCell::updateChapterData()
     m_downloadState->setText(state);
     m_downloadState->setVisible(chapter.downloadStatus() != VEXODownloadChapterStatusFinished);
 
+    const QString title = m_isDeleteChapterItem ? QStringLiteral("删除") : QString();
     if (m_isDeleteChapterItem) {
         image = QStringLiteral("delete.png");
         event = VEXODownloadCellEventDelete;
         m_optionBtn->setGeometry(QRectF(w - 60, 10, 46, 25).toRect());
-        m_optionBtn->setTitle(QStringLiteral("删除"));
     } else {
         m_optionBtn->setGeometry(QRectF(w - 35, 6, 33, 33).toRect());
-        m_optionBtn->setTitle(QString());
     }
+    // Set again only when they change: the row is refilled at every step of
+    // a download, and a button given its own title or picture draws again.
+    if (m_optionBtn->title() != title)
+        m_optionBtn->setTitle(title);
+    if (!image.isEmpty() && image != m_optionImageName)
+        m_optionBtn->setBackgroundImageNamed(image);
     m_optionImageName = image;
     m_optionEvent = event;
     m_optionBtn->setVisible(!image.isEmpty());
-    if (!image.isEmpty())
-        m_optionBtn->setBackgroundImageNamed(image);
 }
 
 void VEXODownloadCell::optionBtnClick()

@@ -52,6 +52,8 @@ public:
     // percent, fraction dropped, at most 100; 0 without pages.
     int downloadPercent() const;
 
+    bool operator==(const VEXODownloadComicDTO&) const = default;
+
 private:
     QString m_comicId;
     QString m_name;

@@ -6,6 +6,7 @@
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadManager.h"
 #include "common/VEXODownloadReloadThrottle.h"
+#include "library/VEXOChangedRows.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/Fonts.h"
@@ -272,9 +273,36 @@ void VEXODownloadDetailView::refresh()
         m_editBtn->setBackgroundImageNamed(QStringLiteral("btnedit.png"));
         m_editBtn->setBackgroundImageNamed(QStringLiteral("btneditpressed.png"), platform::ImageButton::State::Highlighted);
     }
-    m_allChapterBeginDownloadBtn->setBackgroundImageNamed(
-        m_isAllStart ? QStringLiteral("comicinfo") : QStringLiteral("comicinfo_notdown"));
+    showAllButton();
     m_chapterListTableView->reloadData();
+    m_tableRows = m_sortDownloadChapterDTOList;
+}
+
+void VEXODownloadDetailView::showAllButton()
+{
+    const QString picture = m_isAllStart ? QStringLiteral("comicinfo") : QStringLiteral("comicinfo_notdown");
+    if (picture == m_allButtonPicture)
+        return;
+    m_allButtonPicture = picture;
+    m_allChapterBeginDownloadBtn->setBackgroundImageNamed(picture);
+}
+
+void VEXODownloadDetailView::showProgress()
+{
+    // A chapter that came, went or moved changes the rows' places: the table
+    // is built again. Otherwise only the rows whose figures moved are filled
+    // again.
+    const auto changed = changedRows(m_tableRows, m_sortDownloadChapterDTOList,
+        [](const VEXODownloadChapterDTO& row) { return row.chapterId(); });
+    if (!changed) {
+        refresh();
+        return;
+    }
+    showTotals();
+    showAllButton();
+    m_tableRows = m_sortDownloadChapterDTOList;
+    if (!changed->isEmpty())
+        m_chapterListTableView->reloadRowsAtIndexPaths(*changed);
 }
 
 // Layout -----------------------------------------------------------------------
@@ -356,8 +384,11 @@ platform::TableViewCell* VEXODownloadDetailView::cellForRowAtIndexPath(platform:
         cell->setBackgroundColor(Qt::transparent);
         cell->setDelegate(this);
     }
-    cell->setSelectionStyle(m_isFinshDownloadMode ? platform::TableViewCell::SelectionStyle::Gray
-                                                  : platform::TableViewCell::SelectionStyle::None);
+    // Set only when it changes: the cell draws itself again when told.
+    const auto style = m_isFinshDownloadMode ? platform::TableViewCell::SelectionStyle::Gray
+                                             : platform::TableViewCell::SelectionStyle::None;
+    if (cell->selectionStyle() != style)
+        cell->setSelectionStyle(style);
     cell->setDownloadDetailCellOrientation(m_downloadDetailToOrientation);
     if (indexPath.row >= 0 && indexPath.row < m_sortDownloadChapterDTOList.size())
         cell->setDownloadChapterDTO(m_sortDownloadChapterDTOList.at(indexPath.row));
@@ -459,5 +490,5 @@ void VEXODownloadDetailView::applyProgress()
     }
     getDownloadChapterInfo();
     sortDownloadInfoByDownloadStatus();
-    refresh();
+    showProgress();
 }

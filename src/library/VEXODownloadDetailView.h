@@ -142,6 +142,11 @@ private:
     void deleteDownloadChapterBlock(const VEXODownloadChapterDTO& chapter);
     void downloadUpdate(const QVariantMap& userInfo);
     void applyProgress();
+    // After progress: the totals, the start/pause-all picture and only the
+    // rows whose figures changed (the whole table when chapters came, went
+    // or moved).
+    void showProgress();
+    void showAllButton();
     void observeProgress(bool on);
     int indexOfChapter(const QString& chapterId) const;
 
@@ -181,4 +186,8 @@ private:
     VEXODownloadReloadThrottle* m_throttle = nullptr;
     QSet<QString> m_pendingChapterIds;
     int m_progressReloadCount = 0;
+    // The rows the table was last filled with, and the start/pause-all
+    // button's picture.
+    QList<VEXODownloadChapterDTO> m_tableRows;
+    QString m_allButtonPicture;
 };

@@ -35,13 +35,19 @@ void VEXODownloadProgressView::setInkfoxProgressColor(const QColor& color)
 
 void VEXODownloadProgressView::setprogress(float percent)
 {
-    m_progress = qBound(0.0f, percent, 100.0f);
+    const float progress = qBound(0.0f, percent, 100.0f);
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
     update();
 }
 
 void VEXODownloadProgressView::setInkfoxProgress(float percent)
 {
-    m_inkfoxProgress = qBound(0.0f, percent, 100.0f);
+    const float progress = qBound(0.0f, percent, 100.0f);
+    if (progress == m_inkfoxProgress)
+        return;
+    m_inkfoxProgress = progress;
     update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/VEXOGetLabel.h"
 #include "common/VEXOUtility.h"
+#include "library/VEXOChangedRows.h"
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadManager.h"
 #include "library/VEXODownloadProgressView.h"
@@ -83,7 +84,7 @@ VEXODownloadView::VEXODownloadView(const QRect& frame, QWidget* parent)
     m_downloadTableView->setDelegate(this);
     layoutTable();
 
-    m_throttle = new VEXODownloadReloadThrottle([this] { initDownload(); }, this);
+    m_throttle = new VEXODownloadReloadThrottle([this] { followEngine(); }, this);
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
     for (const QString& name : { kDownloadUpdate, kDownloadFinish, kDownloadFail })
         center.addObserver(this, name, [this](const platform::Notification&) { downloadUpdate(); }, m_dlm);
@@ -125,6 +126,32 @@ QList<VEXODownloadComicDTO> VEXODownloadView::shownRows() const
 
 void VEXODownloadView::initDownload()
 {
+    loadFromStore();
+    refresh();
+}
+
+void VEXODownloadView::followEngine()
+{
+    loadFromStore();
+    const QList<VEXODownloadComicDTO> rows = shownRows();
+    // A comic that came, went or moved changes the rows' places: the table
+    // is built again. Otherwise only the rows whose figures moved are filled
+    // again, and a row fills again only the parts whose figures changed.
+    const auto changed
+        = changedRows(m_tableRows, rows, [](const VEXODownloadComicDTO& row) { return row.comicId(); });
+    if (!changed) {
+        refresh();
+        return;
+    }
+    showCounts();
+    m_tableRows = rows;
+    if (!changed->isEmpty())
+        m_downloadTableView->reloadRowsAtIndexPaths(*changed);
+    showStorage();
+}
+
+void VEXODownloadView::loadFromStore()
+{
     ++m_reloadCount;
     m_staleWhileHidden = false;
     m_throttle->reloaded();
@@ -160,7 +187,6 @@ void VEXODownloadView::initDownload()
         }
     }
     deriveDownloadingStates();
-    refresh();
 }
 
 void VEXODownloadView::deriveDownloadingStates()
@@ -227,6 +253,13 @@ bool VEXODownloadView::isAllStartNow() const
 
 void VEXODownloadView::refresh()
 {
+    showCounts();
+    m_downloadTableView->reloadData();
+    m_tableRows = shownRows();
+}
+
+void VEXODownloadView::showCounts()
+{
     const int unfinished = downloadingChapterTotal();
     const int finished = finishedChapterTotal();
     tabLabel(kDownloadingTabTag)->setText(
@@ -234,8 +267,9 @@ void VEXODownloadView::refresh()
     tabLabel(kFinishedTabTag)->setText(
         finished > 0 ? QStringLiteral("下载完成(%1)").arg(finished) : QStringLiteral("下载完成"));
     m_isAllStart = isAllStartNow();
-    m_allButton->setTitle(m_isAllStart ? QStringLiteral("全部暂停") : QStringLiteral("全部开始"));
-    m_downloadTableView->reloadData();
+    const QString all = m_isAllStart ? QStringLiteral("全部暂停") : QStringLiteral("全部开始");
+    if (m_allButton->title() != all)
+        m_allButton->setTitle(all);
 }
 
 void VEXODownloadView::refresheditButton()
@@ -326,12 +360,35 @@ QWidget* VEXODownloadView::viewForHeaderInSection(platform::TableView*, int)
     header->resize(w, kStorageHeaderHeight);
     platform::setBackgroundColor(header, QColor(245, 245, 245));
 
-    auto* bar = new VEXODownloadProgressView(header);
-    bar->setGeometry(30, 10, w - 60, 7);
-    bar->setProgressTintColor(Qt::white);
-    bar->setTrackTintColor(QColor(135, 188, 35));
-    bar->setInkfoxProgressColor(QColor(255, 128, 0));
+    m_storageBar = new VEXODownloadProgressView(header);
+    m_storageBar->setGeometry(30, 10, w - 60, 7);
+    m_storageBar->setProgressTintColor(Qt::white);
+    m_storageBar->setTrackTintColor(QColor(135, 188, 35));
+    m_storageBar->setInkfoxProgressColor(QColor(255, 128, 0));
 
+    struct Legend {
+        const char* dot;
+        int x;
+    };
+    const Legend legends[] = { { "downloadgreen.png", 43 }, { "downloadorange.png", 191 },
+        { "downloadwhite.png", 339 } };
+    for (int i = 0; i < 3; ++i) {
+        auto* dot = new platform::ImageView(header);
+        dot->setImageNamed(QLatin1String(legends[i].dot));
+        dot->setGeometry(legends[i].x, 30, 8, 8);
+        platform::Label* label = VEXOGetLabel::getNomalLabel_11();
+        label->setParent(header);
+        label->setGeometry(legends[i].x + 18, 25, 125, 15);
+        m_storageLabels[i] = label;
+    }
+    showStorage();
+    return header;
+}
+
+void VEXODownloadView::showStorage()
+{
+    if (!m_isFinshDownloadMode || !m_storageBar)
+        return;
     const double total = double(VEXOUtility::totalDiskSpace()) / (1024.0 * 1024.0);
     const double free = double(VEXOUtility::freeDiskSpace()) / (1024.0 * 1024.0);
     double local = 0;
@@ -339,30 +396,15 @@ QWidget* VEXODownloadView::viewForHeaderInSection(platform::TableView*, int)
         local += row.downloadPageSize();
     local /= 1024.0;
     if (total > 0) {
-        bar->setprogress(float((1 - free / total) * 100));
-        bar->setInkfoxProgress(float(local / total * 100));
+        m_storageBar->setprogress(float((1 - free / total) * 100));
+        m_storageBar->setInkfoxProgress(float(local / total * 100));
     }
-
-    struct Legend {
-        const char* dot;
-        int x;
-        QString text;
-    };
-    const Legend legends[] = {
-        { "downloadgreen.png", 43, storageText(QStringLiteral("其他程序:  "), total - free) },
-        { "downloadorange.png", 191, storageText(QStringLiteral("本地漫画:  "), local) },
-        { "downloadwhite.png", 339, storageText(QStringLiteral("剩余空间:  "), free) },
-    };
-    for (const Legend& legend : legends) {
-        auto* dot = new platform::ImageView(header);
-        dot->setImageNamed(QLatin1String(legend.dot));
-        dot->setGeometry(legend.x, 30, 8, 8);
-        platform::Label* label = VEXOGetLabel::getNomalLabel_11();
-        label->setParent(header);
-        label->setText(legend.text);
-        label->setGeometry(legend.x + 18, 25, 125, 15);
+    const QString texts[] = { storageText(QStringLiteral("其他程序:  "), total - free),
+        storageText(QStringLiteral("本地漫画:  "), local), storageText(QStringLiteral("剩余空间:  "), free) };
+    for (int i = 0; i < 3; ++i) {
+        if (m_storageLabels[i])
+            m_storageLabels[i]->setText(texts[i]);
     }
-    return header;
 }
 
 platform::TableViewCell* VEXODownloadView::cellForRowAtIndexPath(platform::TableView* tableView,

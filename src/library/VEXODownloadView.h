@@ -15,9 +15,11 @@
 namespace platform {
 class ImageButton;
 class ImageView;
+class Label;
 }
 class VEXODatabaseManager;
 class VEXODownloadManager;
+class VEXODownloadProgressView;
 class VEXODownloadReloadThrottle;
 
 // The download screen (dock entry 106): the comics with downloads, one row
@@ -28,8 +30,9 @@ class VEXODownloadReloadThrottle;
 // a row opens the comic's download detail panel over the root screen.
 //
 // The screen keeps copies of what the store holds and rebuilds them from
-// the store when it is shown again and while downloads run, at most once
-// per 150 ms and only while it is on show.
+// the store when it is shown again and while downloads run, at most a few
+// times a second and only while it is on show; progress fills again only
+// the rows whose figures changed.
 class VEXODownloadView : public VEXOFatherView,
                          public platform::TableViewDataSource,
                          public platform::TableViewDelegate,
@@ -111,6 +114,15 @@ private:
     void comicDownloadOrSuspend();
     void deletecomic(const VEXODownloadComicDTO& comic);
     void downloadUpdate();
+    // The lists again from the store and the engine (counted in
+    // reloadCount()); the caller shows them.
+    void loadFromStore();
+    // After progress: the lists again, and on the screen only what changed.
+    void followEngine();
+    // The tab titles and the start/pause-all button.
+    void showCounts();
+    // The storage header's figures (finished tab).
+    void showStorage();
     // Each unfinished row's state from its chapters' engine states, then
     // the rows on show.
     void deriveDownloadingStates();
@@ -149,4 +161,8 @@ private:
     VEXODownloadReloadThrottle* m_throttle = nullptr;
     bool m_staleWhileHidden = false;
     int m_reloadCount = 0;
+    // The rows the table was last filled with.
+    QList<VEXODownloadComicDTO> m_tableRows;
+    QPointer<VEXODownloadProgressView> m_storageBar;
+    QPointer<platform::Label> m_storageLabels[3];
 };

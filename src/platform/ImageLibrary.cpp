@@ -1,5 +1,8 @@
 #include "platform/ImageLibrary.h"
 
+#include "platform/OwnModule.h"
+#include "platform/PaintFormat.h"
+
 #include <QCache>
 #include <QFile>
 #include <QFileInfo>
@@ -8,13 +11,16 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPainter>
+#include <QResource>
 #include <QSet>
 #include <QThreadPool>
 #include <QWaitCondition>
+#include <QtEndian>
 
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cstring>
 
 // The pictures are packed into the core library, a static library: their
 // resource must be registered by hand (outside any namespace).
@@ -118,28 +124,53 @@ QImage decodeJpeg(const QByteArray& data)
 #endif
 }
 
-// A picture in the 32-bit format the screen paints: the pixmap made of it
-// on the main thread then shares its pixels, with no copy or conversion
-// there.
-QImage inPaintFormat(const QImage& img)
+// The first frame's pictures, made at build time in the format and at the
+// size they are painted (assets/paintformat), come in a resource file
+// beside the core library. Qt maps it: their pixels are used where they
+// lie, with nothing to decode, convert or scale, and no fresh memory to
+// fill while the start competes for the cores. Without the file they are
+// decoded as any other picture.
+const QString kMadeAheadPrefix = QStringLiteral(":/paint/");
+
+void registerMadeAhead()
 {
-    if (img.isNull())
-        return img;
-    if (!img.hasAlphaChannel())
-        return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
-    QImage converted = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // A picture whose every pixel is opaque is painted as an opaque one
-    // (Qt makes such a pixmap opaque too): its alpha bytes are all 0xff,
-    // which is what Format_RGB32 holds.
-    for (int y = 0; y < converted.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(converted.constScanLine(y));
-        for (int x = 0; x < converted.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return converted;
-        }
-    }
-    converted.reinterpretAsFormat(QImage::Format_RGB32);
-    return converted;
+    static const bool done = [] {
+        const QString folder = ownModuleFolder();
+        return !folder.isEmpty() && QResource::registerResource(folder + QStringLiteral("/inkfox_paint.rcc"));
+    }();
+    Q_UNUSED(done);
+}
+
+// The made-ahead picture of that file name ("bigone.jpg.px",
+// "commonbackground.png@530x717.px"), or null.
+QImage madeAhead(const QString& file)
+{
+    registerMadeAhead();
+    const QResource resource(kMadeAheadPrefix + file);
+    constexpr qint64 kHeader = 16;
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression
+        || resource.size() < kHeader)
+        return {};
+    const uchar* data = resource.data();
+    quint32 header[4];
+    std::memcpy(header, data, sizeof header);
+    const int width = int(qFromLittleEndian(header[1]));
+    const int height = int(qFromLittleEndian(header[2]));
+    const auto format = QImage::Format(qFromLittleEndian(header[3]));
+    if (std::memcmp(data, "IFPX", 4) != 0 || width <= 0 || height <= 0
+        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        || resource.size() != kHeader + qint64(width) * height * 4)
+        return {};
+    const uchar* pixels = data + kHeader;
+    // The rows must lie on 4-byte boundaries to be used in place.
+    if (reinterpret_cast<quintptr>(pixels) % 4 != 0)
+        return QImage(pixels, width, height, width * 4, format).copy();
+    return QImage(pixels, width, height, width * 4, format);
+}
+
+QString fileNameOf(const QString& key)
+{
+    return key.mid(key.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // The picture at a resource path, in the format the screen paints. Qt's
@@ -259,10 +290,14 @@ QImage image(const QString& name)
             QMutexLocker lock(&lib.mutex);
             hook = lib.decodeHook;
         }
-        if (hook)
-            hook(name);
         const QString path = key.startsWith(kPrefix) ? key : QString();
-        QImage img = path.isEmpty() ? QImage() : decode(path);
+        QImage img = path.isEmpty() ? QImage() : madeAhead(fileNameOf(path) + QStringLiteral(".px"));
+        if (img.isNull()) {
+            if (hook)
+                hook(name);
+            if (!path.isEmpty())
+                img = decode(path);
+        }
         if (img.isNull()) {
             reportMissing(name);
             img = placeholder(name);
@@ -271,9 +306,21 @@ QImage image(const QString& name)
     });
 }
 
+namespace {
+
+QImage madeAheadScaled(const QString& name, const QSize& size)
+{
+    const QString path = resourcePath(name);
+    if (path.isEmpty())
+        return {};
+    return madeAhead(QStringLiteral("%1@%2x%3.px").arg(fileNameOf(path)).arg(size.width()).arg(size.height()));
+}
+
+} // namespace
+
 void prefetchScaled(const QString& name, const QSize& size)
 {
-    if (size.isEmpty() || !contains(name))
+    if (size.isEmpty() || !contains(name) || !madeAheadScaled(name, size).isNull())
         return;
     QThreadPool::globalInstance()->start([name, size] {
         keptOrMade(scaledKey(library(), name, size),
@@ -283,7 +330,8 @@ void prefetchScaled(const QString& name, const QSize& size)
 
 QImage preparedScaled(const QString& name, const QSize& size)
 {
-    return keptOrMade(scaledKey(library(), name, size), {});
+    const QImage kept = keptOrMade(scaledKey(library(), name, size), {});
+    return kept.isNull() ? madeAheadScaled(name, size) : kept;
 }
 
 bool isBeingDecoded(const QString& name)

@@ -15,7 +15,8 @@ namespace platform {
 // does not hold gives a visible placeholder and one log line per name.
 namespace ImageLibrary {
 
-// Decoded once per picture and kept (any thread): later calls, by the same
+// Decoded once per picture and kept (any thread), or, for the first
+// frame's, taken as made when the app was built: later calls, by the same
 // name or by the name with or without its extension, share the same pixels;
 // a call while another thread decodes the picture waits for that decode.
 // Pictures come in the 32-bit format the screen paints (Format_RGB32, or
@@ -37,7 +38,9 @@ void prefetch(const QStringList& names);
 // paints it) and returns at once; it is kept like the pictures.
 void prefetchScaled(const QString& name, const QSize& size);
 // The picture prefetchScaled made at that size, waiting for it while it is
-// being made; null when none was asked for (or it has been dropped).
+// being made, or the one made at that size when the app was built (the
+// first frame's, which prefetchScaled then leaves alone); null when none
+// was asked for (or it has been dropped).
 QImage preparedScaled(const QString& name, const QSize& size);
 bool contains(const QString& name);
 // Whether another thread is decoding the picture now: it is not held yet,

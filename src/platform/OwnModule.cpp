@@ -7,10 +7,7 @@
 
 namespace platform {
 
-namespace {
-
-// The folder of the library this code is in.
-QString ownFolder()
+QString ownModuleFolder()
 {
     Dl_info info {};
     if (!dladdr(reinterpret_cast<void*>(&resolveInOwnModule), &info) || !info.dli_fname)
@@ -19,12 +16,10 @@ QString ownFolder()
     return path.left(path.lastIndexOf(QLatin1Char('/')));
 }
 
-} // namespace
-
 QFunctionPointer resolveInOwnModule(const QString& fileName, const char* symbol)
 {
     QStringList candidates;
-    const QString folder = ownFolder();
+    const QString folder = ownModuleFolder();
     if (!folder.isEmpty())
         candidates << folder + QLatin1Char('/') + fileName;
     candidates << fileName;

@@ -13,4 +13,8 @@ namespace platform {
 // run until the process ends). Thread-safe.
 QFunctionPointer resolveInOwnModule(const QString& fileName, const char* symbol);
 
+// The folder of the core library (where its companions are built and
+// installed), or an empty text when it cannot be told.
+QString ownModuleFolder();
+
 } // namespace platform

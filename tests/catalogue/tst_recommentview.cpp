@@ -5,6 +5,7 @@
 
 #include "CatalogueFixture.h"
 
+#include "catalogue/VEXOBannerStrip.h"
 #include "catalogue/VEXORecommendSvrollVIew.h"
 #include "catalogue/VEXORecommentView.h"
 #include "common/VEXONetWorkNoLinking.h"
@@ -383,11 +384,50 @@ private slots:
         platform::setAnimationTimeScale(0);
     }
 
-    // A turn of the banner is drawn in at most six steps (20 a second over
-    // its 0.3 s): every step draws and hands the whole banner to the
+    // Each page shows its slide's picture stretched over it, as the
+    // picture's own view would, and the pages without a slide are white:
+    // all drawn from the one strip the pictures were composed into as they
+    // came, which the turns only copy from. A reload's pictures replace
+    // the earlier ones on their pages.
+    void pagesShowTheirSlides()
+    {
+        makeView();
+        for (int slides : { 5, 3 }) {
+            if (slides != 5) {
+                m_fx->site->setSlides(slides);
+                tapTab(2001);
+                waitIdle();
+            }
+            QTRY_COMPARE(m_view->slidePictures().size(), slides);
+            for (QWidget* picture : m_view->slidePictures())
+                QTRY_VERIFY(!static_cast<platform::RemoteImageView*>(picture)->isLoading());
+            QTest::qWait(50);
+            VEXORecommendSvrollVIew* banner = m_view->banner();
+            const int composed = m_view->bannerStrip()->composeCount();
+            const int w = banner->width();
+            for (int page = 0; page < 5; ++page) {
+                banner->setContentOffset(QPointF(page * w, 0));
+                const QImage shown = banner->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                QImage expected(shown.size(), QImage::Format_RGB32);
+                expected.fill(Qt::white);
+                if (page < slides) {
+                    const QPixmap picture
+                        = static_cast<platform::RemoteImageView*>(m_view->slidePictures().at(page))->image();
+                    QVERIFY(!picture.isNull());
+                    QPainter(&expected).drawImage(0, 0,
+                        picture.toImage().scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                }
+                QVERIFY2(shown == expected, qPrintable(QStringLiteral("page %1 of %2 slides").arg(page).arg(slides)));
+            }
+            QCOMPARE(m_view->bannerStrip()->composeCount(), composed);
+        }
+    }
+
+    // A turn of the banner is drawn in at most three steps (ten a second
+    // over its 0.3 s): every step draws and hands the whole banner to the
     // screen, and the turns go on every five seconds while the home lies at
     // rest. It still moves through the pages between, as a slide.
-    void turnTakesAtMostSixSteps()
+    void turnTakesAtMostThreeSteps()
     {
         makeView();
         QTRY_COMPARE(m_view->slidePictures().size(), 5);
@@ -417,7 +457,7 @@ private slots:
             m_view->timerTurnNext();
             QTRY_COMPARE(content->x(), to);
             QTest::qWait(100); // nothing more comes
-            QVERIFY2(moves.xs.size() <= 6, qPrintable(QStringLiteral("%1 steps").arg(moves.xs.size())));
+            QVERIFY2(moves.xs.size() <= 3, qPrintable(QStringLiteral("%1 steps").arg(moves.xs.size())));
             QVERIFY(moves.xs.size() >= 2);
             QCOMPARE(moves.xs.last(), to);
             QVERIFY(moves.xs.first() > qMin(from, to) && moves.xs.first() < qMax(from, to));

@@ -16,6 +16,7 @@
 #include "library/VEXODownloadView.h"
 #include "model/DownloadChapter.h"
 #include "model/DownloadComic.h"
+#include "platform/NotificationCenter.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 
@@ -23,6 +24,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QHash>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 
@@ -180,21 +184,14 @@ inline VEXODownloadChapterInfoDTO recordOf(const devsite::ChapterRef& c)
     return recordOf(s);
 }
 
-// Adds the comic's row when missing, the chapters' rows, and sets the
-// comic's counters from all its rows, under the store lock.
-inline void addRows(VEXODatabaseManager& db, const QList<ChapterSpec>& specs, const QString& comicName = {})
+// Stores the progress of chapter rows that exist (their pages and comment
+// lists done, or finished) and sets their comics' counters from all their
+// rows, as the engine does while it downloads. The caller holds the store
+// lock.
+inline void storeProgress(VEXODatabaseManager& db, const QList<ChapterSpec>& specs)
 {
-    VEXODatabaseManager::persistentStoreCoordinator()->lock();
     QSet<QString> comics;
     for (const ChapterSpec& s : specs) {
-        if (!db.getDownloadComicWithComic(s.comicId)) {
-            VEXODownloadComicInfoDTO comic;
-            comic.setComicId(s.comicId);
-            comic.setComicName(comicName.isEmpty() ? QStringLiteral("漫画%1").arg(s.comicId) : comicName);
-            comic.setAuthorName(QStringLiteral("作者%1").arg(s.comicId));
-            QVERIFY(db.addDownlaodComicWithComic(comic));
-        }
-        QVERIFY(db.addDownlaodChapter(recordOf(s)));
         VEXODownloadChapterInfoDTO progress = recordOf(s);
         progress.setPageCompleteIds(doneIds(s.chapterId, s.finished ? s.pages : s.pagesDone));
         progress.setTucaoCompleteIds(doneIds(s.chapterId, s.finished ? s.pages : s.tucaoDone));
@@ -207,8 +204,84 @@ inline void addRows(VEXODatabaseManager& db, const QList<ChapterSpec>& specs, co
             *db.getDownloadComicWithComic(comicId), db.getDownloadChapterWithComicId(comicId));
         QVERIFY(db.updateDownlaodComicWithComic(counters));
     }
+}
+
+// Adds the comic's row when missing, the chapters' rows, and sets the
+// comic's counters from all its rows, under the store lock.
+inline void addRows(VEXODatabaseManager& db, const QList<ChapterSpec>& specs, const QString& comicName = {})
+{
+    VEXODatabaseManager::persistentStoreCoordinator()->lock();
+    for (const ChapterSpec& s : specs) {
+        if (!db.getDownloadComicWithComic(s.comicId)) {
+            VEXODownloadComicInfoDTO comic;
+            comic.setComicId(s.comicId);
+            comic.setComicName(comicName.isEmpty() ? QStringLiteral("漫画%1").arg(s.comicId) : comicName);
+            comic.setAuthorName(QStringLiteral("作者%1").arg(s.comicId));
+            QVERIFY(db.addDownlaodComicWithComic(comic));
+        }
+        QVERIFY(db.addDownlaodChapter(recordOf(s)));
+    }
+    storeProgress(db, specs);
     VEXODatabaseManager::persistentStoreCoordinator()->unlock();
 }
+
+// Stores the chapter's pages one by one from its pages done to all of them,
+// each with its comment list, posting the engine's progress notification
+// (the screen's, "DownloadUpdateNotification", or the detail panel's,
+// "DownloadDetailUpdateNotification") after each, about forty a second: a
+// burst like a fast download's.
+inline void progressBurst(VEXODatabaseManager& db, QObject* engine, ChapterSpec spec, const QString& notification)
+{
+    while (spec.pagesDone < spec.pages) {
+        ++spec.pagesDone;
+        spec.tucaoDone = qMin(spec.pages, spec.tucaoDone + 1);
+        VEXODatabaseManager::persistentStoreCoordinator()->lock();
+        storeProgress(db, { spec });
+        VEXODatabaseManager::persistentStoreCoordinator()->unlock();
+        platform::NotificationCenter::defaultCenter().postNotification(notification, engine,
+            { { "DownloadUpdateComicId", spec.comicId }, { "DownloadUpdateChapterId", spec.chapterId } });
+        QTest::qWait(25);
+    }
+}
+
+// Counts, per watched row, the drawing passes of the window in which the
+// row (the cell or anything in it) was drawn: the window's update requests
+// number the passes.
+class RowPaints : public QObject {
+public:
+    explicit RowPaints(QWidget* window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+    void watch(const QString& row, QWidget* cell)
+    {
+        m_rowOf.insert(cell, row);
+        cell->installEventFilter(this);
+        for (QWidget* child : cell->findChildren<QWidget*>()) {
+            m_rowOf.insert(child, row);
+            child->installEventFilter(this);
+        }
+    }
+    void clear() { m_passes.clear(); }
+    int passes(const QString& row) const { return int(m_passes.value(row).size()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::UpdateRequest)
+            ++m_pass;
+        else if (event->type() == QEvent::Paint && m_rowOf.contains(watched))
+            m_passes[m_rowOf.value(watched)].insert(m_pass);
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QHash<QObject*, QString> m_rowOf;
+    QHash<QString, QSet<int>> m_passes;
+    int m_pass = 0;
+};
 
 // The chapters of the stand-in site as rows of their own, nothing of them
 // stored yet (addRows); their records, for the engine's queue.

@@ -370,8 +370,8 @@ private slots:
         QCOMPARE(rowOf(second)->downloadState()->text(), QStringLiteral("暂停"));
     }
 
-    // The panel takes the rows again at most once per 150 ms while a chapter
-    // of nearly 40 pages downloads at full speed.
+    // The panel takes the rows again at most once per throttle interval
+    // while a chapter of nearly 40 pages downloads at full speed.
     void progressIsGathered()
     {
         const devsite::ChapterRef chapter = freeChapters(*m_site, 1, 40).first();
@@ -390,6 +390,38 @@ private slots:
         QVERIFY(reloads >= 1);
         QVERIFY2(reloads <= elapsed / VEXODownloadReloadThrottle::kIntervalMs + 2,
             qPrintable(QStringLiteral("%1 reloads in %2 ms").arg(reloads).arg(elapsed)));
+    }
+
+    // A burst of progress for one chapter draws again only that chapter's
+    // row, at most once per throttle interval; the rows beside it are not
+    // drawn.
+    void progressDrawsOnlyTheChangedRow()
+    {
+        const ChapterSpec moving { "76", "762", 1, 40, 4096, 2, 2, false };
+        addRows(*m_db,
+            { { "76", "761", 0, 40, 4096, 2, 2, false }, moving, { "76", "763", 2, 40, 4096, 2, 2, false } });
+        VEXODownloadDetailView* detail = openPanel(QStringLiteral("76"), false);
+        QVERIFY(detail);
+        QCOMPARE(shownIds(), (QStringList { "761", "762", "763" }));
+        RowPaints paints(m_root->view());
+        for (const QString& id : shownIds()) {
+            QVERIFY(rowOf(id));
+            paints.watch(id, rowOf(id));
+        }
+        QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs * 2);
+        paints.clear();
+        QElapsedTimer clock;
+        clock.start();
+        progressBurst(*m_db, m_engine, moving, QStringLiteral("DownloadDetailUpdateNotification"));
+        QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs * 2);
+        const qint64 elapsed = clock.elapsed();
+        qInfo("the changed row drawn in %d passes in %lld ms", paints.passes("762"), elapsed);
+        // Paused, the row shows no percent: it may well not be drawn at all.
+        QCOMPARE(rowOf(QStringLiteral("762"))->downloadChapterDTO().downloadPercent(), 100);
+        QVERIFY2(paints.passes("762") <= elapsed / VEXODownloadReloadThrottle::kIntervalMs + 2,
+            qPrintable(QStringLiteral("%1 passes in %2 ms").arg(paints.passes("762")).arg(elapsed)));
+        QCOMPARE(paints.passes("761"), 0);
+        QCOMPARE(paints.passes("763"), 0);
     }
 
     void deleteAChapter_data()

@@ -620,7 +620,8 @@ private slots:
     }
 
     // While about 100 pages (three chapters of nearly 40) download at full
-    // speed the screen reloads at most once per 150 ms, and shows the end.
+    // speed the screen reloads at most once per throttle interval, and shows
+    // the end.
     void reloadsAreGathered()
     {
         const QList<devsite::ChapterRef> chapters = freeChapters(*m_site, 3, 40);
@@ -652,6 +653,39 @@ private slots:
         // Progress moved on the screen.
         QVERIFY(!percents.isEmpty());
         QVERIFY(*std::max_element(percents.cbegin(), percents.cend()) > 0);
+    }
+
+    // A burst of progress for one comic draws again only that comic's row,
+    // at most once per throttle interval; the rows beside it are not drawn.
+    void progressDrawsOnlyTheChangedRow()
+    {
+        const ChapterSpec moving { "72", "721", 0, 40, 4096, 2, 2, false };
+        addRows(*m_db,
+            { { "71", "711", 0, 40, 4096, 2, 2, false }, moving, { "73", "731", 0, 40, 4096, 2, 2, false } });
+        makeScreen();
+        clickTab(VEXODownloadView::kDownloadingTabTag);
+        QCOMPARE(screen()->shownRows().size(), 3);
+        RowPaints paints(m_root->view());
+        for (const QString& id : { "71", "72", "73" }) {
+            QVERIFY(cellOf(id));
+            paints.watch(id, cellOf(id));
+        }
+        QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs * 2);
+        paints.clear();
+        const int before = screen()->reloadCount();
+        QElapsedTimer clock;
+        clock.start();
+        progressBurst(*m_db, m_engine, moving, QStringLiteral("DownloadUpdateNotification"));
+        QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs * 2);
+        const qint64 elapsed = clock.elapsed();
+        qInfo("%d reloads, the changed row drawn in %d passes in %lld ms", screen()->reloadCount() - before,
+            paints.passes("72"), elapsed);
+        QCOMPARE(cellOf("72")->sprogressView()->progress(), 100.0f);
+        QVERIFY(paints.passes("72") >= 1);
+        QVERIFY2(paints.passes("72") <= elapsed / VEXODownloadReloadThrottle::kIntervalMs + 2,
+            qPrintable(QStringLiteral("%1 passes in %2 ms").arg(paints.passes("72")).arg(elapsed)));
+        QCOMPARE(paints.passes("71"), 0);
+        QCOMPARE(paints.passes("73"), 0);
     }
 
     // A hidden screen does not follow the engine; it catches up once when

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QResource>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
@@ -204,12 +205,13 @@ private slots:
     {
         using namespace platform::ImageLibrary;
         const QString name = QStringLiteral("commonbackground.png");
-        const QSize size(530, 717);
+        // A size none was made at when the app was built.
+        const QSize size(400, 600);
         QVERIFY(preparedScaled(name, size).isNull());
         prefetchScaled(name, size);
         QTRY_VERIFY(!preparedScaled(name, size).isNull());
         QCOMPARE(preparedScaled(name, size), image(name).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        QVERIFY(preparedScaled(name, QSize(530, 964)).isNull());
+        QVERIFY(preparedScaled(name, QSize(400, 601)).isNull());
 
         platform::ImageView named;
         platform::ImageView given;
@@ -218,6 +220,47 @@ private slots:
         named.setImageNamed(name);
         given.setImage(pixmap(name));
         QCOMPARE(named.grab().toImage(), given.grab().toImage());
+    }
+
+    // The first frame's pictures were made when the app was built, in the
+    // format and at the sizes the screen paints them: their pixels are
+    // those of the mapped resource file, with no decode, conversion or
+    // scaling at the start, and they are what the app's own decode and
+    // scaling would have made.
+    void firstFramePicturesAreMadeAhead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("background at its own size") << "bigone.jpg" << QSize();
+        QTest::newRow("content background, landscape") << "commonbackground.png" << QSize(530, 717);
+        QTest::newRow("content background, portrait") << "commonbackground.png" << QSize(530, 964);
+    }
+
+    void firstFramePicturesAreMadeAhead()
+    {
+        using namespace platform::ImageLibrary;
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QStringList decoded;
+        setDecodeHookForTests([&](const QString& decoding) { decoded << decoding; });
+        const auto cleanUp = qScopeGuard([] { setDecodeHookForTests({}); });
+        const QImage made = size.isEmpty() ? image(name) : preparedScaled(name, size);
+        QVERIFY(!made.isNull());
+        const QString file = size.isEmpty()
+            ? name + QStringLiteral(".px")
+            : QStringLiteral("%1@%2x%3.px").arg(name).arg(size.width()).arg(size.height());
+        const QResource resource(QStringLiteral(":/paint/") + file);
+        QVERIFY2(resource.isValid(), qPrintable(file));
+        const uchar* from = resource.data();
+        QVERIFY2(made.constBits() >= from && made.constBits() < from + resource.size(),
+            "the picture was not taken where it lies");
+        QImage reference = QImage(resourcePath(name)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        reference = reference.convertToFormat(made.format());
+        if (!size.isEmpty())
+            reference = reference.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QCOMPARE(made.size(), size.isEmpty() ? reference.size() : size);
+        QCOMPARE(made, reference);
+        QVERIFY2(!decoded.contains(name), "the picture was decoded");
     }
 
     void everyNamedPictureIsThere()
