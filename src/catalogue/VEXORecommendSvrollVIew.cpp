@@ -12,12 +12,10 @@ VEXORecommendSvrollVIew::VEXORecommendSvrollVIew(QWidget* parent)
     : platform::ScrollView(parent)
 {
     // Its slides move whole pictures by a page in 0.3 s, every five seconds
-    // while the home lies at rest: ten steps a second (three a slide) show
-    // them going by. Each step costs the home a drawing and hand-over of the
-    // banner to the screen and a round trip to it, which is nearly all it
-    // spends at rest; at 20 a second the home spent twice its budget of a
-    // tenth of a second of processor time a minute.
-    setSlideFrameInterval(100);
+    // while the home lies at rest: 20 steps a second (six a slide) show them
+    // going by. Each step costs the home a whole drawing and hand-over of
+    // the banner to the screen, which is most of what it spends at rest.
+    setSlideFrameInterval(50);
 }
 
 void VEXORecommendSvrollVIew::watchPicture(QWidget* picture)

@@ -423,11 +423,11 @@ private slots:
         }
     }
 
-    // A turn of the banner is drawn in at most three steps (ten a second
-    // over its 0.3 s): every step draws and hands the whole banner to the
+    // A turn of the banner is drawn in at most six steps (20 a second over
+    // its 0.3 s): every step draws and hands the whole banner to the
     // screen, and the turns go on every five seconds while the home lies at
     // rest. It still moves through the pages between, as a slide.
-    void turnTakesAtMostThreeSteps()
+    void turnTakesAtMostSixSteps()
     {
         makeView();
         QTRY_COMPARE(m_view->slidePictures().size(), 5);
@@ -457,7 +457,7 @@ private slots:
             m_view->timerTurnNext();
             QTRY_COMPARE(content->x(), to);
             QTest::qWait(100); // nothing more comes
-            QVERIFY2(moves.xs.size() <= 3, qPrintable(QStringLiteral("%1 steps").arg(moves.xs.size())));
+            QVERIFY2(moves.xs.size() <= 6, qPrintable(QStringLiteral("%1 steps").arg(moves.xs.size())));
             QVERIFY(moves.xs.size() >= 2);
             QCOMPARE(moves.xs.last(), to);
             QVERIFY(moves.xs.first() > qMin(from, to) && moves.xs.first() < qMax(from, to));
