@@ -4,16 +4,21 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <optional>
 
 namespace platform {
 
@@ -100,6 +105,9 @@ void restackOver(QWidget* host)
     }
     if (!shade)
         shade = new AlertShade(host);
+    // A press that began before the alert came lands where it was aimed,
+    // through the shade as through the alert.
+    shade->setAttribute(Qt::WA_TransparentForMouseEvents, top->isPassingPress());
     shade->setGeometry(host->rect());
     shade->show();
     shade->raise();
@@ -128,11 +136,35 @@ bool isInput(QEvent::Type type)
     }
 }
 
+bool isPress(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+}
+
+// The app's own clock, in milliseconds.
+qint64 appMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
 // Drops every touch and key aimed at a window with an open alert, except
 // those aimed at the newest alert itself. It watches the whole application
 // (a view raised over the shade after the alert was shown, or one that took
 // the keys meanwhile, gets nothing either) and is the first filter to see an
 // event while any alert is open.
+//
+// It also keeps the finger's clock: pointer events carry the time the
+// finger made them, and each one handled tells that the finger's clock
+// stands at least its stamp less the time the app has taken to get to it.
+// An alert notes the finger's time when it comes on screen; a press stamped
+// no later began before anyone could see the alert (it waited while the app
+// was held up, or it is the press whose handling brought the alert), so it
+// passes through the alert to where it was aimed, and the alert stays. The
+// guard watches from the app's start, so that the presses before any alert
+// count.
 class AlertInputGuard : public QObject {
 public:
     using QObject::QObject;
@@ -140,8 +172,10 @@ public:
     static AlertInputGuard* shared()
     {
         static QPointer<AlertInputGuard> guard;
-        if (!guard && qApp)
+        if (!guard && qApp) {
             guard = new AlertInputGuard(qApp);
+            qApp->installEventFilter(guard);
+        }
         return guard;
     }
 
@@ -153,10 +187,38 @@ public:
         qApp->installEventFilter(this);
     }
 
+    // The least the finger's clock can read now; nothing before a pointer
+    // event was seen.
+    std::optional<qint64> fingerNow() const
+    {
+        if (!m_clockKnown)
+            return std::nullopt;
+        return appMs() + m_lead;
+    }
+
+    // The press whose handling at the window is under way (its view has not
+    // had it yet), on `window`.
+    std::optional<qint64> pressUnderWay(const QWindow* window) const
+    {
+        if (!m_pressWindow || m_pressWindow != window)
+            return std::nullopt;
+        return m_pressStamp;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!isInput(event->type()) || !watched->isWidgetType())
+        const QEvent::Type type = event->type();
+        if (!watched->isWidgetType()) {
+            // The window gets the finger's events before the view under it.
+            if (watched->isWindowType() && (isPress(type) || type == QEvent::MouseMove
+                    || type == QEvent::MouseButtonRelease))
+                pointerEvent(static_cast<QWindow*>(watched), static_cast<QMouseEvent*>(event));
+            return false;
+        }
+        if (isPress(type))
+            m_pressWindow = nullptr; // the view has it
+        if (!isInput(type))
             return false;
         auto* widget = static_cast<QWidget*>(watched);
         const QWidget* window = widget->window();
@@ -165,6 +227,8 @@ protected:
             AlertView* alert = visible.at(i);
             if (alert->isWindow() || alert->window() != window)
                 continue;
+            if (isPress(type) && alert->isPassingPress())
+                continue; // the press began before the alert came
             if (alert == widget || alert->isAncestorOf(widget))
                 return false;
             event->accept();
@@ -172,7 +236,48 @@ protected:
         }
         return false;
     }
+
+private:
+    void pointerEvent(QWindow* window, const QMouseEvent* mouse)
+    {
+        const qint64 stamp = qint64(mouse->timestamp());
+        const qint64 lead = stamp - appMs();
+        // Stamps that run backwards come from another clock: start anew.
+        if (!m_clockKnown || stamp < m_lastStamp || lead > m_lead)
+            m_lead = lead;
+        m_clockKnown = true;
+        m_lastStamp = stamp;
+        m_pressWindow = nullptr;
+        if (mouse->type() == QEvent::MouseMove)
+            return;
+        const bool press = isPress(mouse->type());
+        if (press) {
+            m_pressWindow = window;
+            m_pressStamp = stamp;
+        }
+        for (AlertView* alert : AlertView::visibleAlerts()) {
+            if (alert->isWindow() || alert->window()->windowHandle() != window)
+                continue;
+            if (press)
+                alert->pressBegan(stamp);
+            else
+                alert->pressEnded();
+        }
+    }
+
+    bool m_clockKnown = false;
+    qint64 m_lead = 0;
+    qint64 m_lastStamp = 0;
+    QPointer<QWindow> m_pressWindow;
+    qint64 m_pressStamp = 0;
 };
+
+// From the app's start (see AlertInputGuard).
+void watchFromStart()
+{
+    AlertInputGuard::shared();
+}
+Q_COREAPP_STARTUP_FUNCTION(watchFromStart)
 
 // The app's font with a CJK fallback, so that Chinese texts render on any
 // machine that has the font installed.
@@ -373,17 +478,54 @@ void AlertView::show()
         move(screen->availableGeometry().center() - rect().center());
     }
     const bool wasOpen = !isHidden();
+    AlertInputGuard* guard = AlertInputGuard::shared();
     if (!wasOpen) {
         // Shown last, it is the newest: the one answered first.
         liveAlerts().removeOne(this);
         liveAlerts().append(this);
+        // On screen from now: presses that began before it are not its.
+        const std::optional<qint64> now = guard ? guard->fingerNow() : std::nullopt;
+        m_shownAtFingerMs = now.value_or(0);
+        m_takesPresses = !now.has_value();
+        m_passingPress = false;
     }
     QWidget::show();
     if (isWindow())
         return;
-    if (AlertInputGuard* guard = AlertInputGuard::shared())
+    if (guard) {
         guard->watch();
+        // Shown while the press that brought it is on its way to the view
+        // under the finger: the press goes on there.
+        if (const std::optional<qint64> press = guard->pressUnderWay(window()->windowHandle()))
+            pressBegan(*press);
+    }
     restack();
+}
+
+void AlertView::setPassingPress(bool passing)
+{
+    if (m_passingPress == passing)
+        return;
+    m_passingPress = passing;
+    setAttribute(Qt::WA_TransparentForMouseEvents, passing);
+    restack();
+}
+
+void AlertView::pressBegan(qint64 stampMs)
+{
+    if (m_takesPresses)
+        return;
+    if (stampMs > m_shownAtFingerMs) {
+        m_takesPresses = true;
+        setPassingPress(false);
+        return;
+    }
+    setPassingPress(true);
+}
+
+void AlertView::pressEnded()
+{
+    setPassingPress(false);
 }
 
 void AlertView::restack()

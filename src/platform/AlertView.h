@@ -31,6 +31,12 @@ public:
 // A tap (or clickButton()) tells the delegate, emits clicked(), then closes
 // and deletes the alert. All texts are shown as plain text.
 //
+// No press answers an alert no one saw: a press that began before the alert
+// came on screen (it waited while the app was held up, or its own handling
+// brought the alert) goes where the finger was aimed, through the alert and
+// its shade, and the alert stays; the first press that began after it
+// reaches it as usual. Judged by the presses' stamps.
+//
 // As on the tablet, an open alert is answered before anything else: a shade
 // lies over the view it was shown on, under the alert, and until a button is
 // tapped every touch and key aimed at that window outside the alert is
@@ -70,6 +76,14 @@ public:
     // The alerts on screen now, oldest first (main thread only).
     static QList<AlertView*> visibleAlerts();
 
+    // A press that began before it came on screen is under way: the press
+    // passes through it and its shade (see above).
+    bool isPassingPress() const { return m_passingPress; }
+    // A press on its window stamped `stampMs` (the finger's time) begins,
+    // or the press ends (the input guard tells).
+    void pressBegan(qint64 stampMs);
+    void pressEnded();
+
 signals:
     void clicked(int index);
 
@@ -87,12 +101,16 @@ private:
     // Puts the shade of the view the alert lies over under its newest open
     // alert, or removes it when none is left.
     void restack();
+    void setPassingPress(bool passing);
 
     QString m_title;
     QString m_message;
     QStringList m_buttonTitles;
     bool m_hasCancel = false;
     bool m_answered = false;
+    bool m_takesPresses = true; // a press that began after it came has reached it
+    bool m_passingPress = false;
+    qint64 m_shownAtFingerMs = 0; // the finger's time when it came on screen
     QList<QPushButton*> m_buttons;
 
     AlertViewDelegate* m_delegate = nullptr;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 #include <cmath>
@@ -60,18 +61,40 @@ bool GestureRecognizer::landsOnControl(QWidget* target) const
 TapGestureRecognizer::TapGestureRecognizer(QWidget* view)
     : GestureRecognizer(view)
 {
-    m_singleTimer.setSingleShot(true);
-    connect(&m_singleTimer, &QTimer::timeout, this, [this] { emit tapped(m_pendingLocation); });
+    // A second tap that waited while the app was held up still makes a
+    // double tap (see InputTimer).
+    connect(&m_singleTimer, &InputTimer::timeout, this, &TapGestureRecognizer::flushPendingTap);
 }
 
 PointerHandler::Press TapGestureRecognizer::pointerPressed(const PointerEvent& event)
 {
     if (!isEnabled() || !view() || !view()->isVisible() || landsOnControl(event.target))
         return Press::Ignore;
+    // A tap held back whose double-tap interval has passed by this press's
+    // stamp is a single tap (both may have waited while the app was held
+    // up): it is told now, before this press can count against it.
+    if (m_pending) {
+        const qint64 since = elapsedBetween(m_lastTapMs, event.msecs);
+        QPointer<TapGestureRecognizer> self(this);
+        if (since < 0 || since > m_doubleIntervalMs)
+            flushPendingTap();
+        if (!self)
+            return Press::Ignore;
+    }
     m_failed = false;
     m_pressGlobal = event.globalPos;
     m_pressMs = event.msecs;
     return Press::Follow;
+}
+
+void TapGestureRecognizer::flushPendingTap()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    m_singleTimer.stop();
+    m_haveLastTap = false;
+    emit tapped(m_pendingLocation);
 }
 
 bool TapGestureRecognizer::pointerMoved(const PointerEvent& event)
@@ -97,14 +120,22 @@ void TapGestureRecognizer::pointerReleased(const PointerEvent& event)
     if (m_haveLastTap && sinceLastTap >= 0 && sinceLastTap <= m_doubleIntervalMs
         && distance(event.globalPos, m_lastTapGlobal) <= kDoubleTapDistance) {
         m_singleTimer.stop();
+        m_pending = false;
         m_haveLastTap = false;
         emit doubleTapped(location);
         return;
     }
+    // Each single tap acts once: one still held back is told before this
+    // one is held back in its place.
+    QPointer<TapGestureRecognizer> self(this);
+    flushPendingTap();
+    if (!self)
+        return;
     m_haveLastTap = true;
     m_lastTapMs = event.msecs;
     m_lastTapGlobal = event.globalPos;
     m_pendingLocation = location;
+    m_pending = true;
     m_singleTimer.start(m_singleDelayMs);
 }
 
@@ -118,8 +149,7 @@ void TapGestureRecognizer::pointerCancelled()
 LongPressGestureRecognizer::LongPressGestureRecognizer(QWidget* view)
     : GestureRecognizer(view)
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &LongPressGestureRecognizer::fire);
+    connect(&m_timer, &InputTimer::timeout, this, &LongPressGestureRecognizer::fire);
 }
 
 PointerHandler::Press LongPressGestureRecognizer::pointerPressed(const PointerEvent& event)
@@ -127,15 +157,20 @@ PointerHandler::Press LongPressGestureRecognizer::pointerPressed(const PointerEv
     if (!isEnabled() || !view() || !view()->isVisible() || landsOnControl(event.target))
         return Press::Ignore;
     m_recognized = false;
+    m_following = true;
     m_pressGlobal = event.globalPos;
     m_lastGlobal = event.globalPos;
+    m_pressMs = event.msecs;
     m_timer.start(m_durationMs);
     return Press::Follow;
 }
 
 void LongPressGestureRecognizer::fire()
 {
-    if (!claimPointer())
+    // The timer runs on the app's time; a release that waited while the
+    // app was held up has been handled by now and decided by its stamp
+    // (pointerReleased), so a press still followed here is a hold.
+    if (!m_following || m_recognized || !claimPointer())
         return;
     m_recognized = true;
     emit began(view() ? view()->mapFromGlobal(m_lastGlobal) : QPointF());
@@ -148,16 +183,31 @@ bool LongPressGestureRecognizer::pointerMoved(const PointerEvent& event)
         emit changed(locationOf(event));
         return true;
     }
-    if (distance(event.globalPos, m_pressGlobal) > m_allowance)
+    if (distance(event.globalPos, m_pressGlobal) > m_allowance) {
         m_timer.stop();
+        m_following = false;
+    }
     return false;
 }
 
 void LongPressGestureRecognizer::pointerReleased(const PointerEvent& event)
 {
+    const bool wasFollowing = m_following;
     m_timer.stop();
-    if (!m_recognized)
+    m_following = false;
+    if (!m_recognized) {
+        // A release that waited while the app was held up, stamped past
+        // the duration after a press held still: that was a long press.
+        const qint64 held = elapsedBetween(m_pressMs, event.msecs);
+        if (!wasFollowing || held < m_durationMs || distance(event.globalPos, m_pressGlobal) > m_allowance)
+            return;
+        QPointer<LongPressGestureRecognizer> self(this);
+        emit began(locationOf(event));
+        if (!self)
+            return;
+        emit ended(locationOf(event));
         return;
+    }
     m_recognized = false;
     emit ended(locationOf(event));
 }
@@ -165,6 +215,7 @@ void LongPressGestureRecognizer::pointerReleased(const PointerEvent& event)
 void LongPressGestureRecognizer::pointerCancelled()
 {
     m_timer.stop();
+    m_following = false;
     if (!m_recognized)
         return;
     m_recognized = false;

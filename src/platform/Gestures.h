@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/InputTimer.h"
 #include "platform/PointerRouter.h"
 
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace platform {
@@ -38,7 +38,9 @@ private:
 // the tablet toolkit's tap) is a hold, not a tap, and reports nothing. With
 // double taps on, a single tap is held back for the single-tap delay and
 // dropped when a second tap follows within the double-tap interval; that
-// second tap is reported as a double tap.
+// second tap is reported as a double tap. Intervals are the stamps': taps
+// that waited together while the app was held up count as the finger made
+// them, and each single tap is told once.
 // A press held longer than this is a hold, never a tap, as on the platform.
 inline constexpr int kTapMaximumPressMs = 750;
 
@@ -54,7 +56,11 @@ public:
     void setMaximumPressDuration(qreal seconds) { m_maxPressMs = qRound(seconds * 1000); }
     qreal maximumPressDuration() const { return m_maxPressMs / 1000.0; }
     // Drops a single tap that is still held back.
-    void cancelPendingTap() { m_singleTimer.stop(); }
+    void cancelPendingTap()
+    {
+        m_singleTimer.stop();
+        m_pending = false;
+    }
 
 signals:
     void tapped(const QPointF& location);
@@ -67,6 +73,9 @@ protected:
     void pointerCancelled() override;
 
 private:
+    // Tells the single tap held back now, if any.
+    void flushPendingTap();
+
     bool m_doubleTaps = false;
     int m_singleDelayMs = 300;
     int m_doubleIntervalMs = 350;
@@ -78,12 +87,16 @@ private:
     qint64 m_lastTapMs = 0;
     QPointF m_lastTapGlobal;
     QPointF m_pendingLocation;
-    QTimer m_singleTimer;
+    bool m_pending = false; // a single tap is held back
+    InputTimer m_singleTimer;
 };
 
 // A press held still (within the allowable movement) for the minimum
 // duration. It then takes the press over: the controls under it and the
-// scroll views around it let go.
+// scroll views around it let go. Judged by the stamps: a release that
+// waited while the app was held up ends a short press as a short one
+// however late it is handled, and one stamped past the duration makes a
+// long press that begins and ends at once.
 class LongPressGestureRecognizer : public GestureRecognizer {
     Q_OBJECT
 public:
@@ -113,9 +126,11 @@ private:
     int m_durationMs = 500;
     qreal m_allowance = 10;
     bool m_recognized = false;
+    bool m_following = false; // a press held still is under way
     QPointF m_pressGlobal;
+    qint64 m_pressMs = 0;
     QPointF m_lastGlobal;
-    QTimer m_timer;
+    InputTimer m_timer;
 };
 
 // A quick stroke in one of the allowed directions.

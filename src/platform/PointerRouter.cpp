@@ -161,8 +161,12 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         if (m_active) {
-            if (type == QEvent::MouseButtonDblClick)
+            if (type == QEvent::MouseButtonDblClick) {
+                // The platform counts the press under way as a double
+                // click's second: its release says so.
+                m_clickCount = 2;
                 return m_targetCut;
+            }
             // A press without a release before it: drop the old one.
             const QList<PointerHandler*> stale = m_following;
             endPress();

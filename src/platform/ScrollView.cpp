@@ -421,12 +421,26 @@ QPointF ScrollView::releaseVelocity() const
     const qint64 rest = elapsedBetween(m_samples.at(m_samples.size() - 2).msecs, last.msecs);
     if (rest < 0 || rest > kVelocityWindowMs)
         return {};
-    Sample first = last;
-    for (auto it = m_samples.crbegin(); it != m_samples.crend(); ++it) {
-        const qint64 age = elapsedBetween(it->msecs, last.msecs);
-        if (age < 0 || age > kVelocityWindowMs)
+    // The speed over the stroke's last stamped stretch: from where the
+    // finger was kVelocityWindowMs before it lifted (straight between the
+    // stamped samples either side of that time) to where it lifted. Moves
+    // that waited in the queue while the app was held up reach it merged
+    // into the last one; the stretch then runs from the sample before it
+    // (the press, at worst), so a quick stroke still reads as quick.
+    const qint64 from = last.msecs - kVelocityWindowMs;
+    Sample first = m_samples.first();
+    for (qsizetype i = m_samples.size() - 2; i >= 0; --i) {
+        const Sample& s = m_samples.at(i);
+        if (elapsedBetween(s.msecs, m_samples.at(i + 1).msecs) < 0)
+            return {}; // stamps running backwards: no flick
+        if (s.msecs <= from) {
+            const Sample& after = m_samples.at(i + 1);
+            const qreal span = qreal(after.msecs - s.msecs);
+            const qreal t = span > 0 ? qreal(from - s.msecs) / span : 1.0;
+            first = { from, s.pos + (after.pos - s.pos) * t };
             break;
-        first = *it;
+        }
+        first = s;
     }
     const qreal dt = qMax<qreal>(8, last.msecs - first.msecs);
     QPointF v = -(last.pos - first.pos) / dt; // content moves against the finger
@@ -475,6 +489,7 @@ PointerHandler::Press ScrollView::pointerPressed(const PointerEvent& event)
     m_pressContentPoint = contentPointAt(mapFromGlobal(event.globalPos));
     m_samples = { { event.msecs, event.globalPos } };
     m_pressMs = event.msecs;
+    m_pressClickCount = event.clickCount;
     bool consume = false;
     if (m_motion.kind != MotionKind::None) {
         // A touch stops the content where it is; the press is not a tap.
@@ -543,6 +558,7 @@ bool ScrollView::pointerMoved(const PointerEvent& event)
 void ScrollView::pointerReleased(const PointerEvent& event)
 {
     m_samples.append({ event.msecs, event.globalPos });
+    m_pressClickCount = qMax(m_pressClickCount, event.clickCount);
     const QPointF delta = event.globalPos - m_pressGlobal;
     m_tracking = false;
     if (m_swiping) {

@@ -169,6 +169,10 @@ protected:
     // The stamp of the release that made the tap being reported (the
     // finger's time, comparable with other pointer stamps only).
     qint64 tapReleaseMs() const { return m_tapReleaseMs; }
+    // The stamp of the press being followed (or of the last one), and
+    // whether the platform counted it as a double click's second press.
+    qint64 pressMs() const { return m_pressMs; }
+    bool isDoubleClickPress() const { return m_pressClickCount > 1; }
     // A press held longer than this is no tap (a list row takes a hold as a
     // tap, as the toolkit's lists do; a view standing for a tap gesture does
     // not). Negative: no limit.
@@ -289,6 +293,7 @@ private:
     bool m_lockX = false, m_lockY = false;
     QPointF m_pressGlobal;
     qint64 m_pressMs = 0;
+    int m_pressClickCount = 1;
     qint64 m_tapReleaseMs = 0;
     int m_tapMaxPressMs = -1;
     QPointF m_dragStartRaw; // offset at the drag's origin, before rubber-banding

@@ -61,7 +61,7 @@ public:
     const QList<VEXOChapterInfoDTO>& chapterDTOList() const { return m_chapterDTOList; }
     int currentChapterIndex() const { return m_currentChapterIndex; }
     int currentPageIndex() const { return m_currentPageIndex; }
-    bool isMenuHidden() const { return m_currentMenuViewShowState; }
+    bool isMenuHidden() const override { return m_currentMenuViewShowState; }
     VEXOMenuView* menuView() const { return m_menuView; }
     VEXOComicViewManager* comicViewManager() const { return m_comicViewManager; }
     platform::BrightnessVeil* luminanceView() const { return m_luminanceView; }

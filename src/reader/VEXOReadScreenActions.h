@@ -26,6 +26,7 @@ public:
     virtual void requestPageWithIndex(int index) = 0;
     virtual void loadingCurrentPage() = 0;
     virtual void showMenuView(bool hidden) = 0;
+    virtual bool isMenuHidden() const = 0;
     // 1 landscape, 0 portrait.
     virtual int getCurrentScreenState() const = 0;
 };

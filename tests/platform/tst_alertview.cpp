@@ -1,6 +1,7 @@
 #include "platform/AlertView.h"
 #include "platform/ViewTag.h"
 #include "support/Person.h"
+#include "support/QueuedInput.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
+#include <QWindow>
 
 using platform::AlertView;
 using platform::AlertViewDelegate;
@@ -227,6 +230,77 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("ok"));
         PERSON_TAP(behind);
         QCOMPARE(pressed.size(), 1);
+    }
+
+    // No press answers an alert no one saw. A press that began before the
+    // alert came on screen (the press whose handling brings it, as a
+    // start-up's deferred work does; or one that waited while the app was
+    // held up) goes where the finger was aimed, and the alert stays until a
+    // press made after it answers it.
+    void aPressFromBeforeTheAlertIsNotItsAnswer_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("its press brings the alert") << false;
+        QTest::newRow("waited while the app was held up") << true;
+    }
+    void aPressFromBeforeTheAlertIsNotItsAnswer()
+    {
+        QFETCH(bool, queued);
+        auto* behind = new QPushButton(QStringLiteral("书架"), m_window.get());
+        behind->setGeometry(m_window->rect());
+        behind->show();
+        QSignalSpy clicked(behind, &QPushButton::clicked);
+        RecordingDelegate delegate;
+        QPointer<AlertView> alert;
+        const auto showAlert = [&] {
+            alert = new AlertView("温馨提醒", "你喜欢这个应用吗？", &delegate, "", { "喜欢", "不喜欢" });
+            alert->show();
+        };
+        // Where the alert's second button comes.
+        showAlert();
+        const QPoint aimed = alert->button(1)->mapTo(m_window.get(), alert->button(1)->rect().center());
+        delete alert;
+        QTRY_COMPARE(person::whyNotReachable(behind, aimed), QString());
+
+        if (queued) {
+            // A tap handled promptly first: the app knows the finger's clock.
+            PERSON_TAP_AT(behind, QPoint(5, 5));
+            QCOMPARE(clicked.count(), 1);
+            clicked.clear();
+            // The finger taps at once; the app, held up, shows the alert
+            // (a timer fell due) before it gets to the tap.
+            QTest::qWait(2 * QTest::mouseDoubleClickInterval + 100);
+            QTimer::singleShot(1, m_window.get(), showAlert);
+            QueuedInput input(m_window.get());
+            QVERIFY(input.tap(behind, aimed, 0));
+            input.deliverAfterStall(200);
+        } else {
+            // The window's own filter brings the alert when a press reaches
+            // it, before the view under the finger gets the press.
+            struct OnPress : QObject {
+                std::function<void()> work;
+                bool eventFilter(QObject*, QEvent* event) override
+                {
+                    if (event->type() == QEvent::MouseButtonPress && work)
+                        std::exchange(work, nullptr)();
+                    return false;
+                }
+            } onPress;
+            onPress.work = showAlert;
+            m_window->windowHandle()->installEventFilter(&onPress);
+            PERSON_TAP_AT(behind, aimed);
+            m_window->windowHandle()->removeEventFilter(&onPress);
+        }
+        QVERIFY(alert);
+        QVERIFY(delegate.calls.isEmpty());
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(AlertView::visibleAlerts(), QList<AlertView*> { alert.data() });
+        // Now the alert covers the view, and a tap made after it answers it.
+        QVERIFY(!person::whyNotReachable(behind, aimed).isEmpty());
+        PERSON_TAP(alert->button(1));
+        QCOMPARE(delegate.calls.size(), 1);
+        QCOMPARE(delegate.calls.at(0).second, 1);
+        QCOMPARE(clicked.count(), 1);
     }
 
     // Alerts open at once are answered newest first: the older one lies

@@ -4,6 +4,7 @@
 #include "platform/TableView.h"
 #include "support/BusyMainThread.h"
 #include "support/Person.h"
+#include "support/QueuedInput.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -251,6 +252,125 @@ private slots:
         } else {
             QCOMPARE(scroll->taps, 1);
         }
+    }
+
+    // A quick stroke while the app is held up reaches it as its press, one
+    // move where the finger lifted (the moves in between were merged in the
+    // queue) and the release. Its speed at the release is still the
+    // finger's: a page turns, a list flicks on.
+    void aQuickStrokeAfterAStallKeepsItsSpeed_data()
+    {
+        QTest::addColumn<bool>("paging");
+        QTest::addColumn<int>("strokeMs"); // the finger moves 150 points in this time
+        QTest::newRow("a page turns, 80 ms") << true << 80;
+        QTest::newRow("a page turns, 200 ms") << true << 200;
+        QTest::newRow("a list flicks on, 80 ms") << false << 80;
+    }
+    void aQuickStrokeAfterAStallKeepsItsSpeed()
+    {
+        QFETCH(bool, paging);
+        QFETCH(int, strokeMs);
+        platform::setAnimationTimeScale(0);
+        const auto restore = qScopeGuard([] { platform::setAnimationTimeScale(1); });
+        QWidget window;
+        window.resize(400, 400);
+        auto* scroll = new platform::ScrollView(&window);
+        scroll->setGeometry(0, 0, 400, 400);
+        scroll->setPagingEnabled(paging);
+        scroll->setContentSize(paging ? QSizeF(4000, 400) : QSizeF(400, 4000));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // The finger rests on the page a moment, then strokes (less than
+        // half a page) and lifts while the app is held up.
+        const QPoint from = paging ? QPoint(350, 200) : QPoint(200, 350);
+        const QPoint to = paging ? QPoint(200, 200) : QPoint(200, 200);
+        QueuedInput input(&window);
+        QVERIFY(input.press(scroll, from, 0));
+        const int start = 150;
+        for (int i = 1; i <= 8; ++i)
+            input.move(scroll, from + (to - from) * i / 8, start + strokeMs * i / 8);
+        input.release(scroll, to, start + strokeMs + 1);
+        input.deliverAfterStall(300);
+        QTRY_VERIFY(!scroll->isAnimating());
+        if (paging)
+            QCOMPARE(scroll->contentOffset(), QPointF(400, 0));
+        else
+            QVERIFY2(scroll->contentOffset().y() > 200, qPrintable(QString::number(scroll->contentOffset().y())));
+    }
+
+    // The long-press timer runs on the app's time: after a stall it is due
+    // before the release that waited meanwhile is handled. The release's
+    // stamp decides: a short press stays a tap, one held past the duration
+    // is a long press.
+    void aLongPressIsDecidedByTheStamps_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("longPress");
+        QTest::newRow("a 60 ms tap") << 60 << false;
+        QTest::newRow("held 900 ms") << 900 << true;
+    }
+    void aLongPressIsDecidedByTheStamps()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(bool, longPress);
+        QWidget view;
+        view.resize(200, 200);
+        auto* press = new LongPressGestureRecognizer(&view);
+        press->setMinimumPressDuration(0.8);
+        QSignalSpy began(press, &LongPressGestureRecognizer::began);
+        QSignalSpy ended(press, &LongPressGestureRecognizer::ended);
+        auto* taps = new TapGestureRecognizer(&view);
+        QSignalSpy tapped(taps, &TapGestureRecognizer::tapped);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        // The press is handled, then the app is held up past the duration
+        // while the finger lifts.
+        QueuedInput pressOnly(&view);
+        QVERIFY(pressOnly.press(&view, QPoint(50, 50), 0));
+        pressOnly.deliverAfterStall(0);
+        QueuedInput lift(&view, QueuedInput::SameGesture);
+        lift.release(&view, QPoint(50, 50), holdMs);
+        lift.deliverAfterStall(1000);
+        QTest::qWait(50);
+        QCOMPARE(began.count(), longPress ? 1 : 0);
+        QCOMPARE(ended.count(), longPress ? 1 : 0);
+        QCOMPARE(tapped.count(), longPress ? 0 : 1);
+    }
+
+    // Taps that waited together count as the finger made them: two taps
+    // 600 ms apart are two single taps, each told once.
+    void tapsThatWaitedTogetherAreEachTold()
+    {
+        QWidget view;
+        view.resize(200, 200);
+        auto* taps = new TapGestureRecognizer(&view);
+        taps->setDoubleTapEnabled(true);
+        taps->setDoubleTapInterval(0.4);
+        taps->setSingleTapDelay(0.1);
+        QSignalSpy single(taps, &TapGestureRecognizer::tapped);
+        QSignalSpy twice(taps, &TapGestureRecognizer::doubleTapped);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QueuedInput input(&view);
+        QVERIFY(input.tap(&view, QPoint(50, 50), 0));
+        QVERIFY(input.tap(&view, QPoint(52, 50), 600));
+        input.deliverAfterStall(1000);
+        QTRY_COMPARE(single.count(), 2);
+        QTest::qWait(200);
+        QCOMPARE(single.count(), 2);
+        QCOMPARE(twice.count(), 0);
+
+        // Two taps 150 ms apart are one double tap, however late.
+        QueuedInput pair(&view);
+        QVERIFY(pair.tap(&view, QPoint(50, 50), 0));
+        QVERIFY(pair.tap(&view, QPoint(52, 50), 150));
+        pair.deliverAfterStall(1000);
+        QTRY_COMPARE(twice.count(), 1);
+        QTest::qWait(200);
+        QCOMPARE(single.count(), 2);
     }
 
     // Stamps of events from sources with different clocks may run

@@ -66,6 +66,7 @@ public:
     void requestPageWithIndex(int) override { }
     void loadingCurrentPage() override { }
     void showMenuView(bool) override { }
+    bool isMenuHidden() const override { return false; }
     int getCurrentScreenState() const override { return 1; }
 };
 
