@@ -28,76 +28,37 @@ VEXOComicManagerScrollView::VEXOComicManagerScrollView(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     // A tap on a page shows the bars; holding a page and lifting does not.
     setTapMaximumPressDuration(platform::kTapMaximumPressMs);
-    // A second press that waited while the app was held up still makes a
-    // double tap (see platform::InputTimer).
-    connect(&m_singleTap, &platform::InputTimer::timeout, this, &VEXOComicManagerScrollView::flushPendingToggle);
-}
-
-bool VEXOComicManagerScrollView::closeToLastTap(const QPointF& viewPoint) const
-{
-    return (viewPoint - m_lastTap).manhattanLength() < 40;
-}
-
-bool VEXOComicManagerScrollView::pressLanded(QWidget* target, const QPointF& contentPoint)
-{
-    Q_UNUSED(target);
-    m_secondPress = false;
-    if (!m_haveLastTap)
-        return false;
-    // Decided at the press, by the platform's own rule (press to press
-    // within its double-click interval), before the flip can come.
-    const qint64 since = platform::elapsedBetween(m_lastTapPressMs, pressMs());
-    const bool inTime = since >= 0 && since <= QApplication::doubleClickInterval();
-    m_haveLastTap = false;
-    if (inTime && closeToLastTap(contentPoint - contentOffset())) {
-        m_secondPress = true;
-        m_singleTap.stop();
-        m_flipPending = false;
-        return false;
-    }
-    // The last tap was a single one: it flips now if it still waits.
-    flushPendingToggle();
-    return false;
+    m_singleTap.setSingleShot(true);
+    m_singleTap.setInterval(100);
+    connect(&m_singleTap, &QTimer::timeout, this, &VEXOComicManagerScrollView::toggleBars);
 }
 
 void VEXOComicManagerScrollView::tapped(QWidget* target, const QPointF& contentPoint)
 {
     Q_UNUSED(target);
     const QPointF viewPoint = contentPoint - contentOffset();
-    const bool second = m_secondPress || (isDoubleClickPress() && closeToLastTap(viewPoint));
-    m_secondPress = false;
+    // Judged by when the finger lifted, not when the tap is handled.
+    const qint64 at = tapReleaseMs();
+    const qint64 sinceLast = m_haveLastTap ? platform::elapsedBetween(m_lastTapMs, at) : -1;
+    const bool second = sinceLast >= 0 && sinceLast <= QApplication::doubleClickInterval()
+        && (viewPoint - m_lastTap).manhattanLength() < 40;
+    m_haveLastTap = !second;
+    m_lastTapMs = at;
+    m_lastTap = viewPoint;
     if (second) {
         // A double tap zooms; the bars stay as they are.
-        m_singleTap.stop();
-        m_flipPending = false;
-        m_haveLastTap = false;
+        if (m_singleTap.isActive())
+            m_singleTap.stop();
         if (onDoubleTap)
             onDoubleTap(viewPoint);
         return;
     }
-    m_haveLastTap = true;
-    m_lastTapPressMs = pressMs();
-    m_lastTap = viewPoint;
     if (onBandTap && onBandTap(viewPoint))
         return;
-    // The page-comment menu shows at once; the bars follow (see the class).
-    int delayMs = 100;
-    if (!barsHidden || !barsHidden()) {
-        const qint64 held = platform::elapsedBetween(pressMs(), tapReleaseMs());
-        delayMs = qMax<int>(delayMs, QApplication::doubleClickInterval() - int(qMax<qint64>(0, held)));
-    }
-    m_flipPending = true;
-    m_singleTap.start(delayMs);
+    // The bars follow a moment later (a second tap may still make this a
+    // double tap); the page-comment menu shows at once.
+    m_singleTap.start();
     toolTucaoBars(false);
-}
-
-void VEXOComicManagerScrollView::flushPendingToggle()
-{
-    if (!m_flipPending)
-        return;
-    m_flipPending = false;
-    m_singleTap.stop();
-    toggleBars();
 }
 
 void VEXOComicManagerScrollView::toolTucaoBars(bool hidden)
@@ -136,7 +97,6 @@ VEXOComicViewManager::VEXOComicViewManager(VEXOReadScreenActions* supPointer, QW
         if (VEXOPictureImageView* view = pageView(m_pageIndex))
             view->toggleZoomAt(view->mapFrom(m_scrollView, point.toPoint()));
     };
-    m_scrollView->barsHidden = [this] { return m_readHomePageViewController->isMenuHidden(); };
     m_scrollView->onBandTap = [this](const QPointF& point) {
         // In landscape the side bands scroll a tall page by a screen.
         if (m_readHomePageViewController->getCurrentScreenState() != 1)

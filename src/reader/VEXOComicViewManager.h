@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/VEXOTucao.h"
-#include "platform/InputTimer.h"
 #include "platform/ScrollView.h"
 #include "reader/VEXOTuCaoMenuView.h"
 
@@ -21,40 +20,23 @@ class VEXOReadScreenActions;
 // gap lies between pages. A single tap shows the page-comment menu at once
 // ("KIsHiddenTuCao" NO) and posts "PictureViewToolBar" after 0.1 s; a double
 // tap zooms the page under it instead of flipping the bars.
-//
-// Taps are judged by their stamps, so taps that waited together while the
-// app was held up count as the finger made them. A second press within the
-// platform's double-click interval of the last tap's press (and close to
-// it) makes a double tap: it drops the flip still waiting. A flip that hides
-// the bars waits until no such press can come (the page is readable with
-// them and a reader does not wait for them to go); one that shows them
-// comes at 0.1 s, as the reader waits for the bars. Each single tap flips
-// once: a press past the interval tells a waiting flip at once.
 class VEXOComicManagerScrollView : public platform::ScrollView {
     Q_OBJECT
 public:
     explicit VEXOComicManagerScrollView(QWidget* parent = nullptr);
     std::function<void(const QPointF& viewPoint)> onDoubleTap;
     std::function<bool(const QPointF& viewPoint)> onBandTap;
-    // Whether the reading screen's bars are hidden now.
-    std::function<bool()> barsHidden;
 
 protected:
-    bool pressLanded(QWidget* target, const QPointF& contentPoint) override;
     void tapped(QWidget* target, const QPointF& contentPoint) override;
 
 private:
     void toggleBars();
     void toolTucaoBars(bool hidden);
-    // Flips the bars now when a single tap's flip waits.
-    void flushPendingToggle();
-    bool closeToLastTap(const QPointF& viewPoint) const;
-    platform::InputTimer m_singleTap;
+    QTimer m_singleTap;
     QPointF m_lastTap;
-    qint64 m_lastTapPressMs = 0;
+    qint64 m_lastTapMs = 0;
     bool m_haveLastTap = false;
-    bool m_secondPress = false; // the press under way makes a double tap
-    bool m_flipPending = false;  // a single tap's flip has not come yet
 };
 
 // The reading screen's pager: one slot per page of the chapter, page views for

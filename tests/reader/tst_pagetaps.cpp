@@ -103,75 +103,7 @@ private slots:
         QCOMPARE(editorsAsked, 0);
     }
 
-    // Two taps 600 ms apart that waited together are two single taps: the
-    // bars flip twice.
-    void tapsThatWaitedTogetherFlipTheBarsEach()
-    {
-        QVERIFY(openReader());
-        QVERIFY(m_fx.screen()->isMenuHidden());
-        int flips = 0;
-        platform::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("PictureViewToolBar"),
-            [&](const platform::Notification&) { ++flips; });
-        const auto stop = qScopeGuard([this] { platform::NotificationCenter::defaultCenter().removeObserver(this); });
-        QueuedInput input(page());
-        QVERIFY(input.tap(page(), middleOfPage(), 0, 60));
-        QVERIFY(input.tap(page(), middleOfPage() + QPoint(4, 0), 600, 60));
-        input.deliverAfterStall(1000);
-        QTRY_COMPARE(flips, 2);
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        QCOMPARE(flips, 2);
-        QVERIFY(m_fx.screen()->isMenuHidden());
-    }
-
-    // A double tap zooms and leaves the bars as they were. With the bars
-    // shown the second press may come as late as the platform's
-    // double-click interval allows (press to press); with them hidden it
-    // must come before the single tap's flip is due, 0.1 s after the lift,
-    // unless it waited in the queue meanwhile (the flip shows the bars
-    // promptly and is not taken back).
-    void aDoubleTapOnlyZooms_data()
-    {
-        QTest::addColumn<bool>("barsShown");
-        QTest::addColumn<int>("gapMs"); // from the first lift to the second press
-        QTest::newRow("bars hidden, second press 40 ms after the lift") << false << 40;
-        QTest::newRow("bars hidden, second press 250 ms after the lift, waiting") << false << 250;
-        for (int gap : { 40, 150, 250, 330 })
-            QTest::addRow("bars shown, second press %d ms after the lift", gap) << true << gap;
-    }
-    void aDoubleTapOnlyZooms()
-    {
-        QFETCH(bool, barsShown);
-        QFETCH(int, gapMs);
-        constexpr int holdMs = 50;
-        QVERIFY(holdMs + gapMs < QApplication::doubleClickInterval());
-        QVERIFY(openReader());
-        if (barsShown)
-            QVERIFY(m_fx.showMenu());
-        QCOMPARE(m_fx.screen()->isMenuHidden(), !barsShown);
-        apart();
-        int flips = 0;
-        platform::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("PictureViewToolBar"),
-            [&](const platform::Notification&) { ++flips; });
-        const auto stop = qScopeGuard([this] { platform::NotificationCenter::defaultCenter().removeObserver(this); });
-        const qreal zoom = page()->zoomScale();
-
-        // The first tap is handled as it comes; the second comes `gapMs`
-        // after the lift, while the app's timers run on (the app is held up
-        // for that time: a flip due meanwhile falls due before the press).
-        QueuedInput first(page());
-        QVERIFY(first.tap(page(), middleOfPage(), 0, holdMs));
-        first.deliverAfterStall(0);
-        QueuedInput second(page(), QueuedInput::SameGesture);
-        QVERIFY(second.tap(page(), middleOfPage() + QPoint(3, 2), gapMs, holdMs));
-        second.deliverAfterStall(gapMs);
-        QTRY_VERIFY(!qFuzzyCompare(page()->zoomScale(), zoom));
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        QCOMPARE(flips, 0);
-        QCOMPARE(m_fx.screen()->isMenuHidden(), !barsShown);
-    }
-
-    // A single tap still flips the bars promptly when it shows them, and
-    // once the double-tap interval has passed when it hides them.
+    // A single tap flips the bars promptly, both ways.
     void aSingleTapFlipsTheBars()
     {
         QVERIFY(openReader());
