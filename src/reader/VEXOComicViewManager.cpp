@@ -16,6 +16,8 @@ namespace {
 
 const QString kToolBarNotification = QStringLiteral("PictureViewToolBar");
 const QString kHiddenTucaoNotification = QStringLiteral("KIsHiddenTuCao");
+// A single tap's flip never comes sooner after the lift than this.
+constexpr int kLeastFlipDelayMs = 100;
 
 } // namespace
 
@@ -28,37 +30,74 @@ VEXOComicManagerScrollView::VEXOComicManagerScrollView(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     // A tap on a page shows the bars; holding a page and lifting does not.
     setTapMaximumPressDuration(platform::kTapMaximumPressMs);
-    m_singleTap.setSingleShot(true);
-    m_singleTap.setInterval(100);
-    connect(&m_singleTap, &QTimer::timeout, this, &VEXOComicManagerScrollView::toggleBars);
+    // A second press that waited while the app was held up still makes a
+    // double tap (see platform::InputTimer).
+    connect(&m_singleTap, &platform::InputTimer::timeout, this, &VEXOComicManagerScrollView::flushPendingToggle);
+}
+
+bool VEXOComicManagerScrollView::closeToLastTap(const QPointF& viewPoint) const
+{
+    return (viewPoint - m_lastTap).manhattanLength() < 40;
+}
+
+bool VEXOComicManagerScrollView::pressLanded(QWidget* target, const QPointF& contentPoint)
+{
+    Q_UNUSED(target);
+    m_secondPress = false;
+    if (!m_haveLastTap)
+        return false;
+    // Decided at the press, by the platform's own rule (press to press
+    // within its double-click interval), before the flip can come.
+    const qint64 since = platform::elapsedBetween(m_lastTapPressMs, pressMs());
+    const bool inTime = since >= 0 && since <= QApplication::doubleClickInterval();
+    m_haveLastTap = false;
+    if (inTime && closeToLastTap(contentPoint - contentOffset())) {
+        m_secondPress = true;
+        dropWaitingFlip();
+        return false;
+    }
+    // The last tap was a single one: it flips now if it still waits.
+    flushPendingToggle();
+    return false;
 }
 
 void VEXOComicManagerScrollView::tapped(QWidget* target, const QPointF& contentPoint)
 {
     Q_UNUSED(target);
     const QPointF viewPoint = contentPoint - contentOffset();
-    // Judged by when the finger lifted, not when the tap is handled.
-    const qint64 at = tapReleaseMs();
-    const qint64 sinceLast = m_haveLastTap ? platform::elapsedBetween(m_lastTapMs, at) : -1;
-    const bool second = sinceLast >= 0 && sinceLast <= QApplication::doubleClickInterval()
-        && (viewPoint - m_lastTap).manhattanLength() < 40;
-    m_haveLastTap = !second;
-    m_lastTapMs = at;
-    m_lastTap = viewPoint;
-    if (second) {
-        // A double tap zooms; the bars stay as they are.
-        if (m_singleTap.isActive())
-            m_singleTap.stop();
+    if (m_secondPress) {
+        m_secondPress = false;
         if (onDoubleTap)
             onDoubleTap(viewPoint);
         return;
     }
+    m_haveLastTap = true;
+    m_lastTapPressMs = pressMs();
+    m_lastTap = viewPoint;
     if (onBandTap && onBandTap(viewPoint))
         return;
-    // The bars follow a moment later (a second tap may still make this a
-    // double tap); the page-comment menu shows at once.
-    m_singleTap.start();
+    // The page-comment menu shows at once; the bars follow once this tap
+    // can no longer become a double tap (see the class).
+    const qint64 held = qMax<qint64>(0, platform::elapsedBetween(pressMs(), tapReleaseMs()));
+    const int delayMs = qMax<int>(kLeastFlipDelayMs, QApplication::doubleClickInterval() - int(held));
+    m_flipPending = true;
+    m_singleTap.start(delayMs);
     toolTucaoBars(false);
+}
+
+void VEXOComicManagerScrollView::dropWaitingFlip()
+{
+    m_flipPending = false;
+    m_singleTap.stop();
+}
+
+void VEXOComicManagerScrollView::flushPendingToggle()
+{
+    if (!m_flipPending)
+        return;
+    m_flipPending = false;
+    m_singleTap.stop();
+    toggleBars();
 }
 
 void VEXOComicManagerScrollView::toolTucaoBars(bool hidden)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/VEXOTucao.h"
+#include "platform/InputTimer.h"
 #include "platform/ScrollView.h"
 #include "reader/VEXOTuCaoMenuView.h"
 
@@ -18,25 +19,43 @@ class VEXOReadScreenActions;
 
 // The pager's paging scroll view, 20 points wider than the screen so that a
 // gap lies between pages. A single tap shows the page-comment menu at once
-// ("KIsHiddenTuCao" NO) and posts "PictureViewToolBar" after 0.1 s; a double
-// tap zooms the page under it instead of flipping the bars.
+// ("KIsHiddenTuCao" NO) and posts "PictureViewToolBar" a moment later; a
+// double tap zooms the page under it and leaves the bars as they were.
+//
+// Taps are judged by their stamps, so taps that waited together while the
+// app was held up count as the finger made them. A second press within the
+// platform's double-click interval of the last tap's press (and close to
+// it) makes a double tap. So a single tap's flip waits until no such press
+// can come (the interval after its press, and never less than 0.1 s after
+// its lift): a flip that came sooner would show or hide the bars for a
+// moment and then be taken back. Each single tap flips once: a press past
+// the interval tells a waiting flip at once.
 class VEXOComicManagerScrollView : public platform::ScrollView {
     Q_OBJECT
 public:
     explicit VEXOComicManagerScrollView(QWidget* parent = nullptr);
     std::function<void(const QPointF& viewPoint)> onDoubleTap;
     std::function<bool(const QPointF& viewPoint)> onBandTap;
+    // The reading screen has shown or hidden its bars itself (a turn hides
+    // them): a flip still waiting from a tap before would undo that.
+    void dropWaitingFlip();
 
 protected:
+    bool pressLanded(QWidget* target, const QPointF& contentPoint) override;
     void tapped(QWidget* target, const QPointF& contentPoint) override;
 
 private:
     void toggleBars();
     void toolTucaoBars(bool hidden);
-    QTimer m_singleTap;
+    // Flips the bars now when a single tap's flip waits.
+    void flushPendingToggle();
+    bool closeToLastTap(const QPointF& viewPoint) const;
+    platform::InputTimer m_singleTap;
     QPointF m_lastTap;
-    qint64 m_lastTapMs = 0;
+    qint64 m_lastTapPressMs = 0;
     bool m_haveLastTap = false;
+    bool m_secondPress = false; // the press under way makes a double tap
+    bool m_flipPending = false;  // a single tap's flip has not come yet
 };
 
 // The reading screen's pager: one slot per page of the chapter, page views for

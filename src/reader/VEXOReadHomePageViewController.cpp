@@ -585,6 +585,8 @@ void VEXOReadHomePageViewController::showMenuView(bool hidden)
     m_currentMenuViewShowState = hidden;
     m_menuView->setVisible(!hidden);
     m_comicViewManager->tucaoMenuView()->setBarsShown(!hidden);
+    // What the bars are now outlives a tap's flip still waiting to come.
+    m_comicViewManager->scrollView()->dropWaitingFlip();
 }
 
 void VEXOReadHomePageViewController::toolTucaoMenuNotication(bool hidden)

@@ -1,8 +1,8 @@
 // Touches on a reader page read as the finger made them, also when the app
 // was held up and handles them late and together: a quick stroke turns the
 // page, a quick tap on one's own comment is no long press, taps that waited
-// together flip the bars each, and a double tap zooms and leaves the bars
-// as they were.
+// together flip the bars each, a double tap zooms and leaves the bars as
+// they were, and a single tap's flip comes once it can be no double tap.
 #include "ReaderFixture.h"
 #include "platform/Animation.h"
 #include "platform/NotificationCenter.h"
@@ -16,6 +16,7 @@
 #include "support/QueuedInput.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +37,25 @@ class TestPageTaps : public QObject {
     QPoint middleOfPage() const { return QPoint(page()->width() / 2, page()->height() / 2); }
     // Waits long enough that the next tap is no double tap with the last.
     static void apart() { QTest::qWait(QApplication::doubleClickInterval() + 50); }
+
+    // The bar flips the pager posts while it lives, and when each came
+    // (milliseconds from its making).
+    class FlipWatch : public QObject {
+    public:
+        FlipWatch()
+        {
+            m_clock.start();
+            platform::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("PictureViewToolBar"),
+                [this](const platform::Notification&) { m_at.append(m_clock.elapsed()); });
+        }
+        ~FlipWatch() override { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+        int count() const { return int(m_at.size()); }
+        qint64 firstAt() const { return m_at.value(0, -1); }
+
+    private:
+        QElapsedTimer m_clock;
+        QList<qint64> m_at;
+    };
 
 private slots:
     void initTestCase()
@@ -103,18 +123,123 @@ private slots:
         QCOMPARE(editorsAsked, 0);
     }
 
-    // A single tap flips the bars promptly, both ways.
-    void aSingleTapFlipsTheBars()
+    // Two taps 600 ms apart that waited together are two single taps: the
+    // bars flip twice.
+    void tapsThatWaitedTogetherFlipTheBarsEach()
     {
         QVERIFY(openReader());
         QVERIFY(m_fx.screen()->isMenuHidden());
+        FlipWatch flips;
+        QueuedInput input(page());
+        QVERIFY(input.tap(page(), middleOfPage(), 0, 60));
+        QVERIFY(input.tap(page(), middleOfPage() + QPoint(4, 0), 600, 60));
+        input.deliverAfterStall(1000);
+        QTRY_COMPARE(flips.count(), 2);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QCOMPARE(flips.count(), 2);
+        QVERIFY(m_fx.screen()->isMenuHidden());
+    }
+
+    // A double tap zooms and leaves the bars as they were, whenever its
+    // second press comes within the platform's double-click interval of
+    // the first (press to press): the bars neither flip nor flicker. The
+    // second tap is made while the app is busy (it waits in the queue),
+    // so the single tap's flip falls due before it is handled when it is
+    // due that soon.
+    void aDoubleTapOnlyZooms_data()
+    {
+        QTest::addColumn<bool>("barsShown");
+        QTest::addColumn<int>("pressToPressMs"); // 0: the person helper's double tap
+        const int interval = QApplication::doubleClickInterval();
+        for (const bool shown : { false, true }) {
+            const char* bars = shown ? "bars shown" : "bars hidden";
+            QTest::addRow("%s, a person's double tap", bars) << shown << 0;
+            for (const int ms : { 150, 250, interval - 10 })
+                QTest::addRow("%s, second press %d ms after the first", bars, ms) << shown << ms;
+        }
+    }
+    void aDoubleTapOnlyZooms()
+    {
+        QFETCH(bool, barsShown);
+        QFETCH(int, pressToPressMs);
+        constexpr int holdMs = 50;
+        QVERIFY(pressToPressMs < QApplication::doubleClickInterval());
+        QVERIFY(openReader());
+        if (barsShown)
+            QVERIFY(m_fx.showMenu());
+        QCOMPARE(m_fx.screen()->isMenuHidden(), !barsShown);
         apart();
-        PERSON_TAP(page());
-        QTest::qWait(150);
-        QVERIFY(!m_fx.screen()->isMenuHidden());
+        FlipWatch flips;
+        const qreal zoom = page()->zoomScale();
+
+        if (pressToPressMs == 0) {
+            QVERIFY(person::doubleTapAt(page(), middleOfPage(), middleOfPage() + QPoint(3, 2)));
+        } else {
+            QueuedInput first(page());
+            QVERIFY(first.tap(page(), middleOfPage(), 0, holdMs));
+            first.deliverAfterStall(0);
+            const int gapMs = pressToPressMs - holdMs;
+            QueuedInput second(page(), QueuedInput::SameGesture);
+            QVERIFY(second.tap(page(), middleOfPage() + QPoint(3, 2), gapMs, holdMs));
+            second.deliverAfterStall(gapMs);
+        }
+        QTRY_VERIFY(!qFuzzyCompare(page()->zoomScale(), zoom));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QCOMPARE(flips.count(), 0);
+        QCOMPARE(m_fx.screen()->isMenuHidden(), !barsShown);
+    }
+
+    // A single tap flips the bars once, both ways, when no second press
+    // can make it a double tap any more: the double-click interval after
+    // its press.
+    void aSingleTapFlipsTheBarsOnceTheDoubleTapWindowCloses_data()
+    {
+        QTest::addColumn<bool>("barsShown");
+        QTest::newRow("bars hidden") << false;
+        QTest::newRow("bars shown") << true;
+    }
+    void aSingleTapFlipsTheBarsOnceTheDoubleTapWindowCloses()
+    {
+        QFETCH(bool, barsShown);
+        QVERIFY(openReader());
+        if (barsShown)
+            QVERIFY(m_fx.showMenu());
         apart();
+        FlipWatch flips;
         PERSON_TAP(page());
-        QTRY_VERIFY(m_fx.screen()->isMenuHidden());
+        QTRY_COMPARE(flips.count(), 1);
+        QCOMPARE(m_fx.screen()->isMenuHidden(), barsShown);
+        // The person helper holds a tap 50 ms (by its stamps); the clock
+        // started before the press. A little slack for coarse timers.
+        const qint64 windowLeftAfterLift = QApplication::doubleClickInterval() - 50;
+        QVERIFY2(flips.firstAt() >= windowLeftAfterLift - 25,
+            qPrintable(QStringLiteral("the bars flipped %1 ms after the tap").arg(flips.firstAt())));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QCOMPARE(flips.count(), 1);
+    }
+
+    // A key turn right after a tap hides the bars, as every turn does; the
+    // tap's flip, still waiting for the double-tap window, does not come
+    // after it and bring them back over the page.
+    void aTurnRightAfterATapLeavesTheBarsHidden_data()
+    {
+        QTest::addColumn<bool>("barsShown");
+        QTest::newRow("bars hidden") << false;
+        QTest::newRow("bars shown") << true;
+    }
+    void aTurnRightAfterATapLeavesTheBarsHidden()
+    {
+        QFETCH(bool, barsShown);
+        QVERIFY(openReader());
+        if (barsShown)
+            QVERIFY(m_fx.showMenu());
+        apart();
+        const int last = int(m_fx.site().chapter(m_chapterId)->pages.size()) - 1;
+        PERSON_TAP(page());
+        person::key(m_fx.screen(), Qt::Key_End);
+        QTRY_COMPARE(m_fx.screen()->currentPageIndex(), last);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QVERIFY(m_fx.screen()->isMenuHidden());
     }
 };
 
