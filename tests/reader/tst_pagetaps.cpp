@@ -37,6 +37,21 @@ class TestPageTaps : public QObject {
     QPoint middleOfPage() const { return QPoint(page()->width() / 2, page()->height() / 2); }
     // Waits long enough that the next tap is no double tap with the last.
     static void apart() { QTest::qWait(QApplication::doubleClickInterval() + 50); }
+    // The reader with its bars shown or hidden, the last tap long past.
+    bool openReaderWithBars(bool shown)
+    {
+        if (!openReader() || (shown && !m_fx.showMenu()))
+            return false;
+        apart();
+        return m_fx.screen()->isMenuHidden() == !shown;
+    }
+    // A row for each state of the bars before the tap.
+    static void barsShownRows()
+    {
+        QTest::addColumn<bool>("barsShown");
+        QTest::newRow("bars hidden") << false;
+        QTest::newRow("bars shown") << true;
+    }
 
     // The bar flips the pager posts while it lives, and when each came
     // (milliseconds from its making).
@@ -164,11 +179,7 @@ private slots:
         QFETCH(int, pressToPressMs);
         constexpr int holdMs = 50;
         QVERIFY(pressToPressMs < QApplication::doubleClickInterval());
-        QVERIFY(openReader());
-        if (barsShown)
-            QVERIFY(m_fx.showMenu());
-        QCOMPARE(m_fx.screen()->isMenuHidden(), !barsShown);
-        apart();
+        QVERIFY(openReaderWithBars(barsShown));
         FlipWatch flips;
         const qreal zoom = page()->zoomScale();
 
@@ -192,19 +203,11 @@ private slots:
     // A single tap flips the bars once, both ways, when no second press
     // can make it a double tap any more: the double-click interval after
     // its press.
-    void aSingleTapFlipsTheBarsOnceTheDoubleTapWindowCloses_data()
-    {
-        QTest::addColumn<bool>("barsShown");
-        QTest::newRow("bars hidden") << false;
-        QTest::newRow("bars shown") << true;
-    }
+    void aSingleTapFlipsTheBarsOnceTheDoubleTapWindowCloses_data() { barsShownRows(); }
     void aSingleTapFlipsTheBarsOnceTheDoubleTapWindowCloses()
     {
         QFETCH(bool, barsShown);
-        QVERIFY(openReader());
-        if (barsShown)
-            QVERIFY(m_fx.showMenu());
-        apart();
+        QVERIFY(openReaderWithBars(barsShown));
         FlipWatch flips;
         PERSON_TAP(page());
         QTRY_COMPARE(flips.count(), 1);
@@ -221,19 +224,11 @@ private slots:
     // A key turn right after a tap hides the bars, as every turn does; the
     // tap's flip, still waiting for the double-tap window, does not come
     // after it and bring them back over the page.
-    void aTurnRightAfterATapLeavesTheBarsHidden_data()
-    {
-        QTest::addColumn<bool>("barsShown");
-        QTest::newRow("bars hidden") << false;
-        QTest::newRow("bars shown") << true;
-    }
+    void aTurnRightAfterATapLeavesTheBarsHidden_data() { barsShownRows(); }
     void aTurnRightAfterATapLeavesTheBarsHidden()
     {
         QFETCH(bool, barsShown);
-        QVERIFY(openReader());
-        if (barsShown)
-            QVERIFY(m_fx.showMenu());
-        apart();
+        QVERIFY(openReaderWithBars(barsShown));
         const int last = int(m_fx.site().chapter(m_chapterId)->pages.size()) - 1;
         PERSON_TAP(page());
         person::key(m_fx.screen(), Qt::Key_End);
