@@ -36,9 +36,10 @@ const QString kDetailFail = QStringLiteral("DownloadDetailFailNotification");
 const QString kComicPageUpdate = QStringLiteral("ComicHomePageViewUpdateNotification");
 const QString kComicPageFail = QStringLiteral("ComicHomePageViewFailNotification");
 
-// Never more than two transfers at once; four workers, so that while two
-// transfer, the next two requests already wait on the network thread and
-// the pages that arrived are checked and stored.
+// Never more than two transfers at once; the next items' requests wait on
+// the network thread ahead of the workers, and four workers check and
+// store the replies that came, so a chapter's end (its syncs) does not hold
+// the others.
 constexpr int kMaxTransfers = 2;
 constexpr int kWorkers = 4;
 

@@ -60,6 +60,12 @@ platform::HttpResult VEXODownloadWorkerContext::transfer(const platform::HttpReq
     return m_network->transfer(m_sequence, m_rank, request, m_stillWanted, isCancelled);
 }
 
+void VEXODownloadWorkerContext::giveBack(QByteArray body)
+{
+    if (m_network)
+        m_network->giveBack(std::move(body));
+}
+
 VEXODatabaseManager& VEXODownloadWorkerContext::database(const QString& databasePath)
 {
     if (!m_database || databasePath != m_path) {
@@ -146,11 +152,16 @@ void VEXODownloadOperationQueue::addOperation(std::unique_ptr<VEXODownloadOperat
 {
     if (!operation)
         return;
+    std::optional<VEXODownloadNetwork::Prepared> prepared = operation->preparedTransfer();
     {
         std::lock_guard lock(m_state->mutex);
         if (m_state->stopping)
             return;
-        m_state->waiting.emplace_back(m_state->nextSequence++, std::move(operation));
+        const quint64 sequence = m_state->nextSequence++;
+        // In line for the network from now on, in the adding order, its
+        // first request (if known) already on its way to the wire.
+        m_state->network.enter(sequence, std::move(prepared));
+        m_state->waiting.emplace_back(sequence, std::move(operation));
     }
     // The threads cost nothing until there is something to download.
     startWorkers();
@@ -162,6 +173,8 @@ void VEXODownloadOperationQueue::cancelAllOperations()
     std::deque<std::pair<quint64, std::unique_ptr<VEXODownloadOperation>>> dropped;
     std::lock_guard lock(m_state->mutex);
     dropped.swap(m_state->waiting);
+    for (const auto& [sequence, op] : dropped)
+        m_state->network.leave(sequence);
     for (const auto& op : m_state->running)
         op->cancel();
 }
@@ -197,9 +210,6 @@ void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state)
             sequence = state->waiting.front().first;
             op = std::shared_ptr<VEXODownloadOperation>(std::move(state->waiting.front().second));
             state->waiting.pop_front();
-            // In line for the network from now on, so that a later
-            // operation taken by another worker cannot transfer first.
-            state->network.enter(sequence);
             state->running.push_back(op);
         }
         context.setSequence(sequence);

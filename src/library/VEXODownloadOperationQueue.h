@@ -11,11 +11,11 @@ class QThread;
 // The download engine's operation queue: a fixed number of worker threads,
 // started with the first operation, that start operations in the order they
 // were added, and one network thread (VEXODownloadNetwork) that runs every
-// transfer of the workers, asynchronously, at most a fixed number at once
-// (two for the engine), in the same order. A worker hands its request over
-// and waits; while two transfers run, the next workers' requests wait on
-// the network thread, which sends the next one as soon as a reply is in,
-// while the worker that asked checks and stores what came. Each worker
+// transfer of the operations, asynchronously, at most a fixed number at
+// once (two for the engine), in the same order. An operation whose first
+// request is known hands it to the network thread as it is added, so the
+// next requests wait there ahead of the workers and one goes out as soon as
+// a reply is in; the workers take the replies, check and store them. Each worker
 // keeps its own database manager for its whole life, made and destroyed on
 // its own thread.
 //
