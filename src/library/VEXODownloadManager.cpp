@@ -42,6 +42,10 @@ const QString kComicPageFail = QStringLiteral("ComicHomePageViewFailNotification
 // the others.
 constexpr int kMaxTransfers = 2;
 constexpr int kWorkers = 4;
+// The workers' checks (a page's inflate takes a millisecond or two) yield
+// to the network thread, the network stack's thread and the screen: on busy
+// cores the next request went out only once a worker's check was done.
+constexpr int kWorkerNice = 5;
 
 } // namespace
 
@@ -60,7 +64,7 @@ VEXODownloadManager* VEXODownloadManager::shareDownloadManagerObj()
 
 VEXODownloadManager::VEXODownloadManager(QObject* parent)
     : QObject(parent)
-    , m_taskQueue(std::make_unique<VEXODownloadOperationQueue>(kMaxTransfers, kWorkers))
+    , m_taskQueue(std::make_unique<VEXODownloadOperationQueue>(kMaxTransfers, kWorkers, kWorkerNice))
     , m_link(std::make_shared<VEXODownloadTaskLink>(this))
     , m_writer(std::make_unique<VEXODownloadOperationQueue>(1, 1))
 {

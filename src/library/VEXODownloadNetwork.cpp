@@ -31,6 +31,10 @@ struct VEXODownloadNetwork::Request {
     // Set under m_mutex; the worker reads them once `done` is.
     bool done = false;
     platform::HttpResult result;
+    // Only the one worker that waits for this request is woken: waking
+    // every waiting worker at each reply cost a context switch each, on
+    // the cores the network thread needs at that very moment.
+    std::condition_variable doneChanged;
     // Network thread only.
     platform::HttpTransfer* transfer = nullptr;
 };
@@ -108,6 +112,13 @@ void VEXODownloadNetwork::enter(quint64 sequence, std::optional<Prepared> prepar
     askPumpLocked();
 }
 
+void VEXODownloadNetwork::completeLocked(Request& r, platform::HttpResult result)
+{
+    r.result = std::move(result);
+    r.done = true;
+    r.doneChanged.notify_one();
+}
+
 void VEXODownloadNetwork::unclaimLocked(Request& r)
 {
     if (!r.counted)
@@ -178,7 +189,7 @@ platform::HttpResult VEXODownloadNetwork::transfer(quint64 sequence, int rank, c
         m_prepared.erase(prepared);
         r->claimed = true;
         unclaimLocked(*r);
-        m_done.wait(lock, [&r] { return r->done; });
+        r->doneChanged.wait(lock, [&r] { return r->done; });
         return std::move(r->result);
     }
     if (m_stopping)
@@ -193,7 +204,7 @@ platform::HttpResult VEXODownloadNetwork::transfer(quint64 sequence, int rank, c
     m_waiting[sequence] = r;
     startThreadLocked();
     askPumpLocked();
-    m_done.wait(lock, [&r] { return r->done; });
+    r->doneChanged.wait(lock, [&r] { return r->done; });
     return std::move(r->result);
 }
 
@@ -216,9 +227,7 @@ void VEXODownloadNetwork::pump()
         // Asked as its turn comes, as a worker holding a slot did: a stop
         // while it waited keeps it from going out.
         if (r->stillWanted && !r->stillWanted()) {
-            r->result = cancelled();
-            r->done = true;
-            m_done.notify_all();
+            completeLocked(*r, cancelled());
             continue;
         }
         if (r->make) {
@@ -234,15 +243,12 @@ void VEXODownloadNetwork::pump()
                     m_prepared.erase(prepared);
                 if (!r->abandoned && !r->claimed)
                     m_inLine.insert(r->sequence);
-                r->result = unformable();
-                r->done = true;
-                m_done.notify_all();
+                completeLocked(*r, unformable());
                 continue;
             }
             r->request = std::move(*made);
             if (r->abandoned || m_stopping) {
-                r->result = cancelled();
-                r->done = true;
+                completeLocked(*r, cancelled());
                 continue;
             }
         }
@@ -301,7 +307,7 @@ void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::
     }
     // The next request goes out before the worker even wakes.
     pump();
-    m_done.notify_all();
+    r->doneChanged.notify_one();
 }
 
 bool VEXODownloadNetwork::stop(int timeoutMs)
@@ -313,15 +319,12 @@ bool VEXODownloadNetwork::stop(int timeoutMs)
         if (m_stopping && !m_thread)
             return true;
         m_stopping = true;
-        for (auto& [sequence, r] : m_waiting) {
-            r->result = cancelled();
-            r->done = true;
-        }
+        for (auto& [sequence, r] : m_waiting)
+            completeLocked(*r, cancelled());
         m_waiting.clear();
         thread = m_thread;
         context = m_context;
     }
-    m_done.notify_all();
     if (!thread)
         return true;
     // The running transfers end on their thread (their done hands the
@@ -345,25 +348,20 @@ bool VEXODownloadNetwork::stop(int timeoutMs)
         std::lock_guard lock(m_mutex);
         // A transfer that never ended is given up: its worker hears it.
         for (auto& [sequence, r] : m_running) {
-            if (!r->done) {
-                r->result = cancelled();
-                r->done = true;
-            }
+            if (!r->done)
+                completeLocked(*r, cancelled());
         }
         m_running.clear();
         m_held.clear();
         // A worker that takes its prepared reply now hears it cancelled.
         for (auto& [sequence, r] : m_prepared) {
-            if (!r->done) {
-                r->result = cancelled();
-                r->done = true;
-            }
+            if (!r->done)
+                completeLocked(*r, cancelled());
         }
         m_pool.clear();
         m_thread = nullptr;
         m_context = nullptr;
     }
-    m_done.notify_all();
     if (ended) {
         delete thread;
     } else {

@@ -45,7 +45,7 @@ class HttpTransfer;
 // The queue calls enter (as it adds) and leave; workers call transfer. The
 // thread starts with the first request and ends at stop(). The hand-offs
 // are a mutex-protected table of requests, queued calls to the thread, and
-// a condition the workers wait on.
+// a condition per request its worker waits on.
 class VEXODownloadNetwork {
 public:
     explicit VEXODownloadNetwork(int maxTransfers);
@@ -105,12 +105,13 @@ private:
     void askPumpLocked();
     void startThreadLocked();
     bool mayTransferLocked(quint64 sequence, int rank) const;
+    // Ends `r` with `result` and wakes its worker.
+    void completeLocked(Request& r, platform::HttpResult result);
     // An unclaimed prepared reply of `r` no longer counts against kAhead.
     void unclaimLocked(Request& r);
 
     const int m_max;
     mutable std::mutex m_mutex;
-    std::condition_variable m_done;
     std::set<quint64> m_inLine;
     std::map<quint64, int> m_held; // sequence -> rank of the running transfers
     std::map<quint64, std::shared_ptr<Request>> m_waiting;

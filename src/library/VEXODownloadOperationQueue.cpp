@@ -17,6 +17,11 @@
 #include <set>
 #include <utility>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 VEXODownloadWorkerContext::TransferSlot::TransferSlot(VEXODownloadWorkerContext* context, bool held)
     : m_context(context)
     , m_held(held)
@@ -100,20 +105,23 @@ struct VEXODownloadOperationQueue::State {
 // already ended, so it reports ~Worker as racing workerLoop.
 class VEXODownloadOperationQueue::Worker : public QThread {
 public:
-    explicit Worker(std::shared_ptr<State> state)
+    Worker(std::shared_ptr<State> state, int nice)
         : m_state(std::move(state))
+        , m_nice(nice)
     {
     }
-    void run() override { workerLoop(m_state); }
+    void run() override { workerLoop(m_state, m_nice); }
 
 private:
     std::shared_ptr<State> m_state;
+    int m_nice;
 };
 
-VEXODownloadOperationQueue::VEXODownloadOperationQueue(int maxConcurrentTransfers, int workerCount)
+VEXODownloadOperationQueue::VEXODownloadOperationQueue(int maxConcurrentTransfers, int workerCount, int workerNice)
     : m_state(std::make_shared<State>(maxConcurrentTransfers))
     , m_workerCount(std::max(1, workerCount))
     , m_maxTransfers(std::max(1, maxConcurrentTransfers))
+    , m_workerNice(std::max(0, workerNice))
 {
 }
 
@@ -130,7 +138,7 @@ void VEXODownloadOperationQueue::startWorkers()
             return;
     }
     for (int i = 0; i < m_workerCount; ++i) {
-        auto worker = std::make_unique<Worker>(m_state);
+        auto worker = std::make_unique<Worker>(m_state, m_workerNice);
         worker->setObjectName(QStringLiteral("download-worker-%1").arg(i + 1));
         worker->start();
         m_workers.push_back(std::move(worker));
@@ -191,8 +199,15 @@ int VEXODownloadOperationQueue::runningCount() const
     return int(m_state->running.size());
 }
 
-void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state)
+void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state, int nice)
 {
+#if defined(Q_OS_LINUX)
+    // This thread only: on Linux a thread's nice value is its own.
+    if (nice > 0)
+        ::setpriority(PRIO_PROCESS, ::gettid(), nice);
+#else
+    Q_UNUSED(nice);
+#endif
     VEXODownloadWorkerContext context(&state->network);
     // Every blocking run of this worker is a transfer of the network thread.
     platform::HttpClient::setThreadBlockingRunner(

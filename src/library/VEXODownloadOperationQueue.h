@@ -25,7 +25,10 @@ class QThread;
 // and joins the workers.
 class VEXODownloadOperationQueue {
 public:
-    explicit VEXODownloadOperationQueue(int maxConcurrentTransfers = 2, int workerCount = 4);
+    // `workerNice`: how much the workers yield the processor to the app's
+    // other threads (a nice value, 0 for none): checking and storing may
+    // wait a little; the network thread and the screen should not.
+    explicit VEXODownloadOperationQueue(int maxConcurrentTransfers = 2, int workerCount = 4, int workerNice = 0);
     ~VEXODownloadOperationQueue();
     VEXODownloadOperationQueue(const VEXODownloadOperationQueue&) = delete;
     VEXODownloadOperationQueue& operator=(const VEXODownloadOperationQueue&) = delete;
@@ -54,7 +57,7 @@ public:
 private:
     class Worker;
     struct State;
-    static void workerLoop(const std::shared_ptr<State>& state);
+    static void workerLoop(const std::shared_ptr<State>& state, int nice);
     // Starts the workers unless they run or the queue is shut down.
     void startWorkers();
 
@@ -66,4 +69,5 @@ private:
     std::vector<std::unique_ptr<Worker>> m_workers;
     int m_workerCount = 0;
     int m_maxTransfers = 0;
+    int m_workerNice = 0;
 };
