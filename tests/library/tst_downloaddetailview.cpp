@@ -428,13 +428,7 @@ private slots:
     // rows beside it keep their cells (those below it move up), the ones
     // above it are not drawn again, and the table shows the rows left in
     // their order; the table is not built again.
-    void aFinishedChapterLeavesAlone_data()
-    {
-        QTest::addColumn<int>("leaving");
-        QTest::newRow("first") << 0;
-        QTest::newRow("middle") << 1;
-        QTest::newRow("last") << 2;
-    }
+    void aFinishedChapterLeavesAlone_data() { leavingRowCases(); }
     void aFinishedChapterLeavesAlone()
     {
         QFETCH(int, leaving);
@@ -443,10 +437,11 @@ private slots:
         addRows(*m_db, specs);
         VEXODownloadDetailView* detail = openPanel(QStringLiteral("76"), false);
         QVERIFY(detail);
-        QCOMPARE(shownIds(), (QStringList { "761", "762", "763" }));
+        const QStringList ids { "761", "762", "763" };
+        QCOMPARE(shownIds(), ids);
         RowPaints paints(m_root->view());
-        QHash<QString, VEXODownloadCell*> cells;
-        for (const QString& id : shownIds()) {
+        QHash<QString, platform::TableViewCell*> cells;
+        for (const QString& id : ids) {
             QVERIFY(rowOf(id));
             cells.insert(id, rowOf(id));
             paints.watch(id, rowOf(id));
@@ -454,31 +449,12 @@ private slots:
         QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs * 2);
         paints.clear();
 
-        ChapterSpec done = specs.at(leaving);
-        done.finished = true;
-        VEXODatabaseManager::persistentStoreCoordinator()->lock();
-        storeProgress(*m_db, { done });
-        VEXODatabaseManager::persistentStoreCoordinator()->unlock();
-        platform::NotificationCenter::defaultCenter().postNotification(
-            QStringLiteral("DownloadDetailUpdateNotification"), m_engine,
-            { { "DownloadUpdateComicId", done.comicId }, { "DownloadUpdateChapterId", done.chapterId } });
-        QStringList left { "761", "762", "763" };
+        finishChapter(*m_db, m_engine, specs.at(leaving), QStringLiteral("DownloadDetailUpdateNotification"));
+        QStringList left = ids;
         left.removeAt(leaving);
         QTRY_COMPARE(shownIds(), left);
         QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs);
-
-        platform::TableView* table = panel()->chapterListTableView();
-        QCOMPARE(table->numberOfRowsInSection(0), int(left.size()));
-        for (qsizetype i = 0; i < left.size(); ++i) {
-            const QString& id = left.at(i);
-            QCOMPARE(table->cellForRowAtIndexPath(platform::IndexPath(0, int(i))), cells.value(id));
-            QCOMPARE(cells.value(id)->downloadChapterDTO().chapterId(), id);
-            QVERIFY(cells.value(id)->isVisible());
-            QCOMPARE(cells.value(id)->geometry().top(), qRound(table->rectForRowAtIndexPath(platform::IndexPath(0, int(i))).top()));
-            if (i < leaving)
-                QCOMPARE(paints.passes(id), 0);
-        }
-        QVERIFY(!cells.value(specs.at(leaving).chapterId)->isVisible());
+        verifyRowLeftAlone(panel()->chapterListTableView(), left, ids.at(leaving), leaving, cells, paints);
     }
 
     void deleteAChapter_data()

@@ -694,13 +694,7 @@ private slots:
     // tab on its own: the rows beside it keep their cells (those below it
     // move up), the ones above it are not drawn again, and the table shows
     // the rows left in their order; the table is not built again.
-    void aFinishedComicLeavesAlone_data()
-    {
-        QTest::addColumn<int>("leaving");
-        QTest::newRow("first") << 0;
-        QTest::newRow("middle") << 1;
-        QTest::newRow("last") << 2;
-    }
+    void aFinishedComicLeavesAlone_data() { leavingRowCases(); }
     void aFinishedComicLeavesAlone()
     {
         QFETCH(int, leaving);
@@ -711,7 +705,7 @@ private slots:
         clickTab(VEXODownloadView::kDownloadingTabTag);
         const QStringList ids { "71", "72", "73" };
         RowPaints paints(m_root->view());
-        QHash<QString, VEXOComicDownloadCell*> cells;
+        QHash<QString, platform::TableViewCell*> cells;
         for (const QString& id : ids) {
             QVERIFY(cellOf(id));
             cells.insert(id, cellOf(id));
@@ -720,32 +714,14 @@ private slots:
         QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs * 2);
         paints.clear();
 
-        ChapterSpec done = specs.at(leaving);
-        done.finished = true;
-        VEXODatabaseManager::persistentStoreCoordinator()->lock();
-        storeProgress(*m_db, { done });
-        VEXODatabaseManager::persistentStoreCoordinator()->unlock();
-        platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("DownloadFinishNotification"),
-            m_engine, { { "DownloadUpdateComicId", done.comicId }, { "DownloadUpdateChapterId", done.chapterId } });
+        finishChapter(*m_db, m_engine, specs.at(leaving), QStringLiteral("DownloadFinishNotification"));
         QStringList left = ids;
         left.removeAt(leaving);
         QTRY_COMPARE(screen()->shownRows().size(), left.size());
+        for (qsizetype i = 0; i < left.size(); ++i)
+            QCOMPARE(screen()->shownRows().at(i).comicId(), left.at(i));
         QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs);
-
-        platform::TableView* table = screen()->downloadTableView();
-        QCOMPARE(table->numberOfRowsInSection(0), int(left.size()));
-        for (qsizetype i = 0; i < left.size(); ++i) {
-            const QString& id = left.at(i);
-            QCOMPARE(screen()->shownRows().at(i).comicId(), id);
-            QCOMPARE(table->cellForRowAtIndexPath(platform::IndexPath(0, int(i))), cells.value(id));
-            QCOMPARE(cells.value(id)->downloadComicDTO().comicId(), id);
-            QVERIFY(cells.value(id)->isVisible());
-            QCOMPARE(cells.value(id)->geometry().top(),
-                qRound(table->rectForRowAtIndexPath(platform::IndexPath(0, int(i))).top()));
-            if (i < leaving)
-                QCOMPARE(paints.passes(id), 0);
-        }
-        QVERIFY(!cells.value(ids.at(leaving))->isVisible());
+        verifyRowLeftAlone(screen()->downloadTableView(), left, ids.at(leaving), leaving, cells, paints);
     }
 
     // A hidden screen does not follow the engine; it catches up once when
