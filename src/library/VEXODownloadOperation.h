@@ -12,7 +12,6 @@
 
 class VEXODatabaseManager;
 
-
 // What a download operation may use of the worker thread it runs on: the
 // worker's own database manager, made on that thread on first use and
 // destroyed there when the worker ends, and the queue's network thread,
