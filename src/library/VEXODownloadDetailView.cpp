@@ -289,20 +289,22 @@ void VEXODownloadDetailView::showAllButton()
 
 void VEXODownloadDetailView::showProgress()
 {
-    // A chapter that came, went or moved changes the rows' places: the table
-    // is built again. Otherwise only the rows whose figures moved are filled
-    // again.
-    const auto changed = changedRows(m_tableRows, m_sortDownloadChapterDTOList,
+    // A chapter that came or moved changes the rows' places: the table is
+    // built again. One that went (finished) takes its row with it, the
+    // others keep theirs; only the rows whose figures moved are filled again.
+    const auto changes = changedRows(m_tableRows, m_sortDownloadChapterDTOList,
         [](const VEXODownloadChapterDTO& row) { return row.chapterId(); });
-    if (!changed) {
+    if (!changes) {
         refresh();
         return;
     }
     showTotals();
     showAllButton();
     m_tableRows = m_sortDownloadChapterDTOList;
-    if (!changed->isEmpty())
-        m_chapterListTableView->reloadRowsAtIndexPaths(*changed);
+    if (!changes->removed.isEmpty())
+        m_chapterListTableView->deleteRowsAtIndexPaths(changes->removed);
+    if (!changes->changed.isEmpty())
+        m_chapterListTableView->reloadRowsAtIndexPaths(changes->changed);
 }
 
 // Layout -----------------------------------------------------------------------

@@ -208,14 +208,31 @@ VEXODownloadPageTask::VEXODownloadPageTask(const VEXODownloadChapterInfoDTO& cha
 {
 }
 
-std::optional<QByteArray> VEXODownloadPageTask::fetchImage(VEXODownloadWorkerContext& worker) const
+platform::HttpRequest VEXODownloadPageTask::imageRequest(const QString& url)
 {
-    platform::HttpRequest request = platform::HttpRequest::get(QUrl(m_page.url()));
+    platform::HttpRequest request = platform::HttpRequest::get(QUrl(url));
     // Held to the limit while it arrives: a larger reply is never buffered.
     request.maxBodyBytes = kMaxImageBytes;
     // Downloads run behind the reader's back and may take the largest pages
     // on a slow link; a dripping server still gives the page up.
     request.deadlineMs = 180000;
+    return request;
+}
+
+std::optional<VEXODownloadNetwork::Prepared> VEXODownloadPageTask::preparedTransfer() const
+{
+    VEXODownloadNetwork::Prepared prepared;
+    prepared.request = [url = m_page.url()]() -> std::optional<platform::HttpRequest> { return imageRequest(url); };
+    prepared.stillWanted = [head = m_head] { return head->isLive(); };
+    // Pages come one like another: each is read into the room an earlier
+    // one left.
+    prepared.pooledBody = true;
+    return prepared;
+}
+
+std::optional<QByteArray> VEXODownloadPageTask::fetchImage(VEXODownloadWorkerContext& worker) const
+{
+    const platform::HttpRequest request = imageRequest(m_page.url());
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         platform::HttpResult result;
         {
@@ -247,7 +264,7 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
 {
     if (!isLive())
         return;
-    const std::optional<QByteArray> bytes = fetchImage(worker);
+    std::optional<QByteArray> bytes = fetchImage(worker);
     if (!isLive())
         return;
     if (!bytes) {
@@ -279,6 +296,8 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
         report(false, false, full);
         return;
     }
+    // Its room serves a later page.
+    worker.giveBack(std::move(*bytes));
     recordAndReport(worker, Progress::ItemKind::Page);
 }
 
@@ -354,6 +373,16 @@ VEXODownloadTucaoTask::VEXODownloadTucaoTask(const VEXODownloadChapterInfoDTO& c
     std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot)
     : VEXODownloadItemTask(chapter, page, std::move(head), snapshot)
 {
+}
+
+std::optional<VEXODownloadNetwork::Prepared> VEXODownloadTucaoTask::preparedTransfer() const
+{
+    VEXODownloadNetwork::Prepared prepared;
+    prepared.request = [items = m_snapshot.commonItems, pageId = m_page.pageId()] {
+        return VEXOTucaoFetch::request(items, pageId, kPageSize);
+    };
+    prepared.stillWanted = [head = m_head] { return head->isLive(); };
+    return prepared;
 }
 
 void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)

@@ -90,6 +90,8 @@ public:
         std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot);
 
     void main(VEXODownloadWorkerContext& worker) override;
+    // The image's request, sent ahead of the worker.
+    std::optional<VEXODownloadNetwork::Prepared> preparedTransfer() const override;
 
     static constexpr int kAttempts = 3;
     // Larger replies are not page images.
@@ -109,6 +111,9 @@ public:
     static bool writeWhole(const QString& file, QByteArrayView first, QByteArrayView rest = {});
 
 private:
+    // The request of one attempt at the page's image.
+    static platform::HttpRequest imageRequest(const QString& url);
+
     ReportHandler finishHandler() const override;
     ReportHandler failHandler() const override;
 };
@@ -122,6 +127,8 @@ public:
         std::shared_ptr<VEXODownloadHeadState> head, const VEXODownloadTaskSnapshot& snapshot);
 
     void main(VEXODownloadWorkerContext& worker) override;
+    // The first run of the comment request, sent ahead of the worker.
+    std::optional<VEXODownloadNetwork::Prepared> preparedTransfer() const override;
 
     static constexpr int kRuns = VEXOTucaoFetch::kSends;
     static constexpr int kPageSize = 100;

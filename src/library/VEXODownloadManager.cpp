@@ -36,11 +36,16 @@ const QString kDetailFail = QStringLiteral("DownloadDetailFailNotification");
 const QString kComicPageUpdate = QStringLiteral("ComicHomePageViewUpdateNotification");
 const QString kComicPageFail = QStringLiteral("ComicHomePageViewFailNotification");
 
-// Never more than two transfers at once; four workers, so that while two
-// transfer, the next two requests already wait on the network thread and
-// the pages that arrived are checked and stored.
+// Never more than two transfers at once; the next items' requests wait on
+// the network thread ahead of the workers, and four workers check and
+// store the replies that came, so a chapter's end (its syncs) does not hold
+// the others.
 constexpr int kMaxTransfers = 2;
 constexpr int kWorkers = 4;
+// The workers' checks (a page's inflate takes a millisecond or two) yield
+// to the network thread, the network stack's thread and the screen: on busy
+// cores the next request went out only once a worker's check was done.
+constexpr int kWorkerNice = 5;
 
 } // namespace
 
@@ -59,7 +64,7 @@ VEXODownloadManager* VEXODownloadManager::shareDownloadManagerObj()
 
 VEXODownloadManager::VEXODownloadManager(QObject* parent)
     : QObject(parent)
-    , m_taskQueue(std::make_unique<VEXODownloadOperationQueue>(kMaxTransfers, kWorkers))
+    , m_taskQueue(std::make_unique<VEXODownloadOperationQueue>(kMaxTransfers, kWorkers, kWorkerNice))
     , m_link(std::make_shared<VEXODownloadTaskLink>(this))
     , m_writer(std::make_unique<VEXODownloadOperationQueue>(1, 1))
 {

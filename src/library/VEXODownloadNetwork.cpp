@@ -19,9 +19,22 @@ struct VEXODownloadNetwork::Request {
     platform::HttpRequest request;
     std::function<bool()> stillWanted;
     std::function<bool()> isCancelled;
+    // A prepared request: made as its turn comes.
+    std::function<std::optional<platform::HttpRequest>()> make;
+    bool prepared = false;
+    bool pooledBody = false;
+    // Under m_mutex: a worker's transfer took it (it waits for it), it
+    // counts against kAhead, its operation left before taking it.
+    bool claimed = false;
+    bool counted = false;
+    bool abandoned = false;
     // Set under m_mutex; the worker reads them once `done` is.
     bool done = false;
     platform::HttpResult result;
+    // Only the one worker that waits for this request is woken: waking
+    // every waiting worker at each reply cost a context switch each, on
+    // the cores the network thread needs at that very moment.
+    std::condition_variable doneChanged;
     // Network thread only.
     platform::HttpTransfer* transfer = nullptr;
 };
@@ -33,6 +46,14 @@ platform::HttpResult cancelled()
     platform::HttpResult r;
     r.networkError = QNetworkReply::OperationCanceledError;
     r.error = QStringLiteral("cancelled");
+    return r;
+}
+
+platform::HttpResult unformable()
+{
+    platform::HttpResult r;
+    r.networkError = QNetworkReply::ProtocolUnknownError;
+    r.error = platform::HttpTransfer::errorText(QNetworkReply::ProtocolUnknownError);
     return r;
 }
 
@@ -68,19 +89,76 @@ void VEXODownloadNetwork::askPumpLocked()
     QMetaObject::invokeMethod(m_context, [this] { pump(); }, Qt::QueuedConnection);
 }
 
-void VEXODownloadNetwork::enter(quint64 sequence)
+void VEXODownloadNetwork::enter(quint64 sequence, std::optional<Prepared> prepared)
 {
     std::lock_guard lock(m_mutex);
+    if (m_stopping)
+        return;
     m_inLine.insert(sequence);
+    if (!prepared || !prepared->request)
+        return;
+    auto r = std::make_shared<Request>();
+    r->sequence = sequence;
+    r->make = std::move(prepared->request);
+    r->stillWanted = prepared->stillWanted;
+    // A chapter stopped while its reply arrives: the rest is not waited for.
+    if (prepared->stillWanted)
+        r->isCancelled = [wanted = std::move(prepared->stillWanted)] { return !wanted(); };
+    r->pooledBody = prepared->pooledBody;
+    r->prepared = true;
+    m_prepared[sequence] = r;
+    m_waiting[sequence] = r;
+    startThreadLocked();
+    askPumpLocked();
+}
+
+void VEXODownloadNetwork::completeLocked(Request& r, platform::HttpResult result)
+{
+    r.result = std::move(result);
+    r.done = true;
+    r.doneChanged.notify_one();
+}
+
+void VEXODownloadNetwork::unclaimLocked(Request& r)
+{
+    if (!r.counted)
+        return;
+    r.counted = false;
+    --m_ahead;
+    if (!m_waiting.empty())
+        askPumpLocked();
 }
 
 void VEXODownloadNetwork::leave(quint64 sequence)
 {
     std::lock_guard lock(m_mutex);
     m_inLine.erase(sequence);
+    // A prepared request its operation never took: not sent when it still
+    // waits, its reply dropped when it is in, dropped as it ends when it
+    // runs (a stopped chapter's is aborted by its own watch).
+    if (const auto prepared = m_prepared.find(sequence); prepared != m_prepared.end()) {
+        const std::shared_ptr<Request> r = prepared->second;
+        m_prepared.erase(prepared);
+        r->abandoned = true;
+        if (const auto waiting = m_waiting.find(sequence); waiting != m_waiting.end() && waiting->second == r)
+            m_waiting.erase(waiting);
+        unclaimLocked(*r);
+        r->result = {};
+    }
     // A later operation's request may have waited for this one.
     if (!m_waiting.empty())
         askPumpLocked();
+}
+
+void VEXODownloadNetwork::giveBack(QByteArray buffer)
+{
+    // Only a buffer nobody else shares, large enough to matter.
+    if (!buffer.isDetached() || buffer.capacity() < 64 * 1024)
+        return;
+    buffer.truncate(0);
+    std::lock_guard lock(m_mutex);
+    if (int(m_pool.size()) < m_max + kAhead)
+        m_pool.push_back(std::move(buffer));
 }
 
 bool VEXODownloadNetwork::isStopping() const
@@ -103,20 +181,30 @@ bool VEXODownloadNetwork::mayTransferLocked(quint64 sequence, int rank) const
 platform::HttpResult VEXODownloadNetwork::transfer(quint64 sequence, int rank, const platform::HttpRequest& request,
     const std::function<bool()>& stillWanted, const std::function<bool()>& isCancelled)
 {
+    std::unique_lock lock(m_mutex);
+    if (const auto prepared = m_prepared.find(sequence); prepared != m_prepared.end()) {
+        // The operation's first transfer: the reply of the request it
+        // prepared, in or on its way (or cancelled by a stop).
+        const std::shared_ptr<Request> r = prepared->second;
+        m_prepared.erase(prepared);
+        r->claimed = true;
+        unclaimLocked(*r);
+        r->doneChanged.wait(lock, [&r] { return r->done; });
+        return std::move(r->result);
+    }
+    if (m_stopping)
+        return cancelled();
     auto r = std::make_shared<Request>();
     r->sequence = sequence;
     r->rank = rank;
     r->request = request;
     r->stillWanted = stillWanted;
     r->isCancelled = isCancelled;
-    std::unique_lock lock(m_mutex);
-    if (m_stopping)
-        return cancelled();
     m_inLine.insert(sequence);
     m_waiting[sequence] = r;
     startThreadLocked();
     askPumpLocked();
-    m_done.wait(lock, [&r] { return r->done; });
+    r->doneChanged.wait(lock, [&r] { return r->done; });
     return std::move(r->result);
 }
 
@@ -130,15 +218,48 @@ void VEXODownloadNetwork::pump()
         if (first == m_waiting.end() || !mayTransferLocked(first->first, first->second->rank))
             break;
         const std::shared_ptr<Request> r = first->second;
+        // Replies read ahead of their workers are held to a few.
+        const bool ahead = r->prepared && !r->claimed;
+        if (ahead && m_ahead >= kAhead)
+            break;
         m_waiting.erase(first);
         m_inLine.erase(r->sequence);
         // Asked as its turn comes, as a worker holding a slot did: a stop
         // while it waited keeps it from going out.
         if (r->stillWanted && !r->stillWanted()) {
-            r->result = cancelled();
-            r->done = true;
-            m_done.notify_all();
+            completeLocked(*r, cancelled());
             continue;
+        }
+        if (r->make) {
+            lock.unlock();
+            std::optional<platform::HttpRequest> made = r->make();
+            lock.lock();
+            r->make = nullptr;
+            if (!made) {
+                // Its operation cannot form the request: it finds out as it
+                // runs, and sends nothing; until it ends it stays in line.
+                if (const auto prepared = m_prepared.find(r->sequence);
+                    prepared != m_prepared.end() && prepared->second == r)
+                    m_prepared.erase(prepared);
+                if (!r->abandoned && !r->claimed)
+                    m_inLine.insert(r->sequence);
+                completeLocked(*r, unformable());
+                continue;
+            }
+            r->request = std::move(*made);
+            if (r->abandoned || m_stopping) {
+                completeLocked(*r, cancelled());
+                continue;
+            }
+        }
+        if (r->prepared && !r->claimed) {
+            r->counted = true;
+            ++m_ahead;
+        }
+        QByteArray buffer;
+        if (r->pooledBody && !m_pool.empty()) {
+            buffer = std::move(m_pool.back());
+            m_pool.pop_back();
         }
         m_held.emplace(r->sequence, r->rank);
         m_running[r->sequence] = r;
@@ -147,6 +268,8 @@ void VEXODownloadNetwork::pump()
             platform::HttpClient::transferTimeout(),
             r->request.effectiveDeadlineMs(platform::HttpClient::transferDeadline()));
         r->transfer = transfer;
+        if (!buffer.isNull())
+            transfer->setBodyBuffer(std::move(buffer));
         QObject::connect(transfer, &platform::HttpTransfer::done, m_context,
             [this, r, transfer] { finished(r, transfer); });
         if (r->isCancelled) {
@@ -177,12 +300,14 @@ void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::
         std::lock_guard lock(m_mutex);
         m_held.erase(r->sequence);
         m_running.erase(r->sequence);
-        r->result = std::move(result);
+        // A reply its operation no longer takes is dropped here.
+        if (!r->abandoned)
+            r->result = std::move(result);
         r->done = true;
     }
     // The next request goes out before the worker even wakes.
     pump();
-    m_done.notify_all();
+    r->doneChanged.notify_one();
 }
 
 bool VEXODownloadNetwork::stop(int timeoutMs)
@@ -194,15 +319,12 @@ bool VEXODownloadNetwork::stop(int timeoutMs)
         if (m_stopping && !m_thread)
             return true;
         m_stopping = true;
-        for (auto& [sequence, r] : m_waiting) {
-            r->result = cancelled();
-            r->done = true;
-        }
+        for (auto& [sequence, r] : m_waiting)
+            completeLocked(*r, cancelled());
         m_waiting.clear();
         thread = m_thread;
         context = m_context;
     }
-    m_done.notify_all();
     if (!thread)
         return true;
     // The running transfers end on their thread (their done hands the
@@ -226,17 +348,20 @@ bool VEXODownloadNetwork::stop(int timeoutMs)
         std::lock_guard lock(m_mutex);
         // A transfer that never ended is given up: its worker hears it.
         for (auto& [sequence, r] : m_running) {
-            if (!r->done) {
-                r->result = cancelled();
-                r->done = true;
-            }
+            if (!r->done)
+                completeLocked(*r, cancelled());
         }
         m_running.clear();
         m_held.clear();
+        // A worker that takes its prepared reply now hears it cancelled.
+        for (auto& [sequence, r] : m_prepared) {
+            if (!r->done)
+                completeLocked(*r, cancelled());
+        }
+        m_pool.clear();
         m_thread = nullptr;
         m_context = nullptr;
     }
-    m_done.notify_all();
     if (ended) {
         delete thread;
     } else {

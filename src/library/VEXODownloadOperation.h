@@ -1,5 +1,8 @@
 #pragma once
 
+#include "library/VEXODownloadNetwork.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -8,13 +11,6 @@
 #include <memory>
 
 class VEXODatabaseManager;
-
-class VEXODownloadNetwork;
-
-namespace platform {
-struct HttpRequest;
-struct HttpResult;
-}
 
 // What a download operation may use of the worker thread it runs on: the
 // worker's own database manager, made on that thread on first use and
@@ -64,7 +60,12 @@ public:
     void setSequence(quint64 sequence) { m_sequence = sequence; }
 
     // The worker's blocking runs while a slot lives (HttpClient's runner).
+    // The running operation's first one is the request it prepared, if any.
     platform::HttpResult transfer(const platform::HttpRequest& request, const std::function<bool()>& isCancelled);
+
+    // A reply's body the operation is done with, for a later reply to be
+    // read into.
+    void giveBack(QByteArray body);
 
 private:
     VEXODownloadNetwork* m_network;
@@ -84,6 +85,12 @@ public:
 
     bool isCancelled() const { return m_cancelled.load(std::memory_order_acquire); }
     void cancel() { m_cancelled.store(true, std::memory_order_release); }
+
+    // The first request of the operation when it is known as it is added:
+    // the queue's network sends it as soon as its turn comes, before a
+    // worker runs the operation, and the operation's first transfer is its
+    // reply. Asked once, on the adding thread.
+    virtual std::optional<VEXODownloadNetwork::Prepared> preparedTransfer() const { return std::nullopt; }
 
     // Runs the operation on the calling worker thread.
     virtual void main(VEXODownloadWorkerContext& worker) = 0;

@@ -17,6 +17,11 @@
 #include <set>
 #include <utility>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 VEXODownloadWorkerContext::TransferSlot::TransferSlot(VEXODownloadWorkerContext* context, bool held)
     : m_context(context)
     , m_held(held)
@@ -60,6 +65,12 @@ platform::HttpResult VEXODownloadWorkerContext::transfer(const platform::HttpReq
     return m_network->transfer(m_sequence, m_rank, request, m_stillWanted, isCancelled);
 }
 
+void VEXODownloadWorkerContext::giveBack(QByteArray body)
+{
+    if (m_network)
+        m_network->giveBack(std::move(body));
+}
+
 VEXODatabaseManager& VEXODownloadWorkerContext::database(const QString& databasePath)
 {
     if (!m_database || databasePath != m_path) {
@@ -94,20 +105,23 @@ struct VEXODownloadOperationQueue::State {
 // already ended, so it reports ~Worker as racing workerLoop.
 class VEXODownloadOperationQueue::Worker : public QThread {
 public:
-    explicit Worker(std::shared_ptr<State> state)
+    Worker(std::shared_ptr<State> state, int nice)
         : m_state(std::move(state))
+        , m_nice(nice)
     {
     }
-    void run() override { workerLoop(m_state); }
+    void run() override { workerLoop(m_state, m_nice); }
 
 private:
     std::shared_ptr<State> m_state;
+    int m_nice;
 };
 
-VEXODownloadOperationQueue::VEXODownloadOperationQueue(int maxConcurrentTransfers, int workerCount)
+VEXODownloadOperationQueue::VEXODownloadOperationQueue(int maxConcurrentTransfers, int workerCount, int workerNice)
     : m_state(std::make_shared<State>(maxConcurrentTransfers))
     , m_workerCount(std::max(1, workerCount))
     , m_maxTransfers(std::max(1, maxConcurrentTransfers))
+    , m_workerNice(std::max(0, workerNice))
 {
 }
 
@@ -124,7 +138,7 @@ void VEXODownloadOperationQueue::startWorkers()
             return;
     }
     for (int i = 0; i < m_workerCount; ++i) {
-        auto worker = std::make_unique<Worker>(m_state);
+        auto worker = std::make_unique<Worker>(m_state, m_workerNice);
         worker->setObjectName(QStringLiteral("download-worker-%1").arg(i + 1));
         worker->start();
         m_workers.push_back(std::move(worker));
@@ -146,11 +160,16 @@ void VEXODownloadOperationQueue::addOperation(std::unique_ptr<VEXODownloadOperat
 {
     if (!operation)
         return;
+    std::optional<VEXODownloadNetwork::Prepared> prepared = operation->preparedTransfer();
     {
         std::lock_guard lock(m_state->mutex);
         if (m_state->stopping)
             return;
-        m_state->waiting.emplace_back(m_state->nextSequence++, std::move(operation));
+        const quint64 sequence = m_state->nextSequence++;
+        // In line for the network from now on, in the adding order, its
+        // first request (if known) already on its way to the wire.
+        m_state->network.enter(sequence, std::move(prepared));
+        m_state->waiting.emplace_back(sequence, std::move(operation));
     }
     // The threads cost nothing until there is something to download.
     startWorkers();
@@ -162,6 +181,8 @@ void VEXODownloadOperationQueue::cancelAllOperations()
     std::deque<std::pair<quint64, std::unique_ptr<VEXODownloadOperation>>> dropped;
     std::lock_guard lock(m_state->mutex);
     dropped.swap(m_state->waiting);
+    for (const auto& [sequence, op] : dropped)
+        m_state->network.leave(sequence);
     for (const auto& op : m_state->running)
         op->cancel();
 }
@@ -178,8 +199,15 @@ int VEXODownloadOperationQueue::runningCount() const
     return int(m_state->running.size());
 }
 
-void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state)
+void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state, int nice)
 {
+#if defined(Q_OS_LINUX)
+    // This thread only: on Linux a thread's nice value is its own.
+    if (nice > 0)
+        ::setpriority(PRIO_PROCESS, ::gettid(), nice);
+#else
+    Q_UNUSED(nice);
+#endif
     VEXODownloadWorkerContext context(&state->network);
     // Every blocking run of this worker is a transfer of the network thread.
     platform::HttpClient::setThreadBlockingRunner(
@@ -197,9 +225,6 @@ void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state)
             sequence = state->waiting.front().first;
             op = std::shared_ptr<VEXODownloadOperation>(std::move(state->waiting.front().second));
             state->waiting.pop_front();
-            // In line for the network from now on, so that a later
-            // operation taken by another worker cannot transfer first.
-            state->network.enter(sequence);
             state->running.push_back(op);
         }
         context.setSequence(sequence);

@@ -11,11 +11,11 @@ class QThread;
 // The download engine's operation queue: a fixed number of worker threads,
 // started with the first operation, that start operations in the order they
 // were added, and one network thread (VEXODownloadNetwork) that runs every
-// transfer of the workers, asynchronously, at most a fixed number at once
-// (two for the engine), in the same order. A worker hands its request over
-// and waits; while two transfers run, the next workers' requests wait on
-// the network thread, which sends the next one as soon as a reply is in,
-// while the worker that asked checks and stores what came. Each worker
+// transfer of the operations, asynchronously, at most a fixed number at
+// once (two for the engine), in the same order. An operation whose first
+// request is known hands it to the network thread as it is added, so the
+// next requests wait there ahead of the workers and one goes out as soon as
+// a reply is in; the workers take the replies, check and store them. Each worker
 // keeps its own database manager for its whole life, made and destroyed on
 // its own thread.
 //
@@ -25,7 +25,10 @@ class QThread;
 // and joins the workers.
 class VEXODownloadOperationQueue {
 public:
-    explicit VEXODownloadOperationQueue(int maxConcurrentTransfers = 2, int workerCount = 4);
+    // `workerNice`: how much the workers yield the processor to the app's
+    // other threads (a nice value, 0 for none): checking and storing may
+    // wait a little; the network thread and the screen should not.
+    explicit VEXODownloadOperationQueue(int maxConcurrentTransfers = 2, int workerCount = 4, int workerNice = 0);
     ~VEXODownloadOperationQueue();
     VEXODownloadOperationQueue(const VEXODownloadOperationQueue&) = delete;
     VEXODownloadOperationQueue& operator=(const VEXODownloadOperationQueue&) = delete;
@@ -54,7 +57,7 @@ public:
 private:
     class Worker;
     struct State;
-    static void workerLoop(const std::shared_ptr<State>& state);
+    static void workerLoop(const std::shared_ptr<State>& state, int nice);
     // Starts the workers unless they run or the queue is shut down.
     void startWorkers();
 
@@ -66,4 +69,5 @@ private:
     std::vector<std::unique_ptr<Worker>> m_workers;
     int m_workerCount = 0;
     int m_maxTransfers = 0;
+    int m_workerNice = 0;
 };

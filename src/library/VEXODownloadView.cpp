@@ -25,6 +25,7 @@ namespace {
 const QString kDownloadUpdate = QStringLiteral("DownloadUpdateNotification");
 const QString kDownloadFinish = QStringLiteral("DownloadFinishNotification");
 const QString kDownloadFail = QStringLiteral("DownloadFailNotification");
+const QString kUpdateChapterId = QStringLiteral("DownloadUpdateChapterId");
 
 const QColor kPlaceholderGrey(148, 148, 148);
 
@@ -86,7 +87,9 @@ VEXODownloadView::VEXODownloadView(const QRect& frame, QWidget* parent)
 
     m_throttle = new VEXODownloadReloadThrottle([this] { followEngine(); }, this);
     platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
-    for (const QString& name : { kDownloadUpdate, kDownloadFinish, kDownloadFail })
+    center.addObserver(
+        this, kDownloadUpdate, [this](const platform::Notification& n) { chapterProgress(n.userInfo); }, m_dlm);
+    for (const QString& name : { kDownloadFinish, kDownloadFail })
         center.addObserver(this, name, [this](const platform::Notification&) { downloadUpdate(); }, m_dlm);
 
     initDownload();
@@ -132,28 +135,81 @@ void VEXODownloadView::initDownload()
 
 void VEXODownloadView::followEngine()
 {
-    loadFromStore();
+    // Progress alone reads again only the chapters that moved; anything
+    // else reads every row.
+    if (m_listsChanged || !takeChapterProgress())
+        loadFromStore();
     const QList<VEXODownloadComicDTO> rows = shownRows();
-    // A comic that came, went or moved changes the rows' places: the table
-    // is built again. Otherwise only the rows whose figures moved are filled
-    // again, and a row fills again only the parts whose figures changed.
-    const auto changed
+    // A comic that came or moved changes the rows' places: the table is
+    // built again. One that went takes its row with it, the others keep
+    // theirs; only the rows whose figures moved are filled again, and a row
+    // fills again only the parts whose figures changed.
+    const auto changes
         = changedRows(m_tableRows, rows, [](const VEXODownloadComicDTO& row) { return row.comicId(); });
-    if (!changed) {
+    if (!changes) {
         refresh();
         return;
     }
     showCounts();
     m_tableRows = rows;
-    if (!changed->isEmpty())
-        m_downloadTableView->reloadRowsAtIndexPaths(*changed);
+    if (!changes->removed.isEmpty())
+        m_downloadTableView->deleteRowsAtIndexPaths(changes->removed);
+    if (!changes->changed.isEmpty())
+        m_downloadTableView->reloadRowsAtIndexPaths(changes->changed);
     showStorage();
+}
+
+bool VEXODownloadView::takeChapterProgress()
+{
+    const QSet<QString> ids = std::exchange(m_movedChapterIds, {});
+    QList<qsizetype> touched;
+    for (const QString& id : ids) {
+        const std::optional<VEXODownloadChapterInfoDTO> row = m_dbM->getDownloadChapterWithChapterId(id);
+        // A chapter that finished or went leaves its comic's unfinished
+        // list (and perhaps the comic its tab): every row is read again.
+        if (!row || row->isFinishDownload())
+            return false;
+        const int comic = indexOfComic(m_downloadingComicList, row->comicId());
+        if (comic < 0)
+            return false;
+        QList<VEXODownloadChapterInfoDTO>& chapters = m_downloadingChapterList[comic];
+        const auto chapter = std::find_if(chapters.begin(), chapters.end(),
+            [&id](const VEXODownloadChapterInfoDTO& c) { return c.chapterId() == id; });
+        if (chapter == chapters.end())
+            return false;
+        *chapter = *row;
+        if (!touched.contains(comic))
+            touched << comic;
+    }
+    m_throttle->reloaded();
+    for (qsizetype comic : std::as_const(touched)) {
+        // Its figures from its chapter rows, as loadFromStore makes them.
+        const int finished = indexOfComic(m_downloadCompleteComicList, m_downloadingComicList.at(comic).comicId());
+        const QList<VEXODownloadChapterInfoDTO> all = m_downloadingChapterList.at(comic)
+            + (finished < 0 ? QList<VEXODownloadChapterInfoDTO>() : m_downloadCompleteChapterList.at(finished));
+        m_downloadingComicList[comic] = VEXODownloadCounters::fromChapters(m_downloadingComicList.at(comic), all);
+        m_downloadingComicDTOList[comic] = VEXODownloadComicDTO::downloadingRowOf(m_downloadingComicList.at(comic));
+    }
+    deriveDownloadingStates();
+    return true;
+}
+
+void VEXODownloadView::chapterProgress(const QVariantMap& userInfo)
+{
+    m_movedChapterIds.insert(userInfo.value(kUpdateChapterId).toString());
+    if (!isVisible()) {
+        m_staleWhileHidden = true;
+        return;
+    }
+    m_throttle->request();
 }
 
 void VEXODownloadView::loadFromStore()
 {
     ++m_reloadCount;
     m_staleWhileHidden = false;
+    m_listsChanged = false;
+    m_movedChapterIds.clear();
     m_throttle->reloaded();
     m_downloadingComicList.clear();
     m_downloadCompleteComicList.clear();
@@ -285,6 +341,7 @@ void VEXODownloadView::refresheditButton()
 void VEXODownloadView::downloadUpdate()
 {
     // A hidden screen catches up when it is shown again.
+    m_listsChanged = true;
     if (!isVisible()) {
         m_staleWhileHidden = true;
         return;

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 
 namespace platform {
 class ImageButton;
@@ -113,10 +114,18 @@ private:
     void editComicItemBtnClick();
     void comicDownloadOrSuspend();
     void deletecomic(const VEXODownloadComicDTO& comic);
+    // Progress or a change of the lists (a chapter finished, failed, was
+    // deleted or paused): the lists are read again from the store.
     void downloadUpdate();
+    // Progress of the chapter of `userInfo`: only its row is read again.
+    void chapterProgress(const QVariantMap& userInfo);
     // The lists again from the store and the engine (counted in
     // reloadCount()); the caller shows them.
     void loadFromStore();
+    // The unfinished chapters that moved since the last reload, each read
+    // again on its own into the lists; false (nothing changed) when one is
+    // no longer where the lists have it, which needs loadFromStore().
+    bool takeChapterProgress();
     // After progress: the lists again, and on the screen only what changed.
     void followEngine();
     // The tab titles and the start/pause-all button.
@@ -161,6 +170,10 @@ private:
     VEXODownloadReloadThrottle* m_throttle = nullptr;
     bool m_staleWhileHidden = false;
     int m_reloadCount = 0;
+    // Since the last reload: the chapters whose progress moved, and whether
+    // the lists changed otherwise.
+    QSet<QString> m_movedChapterIds;
+    bool m_listsChanged = false;
     // The rows the table was last filled with.
     QList<VEXODownloadComicDTO> m_tableRows;
     QPointer<VEXODownloadProgressView> m_storageBar;

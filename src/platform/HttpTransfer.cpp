@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QFileInfo>
 #include <QMetaEnum>
+#include <QMetaMethod>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
@@ -326,6 +327,10 @@ void HttpTransfer::onReadyRead()
         m_reply->abort();
         return;
     }
+    if (m_sink == Sink::Memory && !isSignalConnected(QMetaMethod::fromSignal(&HttpTransfer::dataReceived))) {
+        readIntoBody();
+        return;
+    }
     const QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty())
         return;
@@ -346,6 +351,31 @@ void HttpTransfer::onReadyRead()
         m_result.body += chunk;
     }
     emit dataReceived(chunk);
+}
+
+void HttpTransfer::readIntoBody()
+{
+    // Straight from the reply's buffer into the body, with no piece of its
+    // own in between: one copy instead of two, and no allocation a piece.
+    const qint64 available = m_reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    if (refuseWhenTooLarge(m_bodyBytes + available))
+        return;
+    QByteArray& body = m_result.body;
+    if (body.isEmpty() && m_bodyBytes + available < m_declaredBytes)
+        body.reserve(m_declaredBytes);
+    const qsizetype at = body.size();
+    body.resize(at + qsizetype(available));
+    const qint64 read = m_reply->read(body.data() + at, available);
+    body.resize(at + qsizetype(std::max<qint64>(0, read)));
+    m_bodyBytes += std::max<qint64>(0, read);
+}
+
+void HttpTransfer::setBodyBuffer(QByteArray buffer)
+{
+    buffer.truncate(0);
+    m_result.body = std::move(buffer);
 }
 
 void HttpTransfer::onFinished()

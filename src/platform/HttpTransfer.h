@@ -30,6 +30,10 @@ public:
     // Sends the request. `done` is never emitted from inside start(), even
     // for an address that cannot be sent to.
     void start();
+    // A reply kept in memory is read into `buffer` (emptied, its room kept)
+    // instead of a new one: a caller that reads many replies of a like size
+    // hands back the last one's. Before start().
+    void setBodyBuffer(QByteArray buffer);
     // Stops the transfer; `done` follows at once with a cancel error unless
     // it was already emitted.
     void abort();
@@ -58,6 +62,7 @@ signals:
 
 private:
     void onReadyRead();
+    void readIntoBody();
     void onMetaData();
     void onFinished();
     void onTimeout();

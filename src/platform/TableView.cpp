@@ -185,6 +185,58 @@ void TableView::reloadRowsAtIndexPaths(const QList<IndexPath>& indexPaths)
     enqueueLeftFromReload();
 }
 
+void TableView::deleteRowsAtIndexPaths(const QList<IndexPath>& indexPaths)
+{
+    if (!m_loaded) {
+        reloadData();
+        return;
+    }
+    QMap<int, QList<int>> gone; // section -> its deleted rows, highest first
+    for (const IndexPath& ip : indexPaths) {
+        if (ip.section >= 0 && ip.section < m_sections.size() && ip.row >= 0
+            && ip.row < m_sections[ip.section].rowTops.size() - 1 && !gone[ip.section].contains(ip.row))
+            gone[ip.section] << ip.row;
+    }
+    if (gone.isEmpty())
+        return;
+    // The place a row moves to, or an invalid one when it is deleted.
+    const auto moved = [&gone](const IndexPath& ip) {
+        const auto rows = gone.constFind(ip.section);
+        if (!ip.isValid() || rows == gone.cend())
+            return ip;
+        int above = 0;
+        for (int row : *rows) {
+            if (row == ip.row)
+                return IndexPath();
+            if (row < ip.row)
+                ++above;
+        }
+        return IndexPath(ip.section, ip.row - above);
+    };
+    if (m_deleteRow.isValid() && moved(m_deleteRow) != m_deleteRow)
+        hideDeleteButton();
+    m_swipeRow = IndexPath();
+    QMap<IndexPath, TableViewCell*> visible;
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        const IndexPath to = moved(it.key());
+        if (to.isValid())
+            visible.insert(to, it.value());
+        else
+            enqueue(it.value());
+    }
+    m_visible = visible;
+    m_selected = moved(m_selected);
+    TableViewDelegate* del = tableDelegate();
+    for (auto it = gone.cbegin(); it != gone.cend(); ++it) {
+        Section& section = m_sections[it.key()];
+        section.rowTops.resize(section.rowTops.size() - it.value().size());
+        measureRows(it.key(), del);
+    }
+    rebuildPositions();
+    restInRange();
+    layoutRows();
+}
+
 void TableView::putAsideForReload(const IndexPath& indexPath, TableViewCell* cell)
 {
     if (cell->reuseIdentifier().isEmpty()) {

@@ -125,6 +125,10 @@ public:
     // the new content allows it.
     void reloadData();
     void reloadRowsAtIndexPaths(const QList<IndexPath>& indexPaths);
+    // The rows at `indexPaths` (their places before the call) are gone from
+    // the data source: their cells go, the rows after them move up keeping
+    // theirs, and nothing else is asked again.
+    void deleteRowsAtIndexPaths(const QList<IndexPath>& indexPaths);
     TableViewCell* dequeueReusableCell(const QString& identifier);
 
     int numberOfSections() const { return int(m_sections.size()); }

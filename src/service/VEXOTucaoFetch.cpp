@@ -4,15 +4,33 @@
 
 namespace VEXOTucaoFetch {
 
-std::optional<QList<VEXOTucao>> requestOnce(const VEXOHttpBaseWebService::CommonItems& items, const QString& pageId,
+namespace {
+
+void setUp(VEXOGetTucaoService& service, const VEXOHttpBaseWebService::CommonItems& items, const QString& pageId,
     int pageSize)
 {
-    VEXOGetTucaoService service;
     service.setCommonItems(items);
     service.setPageId(pageId);
     service.setLastId(QString::fromLatin1(kLastId));
     service.setPageSize(pageSize);
     service.setIsNext(true);
+}
+
+} // namespace
+
+std::optional<platform::HttpRequest> request(const VEXOHttpBaseWebService::CommonItems& items, const QString& pageId,
+    int pageSize)
+{
+    VEXOGetTucaoService service;
+    setUp(service, items, pageId, pageSize);
+    return service.getRequest();
+}
+
+std::optional<QList<VEXOTucao>> requestOnce(const VEXOHttpBaseWebService::CommonItems& items, const QString& pageId,
+    int pageSize)
+{
+    VEXOGetTucaoService service;
+    setUp(service, items, pageId, pageSize);
     service.synchronousRequest();
     if (!service.error().isEmpty() || !service.jsonTucao().isObject())
         return std::nullopt;

@@ -40,6 +40,11 @@ struct Result {
 std::optional<QList<VEXOTucao>> requestOnce(const VEXOHttpBaseWebService::CommonItems& items, const QString& pageId,
     int pageSize);
 
+// The request of one send (none when it cannot be formed): what requestOnce
+// sends.
+std::optional<platform::HttpRequest> request(const VEXOHttpBaseWebService::CommonItems& items, const QString& pageId,
+    int pageSize);
+
 // Up to kSends sends of requestOnce, each through `gate` (none: sent as is).
 Result fetchTucaoList(const VEXOHttpBaseWebService::CommonItems& items, const QString& pageId, int pageSize,
     const SendGate& gate = {});

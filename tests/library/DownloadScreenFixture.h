@@ -283,6 +283,48 @@ private:
     int m_pass = 0;
 };
 
+// Cases of a row that leaves a table of three: the first, the middle one,
+// the last.
+inline void leavingRowCases()
+{
+    QTest::addColumn<int>("leaving");
+    QTest::newRow("first") << 0;
+    QTest::newRow("middle") << 1;
+    QTest::newRow("last") << 2;
+}
+
+// Stores the chapter finished and posts the engine's `notification` for it.
+inline void finishChapter(VEXODatabaseManager& db, QObject* engine, ChapterSpec spec, const QString& notification)
+{
+    spec.finished = true;
+    VEXODatabaseManager::persistentStoreCoordinator()->lock();
+    storeProgress(db, { spec });
+    VEXODatabaseManager::persistentStoreCoordinator()->unlock();
+    platform::NotificationCenter::defaultCenter().postNotification(notification, engine,
+        { { "DownloadUpdateComicId", spec.comicId }, { "DownloadUpdateChapterId", spec.chapterId } });
+}
+
+// After the row `gone` (at `leaving`) left the table: the table shows
+// `left` in order, each row in the cell it had before (`cells`) at its
+// row's place, the rows above it not drawn again, and the cell of the row
+// that went put away.
+inline void verifyRowLeftAlone(platform::TableView* table, const QStringList& left, const QString& gone, int leaving,
+    const QHash<QString, platform::TableViewCell*>& cells, const RowPaints& paints)
+{
+    QCOMPARE(table->numberOfRowsInSection(0), int(left.size()));
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        const platform::IndexPath row(0, int(i));
+        platform::TableViewCell* cell = cells.value(left.at(i));
+        QVERIFY(cell);
+        QCOMPARE(table->cellForRowAtIndexPath(row), cell);
+        QVERIFY(cell->isVisible());
+        QCOMPARE(cell->geometry().top(), qRound(table->rectForRowAtIndexPath(row).top()));
+        if (i < leaving)
+            QCOMPARE(paints.passes(left.at(i)), 0);
+    }
+    QVERIFY(!cells.value(gone)->isVisible());
+}
+
 // The chapters of the stand-in site as rows of their own, nothing of them
 // stored yet (addRows); their records, for the engine's queue.
 inline QList<VEXODownloadChapterInfoDTO> addSiteChapters(VEXODatabaseManager& db,

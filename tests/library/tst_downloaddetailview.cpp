@@ -424,6 +424,39 @@ private slots:
         QCOMPARE(paints.passes("763"), 0);
     }
 
+    // A chapter that finishes leaves the unfinished panel on its own: the
+    // rows beside it keep their cells (those below it move up), the ones
+    // above it are not drawn again, and the table shows the rows left in
+    // their order; the table is not built again.
+    void aFinishedChapterLeavesAlone_data() { leavingRowCases(); }
+    void aFinishedChapterLeavesAlone()
+    {
+        QFETCH(int, leaving);
+        const QList<ChapterSpec> specs { { "76", "761", 0, 40, 4096, 2, 2, false },
+            { "76", "762", 1, 40, 4096, 2, 2, false }, { "76", "763", 2, 40, 4096, 2, 2, false } };
+        addRows(*m_db, specs);
+        VEXODownloadDetailView* detail = openPanel(QStringLiteral("76"), false);
+        QVERIFY(detail);
+        const QStringList ids { "761", "762", "763" };
+        QCOMPARE(shownIds(), ids);
+        RowPaints paints(m_root->view());
+        QHash<QString, platform::TableViewCell*> cells;
+        for (const QString& id : ids) {
+            QVERIFY(rowOf(id));
+            cells.insert(id, rowOf(id));
+            paints.watch(id, rowOf(id));
+        }
+        QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs * 2);
+        paints.clear();
+
+        finishChapter(*m_db, m_engine, specs.at(leaving), QStringLiteral("DownloadDetailUpdateNotification"));
+        QStringList left = ids;
+        left.removeAt(leaving);
+        QTRY_COMPARE(shownIds(), left);
+        QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs);
+        verifyRowLeftAlone(panel()->chapterListTableView(), left, ids.at(leaving), leaving, cells, paints);
+    }
+
     void deleteAChapter_data()
     {
         QTest::addColumn<bool>("finished");

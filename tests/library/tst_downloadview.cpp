@@ -686,6 +686,42 @@ private slots:
             qPrintable(QStringLiteral("%1 passes in %2 ms").arg(paints.passes("72")).arg(elapsed)));
         QCOMPARE(paints.passes("71"), 0);
         QCOMPARE(paints.passes("73"), 0);
+        // Only the moving chapter was read again, never the whole store.
+        QCOMPARE(screen()->reloadCount(), before);
+    }
+
+    // A comic whose last unfinished chapter finishes leaves the unfinished
+    // tab on its own: the rows beside it keep their cells (those below it
+    // move up), the ones above it are not drawn again, and the table shows
+    // the rows left in their order; the table is not built again.
+    void aFinishedComicLeavesAlone_data() { leavingRowCases(); }
+    void aFinishedComicLeavesAlone()
+    {
+        QFETCH(int, leaving);
+        const QList<ChapterSpec> specs { { "71", "711", 0, 40, 4096, 2, 2, false },
+            { "72", "721", 0, 40, 4096, 2, 2, false }, { "73", "731", 0, 40, 4096, 2, 2, false } };
+        addRows(*m_db, specs);
+        makeScreen();
+        clickTab(VEXODownloadView::kDownloadingTabTag);
+        const QStringList ids { "71", "72", "73" };
+        RowPaints paints(m_root->view());
+        QHash<QString, platform::TableViewCell*> cells;
+        for (const QString& id : ids) {
+            QVERIFY(cellOf(id));
+            cells.insert(id, cellOf(id));
+            paints.watch(id, cellOf(id));
+        }
+        QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs * 2);
+        paints.clear();
+
+        finishChapter(*m_db, m_engine, specs.at(leaving), QStringLiteral("DownloadFinishNotification"));
+        QStringList left = ids;
+        left.removeAt(leaving);
+        QTRY_COMPARE(screen()->shownRows().size(), left.size());
+        for (qsizetype i = 0; i < left.size(); ++i)
+            QCOMPARE(screen()->shownRows().at(i).comicId(), left.at(i));
+        QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs);
+        verifyRowLeftAlone(screen()->downloadTableView(), left, ids.at(leaving), leaving, cells, paints);
     }
 
     // A hidden screen does not follow the engine; it catches up once when
