@@ -2,7 +2,6 @@
 
 #include "platform/DamagedFile.h"
 #include "platform/DiskFullNotes.h"
-#include "platform/MainThread.h"
 #include "platform/StoreJournal.h"
 #include "platform/StoreSalvage.h"
 
@@ -330,12 +329,12 @@ QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel
     QSqlError error;
     if (!applyConnectionPragmas(db, &error))
         qWarning() << "object store: cannot set up a connection to" << file << ":" << error.text();
-    if (isMainThread()) {
-        // A checkpoint syncs the log and the store file: the main thread's
-        // saves never run one (SQLite would after the save that filled the
-        // log past its limit); the worker does (checkpointSoon).
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-    }
+    // A checkpoint syncs the log and the store file: no save runs one
+    // (SQLite would after the save that filled the log past its limit),
+    // since a save holds the store lock the main thread's saves take, and a
+    // download's finishing row would wait for it; the worker does
+    // (checkpointSoon).
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
     return db;
 }
 
