@@ -102,28 +102,37 @@ void keepLogAtClose(const QSqlDatabase& db)
         qWarning() << "object store: the log could not be kept at the close of a connection";
 }
 
-// The first frame of a log that holds none (none there, or its header
-// alone): a save of nothing (the schema version the store holds), made
-// without a sync. Nothing is lost to a power cut by that: no frame of an
-// older log is overwritten, and the saves after it are synced by the next
-// checkpoint, as every save is. Once the log holds a frame, the saves of
-// the run add to it: none of them begins a log, which syncs its header.
-void beginLogWithoutSync(QSqlDatabase& db, const QString& path)
+// A save of nothing (the schema version the store holds): a save that
+// begins the log anew when it is empty or every page of it is in the store.
+void saveNothing(QSqlQuery& q)
 {
-    if (QFileInfo(path + QStringLiteral("-wal")).size() > kLogHeaderBytes)
-        return;
-    QSqlQuery q(db);
     int version = -1;
     if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
         version = q.value(0).toInt();
     q.finish();
-    if (version < 0 || !q.exec(QStringLiteral("PRAGMA synchronous = OFF")) || !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (version < 0 || !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return;
     q.finish();
     const bool set = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
     q.finish();
     q.exec(set ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     q.finish();
+}
+
+// The first frame of a log that holds none (none there, or its header
+// alone), saved without a sync. Nothing is lost to a power cut by that: no
+// frame of an older log is overwritten, and the saves after it are synced
+// by the next checkpoint, as every save is. Once the log holds a frame, the
+// saves of the run add to it: none of them begins a log, which syncs its
+// header.
+void beginLogWithoutSync(QSqlDatabase& db, const QString& path)
+{
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > kLogHeaderBytes)
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA synchronous = OFF")))
+        return;
+    saveNothing(q);
     q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
@@ -441,28 +450,14 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path)
             // anew here.
             if (QFileInfo::exists(file) && db.open() && applyConnectionPragmas(db, &error)) {
                 QSqlQuery q(db);
-                // A save of nothing (the schema version the store holds).
-                // The next save begins the log anew when it is empty or every
-                // page of it is in the store, and syncs its header: that save
-                // is made here, while the main thread's saves only add to the
-                // log.
-                const auto saveNothing = [&q] {
-                    int version = -1;
-                    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
-                        version = q.value(0).toInt();
-                    q.finish();
-                    if (version < 0 || !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-                        return;
-                    q.finish();
-                    const bool set = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
-                    q.finish();
-                    q.exec(set ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-                    q.finish();
-                };
+                // The next save begins the log anew when every page of it is
+                // in the store, and syncs its header: that save is made here
+                // (saveNothing), while the main thread's saves only add to
+                // the log.
                 if (QFileInfo(log).size() > 0 && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
                     qWarning() << "object store: checkpoint failed:" << q.lastError().text();
                 q.finish();
-                saveNothing();
+                saveNothing(q);
             }
             db.close();
         }
