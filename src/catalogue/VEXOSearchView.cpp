@@ -129,15 +129,19 @@ void VEXOSearchView::searchBarSearchButtonClicked()
     const QString keyword = m_searchField->text();
     const QStringList kept = m_history->historyListArray();
     m_history->addSearchKey(keyword);
-    const bool stored = VEXOPersistenceManager::getPersistenceManager().saveSearchHistory();
-    // The history shows what the next start reads.
-    if (!stored)
-        m_history->setHistoryListArray(kept);
+    const QStringList added = m_history->historyListArray();
+    // Saved off the main thread; the notice comes after the search's wait
+    // mark, so that it lies over it.
+    VEXOPersistenceManager::getPersistenceManager().saveSearchHistoryLater(this, [this, kept, added](bool stored) {
+        if (stored)
+            return;
+        // The history shows what the next start reads.
+        if (m_history->historyListArray() == added)
+            m_history->setHistoryListArray(kept);
+        VEXOSaveFailure::showOncePerRun(this, QStringLiteral("搜索记录未能保存"), QStringLiteral("搜索记录保存失败"));
+    });
     begainRequestSearchListData(keyword);
     m_searchHistoryView->hide();
-    // After the search's wait mark, so that the notice lies over it.
-    if (!stored)
-        VEXOSaveFailure::showOncePerRun(this, QStringLiteral("搜索记录未能保存"), QStringLiteral("搜索记录保存失败"));
 }
 
 void VEXOSearchView::enterComicList(const QString& keyword)
@@ -161,16 +165,19 @@ void VEXOSearchView::clearSearchHistory()
 {
     const QStringList kept = m_history->historyListArray();
     m_history->cleanAllSearchHistory();
-    if (!VEXOPersistenceManager::getPersistenceManager().saveSearchHistory()) {
+    m_searchHistoryView->setSearchHistoryArray(m_history->getAllSearchHistory());
+    // Saved off the main thread: the list is empty at once, and back when
+    // the clear could not be kept.
+    VEXOPersistenceManager::getPersistenceManager().saveSearchHistoryLater(this, [this, kept](bool stored) {
+        if (stored || !m_history->historyListArray().isEmpty())
+            return;
         // Still there at the next start: the list shows it.
         m_history->setHistoryListArray(kept);
         m_searchHistoryView->setSearchHistoryArray(kept);
         // Its clear button back, where it was.
         m_searchHistoryView->positionWithRect(m_searchHistoryView->searchHistoryTable()->geometry());
         VEXOSaveFailure::show(this, QStringLiteral("未能清空搜索记录"), QStringLiteral("清空搜索记录失败，请稍后重试"));
-        return;
-    }
-    m_searchHistoryView->setSearchHistoryArray(m_history->getAllSearchHistory());
+    });
 }
 
 void VEXOSearchView::comicListInView()

@@ -1,5 +1,6 @@
 #include "library/VEXODownloadItemTask.h"
 
+#include "library/VEXODownloadFileSyncer.h"
 #include "library/VEXODownloadManager.h"
 #include "model/VEXOPageScrambler.h"
 #include "model/VEXORecordArchive.h"
@@ -17,11 +18,6 @@
 #include <QSet>
 #include <QThread>
 
-#include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <thread>
-#include <vector>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -45,52 +41,6 @@ QString VEXODownloadItemTask::chapterFolder() const
     return VEXOPersistenceManager::chapterDirWithComicId(m_chapter.comicId(), m_chapter.chapterId());
 }
 
-namespace {
-
-// Threads that wait for the chapter's file syncs at once at its end.
-constexpr int kSyncWaiters = 8;
-
-// Syncs `files` (each to the disk, bytes and size) and then `folder`. Each
-// file's write-out was started when it was stored (writeWhole), so its
-// bytes are on their way or written; the waits overlap here, a few files
-// at a time on as many threads: beside another program's heavy writing a
-// sync can wait for a journal commit, and the syncs waiting together share
-// one, where one after another each waited for its own.
-bool syncFilesAndFolder(const QStringList& files, const QString& folder)
-{
-    std::atomic<qsizetype> next { 0 };
-    std::atomic<bool> ok { true };
-    const auto syncSome = [&files, &next, &ok] {
-        for (qsizetype i = next++; i < files.size() && ok.load(); i = next++) {
-            const int fd = ::open(QFile::encodeName(files.at(i)).constData(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                ok = false;
-                return;
-            }
-            if (::fdatasync(fd) != 0)
-                ok = false;
-            ::close(fd);
-        }
-    };
-    std::vector<std::thread> waiters;
-    const qsizetype helpers = std::min<qsizetype>(kSyncWaiters - 1, files.size() / 2);
-    for (qsizetype i = 0; i < helpers; ++i)
-        waiters.emplace_back(syncSome);
-    syncSome();
-    for (std::thread& waiter : waiters)
-        waiter.join();
-    if (!ok)
-        return false;
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    const bool synced = ::fsync(dir) == 0;
-    ::close(dir);
-    return synced;
-}
-
-} // namespace
-
 bool VEXODownloadItemTask::syncChapterFolder() const
 {
     return syncChapter(m_chapter.comicId(), m_chapter.chapterId(), m_head->pageIds());
@@ -111,7 +61,7 @@ bool VEXODownloadItemTask::syncChapter(const QString& comicId, const QString& ch
         files << VEXOPersistenceManager::pageFileWithComicId(comicId, chapterId, pageId)
               << VEXOPersistenceManager::tucaoFileWithComicId(comicId, chapterId, pageId);
     }
-    return syncFilesAndFolder(files, folder);
+    return VEXODownloadFileSyncer::shared().syncAll(files, folder);
 }
 
 bool VEXODownloadItemTask::isDiskFullAt(const QString& path)
@@ -304,8 +254,9 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
 bool VEXODownloadPageTask::writeWhole(const QString& file, QByteArrayView first, QByteArrayView rest)
 {
     // Written beside the page and renamed over it: a kill leaves the old
-    // file or the new one, never a cut one under the page's name. No sync
-    // here: the chapter's last item syncs the folder before it is finished.
+    // file or the new one, never a cut one under the page's name. Not
+    // synced here: the syncer syncs it behind the downloads once it is in
+    // place, and the chapter's end waits for that before it is finished.
     // Straight system calls from the caller's buffers: a page costs an
     // open, one gathered write, a close and a rename.
     const QByteArray part = QFile::encodeName(file + QStringLiteral(".part"));
@@ -343,9 +294,8 @@ bool VEXODownloadPageTask::writeWhole(const QString& file, QByteArrayView first,
         }
     }
 #if defined(Q_OS_LINUX)
-    // Its write-out starts now, without waiting for it: by the chapter's
-    // end, which syncs every file of it, the bytes are on their way or
-    // written, and the end waits only for what is left.
+    // Its write-out starts now, without waiting for it, even while the
+    // syncer is busy with the files stored before it.
     if (written)
         ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
@@ -354,6 +304,7 @@ bool VEXODownloadPageTask::writeWhole(const QString& file, QByteArrayView first,
         ::unlink(part.constData());
         return false;
     }
+    VEXODownloadFileSyncer::shared().stored(file);
     return true;
 }
 

@@ -35,7 +35,8 @@ public:
     static bool isDiskFullAt(const QString& path);
 
     // Syncs a chapter's files (its page list, every page image and comment
-    // list of `pageIds`) and then its folder to the disk, and nothing else.
+    // list of `pageIds`) and its folder to the disk, and nothing else: waits
+    // for those the file syncer is syncing, syncs the others at once.
     static bool syncChapter(const QString& comicId, const QString& chapterId, const QStringList& pageIds);
 
 protected:
@@ -107,7 +108,8 @@ public:
     static bool isWholeImage(const QByteArray& bytes) { return VEXOPageImageCheck::isWholeImage(bytes); }
 
     // Writes `first` and then `rest` as `file`, whole or not at all (a part
-    // file renamed into place), without syncing it.
+    // file renamed into place), and hands it to the file syncer without
+    // waiting for its sync.
     static bool writeWhole(const QString& file, QByteArrayView first, QByteArrayView rest = {});
 
 private:

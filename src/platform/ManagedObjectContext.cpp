@@ -484,10 +484,9 @@ bool ManagedObjectContext::save(QString* errorText)
         if (!q.exec(QStringLiteral("COMMIT")))
             return rollback(q.lastError().text());
     }
-    // The main thread's connections leave the log's checkpoints (which
-    // sync) to the coordinator's worker.
-    if (isMainThread())
-        m_coordinator->checkpointSoon(m_storePath);
+    // The connections leave the log's checkpoints (which sync) to the
+    // coordinator's worker.
+    m_coordinator->checkpointSoon(m_storePath);
 
     StoreChanges changes;
     changes.storePath = m_storePath;
@@ -566,6 +565,7 @@ bool ManagedObjectContext::performWriteTransaction(const TransactionWork& work, 
             return fail(workError.isEmpty() ? QStringLiteral("rolled back") : workError);
         }
     }
+    m_coordinator->checkpointSoon(m_storePath);
     for (const StoreObjectChange& change : std::as_const(changes.updated)) {
         if (ManagedObject* object = registeredObject(change.entityName, change.objectID))
             refreshObject(object);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThreadPool>
@@ -19,6 +20,9 @@
 
 #include <algorithm>
 #include <atomic>
+
+#include <dlfcn.h>
+#include <sqlite3.h>
 
 
 namespace platform {
@@ -47,14 +51,18 @@ bool isDamage(const QSqlError& error)
         || text.contains(QLatin1String("malformed"), Qt::CaseInsensitive);
 }
 
-bool applyConnectionPragmas(QSqlDatabase& db, QSqlError* error)
+// `syncs` false: the connection syncs nothing at all, from its first
+// statement on (a store being made, which holds nothing yet).
+bool applyConnectionPragmas(QSqlDatabase& db, QSqlError* error, bool syncs = true)
 {
     QSqlQuery q(db);
-    const QString statements[] = {
-        QStringLiteral("PRAGMA busy_timeout = %1").arg(PersistentStoreCoordinator::busyTimeoutMs),
-        QStringLiteral("PRAGMA journal_mode = WAL"),
-        QStringLiteral("PRAGMA synchronous = NORMAL"),
-    };
+    QStringList statements { QStringLiteral("PRAGMA busy_timeout = %1").arg(PersistentStoreCoordinator::busyTimeoutMs) };
+    // Before the log is set up: making the store's first page syncs otherwise.
+    if (!syncs)
+        statements << QStringLiteral("PRAGMA synchronous = OFF");
+    statements << QStringLiteral("PRAGMA journal_mode = WAL");
+    if (syncs)
+        statements << QStringLiteral("PRAGMA synchronous = NORMAL");
     for (const QString& statement : statements) {
         if (!q.exec(statement)) {
             if (error)
@@ -64,6 +72,68 @@ bool applyConnectionPragmas(QSqlDatabase& db, QSqlError* error)
         q.finish();
     }
     return true;
+}
+
+// The header of SQLite's log, before its first frame.
+constexpr qint64 kLogHeaderBytes = 32;
+
+// SQLite's own handle of an open connection, or null.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Closing the connection leaves the log as it is, instead of checkpointing
+// it (which syncs the log and the store file) when it is the last one open.
+// SQLite is reached through the library Qt's driver has loaded: the core
+// does not load it before its first connection.
+void keepLogAtClose(const QSqlDatabase& db)
+{
+    using DbConfig = int (*)(sqlite3*, int, ...);
+    static const DbConfig dbConfig = [] {
+        void* library = ::dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        return library ? reinterpret_cast<DbConfig>(::dlsym(library, "sqlite3_db_config")) : nullptr;
+    }();
+    sqlite3* handle = sqliteHandle(db);
+    if (!dbConfig || !handle || dbConfig(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
+        qWarning() << "object store: the log could not be kept at the close of a connection";
+}
+
+// A save of nothing (the schema version the store holds): a save that
+// begins the log anew when it is empty or every page of it is in the store.
+void saveNothing(QSqlQuery& q)
+{
+    int version = -1;
+    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+        version = q.value(0).toInt();
+    q.finish();
+    if (version < 0 || !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    q.finish();
+    const bool set = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    q.finish();
+    q.exec(set ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    q.finish();
+}
+
+// The first frame of a log that holds none (none there, or its header
+// alone), saved without a sync. Nothing is lost to a power cut by that: no
+// frame of an older log is overwritten, and the saves after it are synced
+// by the next checkpoint, as every save is. Once the log holds a frame, the
+// saves of the run add to it: none of them begins a log, which syncs its
+// header.
+void beginLogWithoutSync(QSqlDatabase& db, const QString& path)
+{
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > kLogHeaderBytes)
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA synchronous = OFF")))
+        return;
+    saveNothing(q);
+    q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
 } // namespace
@@ -196,6 +266,15 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
 {
     const QString name = nextConnectionName("prepare");
     Outcome outcome = Outcome::Ok;
+    // On the main thread (at start) the store is prepared without a sync: a
+    // store made now holds nothing yet that a power cut could cost, so it
+    // is made without one, and the connection leaves the log for the
+    // coordinator's worker to checkpoint instead of checkpointing it when
+    // it closes. The log gets a first frame here, so that no save of the
+    // main thread begins one (see beginLogWithoutSync).
+    const bool onMain = isMainThread();
+    const QFileInfo before(path);
+    const bool made = !before.exists() || before.size() == 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         nameStoreFile(db, path);
@@ -208,7 +287,7 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
         } else {
             [&] {
                 QSqlError error;
-                if (!applyConnectionPragmas(db, &error)) {
+                if (!applyConnectionPragmas(db, &error, !(onMain && made))) {
                     outcome = fail(error, "setting up");
                     return;
                 }
@@ -267,6 +346,12 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
                     }
                     version = step.version;
                     qInfo() << "object store: migrated" << path << "to schema version" << version;
+                }
+                if (onMain) {
+                    beginLogWithoutSync(db, path);
+                    // A store that does not read closes as before: SQLite
+                    // drops the stray log of a file that is no store.
+                    keepLogAtClose(db);
                 }
             }();
         }
@@ -330,12 +415,12 @@ QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel
     QSqlError error;
     if (!applyConnectionPragmas(db, &error))
         qWarning() << "object store: cannot set up a connection to" << file << ":" << error.text();
-    if (isMainThread()) {
-        // A checkpoint syncs the log and the store file: the main thread's
-        // saves never run one (SQLite would after the save that filled the
-        // log past its limit); the worker does (checkpointSoon).
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-    }
+    // A checkpoint syncs the log and the store file: no save runs one
+    // (SQLite would after the save that filled the log past its limit),
+    // since a save holds the store lock the main thread's saves take, and a
+    // download's finishing row would wait for it; the worker does
+    // (checkpointSoon).
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
     return db;
 }
 
@@ -365,28 +450,14 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path)
             // anew here.
             if (QFileInfo::exists(file) && db.open() && applyConnectionPragmas(db, &error)) {
                 QSqlQuery q(db);
-                // A save of nothing (the schema version the store holds).
-                // The next save begins the log anew when it is empty or every
-                // page of it is in the store, and syncs its header: that save
-                // is made here, while the main thread's saves only add to the
-                // log.
-                const auto saveNothing = [&q] {
-                    int version = -1;
-                    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
-                        version = q.value(0).toInt();
-                    q.finish();
-                    if (version < 0 || !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-                        return;
-                    q.finish();
-                    const bool set = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
-                    q.finish();
-                    q.exec(set ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-                    q.finish();
-                };
+                // The next save begins the log anew when every page of it is
+                // in the store, and syncs its header: that save is made here
+                // (saveNothing), while the main thread's saves only add to
+                // the log.
                 if (QFileInfo(log).size() > 0 && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
                     qWarning() << "object store: checkpoint failed:" << q.lastError().text();
                 q.finish();
-                saveNothing();
+                saveNothing(q);
             }
             db.close();
         }

@@ -56,8 +56,9 @@ public:
 
     // Checkpoints the log of the store at `path` on a worker thread once it
     // holds more than checkpointLogBytes, and begins the log anew there.
-    // Connections made on the main thread leave their checkpoints to this,
-    // so that their saves never wait for a checkpoint's syncs.
+    // Every connection leaves its checkpoints to this, so that no save
+    // waits for a checkpoint's syncs (nor the main thread's saves for a
+    // worker's save that holds the store lock).
     void checkpointSoon(const QString& path);
     static constexpr qint64 checkpointLogBytes = 4 * 1024 * 1024;
 

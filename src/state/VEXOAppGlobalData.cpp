@@ -374,33 +374,40 @@ VEXOAppGlobalData::StoredUser VEXOAppGlobalData::readStoredUser(UserRecord recor
             stored.user = user;
         return stored;
     }
+    // The rewrites below go to the disk writer, in order with every save of
+    // the pair (the key and the user file): the main thread does not wait
+    // for them, reads of the file see the new one at once, and a read of
+    // the pair (loadUser) waits for them.
+    platform::DiskWriter& writer = platform::DiskWriter::shared();
     if (archive.value(kKeyLeftBehind).toBool()) {
         // An earlier sign-out could not remove its key: the user stays signed
         // out, and the removal is tried again.
         user.setKey(std::nullopt);
-        if (storeLoginKey(std::nullopt))
-            writeUserFile(user);
+        writer.run([user] { return storeLoginKey(std::nullopt) && writeUserFile(user); },
+            { { userFile(), userFileBytes(user) } });
         stored.user = user;
         return stored;
     }
 
     const platform::SecretStore::Lookup secret = platform::SecretStore::instance().lookUp(kLoginKeySecret);
-    bool keySafe = true;
+    // A file of the older form: its key moves into the secret store.
+    const bool moveKey = !secret.found() && user.key();
     if (secret.found()) {
         user.setKey(secret.secret);
-    } else if (user.key()) {
-        // A file of the older form: its key moves into the secret store.
-        keySafe = storeLoginKey(user.key());
-        if (!keySafe)
-            qWarning() << "the login key could not be moved into the secret store";
-    } else if (secret.failed()) {
+    } else if (!user.key() && secret.failed()) {
         stored.keyUnread = true;
         qWarning() << "the stored login key could not be read: this run starts signed out, and the key is kept";
     }
     // Drop the key from the file once the secret store holds it; put back
     // what still read of a damaged file.
-    if ((archive.contains(QStringLiteral("key")) && keySafe) || (damaged && hasRecord))
-        writeUserFile(user);
+    if (archive.contains(QStringLiteral("key")) || (damaged && hasRecord)) {
+        writer.run([user, moveKey, damaged] {
+            const bool keySafe = !moveKey || storeLoginKey(user.key());
+            if (!keySafe)
+                qWarning() << "the login key could not be moved into the secret store";
+            return (keySafe || damaged) && writeUserFile(user);
+        }, { { userFile(), userFileBytes(user) } });
+    }
     if (hasRecord || user.key())
         stored.user = user;
     return stored;

@@ -4,6 +4,7 @@
 #include "state/VEXOFolderLayout.h"
 #include "model/VEXORecordArchive.h"
 #include "platform/DamagedFile.h"
+#include "platform/DiskWriter.h"
 #include "platform/KeyedArchive.h"
 #include "platform/MainThread.h"
 #include "store/VEXODatabaseManager.h"
@@ -193,7 +194,21 @@ VEXOHistory& VEXOPersistenceManager::loadSearchHistory()
 
 bool VEXOPersistenceManager::saveSearchHistory()
 {
+    // After a save of it still on its way.
+    platform::DiskWriter::shared().flush();
     return saveObject(m_history.toArchive(), QStringLiteral("History"), searchHistoryFile());
+}
+
+void VEXOPersistenceManager::saveSearchHistoryLater(QObject* context, std::function<void(bool kept)> done)
+{
+    const QString path = searchHistoryFile();
+    if (path.isEmpty()) {
+        platform::DiskWriter::shared().run([] { return false; }, {}, context, std::move(done));
+        return;
+    }
+    platform::DiskWriter::shared().write(path,
+        platform::KeyedArchive::archiveBytes(m_history.toArchive(), QStringLiteral("History")), {}, context,
+        std::move(done));
 }
 
 std::optional<VEXOComicInfoDTO> VEXOPersistenceManager::loadComicInfoWithFile(const QString& path)

@@ -6,10 +6,12 @@
 #include "model/VEXOTucao.h"
 
 #include <QJsonValue>
+#include <QObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -88,6 +90,10 @@ public:
     // same object that saveSearchHistory() writes.
     VEXOHistory& loadSearchHistory();
     bool saveSearchHistory();
+    // The same save off the main thread (platform::DiskWriter): reads see
+    // the new history at once; `done` tells on the main thread whether it
+    // was kept, unless `context` is gone by then.
+    void saveSearchHistoryLater(QObject* context, std::function<void(bool kept)> done);
     VEXOHistory& history() { return m_history; }
 
     // A comic record ["comic"]: none when missing or unreadable.

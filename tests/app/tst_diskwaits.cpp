@@ -29,8 +29,6 @@
 #include "support/TestHome.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -46,24 +44,12 @@ class TestDiskWaits : public QObject {
     VEXORootViewController* root() const { return m_delegate->rootViewController(); }
 
     // What the main thread synced since the last call, once every write
-    // asked for so far is done (their answers have come back). SQLite's own
-    // syncs of the object store (its making at a first start; the header of
-    // its log when a save begins the log anew) are still made on the main
-    // thread: they are logged, not counted, until the store's saves leave
-    // the main thread.
+    // asked for so far is done (their answers have come back).
     static QStringList mainThreadSyncs()
     {
         platform::DiskWriter::shared().flush();
         QTest::qWait(50);
-        QStringList syncs = testsupport::MainThreadSyncs::take();
-        const QString storeFolder = QFileInfo(VEXOPersistenceManager::dbFile()).absolutePath();
-        const QStringList store = syncs.filter(QRegularExpression(
-            QStringLiteral(" %1(/inkfox\\.sqlite[^/]*)?$").arg(QRegularExpression::escape(storeFolder))));
-        for (const QString& sync : store)
-            syncs.removeOne(sync);
-        if (!store.isEmpty())
-            qWarning().noquote() << "the object store synced on the main thread:" << store.join(QStringLiteral(", "));
-        return syncs;
+        return testsupport::MainThreadSyncs::take();
     }
 
     // The reading screen, wherever it is presented.

@@ -8,6 +8,7 @@
 #include "catalogue/VEXOSearchHistoryView.h"
 #include "catalogue/VEXOSearchView.h"
 #include "model/VEXOHistory.h"
+#include "platform/DiskWriter.h"
 #include "platform/ProgressHUD.h"
 #include "platform/TableView.h"
 #include "store/VEXOPersistenceManager.h"
@@ -29,6 +30,14 @@ class TestSearchFullDisk : public QObject {
 
     void waitForSearch() { QTRY_VERIFY(!m_view->searchService().isRunning()); }
 
+    // The history is saved off the main thread: its answer (kept or not)
+    // has come back.
+    static void waitForSaves()
+    {
+        platform::DiskWriter::shared().flush();
+        QTest::qWait(20);
+    }
+
     // Types the word into the bar and presses the keyboard's search button.
     void search(const QString& text)
     {
@@ -39,6 +48,7 @@ class TestSearchFullDisk : public QObject {
         bar->insert(text); // as an input method commits it
         person::key(bar, Qt::Key_Return);
         waitForSearch();
+        waitForSaves();
     }
 
     // The history as the next start reads it.
@@ -122,6 +132,7 @@ private slots:
         QVERIFY(m_disk.fill());
 
         PERSON_TAP(panel->clearButton());
+        waitForSaves();
         QVERIFY2(testsupport::failureNoticeProblem(m_view, kNotCleared).isEmpty(),
             qPrintable(testsupport::failureNoticeProblem(m_view, kNotCleared)));
         QCOMPARE(panel->searchHistoryTable()->numberOfRowsInSection(0), 1);
@@ -133,6 +144,7 @@ private slots:
         // Room again: the same tap clears it.
         QVERIFY(m_disk.free());
         PERSON_TAP(panel->clearButton());
+        waitForSaves();
         QVERIFY(!platform::ProgressHUD::HUDForView(m_view));
         QCOMPARE(panel->searchHistoryTable()->numberOfRowsInSection(0), 0);
         QVERIFY(savedHistory().isEmpty());
