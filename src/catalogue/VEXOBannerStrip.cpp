@@ -1,25 +1,37 @@
 #include "catalogue/VEXOBannerStrip.h"
 
+#include "platform/ScrollView.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 
-VEXOBannerStrip::VEXOBannerStrip(QWidget* parent)
-    : QWidget(parent)
+#include <cmath>
+
+VEXOBannerStrip::VEXOBannerStrip(platform::ScrollView* banner)
+    : QWidget(banner)
+    , m_banner(banner)
 {
     // Every pixel is drawn from the strip: nothing beneath it is drawn
     // first only to be covered.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The touches go to the slide pictures under it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The content under the strip is never seen: moving it must not have
+    // its place drawn again (which the toolkit does from the window down,
+    // through every view under the banner). The strip is drawn alone,
+    // when it asks.
+    banner->contentView()->setUpdatesEnabled(false);
 }
 
 void VEXOBannerStrip::setPages(int pages, const QSize& pageSize)
 {
     m_pages = qMax(0, pages);
     m_pageSize = pageSize;
-    setGeometry(0, 0, m_pages * pageSize.width(), pageSize.height());
+    setGeometry(m_banner->rect());
+    raise();
     const qreal dpr = devicePixelRatioF();
-    QPixmap strip((QSizeF(size()) * dpr).toSize());
+    QPixmap strip((QSizeF(QSize(m_pages * pageSize.width(), pageSize.height())) * dpr).toSize());
     strip.setDevicePixelRatio(dpr);
     strip.fill(Qt::white);
     m_strip = strip;
@@ -34,13 +46,20 @@ void VEXOBannerStrip::showPicture(int page, platform::RemoteImageView* picture)
         // page.
         if (!view || view->isHidden())
             return;
-        // The view draws nothing (its paint is the strip's): it must not
-        // keep what lies beneath it, the strip, from being drawn.
-        view->setAttribute(Qt::WA_OpaquePaintEvent, false);
         compose(page, view->image());
     };
     connect(picture, &platform::RemoteImageView::imageLoaded, this, take);
     take();
+}
+
+void VEXOBannerStrip::showOffset(qreal x)
+{
+    // The content lies on whole pixels (the scroll view rounds its place).
+    const int shown = int(std::lround(x));
+    if (shown == m_shownX)
+        return;
+    m_shownX = shown;
+    update();
 }
 
 void VEXOBannerStrip::compose(int page, const QPixmap& picture)
@@ -63,17 +82,23 @@ void VEXOBannerStrip::compose(int page, const QPixmap& picture)
         p.drawPixmap(target.topLeft(), scaled);
     }
     p.end();
-    update(target);
+    update(target.translated(-m_shownX, 0));
 }
 
 void VEXOBannerStrip::paintEvent(QPaintEvent* event)
 {
-    if (m_strip.isNull())
-        return;
     QPainter p(this);
     const QRect r = event->rect();
+    // Where the content lies beyond the strip (a drag pulled past its
+    // ends) the banner shows white, as its own background.
+    const QRect inStrip = r.translated(m_shownX, 0) & QRect(0, 0, m_pages * m_pageSize.width(), m_pageSize.height());
+    if (inStrip != r.translated(m_shownX, 0))
+        p.fillRect(r, Qt::white);
+    if (m_strip.isNull() || inStrip.isEmpty())
+        return;
     const qreal dpr = m_strip.devicePixelRatio();
-    p.drawPixmap(QRectF(r), m_strip, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    p.drawPixmap(QRectF(inStrip.translated(-m_shownX, 0)), m_strip,
+        QRectF(QPointF(inStrip.topLeft()) * dpr, QSizeF(inStrip.size()) * dpr));
 }
 
 void VEXOBannerPicture::paintEvent(QPaintEvent*)

@@ -41,6 +41,7 @@ protected:
 
 private:
     void drawDots(QPaintDevice& device) const;
+    void redraw();
 
     int m_pages = 0;
     int m_current = 0;

@@ -28,7 +28,7 @@ void VEXOPageDots::setNumberOfPages(int pages)
 {
     m_pages = qMax(0, pages);
     m_drawn = QPixmap();
-    update();
+    redraw();
 }
 
 void VEXOPageDots::setCurrentPage(int page)
@@ -39,7 +39,20 @@ void VEXOPageDots::setCurrentPage(int page)
         return;
     m_current = current;
     m_drawn = QPixmap();
-    update();
+    redraw();
+}
+
+void VEXOPageDots::redraw()
+{
+    // Through the view the dots lie on: the banner's strip, opaque, is then
+    // drawn alone with them. Told to redraw itself, a view that lets what
+    // lies beneath it show through has the toolkit draw everything under
+    // it from the window down, and with it the whole banner when the strip
+    // is drawn in the same frame (the step of a turn that changes the page).
+    if (QWidget* under = parentWidget())
+        under->update(geometry());
+    else
+        update();
 }
 
 void VEXOPageDots::resizeEvent(QResizeEvent* event)
@@ -97,12 +110,14 @@ void VEXORecommentView::initHeadView()
     // Opaque, in the white of the list under it: a slide then draws the
     // banner alone, never again what lies beneath it.
     platform::setBackgroundColor(m_banner, Qt::white);
-    m_bannerStrip = new VEXOBannerStrip(m_banner->contentView());
-    auto* shade = new QWidget(container);
+    m_bannerStrip = new VEXOBannerStrip(m_banner);
+    // The shade and the dots lie over the banner's foot: drawn as part of
+    // the strip, with it, at every step of a turn.
+    auto* shade = new QWidget(m_bannerStrip);
     shade->setGeometry(0, 190, containerWidth, 10);
     platform::setBackgroundColor(shade, platform::rgb(0, 0, 0, 0.2));
     shade->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_pageDots = new VEXOPageDots(container);
+    m_pageDots = new VEXOPageDots(m_bannerStrip);
     m_pageDots->setGeometry(VEXOCatalogueUtility::frame((containerWidth - 100) / 2.0, 190, 100, 10));
     m_pageDots->setNumberOfPages(kBannerPages);
     m_pageDots->setCurrentPage(0);
@@ -135,7 +150,6 @@ void VEXORecommentView::initScrollPage()
     // Slides after the fifth can never be reached: the strip draws the five
     // pages alone.
     m_bannerStrip->setPages(kBannerPages, QSize(w, h));
-    m_bannerStrip->lower();
     m_bannerStrip->show();
     for (int i = 0; i < m_slides.size(); ++i) {
         auto* picture = new VEXOBannerPicture(m_banner->contentView());
@@ -199,6 +213,7 @@ void VEXORecommentView::scrollViewDidScroll(platform::ScrollView* scrollView)
         const int page = int(std::floor((m_banner->contentOffset().x() - w / 2) / w)) + 1;
         m_currentPage = qBound(0, page, kBannerPages - 1);
         m_pageDots->setCurrentPage(m_currentPage);
+        m_bannerStrip->showOffset(m_banner->contentOffset().x());
         return;
     }
     if (scrollView == m_table)

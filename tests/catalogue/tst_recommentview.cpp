@@ -15,6 +15,7 @@
 #include "platform/ProgressHUD.h"
 #include "platform/RemoteImageView.h"
 #include "platform/TableView.h"
+#include "platform/ViewStyle.h"
 #include "support/Person.h"
 
 #include <QPaintEvent>
@@ -344,7 +345,8 @@ private slots:
     }
 
     // While the banner slides, nothing beneath it is drawn again: no view
-    // that holds the banner paints where the banner is, and once the five
+    // that holds the banner paints where the banner is, nor one that lies
+    // under the home (the app's background picture does), and once the five
     // pictures have come, which cover every page, neither does the banner
     // under them. Drawing what lies under the pictures at every frame of
     // every slide kept the home busy at rest. (Pictures that arrive
@@ -352,6 +354,14 @@ private slots:
     void slideRepaintsOnlyTheBanner()
     {
         makeView();
+        // A picture under the whole home, beside it in the window, as the
+        // app's background is.
+        auto* backdrop = new QWidget(m_fx->root.get());
+        backdrop->setObjectName(QStringLiteral("backdrop"));
+        backdrop->setGeometry(m_view->geometry());
+        platform::setBackgroundColor(backdrop, Qt::darkCyan);
+        backdrop->show();
+        backdrop->stackUnder(m_view);
         QTRY_COMPARE(m_view->slidePictures().size(), 5);
         for (QWidget* picture : m_view->slidePictures())
             QTRY_VERIFY(!static_cast<platform::RemoteImageView*>(picture)->isLoading());
@@ -374,8 +384,9 @@ private slots:
                 if (!widget || !area.intersects(bannerOnWindow))
                     continue;
                 bannerDrawn = bannerDrawn || banner->isAncestorOf(widget);
-                QVERIFY2(widget == banner || !widget->isAncestorOf(banner),
-                    qPrintable(QStringLiteral("%1 under the banner was drawn again").arg(widget->metaObject()->className())));
+                QVERIFY2(widget == banner || banner->isAncestorOf(widget),
+                    qPrintable(QStringLiteral("%1 %2 under the banner was drawn again %3,%4 %5x%6")
+                                   .arg(widget->metaObject()->className(), widget->objectName()).arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
                 QVERIFY2(widget != banner && widget != m_view->banner()->contentView(),
                     qPrintable(QStringLiteral("%1 under the pictures was drawn").arg(widget->metaObject()->className())));
             }
@@ -417,7 +428,10 @@ private slots:
                     QPainter(&expected).drawImage(0, 0,
                         picture.toImage().scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
                 }
-                QVERIFY2(shown == expected, qPrintable(QStringLiteral("page %1 of %2 slides").arg(page).arg(slides)));
+                // The banner's foot lies under its shade and dots.
+                const QRect above(0, 0, shown.width(), 190);
+                QVERIFY2(shown.copy(above) == expected.copy(above),
+                    qPrintable(QStringLiteral("page %1 of %2 slides").arg(page).arg(slides)));
             }
             QCOMPARE(m_view->bannerStrip()->composeCount(), composed);
         }
