@@ -1,5 +1,6 @@
 #include "platform/ImageLibrary.h"
 #include "platform/ImageView.h"
+#include "support/TestWaits.h"
 
 #include <QDir>
 #include <QFile>
