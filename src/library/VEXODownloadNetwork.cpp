@@ -192,6 +192,10 @@ void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::
     // The next request goes out before the worker even wakes.
     pump();
     m_done.notify_all();
+    // A transfer may end this way as the thread ends, after its finished
+    // signal (its context is deleted then): stop() takes this after the
+    // thread's wait, as it takes the thread's end.
+    platform::handOffGiven(this);
 }
 
 bool VEXODownloadNetwork::stop(int timeoutMs)
@@ -231,8 +235,10 @@ bool VEXODownloadNetwork::stop(int timeoutMs)
         QThread::currentThread()->quit();
     }), Qt::QueuedConnection);
     const bool ended = thread->wait(QDeadlineTimer(timeoutMs));
-    if (ended)
+    if (ended) {
         platform::handOffTaken(thread);
+        platform::handOffTaken(this);
+    }
     {
         std::lock_guard lock(m_mutex);
         // A transfer that never ended is given up: its worker hears it.
