@@ -1,5 +1,7 @@
 #include "PageImages.h"
 
+#include "platform/ThreadHandOff.h"
+
 #include <QMutexLocker>
 #include <QSemaphore>
 
@@ -42,8 +44,8 @@ void PageImages::draw(const QString& key, Render render)
     // The destructor waits for the pool, so `this` outlives every job.
     // `render` is made whole on the server's thread before the pool takes
     // it (the pool's queue lock, inside Qt, orders the two; ThreadSanitizer
-    // cannot see it and reports the drawing as racing the making).
-    m_pool.start([key, render = std::move(render), this] {
+    // cannot see it: handedOff tells it).
+    m_pool.start(platform::handedOff([key, render = std::move(render), this] {
         const QByteArray bytes = render();
         {
             QMutexLocker lock(&m_mutex);
@@ -51,10 +53,11 @@ void PageImages::draw(const QString& key, Render render)
                 m_cache.insert(key, new QByteArray(bytes), qMax<qsizetype>(1, bytes.size() / 1024));
         }
         // Handed to the main thread through Qt's event queue (its lock is
-        // invisible to ThreadSanitizer, which reports finished() as racing
-        // this call's making); this job keeps nothing of it.
-        QMetaObject::invokeMethod(this, [this, key, bytes] { finished(key, bytes); }, Qt::QueuedConnection);
-    });
+        // invisible to ThreadSanitizer: handedOff tells it); this job keeps
+        // nothing of it.
+        QMetaObject::invokeMethod(
+            this, platform::handedOff([this, key, bytes] { finished(key, bytes); }), Qt::QueuedConnection);
+    }));
 }
 
 void PageImages::finished(const QString& key, const QByteArray& bytes)
@@ -91,7 +94,7 @@ void PageImages::warm(const QList<QPair<QString, Render>>& jobs)
                 continue;
         }
         ++started;
-        m_pool.start([this, job, &done] {
+        m_pool.start(platform::handedOff([this, job, &done] {
             const QByteArray bytes = job.second();
             {
                 QMutexLocker lock(&m_mutex);
@@ -99,7 +102,7 @@ void PageImages::warm(const QList<QPair<QString, Render>>& jobs)
                     m_cache.insert(job.first, new QByteArray(bytes), qMax<qsizetype>(1, bytes.size() / 1024));
             }
             done.release();
-        });
+        }));
     }
     done.acquire(started);
 }

@@ -6,6 +6,7 @@
 #include "common/VEXOUtility.h"
 #include "model/VEXOHistory.h"
 #include "platform/Fonts.h"
+#include "platform/ThreadHandOff.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QApplication>
@@ -83,7 +84,9 @@ bool VEXOSearchView::eventFilter(QObject* watched, QEvent* event)
 {
     // A touch that ends anywhere on this screen but the search bar puts the
     // keyboard away.
-    if (event->type() == QEvent::MouseButtonRelease && m_searchField->hasFocus()) {
+    // Filters every event of the main thread's loop, queued calls of other
+    // threads among them (see deliveredEventType).
+    if (platform::deliveredEventType(event) == QEvent::MouseButtonRelease && m_searchField->hasFocus()) {
         auto* target = qobject_cast<QWidget*>(watched);
         if (target && isAncestorOf(target) && target != m_searchField && !m_searchField->isAncestorOf(target))
             hideKeyboard();

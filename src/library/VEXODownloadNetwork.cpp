@@ -2,6 +2,7 @@
 
 #include "platform/HttpClient.h"
 #include "platform/HttpTransfer.h"
+#include "platform/ThreadHandOff.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -77,6 +78,12 @@ void VEXODownloadNetwork::startThreadLocked()
     m_thread->setObjectName(QStringLiteral("download-network"));
     m_context = new QObject;
     m_context->moveToThread(m_thread);
+    // The thread's end is seen by stop() through QThread::wait, inside Qt,
+    // where ThreadSanitizer does not see it: told to it here, on the thread
+    // as it ends, and in stop() after the wait.
+    QThread* thread = m_thread;
+    QObject::connect(thread, &QThread::finished, thread, [thread] { platform::handOffGiven(thread); },
+        Qt::DirectConnection);
     // The thread's manager (and its connections) ends with the thread.
     m_thread->start();
 }
@@ -86,7 +93,9 @@ void VEXODownloadNetwork::askPumpLocked()
     if (m_pumpAsked || !m_context || m_stopping)
         return;
     m_pumpAsked = true;
-    QMetaObject::invokeMethod(m_context, [this] { pump(); }, Qt::QueuedConnection);
+    // Handed to the network thread through Qt's event queue, unseen by
+    // ThreadSanitizer (handedOff tells it).
+    QMetaObject::invokeMethod(m_context, platform::handedOff([this] { pump(); }), Qt::QueuedConnection);
 }
 
 void VEXODownloadNetwork::enter(quint64 sequence, std::optional<Prepared> prepared)
@@ -308,6 +317,10 @@ void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::
     // The next request goes out before the worker even wakes.
     pump();
     r->doneChanged.notify_one();
+    // A transfer may end this way as the thread ends, after its finished
+    // signal (its context is deleted then): stop() takes this after the
+    // thread's wait, as it takes the thread's end.
+    platform::handOffGiven(this);
 }
 
 bool VEXODownloadNetwork::stop(int timeoutMs)
@@ -329,7 +342,7 @@ bool VEXODownloadNetwork::stop(int timeoutMs)
         return true;
     // The running transfers end on their thread (their done hands the
     // cancel to their workers), then the thread ends.
-    QMetaObject::invokeMethod(context, [this, context] {
+    QMetaObject::invokeMethod(context, platform::handedOff([this, context] {
         std::vector<std::shared_ptr<Request>> running;
         {
             std::lock_guard lock(m_mutex);
@@ -342,8 +355,12 @@ bool VEXODownloadNetwork::stop(int timeoutMs)
         }
         context->deleteLater();
         QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
+    }), Qt::QueuedConnection);
     const bool ended = thread->wait(QDeadlineTimer(timeoutMs));
+    if (ended) {
+        platform::handOffTaken(thread);
+        platform::handOffTaken(this);
+    }
     {
         std::lock_guard lock(m_mutex);
         // A transfer that never ended is given up: its worker hears it.

@@ -2,6 +2,7 @@
 
 #include "library/VEXODownloadNetwork.h"
 #include "platform/HttpClient.h"
+#include "platform/ThreadHandOff.h"
 #include "store/VEXODatabaseManager.h"
 
 #include <QDeadlineTimer>
@@ -102,7 +103,7 @@ struct VEXODownloadOperationQueue::State {
 // own finished signal): the thread no longer reads m_state then. The wait
 // orders the loop's last read before the destruction through QThread's own
 // lock, which ThreadSanitizer cannot see in Debian's Qt when the thread had
-// already ended, so it reports ~Worker as racing workerLoop.
+// already ended: the run's end is told to it as a hand-off to whoever waited.
 class VEXODownloadOperationQueue::Worker : public QThread {
 public:
     Worker(std::shared_ptr<State> state, int nice)
@@ -110,7 +111,11 @@ public:
         , m_nice(nice)
     {
     }
-    void run() override { workerLoop(m_state, m_nice); }
+    void run() override
+    {
+        workerLoop(m_state, m_nice);
+        platform::handOffGiven(this);
+    }
 
 private:
     std::shared_ptr<State> m_state;
@@ -273,10 +278,12 @@ bool VEXODownloadOperationQueue::shutdown(int timeoutMs, bool runWaiting)
     const QDeadlineTimer deadline(timeoutMs);
     // A worker that ended in wait() is destroyed after it: QThread::wait
     // orders its whole run before the return, through Qt's own wait
-    // condition, which ThreadSanitizer cannot see in Debian's Qt (it reports
-    // the destruction as racing the run).
+    // condition, which ThreadSanitizer cannot see in Debian's Qt: told to
+    // it as the hand-off the run gave at its end.
     for (auto& worker : m_workers) {
-        if (!worker->wait(deadline)) {
+        if (worker->wait(deadline)) {
+            platform::handOffTaken(worker.get());
+        } else {
             allEnded = false;
             qWarning() << "download queue:" << worker->objectName() << "did not end in time; left to end alone";
             // A running thread must not be destroyed: it deletes itself when

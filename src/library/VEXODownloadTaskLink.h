@@ -3,6 +3,7 @@
 #include "model/VEXODownloadChapterInfoDTO.h"
 #include "model/VEXOPageInfoDTO.h"
 #include "model/VEXOPageScrambler.h"
+#include "platform/ThreadHandOff.h"
 #include "service/VEXOHttpBaseWebService.h"
 
 #include <QList>
@@ -94,15 +95,15 @@ public:
     // were sent.
     //
     // The call object is made here, on the worker, and run later on the
-    // engine's thread; ThreadSanitizer reports the run as racing its
-    // making, because the hand-off (Qt's event queue lock) is inside Qt
-    // and invisible to it. The worker keeps no reference to what it posts.
+    // engine's thread; the hand-off (Qt's event queue lock) is inside Qt,
+    // invisible to ThreadSanitizer, and is told to it (handedOff). The
+    // worker keeps no reference to what it posts.
     template <typename Fn>
     void post(Fn&& fn)
     {
         std::lock_guard lock(m_mutex);
         if (m_engine)
-            QMetaObject::invokeMethod(m_engine, std::forward<Fn>(fn), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(m_engine, platform::handedOff(std::forward<Fn>(fn)), Qt::QueuedConnection);
     }
 
     void cut()

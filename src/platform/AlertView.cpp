@@ -1,5 +1,6 @@
 #include "platform/AlertView.h"
 
+#include "platform/ThreadHandOff.h"
 #include "platform/ViewTag.h"
 
 #include <QApplication>
@@ -208,7 +209,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const QEvent::Type type = event->type();
+        // Every event of the main thread's loop, queued calls of other
+        // threads among them (see deliveredEventType).
+        const QEvent::Type type = deliveredEventType(event);
         if (!watched->isWidgetType()) {
             // The window gets the finger's events before the view under it.
             if (watched->isWindowType() && (isPress(type) || type == QEvent::MouseMove

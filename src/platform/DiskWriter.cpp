@@ -1,5 +1,6 @@
 #include "platform/DiskWriter.h"
 
+#include "platform/ThreadHandOff.h"
 #include "platform/WholeFile.h"
 
 #include <QCoreApplication>
@@ -163,15 +164,16 @@ void DiskWriter::tell(std::vector<Answer> answers, bool kept)
     if (answers.empty() || !app)
         return;
     // On the main thread, in the order the writes were asked for; an asker
-    // whose context is gone is not told.
+    // whose context is gone is not told. Handed over through Qt's event
+    // queue, unseen by ThreadSanitizer (handedOff tells it).
     QMetaObject::invokeMethod(
         app,
-        [answers = std::move(answers), kept] {
+        handedOff([answers = std::move(answers), kept] {
             for (const Answer& a : answers) {
                 if (!a.hasContext || a.context)
                     a.done(kept);
             }
-        },
+        }),
         Qt::QueuedConnection);
 }
 

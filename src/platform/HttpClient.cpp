@@ -384,11 +384,9 @@ HttpResult HttpClient::runBlocking(const HttpRequest& request, const BlockingLim
     transfer.start();
     if (!transfer.isDone())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // The result shares its header and body data with the reply on the
-    // manager's thread, which may drop its count last and free them: the
-    // sanitizer then reports that free as racing the result's destruction
-    // in the caller (HttpResult::~HttpResult). The count is atomic, inside
-    // Qt; a result is never written after it is returned.
+    // The result's headers are copies of its own (HttpTransfer::onFinished):
+    // none is freed by the manager's thread. A result is never written after
+    // it is returned.
     return transfer.result();
 }
 

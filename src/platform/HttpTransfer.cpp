@@ -132,12 +132,10 @@ bool HttpTransfer::isHttpStatusError(QNetworkReply::NetworkError error)
 
 void HttpTransfer::start()
 {
-    // The request's texts are shared (by atomic count) with the copies
-    // QNetworkAccessManager hands to its own thread; whichever side drops
-    // the last count frees them. Qt's side of the count is not visible to
-    // ThreadSanitizer, so it reports that free as racing the release of
-    // `scheme` and other temporaries here. Nothing here is written after
-    // it is shared.
+    // The manager is given a copy of the address made afresh (below), not
+    // one sharing its texts with m_request's: it hands its copy to its own
+    // thread, which may drop the last count (atomic, inside Qt, unseen by
+    // ThreadSanitizer) and free them after this thread touched them.
     const QString scheme = m_request.url.scheme();
     if (!m_request.url.isValid()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
@@ -151,7 +149,7 @@ void HttpTransfer::start()
         return;
     }
 
-    QNetworkRequest request(m_request.url);
+    QNetworkRequest request(QUrl::fromEncoded(m_request.url.toEncoded()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
         QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
@@ -410,7 +408,14 @@ void HttpTransfer::onFinished()
             return;
         }
         m_result.status = statusAttr.toInt();
-        m_result.headers = m_reply->rawHeaderPairs();
+        // Copies of our own: the reply's header bytes are shared (by an
+        // atomic count inside Qt) with the copies on the network manager's
+        // own thread, which then may free them last, racing in the
+        // sanitizer's sight the result's release on the caller's thread.
+        m_result.headers.clear();
+        for (const auto& [name, value] : m_reply->rawHeaderPairs())
+            m_result.headers.append({ QByteArray(name.constData(), name.size()),
+                QByteArray(value.constData(), value.size()) });
         // A full disk fails only when the last buffered bytes go out: the
         // file is moved into place only when it is whole.
         if (m_sink == Sink::File && !m_fileError && !m_file->flush())

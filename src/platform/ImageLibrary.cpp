@@ -2,6 +2,7 @@
 
 #include "platform/OwnModule.h"
 #include "platform/PaintFormat.h"
+#include "platform/ThreadHandOff.h"
 
 #include <QCache>
 #include <QFile>
@@ -256,7 +257,7 @@ QImage keptOrMade(const QString& key, const std::function<QImage()>& make)
             // the background ahead of the screen that shows it): its result
             // comes sooner than a second decode, which would only compete
             // with it.
-            lib.decoded.wait(&lib.mutex);
+            waitReleasing(lib.decoded, lib.mutex);
         }
         if (!make)
             return {};

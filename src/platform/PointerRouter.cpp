@@ -1,4 +1,5 @@
 #include "platform/PointerRouter.h"
+#include "platform/ThreadHandOff.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -143,10 +144,9 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
     // Runs on the main thread only (Qt calls application filters for
     // main-thread objects only). The events it sees include queued calls
     // that a worker made and posted; the post and the take-off go through
-    // the event queue's lock inside Qt, which ThreadSanitizer does not see
-    // in Debian's Qt, so it reports this read against the worker's
-    // allocation. The worker never touches an event after posting it.
-    const QEvent::Type type = event->type();
+    // the event queue's lock inside Qt (see deliveredEventType). The worker
+    // never touches an event after posting it.
+    const QEvent::Type type = deliveredEventType(event);
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
         && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;

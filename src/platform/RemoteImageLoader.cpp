@@ -3,6 +3,7 @@
 #include "platform/FirstFrame.h"
 #include "platform/HttpRequest.h"
 #include "platform/StandardFolders.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/WholeFile.h"
 
 #include <QCoreApplication>
@@ -115,9 +116,8 @@ void RemoteImageLoader::runOffMainThread(std::function<QImage()> work, std::func
     // is dropped. The pool is waited for before the loader goes.
     // `work` and `done` are made whole here before the pool takes them, and
     // the pool thread keeps nothing of the call it posts back: both
-    // hand-offs go through Qt's own queue locks, which ThreadSanitizer does
-    // not see in Debian's Qt, so it reports the pool's run of `work` and
-    // this thread's run of `done` as races with their making.
+    // hand-offs go through Qt's own queue locks, unseen by ThreadSanitizer
+    // in Debian's Qt, and are told to it (handedOff).
     //
     // No picture is in the app's first frame: until that frame is on the
     // screen the jobs wait, so that reading, decoding and the transfers
@@ -126,10 +126,10 @@ void RemoteImageLoader::runOffMainThread(std::function<QImage()> work, std::func
                               done = std::move(done)]() mutable {
         if (!loader)
             return;
-        loader->m_workers.start([self = loader.data(), work = std::move(work), done = std::move(done)] {
+        loader->m_workers.start(handedOff([self = loader.data(), work = std::move(work), done = std::move(done)] {
             const QImage image = work();
-            QMetaObject::invokeMethod(self, [done, image] { done(image); }, Qt::QueuedConnection);
-        });
+            QMetaObject::invokeMethod(self, handedOff([done, image] { done(image); }), Qt::QueuedConnection);
+        }));
     });
 }
 

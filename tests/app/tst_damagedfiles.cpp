@@ -18,6 +18,7 @@
 #include "support/SmallDisk.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
+#include "support/TestWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -261,7 +262,10 @@ private slots:
         connect(&app, &QProcess::readyRead, this, [&] { log += app.readAll(); });
         app.start(QStringLiteral(INKFOX_APP_BINARY), {});
         QVERIFY(app.waitForStarted(10000));
-        const bool started = QTest::qWaitFor([&] { return log.contains("auto-login answered"); }, 30000);
+        // The app, a program of its own, is as slow as the sanitizer it was
+        // built with makes it.
+        const bool started
+            = QTest::qWaitFor([&] { return log.contains("auto-login answered"); }, testsupport::waitMs(30000));
         app.kill();
         app.waitForFinished(10000);
         QVERIFY2(started, log.constData());

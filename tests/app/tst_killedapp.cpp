@@ -26,6 +26,7 @@
 #include "store/VEXOPersistenceManager.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
+#include "support/TestWaits.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -45,7 +46,10 @@
 
 namespace {
 
-constexpr int kAppDeadlineMs = 30000;
+// The app's start-up, sign-in and downloads, run as a program of its own:
+// they grow with the sanitizer the app was built with, as the suites' own
+// waits do.
+constexpr int kAppDeadlineMs = testsupport::waitMs(30000);
 
 // The driver mode: the app as main() starts it, then the reader's taps.
 int runAppAndTapStartAll(int argc, char** argv)

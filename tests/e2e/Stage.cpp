@@ -1,5 +1,7 @@
 #include "Stage.h"
 
+#include "support/TestWaits.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,9 +17,12 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+// Every wait of the road comes here or to waitForLine: given as a plain
+// build needs it, it grows with the sanitizer the app and the stand-in were
+// built with.
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs, int pollMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(testsupport::waitMs(timeoutMs));
     while (true) {
         if (cond())
             return true;
@@ -51,7 +56,7 @@ namespace {
 // the first capture, or an empty text after timeoutMs.
 QString waitForLine(QProcess& process, const QRegularExpression& pattern, int timeoutMs, QByteArray* seen)
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(testsupport::waitMs(timeoutMs));
     while (!deadline.hasExpired() && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(100);
         seen->append(process.readAllStandardOutput());

@@ -1,5 +1,6 @@
 #include "platform/ImageLibrary.h"
 #include "platform/ImageView.h"
+#include "support/TestWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <memory>
+#include <vector>
 
 // Every picture a screen names by its file name (or, for pictures whose
 // screens name them without an extension, by that bare name) is in the
@@ -196,6 +200,54 @@ private slots:
                 .scaled(QSize(64, 48), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32));
+    }
+
+    // Threads that ask for a picture while another decodes it wait for that
+    // decode and share its pixels: it is decoded once. (Under
+    // ThreadSanitizer this is the wait whose unlock and lock happen inside
+    // Qt, where the sanitizer would not see them unless told.)
+    void threadsAskingDuringADecodeShareIt()
+    {
+        using namespace platform::ImageLibrary;
+        const QString name = QStringLiteral("bigthree.jpg");
+        QSemaphore entered;
+        QSemaphore release;
+        QAtomicInt decodes;
+        setDecodeHookForTests([&](const QString& decoding) {
+            if (decoding != name)
+                return;
+            decodes.fetchAndAddRelaxed(1);
+            entered.release();
+            release.tryAcquire(1, 20000);
+        });
+        constexpr int kAskers = 4;
+        // Atomic: the threads' ends are seen here through QThread::wait,
+        // inside Qt, where ThreadSanitizer does not see them.
+        std::array<std::atomic<qint64>, kAskers + 1> keys {};
+        std::vector<std::unique_ptr<QThread>> threads;
+        threads.emplace_back(QThread::create([&] { keys[0] = image(name).cacheKey(); }));
+        const auto cleanUp = qScopeGuard([&] {
+            release.release();
+            for (auto& t : threads)
+                t->wait(20000);
+            setDecodeHookForTests({});
+        });
+        threads.front()->start();
+        QVERIFY(entered.tryAcquire(1, 10000));
+        for (int i = 1; i <= kAskers; ++i) {
+            threads.emplace_back(QThread::create([&keys, i, name] { keys[i] = image(name).cacheKey(); }));
+            threads.back()->start();
+        }
+        // The askers are waiting (or about to): none of them decodes.
+        QTest::qWait(testsupport::waitMs(200));
+        QVERIFY(isBeingDecoded(name));
+        release.release();
+        for (auto& t : threads)
+            QVERIFY(t->wait(20000));
+        QCOMPARE(decodes.loadRelaxed(), 1);
+        QVERIFY(keys[0] != 0);
+        for (const auto& key : keys)
+            QCOMPARE(key.load(), keys[0].load());
     }
 
     // A picture can be scaled ahead on a worker to the size a view will

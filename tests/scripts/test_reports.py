@@ -59,10 +59,15 @@ class ThreadReports(unittest.TestCase):
     def test_wait_condition_of_qt_lies_inside_qt(self):
         # Qt wakes its own (a thread's end) with nothing of ours under it;
         # the other side is our delete of the thread.
-        code, out = run('tsan-reports', 'tsan-waitcondition-qt.log', PATHS['relative'])
-        self.assertTrue(out.startswith('0 reports name our code, 0 reach it only as the caller of Qt, '
-                                       '1 lie wholly inside'), out)
-        self.assertEqual(code, 0)
+        # The sleep the sanitizer names when it guesses the two sides were
+        # ordered by one ("As if synchronized via sleep") is where the
+        # report came from, not a side of it.
+        for fixture in ('tsan-waitcondition-qt.log', 'tsan-waitcondition-qt-sleep.log'):
+            with self.subTest(fixture=fixture):
+                code, out = run('tsan-reports', fixture, PATHS['relative'])
+                self.assertTrue(out.startswith('0 reports name our code, 0 reach it only as the caller of Qt, '
+                                               '1 lie wholly inside'), out)
+                self.assertEqual(code, 0)
 
 
     def test_every_section_is_read_by_what_it_is(self):
