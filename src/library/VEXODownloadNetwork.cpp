@@ -58,6 +58,28 @@ platform::HttpResult unformable()
     return r;
 }
 
+// Runs its event loop until quit(), then ends what still runs on it on
+// this thread. Ending takes no event: once the application object is gone
+// Qt delivers none (no queued call, no deferred delete), and a stop that
+// waited for one waited in vain.
+class NetworkThread : public QThread {
+public:
+    explicit NetworkThread(std::function<void()> cleanUp)
+        : m_cleanUp(std::move(cleanUp))
+    {
+    }
+
+protected:
+    void run() override
+    {
+        exec();
+        m_cleanUp();
+    }
+
+private:
+    std::function<void()> m_cleanUp;
+};
+
 } // namespace
 
 VEXODownloadNetwork::VEXODownloadNetwork(int maxTransfers)
@@ -74,9 +96,10 @@ void VEXODownloadNetwork::startThreadLocked()
 {
     if (m_thread || m_stopping)
         return;
-    m_thread = new QThread;
+    auto* context = new QObject;
+    m_thread = new NetworkThread([this, context] { endTransfers(context); });
     m_thread->setObjectName(QStringLiteral("download-network"));
-    m_context = new QObject;
+    m_context = context;
     m_context->moveToThread(m_thread);
     // The thread's end is seen by stop() through QThread::wait, inside Qt,
     // where ThreadSanitizer does not see it: told to it here, on the thread
@@ -273,9 +296,11 @@ void VEXODownloadNetwork::pump()
         m_held.emplace(r->sequence, r->rank);
         m_running[r->sequence] = r;
         lock.unlock();
+        // A child of the context: one the thread ends with is deleted with
+        // it, its deferred delete or not.
         auto* transfer = new platform::HttpTransfer(platform::HttpClient::threadManager(), r->request,
             platform::HttpClient::transferTimeout(),
-            r->request.effectiveDeadlineMs(platform::HttpClient::transferDeadline()));
+            r->request.effectiveDeadlineMs(platform::HttpClient::transferDeadline()), m_context);
         r->transfer = transfer;
         if (!buffer.isNull())
             transfer->setBodyBuffer(std::move(buffer));
@@ -323,6 +348,23 @@ void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::
     platform::handOffGiven(this);
 }
 
+void VEXODownloadNetwork::endTransfers(QObject* context)
+{
+    // The running transfers end on their thread (their done hands the
+    // cancel to their workers), then the context and with it the transfers.
+    std::vector<std::shared_ptr<Request>> running;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [sequence, r] : m_running)
+            running.push_back(r);
+    }
+    for (const std::shared_ptr<Request>& r : running) {
+        if (r->transfer)
+            r->transfer->abort();
+    }
+    delete context;
+}
+
 bool VEXODownloadNetwork::stop(int timeoutMs)
 {
     QThread* thread = nullptr;
@@ -340,22 +382,9 @@ bool VEXODownloadNetwork::stop(int timeoutMs)
     }
     if (!thread)
         return true;
-    // The running transfers end on their thread (their done hands the
-    // cancel to their workers), then the thread ends.
-    QMetaObject::invokeMethod(context, platform::handedOff([this, context] {
-        std::vector<std::shared_ptr<Request>> running;
-        {
-            std::lock_guard lock(m_mutex);
-            for (const auto& [sequence, r] : m_running)
-                running.push_back(r);
-        }
-        for (const std::shared_ptr<Request>& r : running) {
-            if (r->transfer)
-                r->transfer->abort();
-        }
-        context->deleteLater();
-        QThread::currentThread()->quit();
-    }), Qt::QueuedConnection);
+    // The thread's loop ends without an event delivered; the thread then
+    // aborts the running transfers (endTransfers).
+    thread->quit();
     const bool ended = thread->wait(QDeadlineTimer(timeoutMs));
     if (ended) {
         platform::handOffTaken(thread);

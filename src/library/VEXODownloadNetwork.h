@@ -101,6 +101,9 @@ private:
     // Network thread: starts what may start now.
     void pump();
     void finished(const std::shared_ptr<Request>& request, platform::HttpTransfer* transfer);
+    // Network thread, as it ends: aborts the running transfers, deletes
+    // `context` (and the transfers with it).
+    void endTransfers(QObject* context);
     // Asks the thread to pump, once for any number of asks (under m_mutex).
     void askPumpLocked();
     void startThreadLocked();

@@ -1,0 +1,95 @@
+#include "library/VEXODownloadNetwork.h"
+#include "support/TestHome.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const char* const kStopRun = "--stop-run";
+
+// A stop while a transfer runs, in a process of its own (the application
+// object of a test cannot go away while the test runs): a worker waits for
+// a request the silent server never answers; the application object goes
+// first when `withoutApplication`, as at the end of every program whose
+// engine is shut down by its parent the application. Prints what the
+// stop did; exits 0 when it ended the thread at once and the worker heard
+// its transfer cancelled.
+int stopRun(int argc, char** argv, bool withoutApplication)
+{
+    auto app = std::make_unique<QCoreApplication>(argc, argv);
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        return 3;
+    VEXODownloadNetwork network(1);
+    platform::HttpRequest request;
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/silent").arg(server.serverPort()));
+    platform::HttpResult result;
+    std::thread worker([&] { result = network.transfer(1, 0, request, {}, {}); });
+    // The transfer is running once its connection is in.
+    const bool connected = server.waitForNewConnection(10000);
+    if (withoutApplication)
+        app.reset();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const bool ended = network.stop(2000);
+    const qint64 stopMs = elapsed.elapsed();
+    worker.join();
+    std::printf("connected %d ended %d stopMs %lld error %d cancelled %d\n", int(connected), int(ended),
+        qlonglong(stopMs), int(result.networkError), int(result.cancelled));
+    std::fflush(stdout);
+    const bool promptly = ended && stopMs < 1000;
+    return connected && promptly && result.networkError == QNetworkReply::OperationCanceledError ? 0 : 1;
+}
+
+} // namespace
+
+class TestDownloadNetwork : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stopEndsTheThreadWhileATransferRuns_data();
+    void stopEndsTheThreadWhileATransferRuns();
+};
+
+void TestDownloadNetwork::stopEndsTheThreadWhileATransferRuns_data()
+{
+    QTest::addColumn<QString>("application");
+    QTest::newRow("with the application") << QStringLiteral("with");
+    QTest::newRow("after the application went") << QStringLiteral("without");
+}
+
+void TestDownloadNetwork::stopEndsTheThreadWhileATransferRuns()
+{
+    QFETCH(QString, application);
+    testsupport::TestHome home;
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(kStopRun), application });
+    QVERIFY(run.waitForFinished(30000));
+    const QByteArray output = run.readAll();
+    QVERIFY2(!output.contains("did not end"), output.constData());
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], kStopRun) == 0)
+        return stopRun(argc, argv, std::strcmp(argv[2], "without") == 0);
+    QCoreApplication app(argc, argv);
+    TestDownloadNetwork test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_downloadnetwork.moc"
