@@ -1,6 +1,7 @@
 #include "support/TestFiles.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOInstallNumbers.h"
+#include "platform/DiskWriter.h"
 #include "platform/KeyedArchive.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
@@ -176,6 +177,8 @@ private slots:
         const auto loaded = VEXOAppGlobalData::loadUser();
         QVERIFY(loaded.has_value());
         QCOMPARE(loaded->key(), std::optional<QString>("OLD-KEY-0042"));
+        // The start moves the key out behind the screen, as every save of it.
+        QVERIFY(platform::DiskWriter::shared().flush());
         QVERIFY(!fileBytes(VEXOPersistenceManager::userFile()).contains("OLD-KEY-0042"));
         QCOMPARE(storedObject("User", VEXOPersistenceManager::userFile()).value("userCoin").toInt(), 250);
 
@@ -332,6 +335,7 @@ private slots:
             QCOMPARE(data.user().userCoin(), 250);
         }
         // ... and the start removed it.
+        QVERIFY(platform::DiskWriter::shared().flush());
         QVERIFY(!platform::SecretStore::instance().read("loginKey").has_value());
         QVERIFY(!storedObject("User", VEXOPersistenceManager::userFile()).contains("loginKeyLeftBehind"));
         VEXOAppGlobalData later;
@@ -389,6 +393,7 @@ private slots:
         }
         VEXOAppGlobalData later;
         QVERIFY(!later.user().isLogin());
+        QVERIFY(platform::DiskWriter::shared().flush());
         QVERIFY(!platform::SecretStore::instance().read("loginKey").has_value());
     }
 
