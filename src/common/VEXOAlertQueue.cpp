@@ -7,10 +7,15 @@
 
 namespace {
 
+// Held as QObjects: an alert is answered also as it is destroyed, when it is
+// no AlertView any more, and taking a QPointer<AlertView> to it then casts
+// it down to a type it has left.
+using Held = QPointer<QObject>;
+
 struct Line {
     // Shown through the line and not answered yet.
-    QList<QPointer<platform::AlertView>> open;
-    QList<QPointer<platform::AlertView>> waiting;
+    QList<Held> open;
+    QList<Held> waiting;
     // From a first notice until the line is empty again.
     bool oneAtATime = false;
 };
@@ -23,16 +28,16 @@ Line& line()
 
 void showOnTheLine(platform::AlertView* alert);
 
-void answered(platform::AlertView* alert)
+void answered(const QObject* alert)
 {
     Line& l = line();
-    l.open.removeIf([alert](const QPointer<platform::AlertView>& a) { return !a || a == alert; });
+    l.open.removeIf([alert](const Held& a) { return !a || a.data() == alert; });
     if (!l.open.isEmpty())
         return;
     while (!l.waiting.isEmpty()) {
-        const QPointer<platform::AlertView> next = l.waiting.takeFirst();
-        if (next) { // not gone with its window meanwhile
-            showOnTheLine(next);
+        const Held next = l.waiting.takeFirst();
+        if (auto* alert = qobject_cast<platform::AlertView*>(next.data())) { // not gone with its window meanwhile
+            showOnTheLine(alert);
             return;
         }
     }
@@ -41,11 +46,12 @@ void answered(platform::AlertView* alert)
 
 void showOnTheLine(platform::AlertView* alert)
 {
-    line().open.append(alert);
+    QObject* held = alert;
+    line().open.append(held);
     // Answered: told at the tap; gone without an answer (its window
     // closed): told when destroyed. Whichever comes first moves the line.
-    QObject::connect(alert, &platform::AlertView::clicked, alert, [alert] { answered(alert); });
-    QObject::connect(alert, &QObject::destroyed, [alert] { answered(alert); });
+    QObject::connect(alert, &platform::AlertView::clicked, alert, [held] { answered(held); });
+    QObject::connect(alert, &QObject::destroyed, [held] { answered(held); });
     alert->show();
 }
 
@@ -68,20 +74,20 @@ void VEXOAlertQueue::show(platform::AlertView* alert)
         alert->show();
         return;
     }
-    l.open.removeIf([](const QPointer<platform::AlertView>& a) { return !a; });
+    l.open.removeIf([](const Held& a) { return !a; });
     if (l.open.isEmpty() && l.waiting.isEmpty()) {
         showOnTheLine(alert);
         return;
     }
     // Made with a window as parent it would show with it: kept hidden.
     alert->hide();
-    l.waiting.append(alert);
+    l.waiting.append(static_cast<QObject*>(alert));
 }
 
 int VEXOAlertQueue::waitingCount()
 {
     int n = 0;
-    for (const QPointer<platform::AlertView>& a : std::as_const(line().waiting))
+    for (const Held& a : std::as_const(line().waiting))
         n += !a.isNull();
     return n;
 }

@@ -172,10 +172,13 @@ public:
 
     static AlertInputGuard* shared()
     {
+        // The application object as a QCoreApplication: a process without
+        // widgets has no other, and qApp would cast it to one it is not.
         static QPointer<AlertInputGuard> guard;
-        if (!guard && qApp) {
-            guard = new AlertInputGuard(qApp);
-            qApp->installEventFilter(guard);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!guard && app) {
+            guard = new AlertInputGuard(app);
+            app->installEventFilter(guard);
         }
         return guard;
     }
@@ -184,8 +187,8 @@ public:
     // installed since.
     void watch()
     {
-        qApp->removeEventFilter(this);
-        qApp->installEventFilter(this);
+        QCoreApplication::instance()->removeEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
     // The least the finger's clock can read now; nothing before a pointer
@@ -207,7 +210,11 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // Not checked for its objects' dynamic types by UndefinedBehaviorSanitizer:
+    // as the application's filter it also sees Qt WebEngine's own items,
+    // whose classes are built without type information, and the check takes
+    // each of them for a broken object.
+    __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* watched, QEvent* event) override
     {
         // Every event of the main thread's loop, queued calls of other
         // threads among them (see deliveredEventType).
