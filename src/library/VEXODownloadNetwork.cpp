@@ -368,7 +368,6 @@ void VEXODownloadNetwork::endTransfers(QObject* context)
 bool VEXODownloadNetwork::stop(int timeoutMs)
 {
     QThread* thread = nullptr;
-    QObject* context = nullptr;
     {
         std::lock_guard lock(m_mutex);
         if (m_stopping && !m_thread)
@@ -378,7 +377,6 @@ bool VEXODownloadNetwork::stop(int timeoutMs)
             completeLocked(*r, cancelled());
         m_waiting.clear();
         thread = m_thread;
-        context = m_context;
     }
     if (!thread)
         return true;
