@@ -24,6 +24,11 @@
 //
 //   build/bench/bench_startup [rounds]     (default 7)
 //   build/bench/bench_startup --idle [rounds]     (default 1)
+//
+// A change is measured against the build before it in the same run, under
+// the same load: INKFOX_BENCH_BEFORE names that build's app (and
+// INKFOX_BENCH_BEFORE_LIBS its library folder); it takes its turn in the
+// rotation with the others and is shown beside the app.
 
 #include "SiteProcess.h"
 
@@ -34,21 +39,22 @@
 #include <QThread>
 
 #include <cstdio>
+#include <ctime>
 
 #include "XBench.h"
 
 namespace {
 
-// User and system CPU seconds of a process so far.
+// User and system CPU seconds of a process so far, all its threads (those
+// ended too), to the nanosecond: the clock tick of /proc/<pid>/stat is a
+// tenth of what the home spends at rest in a minute.
 double cpuSeconds(pid_t pid)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
+    clockid_t clock;
+    timespec ts {};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &ts) != 0)
         return 0;
-    const QByteArray stat = f.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    // Fields 14 and 15 of the line; the list starts at field 3.
-    return (fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
 struct Start {
@@ -131,20 +137,36 @@ int main(int argc, char* argv[])
         QStringLiteral("INKFOX_PAY_SERVER=") + site.base.toString() + QStringLiteral("pay/"),
         QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1"),
         QStringLiteral("QT_LOGGING_RULES=*.debug=false") };
+    QStringList beforeEnv = appEnv;
     if (!qEnvironmentVariableIsEmpty("INKFOX_BENCH_APP_LIBS"))
         appEnv << QStringLiteral("LD_LIBRARY_PATH=") + qEnvironmentVariable("INKFOX_BENCH_APP_LIBS");
+    const QString beforeBinary = qEnvironmentVariable("INKFOX_BENCH_BEFORE");
+    const bool withBefore = !beforeBinary.isEmpty();
+    if (!qEnvironmentVariableIsEmpty("INKFOX_BENCH_BEFORE_LIBS"))
+        beforeEnv << QStringLiteral("LD_LIBRARY_PATH=") + qEnvironmentVariable("INKFOX_BENCH_BEFORE_LIBS");
 
     // The first start of a home shows the welcome pager and makes the
     // store: done once, not measured.
     measure(appBinary, appEnv);
 
     if (idle) {
-        std::vector<double> appCpu, bareCpu;
+        std::vector<double> appCpu, bareCpu, beforeCpu;
         for (int r = 0; r < rounds; ++r) {
+            // The builds take turns at going first.
+            Start before;
+            if (withBefore && r % 2 == 0)
+                before = measure(beforeBinary, beforeEnv, true);
             const Start a = measure(appBinary, appEnv, true);
+            if (withBefore && r % 2 == 1)
+                before = measure(beforeBinary, beforeEnv, true);
             const Start b = measure(bareBinary, {}, true);
-            std::printf("round %d: CPU over 60 s of rest: app %.3f s, bare window %.3f s\n", r + 1, a.idleCpu,
+            std::printf("round %d: CPU over 60 s of rest: app %.3f s, bare window %.3f s", r + 1, a.idleCpu,
                 b.idleCpu);
+            if (withBefore) {
+                std::printf(", app before %.3f s", before.idleCpu);
+                beforeCpu.push_back(before.idleCpu);
+            }
+            std::printf("\n");
             std::fflush(stdout);
             appCpu.push_back(a.idleCpu);
             bareCpu.push_back(b.idleCpu);
@@ -152,36 +174,50 @@ int main(int argc, char* argv[])
         std::printf("idle CPU over 60 s on the home screen: app %.3f s, bare window %.3f s (medians of %d; goal: "
                     "at most 0.1 s)\n",
             xbench::median(appCpu), xbench::median(bareCpu), rounds);
+        if (withBefore)
+            std::printf("  app before: %.3f s\n", xbench::median(beforeCpu));
         return 0;
     }
 
     const QStringList textArgs { QStringLiteral("--text") };
-    std::vector<double> appMs, bareMs, textMs, appMb, bareMb, ratios, textRatios;
+    std::vector<double> appMs, bareMs, textMs, appMb, bareMb, ratios, textRatios, beforeMs, beforeTextRatios;
     Start lastApp, lastBare;
+    const int programs = withBefore ? 4 : 3;
     for (int r = 0; r < rounds; ++r) {
         // The order rotates every round: app, bare, text; bare, text, app; ...
-        Start a, b, t;
-        for (int k = 0; k < 3; ++k) {
-            switch ((r + k) % 3) {
+        Start a, b, t, before;
+        for (int k = 0; k < programs; ++k) {
+            switch ((r + k) % programs) {
             case 0:
                 a = measure(appBinary, appEnv);
                 break;
             case 1:
                 b = measure(bareBinary, {});
                 break;
-            default:
+            case 2:
                 t = measure(bareBinary, {}, false, textArgs);
+                break;
+            default:
+                before = measure(beforeBinary, beforeEnv);
                 break;
             }
         }
-        if (a.firstFrameMs < 0 || b.firstFrameMs < 0 || t.firstFrameMs < 0) {
+        if (a.firstFrameMs < 0 || b.firstFrameMs < 0 || t.firstFrameMs < 0
+            || (withBefore && before.firstFrameMs < 0)) {
             std::fprintf(stderr, "bench_startup: round %d: no first frame\n", r + 1);
             return 1;
         }
         std::printf("round %d: app %.1f ms %.1f MB %d libs | bare %.1f ms %.1f MB %d libs | text %.1f ms %.1f MB %d "
-                    "libs\n",
+                    "libs",
             r + 1, a.firstFrameMs, a.hwmMb, a.libraries, b.firstFrameMs, b.hwmMb, b.libraries, t.firstFrameMs, t.hwmMb,
             t.libraries);
+        if (withBefore) {
+            std::printf(" | app before %.1f ms %.1f MB %d libs", before.firstFrameMs, before.hwmMb,
+                before.libraries);
+            beforeMs.push_back(before.firstFrameMs);
+            beforeTextRatios.push_back(before.firstFrameMs / t.firstFrameMs);
+        }
+        std::printf("\n");
         std::fflush(stdout);
         appMs.push_back(a.firstFrameMs);
         bareMs.push_back(b.firstFrameMs);
@@ -199,6 +235,10 @@ int main(int argc, char* argv[])
     std::printf("  app / text window: median of the rounds' ratios %.2f, ratio of the medians %.2f (goal: at most "
                 "1.3)\n",
         median(textRatios), median(appMs) / median(textMs));
+    if (withBefore)
+        std::printf("  app before / text window: median of the rounds' ratios %.2f, ratio of the medians %.2f "
+                    "(app before %.1f ms)\n",
+            median(beforeTextRatios), median(beforeMs) / median(textMs), median(beforeMs));
     std::printf("  app / bare window: median of the rounds' ratios %.2f, ratio of the medians %.2f (goal: at most "
                 "1.5)\n",
         median(ratios), median(appMs) / median(bareMs));

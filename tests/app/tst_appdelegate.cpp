@@ -12,6 +12,7 @@
 #include "common/VEXORootScreen.h"
 #include "common/VEXOScreenMakers.h"
 #include "platform/FeedbackClient.h"
+#include "platform/ImageLibrary.h"
 #include "platform/ImageButton.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OutsideServiceSettings.h"
@@ -44,6 +45,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
@@ -380,6 +383,27 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).split('\n').value(2),
             QStringLiteral("store open at the first frame=0 after it=1"));
+    }
+
+    // Every picture of the first frame was made when the app was built:
+    // none is decoded (and converted into fresh memory, on a worker that
+    // competes with the main thread for the cores, or on the main thread
+    // itself) before that frame.
+    void noPictureDecodedBeforeTheFirstFrame()
+    {
+        const auto startOnce = [] {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), { "--first-frame" });
+            // The stand-in site answers the child from this thread's loop.
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(child.state(), QProcess::NotRunning, 30000); }();
+            return QString::fromLatin1(child.readAllStandardOutput()).split('\n').value(3);
+        };
+        // A home that has started before (the first start's welcome pages
+        // are another matter).
+        const std::optional<VEXOAppStatus> status = VEXOAppGlobalData::loadAppStatus();
+        if (!status || status->appOpenCount() == 0)
+            startOnce();
+        QCOMPARE(startOnce(), QStringLiteral("pictures decoded before the first frame: none"));
     }
 
     // A person who taps the shelf entry before the (late) first frame has
@@ -1019,6 +1043,17 @@ public:
     bool keyAtFirstFrame = false;
     bool storeOpenAtFirstFrame = false;
     int syncsBeforeFirstFrame = -1;
+    QStringList decodedBeforeFirstFrame;
+
+    FirstFrameWatch()
+    {
+        // Decodes run on workers as well as on the main thread.
+        platform::ImageLibrary::setDecodeHookForTests([this](const QString& name) {
+            QMutexLocker lock(&m_decodedMutex);
+            m_decoded << name;
+        });
+    }
+    ~FirstFrameWatch() override { platform::ImageLibrary::setDecodeHookForTests({}); }
 
     // Whether this process holds the object store's file open.
     static bool storeIsOpen()
@@ -1042,9 +1077,15 @@ protected:
             storeOpenAtFirstFrame = storeIsOpen();
             testsupport::MainThreadSyncs::stop();
             syncsBeforeFirstFrame = int(testsupport::MainThreadSyncs::take().size());
+            QMutexLocker lock(&m_decodedMutex);
+            decodedBeforeFirstFrame = m_decoded;
         }
         return false;
     }
+
+private:
+    QMutex m_decodedMutex;
+    QStringList m_decoded;
 };
 
 // A start of the app in its own process that tells whether the login key
@@ -1056,6 +1097,8 @@ static int firstFrameStart(int argc, char* argv[])
     QApplication app(argc, argv);
     platform::setAnimationTimeScale(0);
     FirstFrameWatch watch;
+    // As the app's own start does once its application object is made.
+    VEXOAppDelegate::prefetchFirstFramePictures();
     app.installEventFilter(&watch);
     testsupport::MainThreadSyncs::start();
     VEXOAppDelegate delegate;
@@ -1073,6 +1116,8 @@ static int firstFrameStart(int argc, char* argv[])
         stored ? stored->appOpenCount() : -1);
     std::printf("store open at the first frame=%d after it=%d\n", watch.storeOpenAtFirstFrame ? 1 : 0,
         FirstFrameWatch::storeIsOpen() ? 1 : 0);
+    std::printf("pictures decoded before the first frame: %s\n",
+        watch.decodedBeforeFirstFrame.isEmpty() ? "none" : qPrintable(watch.decodedBeforeFirstFrame.join(' ')));
     return 0;
 }
 

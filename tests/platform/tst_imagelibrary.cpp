@@ -284,6 +284,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("size");
         QTest::newRow("background at its own size") << "bigone.jpg" << QSize();
+        QTest::newRow("content background at its own size") << "commonbackground.png" << QSize();
         QTest::newRow("content background, landscape") << "commonbackground.png" << QSize(530, 717);
         QTest::newRow("content background, portrait") << "commonbackground.png" << QSize(530, 964);
     }
