@@ -67,6 +67,14 @@ void ReachabilityProbe::stop()
     m_interval.stop();
 }
 
+void ReachabilityProbe::setRepeating(bool on)
+{
+    if (!on)
+        m_interval.stop();
+    else if (!m_interval.isActive())
+        m_interval.start();
+}
+
 bool ReachabilityProbe::isProbing() const
 {
     return !m_socket.isNull() || m_waitsForFirstFrame;

@@ -56,6 +56,9 @@ public:
     void start();
     void stop();
     bool isRunning() const { return m_interval.isActive(); }
+    // Takes up (or lays down) the probes on the timer without a probe now;
+    // probeNow() answers either way.
+    void setRepeating(bool on);
 
     // Starts one probe unless one is under way. While the start-up holds its
     // first frame (platform::FirstFrame) the probe waits for that frame.

@@ -98,6 +98,7 @@ bool NetworkReachability::startNotifier()
     connect(m_notifier.get(), &platform::ReachabilityProbe::flagsChanged, this,
         [this] { reachabilityCallback(); });
     m_notifier->start();
+    m_notifier->setRepeating(m_repeats);
     return true;
 }
 
@@ -119,6 +120,13 @@ void NetworkReachability::probeNow()
 {
     if (m_notifier)
         m_notifier->probeNow();
+}
+
+void NetworkReachability::setNotifierRepeats(bool on)
+{
+    m_repeats = on;
+    if (m_notifier)
+        m_notifier->setRepeating(on);
 }
 
 void NetworkReachability::setProbeInterval(int ms)

@@ -66,6 +66,10 @@ public:
     bool isNotifierRunning() const;
     // Asks the notifier for a probe now (does nothing without a notifier).
     void probeNow();
+    // Whether the notifier probes on its timer (the default) or only when
+    // asked through probeNow(); it tells of changes either way.
+    void setNotifierRepeats(bool on);
+    bool notifierRepeats() const { return m_repeats; }
 
     int currentReachabilityStatus() const;
     bool connectionRequired() const;
@@ -113,6 +117,7 @@ private:
     bool m_localWiFiRef;
     int m_probeIntervalMs = 0;
     int m_probeTimeoutMs = 0;
+    bool m_repeats = true;
     std::unique_ptr<platform::ReachabilityProbe> m_notifier;
     mutable std::unique_ptr<platform::ReachabilityProbe> m_oneShot;
 };

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -25,11 +26,27 @@ SharedState& state()
 
 std::atomic<int> g_currentNetworkStatus { 0 };
 
+// The default monitor looks at the server by itself (every probe interval)
+// only while an observer waits to hear of a change. Without one, nothing
+// would hear what it finds: it probes when someone asks for the status
+// (lastKnownStatus()), and the app at rest opens no connection to the
+// server every few seconds.
+void updateDefaultMonitorRepeats()
+{
+    auto& s = state();
+    if (!s.defaultMonitor)
+        return;
+    const bool waited = std::any_of(
+        s.registry.cbegin(), s.registry.cend(), [](const Reachability::Handle& e) { return !e->removed; });
+    s.defaultMonitor->setNotifierRepeats(waited);
+}
+
 void dropRemovedEntries()
 {
     auto& s = state();
     if (s.walking == 0)
         s.registry.removeIf([](const Reachability::Handle& e) { return e->removed; });
+    updateDefaultMonitorRepeats();
 }
 
 } // namespace
@@ -79,6 +96,7 @@ void Reachability::startDefaultMonitor()
     // A monitor made before the server's address changed watches the wrong
     // host and would never answer for the new one: it is replaced.
     s.defaultMonitor = reachabilityForInternetConnection();
+    updateDefaultMonitorRepeats();
     if (s.defaultMonitor)
         s.defaultMonitor->startNotifier();
 }
@@ -124,6 +142,7 @@ int Reachability::lastKnownStatus(bool* known)
 Reachability::Handle Reachability::append(Handle entry)
 {
     state().registry.append(entry);
+    updateDefaultMonitorRepeats();
     return entry;
 }
 

@@ -30,6 +30,8 @@ public:
     // Makes the default monitor for defaultMonitorUrl() and starts its
     // notifier on the main thread (queued when called from another thread);
     // a monitor of another address (the address changed since) is replaced.
+    // It probes on its timer while the registry holds an observer, and
+    // otherwise when lastKnownStatus() asks.
     static void startDefaultMonitor();
     static Reachability* defaultMonitor();
     static int currentNetworkStatus();

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -268,6 +269,44 @@ private slots:
         Reachability* second = Reachability::defaultMonitor();
         Reachability::startDefaultMonitor();
         QCOMPARE(Reachability::defaultMonitor(), second);
+        NetworkReachability::setDefaultMonitorUrl(QUrl());
+    }
+
+    // Nobody hears what the default monitor finds while no observer waits
+    // for a change: it opens no connection to the server by itself then,
+    // only when asked for the status.
+    void defaultMonitorLooksByItselfOnlyForObservers()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        int connections = 0;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                ++connections;
+                socket->deleteLater();
+            }
+        });
+        NetworkReachability::setDefaultMonitorUrl(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort())));
+        Reachability::startDefaultMonitor();
+        Reachability* monitor = Reachability::defaultMonitor();
+        QVERIFY(monitor);
+        monitor->setProbeInterval(20);
+        QTRY_COMPARE(connections, 1); // its first look, as it starts
+        QTest::qWait(300);
+        QCOMPARE(connections, 1);
+
+        QObject observer;
+        Reachability::addObserver(&observer, [](int) {});
+        QTRY_VERIFY(connections >= 4);
+        Reachability::removeObserver(&observer);
+        QTest::qWait(100); // a look under way ends
+        const int after = connections;
+        QTest::qWait(300);
+        QCOMPARE(connections, after);
+
+        Reachability::lastKnownStatus();
+        QTRY_COMPARE(connections, after + 1);
         NetworkReachability::setDefaultMonitorUrl(QUrl());
     }
 
