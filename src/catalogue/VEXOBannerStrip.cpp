@@ -59,7 +59,15 @@ void VEXOBannerStrip::showOffset(qreal x)
     if (shown == m_shownX)
         return;
     m_shownX = shown;
-    update();
+    // A step of a slide (a turn, or the glide after a drag) comes from the
+    // scroll view's timer: drawn at once, rather than asked for and drawn
+    // on another pass of the event loop, which costs the home at rest a
+    // wake-up more at every step. A drag's moves still gather into one
+    // drawing.
+    if (m_banner->isAnimating() && !m_banner->isDragging())
+        repaint();
+    else
+        update();
 }
 
 void VEXOBannerStrip::compose(int page, const QPixmap& picture)

@@ -395,6 +395,28 @@ private slots:
         platform::setAnimationTimeScale(0);
     }
 
+    // A step of a turn is drawn as it is taken, not asked for and drawn on
+    // a later pass of the event loop: at rest the home then wakes once a
+    // step, not twice.
+    void turnStepIsDrawnAsItIsTaken()
+    {
+        makeView();
+        QTRY_COMPARE(m_view->slidePictures().size(), 5);
+        QVERIFY(QTest::qWaitForWindowExposed(m_fx->root.get()));
+        QTest::qWait(50); // what the set-up left to draw is drawn
+        PaintRecorder recorder;
+        m_view->bannerStrip()->installEventFilter(&recorder);
+        platform::setAnimationTimeScale(1);
+        const qreal from = m_view->banner()->contentOffset().x();
+        m_view->timerTurnNext(); // takes the turn's first step at once
+        QVERIFY(m_view->banner()->contentOffset().x() != from);
+        QCOMPARE(recorder.painted.size(), 1);
+        QCOMPARE(recorder.painted.first().first.data(), static_cast<QWidget*>(m_view->bannerStrip()));
+        QTRY_VERIFY(!m_view->banner()->isAnimating());
+        platform::setAnimationTimeScale(0);
+        m_view->bannerStrip()->removeEventFilter(&recorder);
+    }
+
     // Each page shows its slide's picture stretched over it, as the
     // picture's own view would, and the pages without a slide are white:
     // all drawn from the one strip the pictures were composed into as they
