@@ -274,6 +274,8 @@ void VEXOUserDetailViewController::backLastpage()
 
 void VEXOUserDetailViewController::cancelExecute()
 {
+    if (VEXOAppGlobalData::shareAppGlobalData().isSigningOut())
+        return; // the sign-out confirmed before is being stored
     auto* alert = new platform::AlertView(QStringLiteral("温馨提醒"), QStringLiteral("您真的要注销么，真的么？雅蠛蝶"), this,
         QString(), { QStringLiteral("确定"), QStringLiteral("取消") });
     alert->show();
@@ -289,18 +291,39 @@ void VEXOUserDetailViewController::alertView(platform::AlertView* alertView, int
 void VEXOUserDetailViewController::logOut()
 {
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
-    VEXOUser& user = global.user();
-    // The one sign-out of the app: a sign-out that could not be stored
-    // would sign the user in again at the next start, so the user stays
-    // signed in and is told.
-    if (user.isLogin() && !global.signOut()) {
-        VEXOUtility::requestAtlerMessage(QStringLiteral("退出登录失败，请稍后再试"), QStringLiteral("提示"), nullptr);
+    if (!global.user().isLogin()) {
+        leaveSignedOut(this);
         return;
     }
-    user.setUserViewJumpType(0);
+    if (global.isSigningOut())
+        return;
+    // The one sign-out of the app. It is stored off the main thread, and
+    // the screen moves on its answer: a sign-out that could not be stored
+    // would sign the user in again at the next start, so the user then
+    // stays signed in and is told. The answer is told also when the panel
+    // was closed meanwhile; only the panel's own steps go with this screen.
+    const QPointer<VEXOUserDetailViewController> screen(this);
+    global.signOutLater(nullptr, [screen](bool signedOut) {
+        if (!signedOut) {
+            VEXOUtility::requestAtlerMessage(QStringLiteral("退出登录失败，请稍后再试"), QStringLiteral("提示"), nullptr);
+            return;
+        }
+        leaveSignedOut(screen);
+    });
+}
+
+void VEXOUserDetailViewController::leaveSignedOut(const QPointer<VEXOUserDetailViewController>& screen)
+{
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    global.user().setUserViewJumpType(0);
     global.saveUserLater();
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+    if (screen)
+        screen->backToLogin();
+}
 
+void VEXOUserDetailViewController::backToLogin()
+{
     platform::NavigationController* nav = navigationController();
     if (!nav)
         return;

@@ -87,6 +87,11 @@ public:
 private:
     void showUser();
     void logOut();
+    // After the sign-out (or without one, for a guest): the user views are
+    // told, and the panel goes back to a login screen when this screen is
+    // still there (`screen`).
+    static void leaveSignedOut(const QPointer<VEXOUserDetailViewController>& screen);
+    void backToLogin();
     static bool purchasesOn();
 
     platform::TableView* m_table = nullptr;

@@ -596,14 +596,20 @@ void VEXORootViewController::alertView(platform::AlertView* alertView, int butto
     Q_UNUSED(alertView);
     if (buttonIndex != 0)
         return;
-    // A sign-out that could not be stored would sign the user in again at
-    // the next start: the user stays signed in and is told. The notice has
-    // no delegate, so that its "确定" signs nobody out.
-    if (!VEXOAppGlobalData::shareAppGlobalData().signOut()) {
-        VEXOUtility::requestAtlerMessage(QStringLiteral("退出登录失败，请稍后再试"), QStringLiteral("提示"), nullptr);
-        return;
-    }
-    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+    VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+    if (global.isSigningOut())
+        return; // asked again before the first answer
+    // Stored off the main thread; the user views are told on its answer. A
+    // sign-out that could not be stored would sign the user in again at the
+    // next start: the user stays signed in and is told. The notice has no
+    // delegate, so that its "确定" signs nobody out.
+    global.signOutLater(this, [](bool signedOut) {
+        if (!signedOut) {
+            VEXOUtility::requestAtlerMessage(QStringLiteral("退出登录失败，请稍后再试"), QStringLiteral("提示"), nullptr);
+            return;
+        }
+        platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+    });
 }
 
 // Welcome pager -------------------------------------------------------------

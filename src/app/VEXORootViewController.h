@@ -18,6 +18,8 @@
 #include "platform/AlertView.h"
 
 #include <QPointer>
+
+#include <functional>
 #include <QRect>
 #include <QVariantMap>
 #include <QWidget>
@@ -122,9 +124,11 @@ public:
     // any other name a wallpaper file; stores the choice.
     void updateBackground(const QString& name);
     void updateZiDiYingBackground(const QString& name);
-    // Stores the person's choice of background; when it cannot be stored
-    // the person is told and the choice kept before stays (false).
-    bool keepBackgroundChoice(const QString& name);
+    // Stores the person's choice of background off the main thread and
+    // calls `show` once it is stored. When it cannot be stored the person is
+    // told and the background shown stays the one chosen before. Of choices
+    // made before the answer, the last one alone is shown or told.
+    void keepBackgroundChoice(const QString& name, std::function<void()> show);
 
     // The update strip: three updated-comic buttons (tags 7000 to 7002).
     void initRighGengXinImage();
@@ -200,6 +204,10 @@ private:
     platform::BrightnessVeil* m_adjustLuminanceView = nullptr;
     platform::ImageView* m_backgroundImageView = nullptr;
     QString m_backgroundPicture;
+    // The name of the background shown, and the number of the last choice
+    // of background sent to be stored.
+    QString m_shownBackground;
+    quint64 m_backgroundChoice = 0;
     int m_backCount = 0;
     platform::Label* m_downloadLabel = nullptr;
     platform::Label* m_bookshelfLabel = nullptr;

@@ -56,6 +56,7 @@ void VEXORootViewController::updateBackground(const QString& name)
         updateZiDiYingBackground(name);
         return;
     }
+    m_shownBackground = name;
     m_backgroundPicture = QStringLiteral("big%1.jpg").arg(name);
     // By name: at start the picture is still being decoded on a worker, and
     // the view takes it when it is first painted.
@@ -71,6 +72,7 @@ void VEXORootViewController::updateZiDiYingBackground(const QString& name)
     const QString folder = VEXOUtility::getUserWallPapersDirectory();
     const QString path = (!folder.isEmpty() && VEXOPersistenceManager::isValidPathId(name)) ? folder + name : QString();
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        m_shownBackground = name;
         m_backgroundPicture = path;
         m_backgroundImageView->setImage(QPixmap(path));
     } else {
@@ -90,34 +92,40 @@ void VEXORootViewController::fadeInBackground()
 
 void VEXORootViewController::respaceImageView(const QString& name)
 {
+    // The background chosen last (shown, or on its way to the disk).
     if (name == VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString())
         return;
-    if (!keepBackgroundChoice(name))
-        return;
-    ++m_backCount;
-    updateBackground(name);
+    keepBackgroundChoice(name, [this, name] {
+        ++m_backCount;
+        updateBackground(name);
+    });
 }
 
 void VEXORootViewController::respaceZiDingYiImageView(const QString& fileName)
 {
     if (fileName == VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString())
         return;
-    if (!keepBackgroundChoice(fileName))
-        return;
-    updateZiDiYingBackground(fileName);
+    keepBackgroundChoice(fileName, [this, fileName] { updateZiDiYingBackground(fileName); });
 }
 
-bool VEXORootViewController::keepBackgroundChoice(const QString& name)
+void VEXORootViewController::keepBackgroundChoice(const QString& name, std::function<void()> show)
 {
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
-    const QString kept = global.appStatus().backgroundString();
     global.appStatus().setBackgroundString(name);
-    if (global.saveAppStatus())
-        return true;
-    // The background shown is the one the next start shows.
-    global.appStatus().setBackgroundString(kept);
-    VEXOSaveFailure::show(this, QStringLiteral("背景未能保存"), QStringLiteral("背景保存失败，请稍后重试"));
-    return false;
+    const quint64 choice = ++m_backgroundChoice;
+    global.saveAppStatusLater(this, [this, choice, show = std::move(show)](bool saved) {
+        // A later choice's own save carries the whole status: its answer
+        // decides.
+        if (choice != m_backgroundChoice)
+            return;
+        if (saved) {
+            show();
+            return;
+        }
+        // The background shown is the one the next start shows.
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setBackgroundString(m_shownBackground);
+        VEXOSaveFailure::show(this, QStringLiteral("背景未能保存"), QStringLiteral("背景保存失败，请稍后重试"));
+    });
 }
 
 void VEXORootViewController::updateBackground()

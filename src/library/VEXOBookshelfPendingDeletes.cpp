@@ -1,6 +1,7 @@
 #include "library/VEXOBookshelfPendingDeletes.h"
 
 #include "platform/DamagedFile.h"
+#include "platform/DiskWriter.h"
 #include "platform/KeyedArchive.h"
 #include "state/VEXOFolderLayout.h"
 
@@ -21,7 +22,12 @@ struct Stored {
     bool both() const { return first && second; }
 };
 
-Stored store(const QJsonArray& items);
+// Writes both copies, at `path` and `copy` (none: the first stands alone);
+// on any thread.
+Stored store(const QJsonArray& items, const QString& path, const QString& copy);
+// The same on the shared DiskWriter; `done` as remember() tells it.
+void storeLater(const QJsonArray& items, bool (*kept)(const Stored&), QObject* context = nullptr,
+    std::function<void(bool)> done = {});
 
 const QString kKey = QStringLiteral("Deletes");
 const QString kUserId = QStringLiteral("userId");
@@ -74,16 +80,14 @@ QJsonArray load()
         platform::LocalDataLosses::shared().note(kWhat);
     // A copy that lost records gets them back.
     if (items != first || items != second)
-        store(items);
+        storeLater(items, [](const Stored& stored) { return stored.both(); });
     return items;
 }
 
-Stored store(const QJsonArray& items)
+Stored store(const QJsonArray& items, const QString& path, const QString& copy)
 {
     Stored stored;
-    const QString path = VEXOBookshelfPendingDeletes::file();
     stored.first = !path.isEmpty() && platform::KeyedArchive::archiveRootObject(items, kKey, path);
-    const QString copy = VEXOBookshelfPendingDeletes::copyFile();
     // Without a second folder the first copy stands alone.
     stored.second = copy.isEmpty() ? stored.first : false;
     if (!copy.isEmpty()) {
@@ -93,6 +97,20 @@ Stored store(const QJsonArray& items)
             qWarning() << "the second copy of the pending shelf deletes could not be written";
     }
     return stored;
+}
+
+void storeLater(const QJsonArray& items, bool (*kept)(const Stored&), QObject* context, std::function<void(bool)> done)
+{
+    const QString path = VEXOBookshelfPendingDeletes::file();
+    const QString copy = VEXOBookshelfPendingDeletes::copyFile();
+    QHash<QString, QByteArray> files;
+    const QByteArray bytes = platform::KeyedArchive::archiveBytes(items, kKey);
+    for (const QString& file : { path, copy }) {
+        if (!file.isEmpty())
+            files.insert(file, bytes);
+    }
+    platform::DiskWriter::shared().run([items, path, copy, kept] { return kept(store(items, path, copy)); }, files,
+        context, std::move(done));
 }
 
 } // namespace
@@ -111,15 +129,17 @@ QString VEXOBookshelfPendingDeletes::copyFile()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("BookshelfPendingDeletes.txt");
 }
 
-bool VEXOBookshelfPendingDeletes::remember(const QString& userId, const QString& record)
+void VEXOBookshelfPendingDeletes::remember(const QString& userId, const QString& record, QObject* context,
+    std::function<void(bool kept)> done)
 {
-    if (record.isEmpty())
-        return true;
-    if (recordsOf(userId).contains(record))
-        return true;
+    if (record.isEmpty() || recordsOf(userId).contains(record)) {
+        // Nothing to write; told in turn, after the writes asked before.
+        platform::DiskWriter::shared().run([] { return true; }, {}, context, std::move(done));
+        return;
+    }
     QJsonArray items = load();
     items.append(QJsonObject { { kUserId, userId }, { kRecord, record } });
-    return store(items).either();
+    storeLater(items, [](const Stored& stored) { return stored.either(); }, context, std::move(done));
 }
 
 QStringList VEXOBookshelfPendingDeletes::recordsOf(const QString& userId)
@@ -133,10 +153,10 @@ QStringList VEXOBookshelfPendingDeletes::recordsOf(const QString& userId)
     return records;
 }
 
-bool VEXOBookshelfPendingDeletes::forget(const QString& userId, const QStringList& records)
+void VEXOBookshelfPendingDeletes::forget(const QString& userId, const QStringList& records)
 {
     if (records.isEmpty())
-        return true;
+        return;
     const QJsonArray items = load();
     QJsonArray kept;
     for (const QJsonValue& value : items) {
@@ -145,5 +165,6 @@ bool VEXOBookshelfPendingDeletes::forget(const QString& userId, const QStringLis
             continue;
         kept.append(item);
     }
-    return kept.size() == items.size() || store(kept).both();
+    if (kept.size() != items.size())
+        storeLater(kept, [](const Stored& stored) { return stored.both(); });
 }

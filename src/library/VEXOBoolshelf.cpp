@@ -286,16 +286,33 @@ void VEXOBoolshelf::deleteABookshelf(const VEXOBookShelfDTO& record)
         return;
     }
     const std::optional<VEXOBookShelf> entry = m_bookShelfManager.getBookshelfWithComicId(record.comicId());
-    if (entry) {
-        // The delete is kept for the site before the comic leaves the
-        // shelf: should its request fail when nothing more can be written
-        // (a disk that filled meanwhile), the next shelf request still
-        // carries it, and the web shelf does not bring the comic back. A
-        // delete that cannot be kept is not made: the comic stays.
-        const QString userId = VEXOAppGlobalData::shareAppGlobalData().user().userId();
-        const QString deleteRecord = deleteComicIdsDate(entry);
-        if (!VEXOBookshelfPendingDeletes::remember(userId, deleteRecord)) {
+    if (!entry) {
+        dropShelfRow(record.comicId());
+        return;
+    }
+    // A second tap while its record is being kept: the comic goes once.
+    if (m_deletesBeingKept.contains(record.comicId()))
+        return;
+    m_deletesBeingKept.insert(record.comicId());
+    showDeleteOverlay();
+    // The delete is kept for the site before the comic leaves the shelf
+    // (written off the main thread; the comic leaves on the answer): should
+    // its request fail when nothing more can be written (a disk that filled
+    // meanwhile), the next shelf request still carries it, and the web
+    // shelf does not bring the comic back. A delete that cannot be kept is
+    // not made: the comic stays.
+    const QString userId = VEXOAppGlobalData::shareAppGlobalData().user().userId();
+    const QString deleteRecord = deleteComicIdsDate(entry);
+    VEXOBookshelfPendingDeletes::remember(userId, deleteRecord, this, [this, entry, userId, deleteRecord](bool kept) {
+        m_deletesBeingKept.remove(entry->comicId());
+        if (!kept) {
+            hideDeleteOverlayWhenDone();
             VEXOSaveFailure::show(this, QStringLiteral("未能移出书架"), QStringLiteral("移出书架失败，请稍后重试"));
+            return;
+        }
+        if (!m_bookShelfManager.getBookshelfWithComicId(entry->comicId())) {
+            hideDeleteOverlayWhenDone();
+            dropShelfRow(entry->comicId()); // gone meanwhile (its record goes out all the same)
             return;
         }
         platform::PersistentStoreCoordinator* lock = VEXODatabaseManager::persistentStoreCoordinator();
@@ -306,6 +323,7 @@ void VEXOBoolshelf::deleteABookshelf(const VEXOBookShelfDTO& record)
             // The row stays on the shelf (it would be back at the next
             // start) and the site is not asked to drop the comic either.
             VEXOBookshelfPendingDeletes::forget(userId, { deleteRecord });
+            hideDeleteOverlayWhenDone();
             VEXOSaveFailure::show(this, QStringLiteral("未能移出书架"), QStringLiteral("移出书架失败，请稍后重试"));
             return;
         }
@@ -313,10 +331,14 @@ void VEXOBoolshelf::deleteABookshelf(const VEXOBookShelfDTO& record)
             platform::NotificationCenter::defaultCenter().postNotification(
                 QString::fromLatin1(kBookshelfLatestCountChangeNotification));
         }
-    }
-    m_bookshelfArray.removeIf([&](const VEXOBookShelfDTO& row) { return row.comicId() == record.comicId(); });
+        dropShelfRow(entry->comicId());
+        deleteBookshelfSever(*entry);
+    });
+}
+
+void VEXOBoolshelf::dropShelfRow(const QString& comicId)
+{
+    m_bookshelfArray.removeIf([&](const VEXOBookShelfDTO& row) { return row.comicId() == comicId; });
     initHeadView();
     updateSort();
-    if (entry)
-        deleteBookshelfSever(*entry);
 }

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -159,6 +160,12 @@ private:
     };
 
     void loadCopy();
+    // The row of the comic leaves the list shown.
+    void dropShelfRow(const QString& comicId);
+    // "正从书架删除..." over the table, from the tap until no delete is
+    // being kept or sent.
+    void showDeleteOverlay();
+    void hideDeleteOverlayWhenDone();
     void initHeadView();
     void layoutHeadView();
     void sortByUpdate();
@@ -183,6 +190,8 @@ private:
     platform::Label* m_headerLabel = nullptr;
     platform::ImageButton* m_synchronousBtn = nullptr;
     std::vector<ShelfRequest> m_requests;
+    // Comics whose delete record is on its way to the disk.
+    QSet<QString> m_deletesBeingKept;
     QPointer<platform::ProgressHUD> m_deleteOverlay;
     bool m_isEdit = false;
     // The sync button's fresh network probe is under way.

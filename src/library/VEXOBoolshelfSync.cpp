@@ -86,12 +86,23 @@ void VEXOBoolshelf::sendSync()
 void VEXOBoolshelf::deleteBookshelfSever(const VEXOBookShelf& entry)
 {
     sendRecords(false, deleteComicIdsDate(entry));
+    showDeleteOverlay();
+}
+
+void VEXOBoolshelf::showDeleteOverlay()
+{
     if (!m_deleteOverlay) {
         m_deleteOverlay = platform::ProgressHUD::showHUDAddedTo(m_bookshelfTableView, true);
         m_deleteOverlay->setMode(platform::ProgressHUD::Mode::Indeterminate);
         m_deleteOverlay->setDimBackground(false);
     }
     m_deleteOverlay->setLabelText(QStringLiteral("正从书架删除..."));
+}
+
+void VEXOBoolshelf::hideDeleteOverlayWhenDone()
+{
+    if (m_deleteOverlay && !deleteInFlight() && m_deletesBeingKept.isEmpty())
+        m_deleteOverlay->hide(true);
 }
 
 void VEXOBoolshelf::sendRecords(bool isSync, const QString& records)
@@ -137,8 +148,7 @@ void VEXOBoolshelf::requestDidFinishWithService(VEXOHttpBaseWebService* service,
 
 void VEXOBoolshelf::finishRequest(ShelfRequest request, const QString& error)
 {
-    if (m_deleteOverlay && !deleteInFlight())
-        m_deleteOverlay->hide(true);
+    hideDeleteOverlayWhenDone();
 
     // A delete the site did not take (no answer, an error page, a refusal)
     // stays kept for the next request, as it was kept before it was sent:

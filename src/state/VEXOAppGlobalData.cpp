@@ -7,6 +7,7 @@
 #include "platform/SecretStore.h"
 #include "state/VEXOFolderLayout.h"
 #include "state/VEXOInstallNumbers.h"
+#include "state/VEXOQQLoginRecord.h"
 
 #include <QDebug>
 #include <QDir>
@@ -197,7 +198,7 @@ bool VEXOAppGlobalData::saveUser()
         return true;
     // After every save asked before, in their order.
     platform::DiskWriter::shared().flush();
-    const UserWrite written = writeUser(m_user);
+    const UserWrite written = writeUser(userToStore());
     applyUserWrite(written);
     return written.kept;
 }
@@ -209,7 +210,7 @@ void VEXOAppGlobalData::saveUserLater(QObject* context, std::function<void(bool 
         writer.run([] { return true; }, {}, context, std::move(done));
         return;
     }
-    const VEXOUser user = m_user;
+    const VEXOUser user = userToStore();
     auto written = std::make_shared<UserWrite>();
     const std::weak_ptr<bool> alive = m_alive;
     const bool hasContext = context != nullptr;
@@ -296,21 +297,53 @@ void VEXOAppGlobalData::writeSignedOutUser(const VEXOUser& user, bool* keyGone, 
     }
 }
 
-bool VEXOAppGlobalData::signOut()
+void VEXOAppGlobalData::signOutLater(QObject* context, std::function<void(bool signedOut)> done)
 {
     readLoginKey();
-    const VEXOUser before = m_user;
-    m_user.logonOut();
-    // After every save asked before: a sign-in still on its way must not
-    // store its key after the sign-out.
-    platform::DiskWriter::shared().flush();
-    const UserWrite written = writeUser(m_user);
-    applyUserWrite(written);
-    if (written.keyGone || written.recorded)
-        return true;
-    qWarning() << "the sign-out could not be saved; the user stays signed in";
-    m_user = before;
-    return false;
+    VEXOUser signedOut = m_user;
+    signedOut.clearLogin();
+    ++m_signOutsOnTheirWay;
+    auto written = std::make_shared<UserWrite>();
+    const std::weak_ptr<bool> alive = m_alive;
+    const bool hasContext = context != nullptr;
+    const QPointer<QObject> guard(context);
+    // In the writer's order: a sign-in still on its way does not store its
+    // key after the sign-out.
+    platform::DiskWriter::shared().run([signedOut, written] {
+        VEXOQQLoginRecord::removeSecrets();
+        *written = writeUser(signedOut);
+        return written->keyGone || written->recorded;
+    },
+        { { userFile(), userFileBytes(signedOut) } }, nullptr,
+        [this, alive, written, hasContext, guard, done = std::move(done)](bool held) {
+            if (alive.lock()) {
+                --m_signOutsOnTheirWay;
+                if (held) {
+                    VEXOQQLoginRecord::removeDefaults();
+                    m_user.clearLogin();
+                    applyUserWrite(*written);
+                } else {
+                    qWarning() << "the sign-out could not be saved; the user stays signed in";
+                    // Saves asked meanwhile stored the user as signed out.
+                    if (m_savedWhileSigningOut && !isSigningOut())
+                        saveUserLater();
+                }
+                if (!isSigningOut())
+                    m_savedWhileSigningOut = false;
+            }
+            if (done && (!hasContext || guard))
+                done(held);
+        });
+}
+
+VEXOUser VEXOAppGlobalData::userToStore()
+{
+    if (!isSigningOut())
+        return m_user;
+    m_savedWhileSigningOut = true;
+    VEXOUser signedOut = m_user;
+    signedOut.clearLogin();
+    return signedOut;
 }
 
 QJsonObject VEXOAppGlobalData::userArchive(const VEXOUser& user, bool keyLeftBehind)

@@ -69,10 +69,20 @@ public:
     // was kept, unless `context` (when given) is gone by then. The key and
     // the user file stay a pair as above.
     void saveUserLater(QObject* context = nullptr, std::function<void(bool kept)> done = {});
-    // Signs the current user out (logonOut) and saves. True when the
-    // sign-out holds for later starts; false when neither the key could be
-    // removed nor the sign-out recorded: the user then stays signed in.
-    bool signOut();
+    // Signs the current user out (logonOut) off the main thread: on the
+    // shared DiskWriter, after every save asked before, the key and the QQ
+    // token leave the secret store and the user file records the sign-out.
+    // The current user stays signed in until the answer: `done` is told on
+    // the main thread whether the sign-out holds for later starts (the user
+    // is signed out then) or not (neither the key could be removed nor the
+    // sign-out recorded: the user stays signed in), unless `context` (when
+    // given) is gone by then. A save of the user asked while a sign-out is
+    // on its way stores the user as signed out, so that it cannot put the
+    // key back behind the sign-out; when the sign-out does not hold, the
+    // signed-in user is saved again after it.
+    void signOutLater(QObject* context, std::function<void(bool signedOut)> done);
+    // True from signOutLater() until its answer.
+    bool isSigningOut() const { return m_signOutsOnTheirWay > 0; }
     // True when the secret store could not be read at start (a locked or
     // silent keychain): this run is signed out, and the stored key is kept
     // for the next start.
@@ -173,6 +183,11 @@ private:
     // Shared only for its type-erased deleter: this layer does not know the
     // manager's class; nothing else holds it.
     std::shared_ptr<VEXOBookShelfManager> m_bookShelfManager;
+    // The user as a save stores it now: signed out while a sign-out is on
+    // its way (noted in m_savedWhileSigningOut).
+    VEXOUser userToStore();
+    int m_signOutsOnTheirWay = 0;
+    bool m_savedWhileSigningOut = false;
     // Saves answered after this object is gone leave it alone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

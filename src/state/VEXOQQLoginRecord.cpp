@@ -45,7 +45,17 @@ bool VEXOQQLoginRecord::save() const
 
 void VEXOQQLoginRecord::remove()
 {
+    removeDefaults();
+    removeSecrets();
+}
+
+void VEXOQQLoginRecord::removeDefaults()
+{
     platform::UserDefaults::standard().remove(kRecord);
+}
+
+void VEXOQQLoginRecord::removeSecrets()
+{
     platform::SecretStore& secrets = platform::SecretStore::instance();
     secrets.remove(kToken);
     secrets.remove(kExpiry);

@@ -10,7 +10,7 @@
 // are a dictionary in the user defaults ("QQLoginOpenId",
 // "QQLoginnickName"); the access token and its expiry are secrets, kept in
 // the secret store under "QQLoginAccessTokenkey" and
-// "QQLoginExpirationDateKey". Main thread.
+// "QQLoginExpirationDateKey". Main thread, but for removeSecrets().
 struct VEXOQQLoginRecord {
     QString openId;
     QString nickName;
@@ -24,4 +24,8 @@ struct VEXOQQLoginRecord {
     bool save() const;
     // Removes both parts.
     static void remove();
+    // The parts one at a time: the secrets may go on any thread (the secret
+    // store is thread-safe), the user-defaults dictionary on the main thread.
+    static void removeSecrets();
+    static void removeDefaults();
 };

@@ -16,6 +16,11 @@ void VEXOUser::logonOut()
 {
     // Both parts of the QQ sign-in record: the defaults and the token.
     VEXOQQLoginRecord::remove();
+    clearLogin();
+}
+
+void VEXOUser::clearLogin()
+{
     m_nickName = QString();
     m_key.reset();
     m_faceImage = QString();

@@ -56,6 +56,9 @@ public:
     // guest. Id, site, level, tickets, coins and the jump fields stay.
     // The caller saves the user afterwards.
     void logonOut();
+    // logonOut's part in this object alone (the QQ sign-in record is left
+    // to the caller).
+    void clearLogin();
     // Set by logonOut until the user is saved: the save then removes the
     // stored login key whatever this run could read of it.
     bool signOutPending() const { return m_signOutPending; }

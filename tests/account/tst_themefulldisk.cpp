@@ -145,7 +145,7 @@ private slots:
         QVERIFY(m_disk.fill());
 
         PERSON_TAP(choice);
-        QVERIFY2(testsupport::failureNoticeProblem(m_root, kNotKept).isEmpty(),
+        QTRY_VERIFY2(testsupport::failureNoticeProblem(m_root, kNotKept).isEmpty(),
             qPrintable(testsupport::failureNoticeProblem(m_root, kNotKept)));
         QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
         QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString(), QStringLiteral("one"));
@@ -155,7 +155,7 @@ private slots:
         // Room again: the same tap shows and keeps it.
         QVERIFY(m_disk.free());
         PERSON_TAP(choice);
-        QCOMPARE(m_root->backgroundPicture(), picture);
+        QTRY_COMPARE(m_root->backgroundPicture(), picture);
         QVERIFY(!platform::ProgressHUD::HUDForView(m_root));
         QCOMPARE(storedBackground(), name);
     }
@@ -203,7 +203,7 @@ private slots:
             return;
         QVERIFY(added.wait(5000));
         const QString fileName = added.first().first().toString();
-        QCOMPARE(m_root->backgroundPicture(), VEXOUtility::getUserWallPapersDirectory() + fileName);
+        QTRY_COMPARE(m_root->backgroundPicture(), VEXOUtility::getUserWallPapersDirectory() + fileName);
         QCOMPARE(storedBackground(), fileName);
         QCOMPARE(strip->wallpaperCount(), 1);
     }

@@ -12,8 +12,10 @@
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOAppStatus.h"
 #include "store/VEXOPersistenceManager.h"
+#include "platform/DiskWriter.h"
 #include "support/Person.h"
 #include "support/TestHome.h"
+#include "support/WriterHold.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -122,7 +124,31 @@ private slots:
         QCOMPARE(strip->scrollView()->contentSize(), QSizeF(1026, 100));
         // A thumbnail's tap makes its theme the background.
         PERSON_TAP(strip->themeButton(1));
-        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigtwo.jpg"));
+        QTRY_COMPARE(m_root->backgroundPicture(), QStringLiteral("bigtwo.jpg"));
+    }
+
+    // A choice is stored off the main thread and shown once stored: the
+    // background does not change before; of two choices made meanwhile the
+    // last is shown and stored, and the same theme tapped twice is one
+    // choice.
+    void aChoiceShowsOnceStored()
+    {
+        VEXOThemeSkin* strip = openStrip();
+        QVERIFY(strip);
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
+        {
+            testsupport::WriterHold slowDisk;
+            PERSON_TAP(strip->themeButton(1));
+            PERSON_TAP(strip->themeButton(2));
+            PERSON_TAP(strip->themeButton(2));
+            QTest::qWait(100);
+            QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
+        }
+        QTRY_COMPARE(m_root->backgroundPicture(), QStringLiteral("bigthree.jpg"));
+        QVERIFY(platform::DiskWriter::shared().flush());
+        QCOMPARE(VEXOAppGlobalData::loadAppStatus()->backgroundString(), QStringLiteral("three"));
+        QTest::qWait(100);
+        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigthree.jpg"));
     }
 
     void aPickedPictureBecomesTheBackgroundAndStays()
@@ -144,7 +170,7 @@ private slots:
 
         // Applied at once, laid out in slot 4.
         QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString(), fileName);
-        QCOMPARE(m_root->backgroundPicture(), wallpaper);
+        QTRY_COMPARE(m_root->backgroundPicture(), wallpaper);
         QCOMPARE(strip->wallpaperCount(), 1);
         QCOMPARE(strip->wallpaperTile(0)->imageName(), fileName);
         QCOMPARE(strip->wallpaperTile(0)->geometry(), QRect(785, 10, 170, 130));
@@ -160,9 +186,9 @@ private slots:
 
         // Choosing a theme and then the tile brings the wallpaper back.
         PERSON_TAP(strip->themeButton(3));
-        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigfour.jpg"));
+        QTRY_COMPARE(m_root->backgroundPicture(), QStringLiteral("bigfour.jpg"));
         PERSON_TAP(strip->wallpaperTile(0)->imageView());
-        QCOMPARE(m_root->backgroundPicture(), wallpaper);
+        QTRY_COMPARE(m_root->backgroundPicture(), wallpaper);
     }
 
     void twoPicturesInOneMomentKeepBoth()

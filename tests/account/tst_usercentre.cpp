@@ -16,9 +16,12 @@
 #include "platform/TableView.h"
 #include "platform/ViewTag.h"
 #include "state/VEXOQQLoginRecord.h"
+#include "platform/DiskWriter.h"
 #include "support/Person.h"
 #include "support/TestHome.h"
+#include "support/WriterHold.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QFile>
 #include <QTest>
@@ -303,7 +306,7 @@ private slots:
 
         PERSON_TAP(centre()->topUser()->cancelButton());
         PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0));
-        QCOMPARE(posts.count, 1);
+        QTRY_COMPARE(posts.count, 1);
         const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
         QVERIFY(!user.isLogin());
         QCOMPARE(user.userType(), 1);
@@ -322,6 +325,59 @@ private slots:
         // The centre was the first screen: a fresh login screen is pushed.
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
         QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 2);
+    }
+
+    // "确定" stores the sign-out off the main thread; the centre acts on
+    // the answer: nothing moves before it, "注销" asks nothing meanwhile,
+    // and the answer moves the panel once. A sign-out that cannot be stored
+    // is told, and the reader stays signed in, in the centre.
+    void logOutActsOnItsAnswer_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("stored") << true;
+        QTest::newRow("not stored") << false;
+    }
+    void logOutActsOnItsAnswer()
+    {
+        QFETCH(bool, stored);
+        signIn("1", 2);
+        QVERIFY(platform::DiskWriter::shared().flush());
+        m_owner->openPanel();
+        PostCounter posts(QStringLiteral("UserViewPostInfo"));
+        const QString secrets = platform::SecretStore::filePath();
+        const QString userFile = VEXOAppGlobalData::userFile();
+        if (!stored) {
+            // Neither the key can be removed nor the sign-out recorded.
+            QVERIFY(QFile::rename(secrets, secrets + ".away"));
+            QVERIFY(QFile::link(secrets, secrets)); // a path the system cannot resolve
+            QVERIFY(QFile::remove(userFile) && QDir().mkpath(userFile));
+        }
+        {
+            testsupport::WriterHold slowDisk;
+            PERSON_TAP(centre()->topUser()->cancelButton()); // "注销"
+            PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+            QTest::qWait(100);
+            QVERIFY(VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
+            QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+            QCOMPARE(posts.count, 0);
+            // Asked again while the first is on its way: no second question.
+            PERSON_TAP(centre()->topUser()->cancelButton());
+            QVERIFY(platform::AlertView::visibleAlerts().isEmpty());
+        }
+        if (stored) {
+            QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+            QVERIFY(!VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
+        } else {
+            QTRY_COMPARE(alertMessages(), QStringList { QStringLiteral("退出登录失败，请稍后再试") });
+            QVERIFY(VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
+            QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+            QFile::remove(secrets);
+            QVERIFY(QFile::rename(secrets + ".away", secrets));
+            QVERIFY(QDir().rmdir(userFile));
+        }
+        QTest::qWait(100);
+        QCOMPARE(posts.count, stored ? 1 : 0);
+        QCOMPARE(m_owner->panel->nav()->viewControllers().size(), stored ? 2 : 1);
     }
 
     // While "注销"'s alert is open it takes every touch: the tickets row
@@ -348,8 +404,8 @@ private slots:
         QCOMPARE(platform::AlertView::visibleAlerts(), QList<platform::AlertView*> { alert });
 
         PERSON_TAP(alert->button(0)); // "确定"
-        QVERIFY(!VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
         QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QVERIFY(!VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
         QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 2);
     }
 

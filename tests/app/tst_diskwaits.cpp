@@ -1,18 +1,32 @@
 // The main thread never waits for the disk: through a start, a reading
-// session and a download in the running app against the stand-in site, it
-// makes no fsync, fdatasync or syncfs (MainThreadSyncs counts every one, of
-// Qt, SQLite and the app alike, with its file).
+// session with a bookmark, a download, a comic put on the shelf and taken
+// off, a setting, a background, a sign-out and a sign-in in the running app
+// against the stand-in site, it makes no fsync, fdatasync or syncfs
+// (MainThreadSyncs counts every one, of Qt, SQLite and the app alike, with
+// its file).
 
+#include "account/VEXOSettingView.h"
+#include "account/VEXOSettingViewController.h"
+#include "account/VEXOThemeSkin.h"
+#include "account/VEXOUserDetailViewController.h"
+#include "account/VEXOUserRootView.h"
 #include "app/VEXOAppDelegate.h"
+#include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
 #include "comic/VEXOChapterCell.h"
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
+#include "common/VEXOUserTopUser.h"
+#include "library/VEXOBookshelfView.h"
+#include "library/VEXOBoolshelf.h"
+#include "library/VEXOMyBookshelfCell.h"
 #include "common/VEXOScreenMakers.h"
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
 #include "platform/DiskWriter.h"
 #include "platform/ImageButton.h"
+#include "platform/NavigationController.h"
+#include "platform/UserDefaults.h"
 #include "platform/TabletWindow.h"
 #include "platform/TableView.h"
 #include "platform/ViewTag.h"
@@ -21,10 +35,12 @@
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "state/VEXOAppGlobalData.h"
+#include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/MainThreadSyncs.h"
 #include "support/Person.h"
+#include "support/SignIn.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -60,6 +76,16 @@ class TestDiskWaits : public QObject {
                 return reader;
             if (auto* reader = top->findChild<VEXOReadHomePageViewController*>())
                 return reader;
+        }
+        return nullptr;
+    }
+
+    static VEXOMyBookshelfCell* shelfCell(VEXOBoolshelf* list, const QString& comicId)
+    {
+        for (platform::TableViewCell* c : list->bookshelfTableView()->visibleCells()) {
+            auto* cell = dynamic_cast<VEXOMyBookshelfCell*>(c);
+            if (cell && cell->bookShelfDTO().comicId() == comicId)
+                return cell;
         }
         return nullptr;
     }
@@ -146,12 +172,16 @@ private slots:
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         PERSON_TAP(reader->comicViewManager()->pageView(reader->currentPageIndex()));
         QTRY_VERIFY(!reader->isMenuHidden());
+        VEXODatabaseManager& db = VEXOPersistenceManager::getPersistenceManager().databaseManager();
+        const qsizetype bookmarks = db.getBookmark().size();
+        PERSON_TAP(reader->menuView()->addBookmarkButton());
+        QCOMPARE(db.getBookmark().size(), bookmarks + 1);
         PERSON_TAP(reader->menuView()->backButton());
         QTRY_VERIFY(!reader);
         const QStringList syncs = mainThreadSyncs();
         QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
         // The reading place is stored.
-        QTRY_VERIFY(VEXOPersistenceManager::getPersistenceManager().databaseManager().getReadHistoryWithComic(comicId));
+        QTRY_VERIFY(db.getReadHistoryWithComic(comicId));
     }
 
     // A chapter downloaded from the comic page, to its end.
@@ -170,6 +200,118 @@ private slots:
             30000);
         const QStringList syncs = mainThreadSyncs();
         QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+    }
+
+    // The comic put on the shelf from its page and taken off again there,
+    // put on once more, and deleted on the shelf screen (whose delete is
+    // kept for the site first).
+    void shelf()
+    {
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(platform::viewWithTag(root(), 300000));
+        QVERIFY(page);
+        const QString comicId = page->comicId();
+        VEXOBookShelfManager& shelf = VEXOAppGlobalData::shareAppGlobalData().bookShelfManager();
+        QVERIFY(!shelf.getBookshelfWithComicId(comicId));
+        PERSON_TAP(page->addBookShelfButton());
+        QVERIFY(shelf.getBookshelfWithComicId(comicId));
+        QTest::qWait(50);
+        PERSON_TAP(page->addBookShelfButton());
+        QTRY_VERIFY(!shelf.getBookshelfWithComicId(comicId));
+        QTRY_VERIFY(!page->isShelfRemovalPending());
+        PERSON_TAP(page->addBookShelfButton());
+        QVERIFY(shelf.getBookshelfWithComicId(comicId));
+        QStringList syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        // A swipe to the right closes the page.
+        const QPoint from(page->width() / 4, page->height() / 2);
+        QVERIFY(person::drag(page, from, from + QPoint(300, 0), 8, 16));
+        QTRY_VERIFY(!page);
+
+        PERSON_TAP(root()->dockView()->button(105));
+        VEXOBookshelfView* screen = root()->bookshelfView();
+        QVERIFY(screen);
+        PERSON_TAP(screen->tabLabel(VEXOBookshelfView::kShelfTab));
+        PERSON_TAP(screen->editButton());
+        VEXOBoolshelf* list = screen->bookShelfView();
+        // The shelf's first showing syncs it with the web shelf: its answer
+        // is seen to first.
+        QTRY_VERIFY_WITH_TIMEOUT(list->requestsInFlight() == 0 && platform::AlertView::visibleAlerts().size() == 1, 10000);
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0));
+        QTRY_VERIFY(platform::AlertView::visibleAlerts().isEmpty());
+        VEXOMyBookshelfCell* cell = nullptr;
+        QTRY_VERIFY((cell = shelfCell(list, comicId)));
+        PERSON_TAP(cell->editBtn());
+        QTRY_VERIFY(!shelf.getBookshelfWithComicId(comicId));
+        QTRY_VERIFY(list->requestsInFlight() == 0);
+        syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        PERSON_TAP(screen->editButton());
+    }
+
+    // A switch of the settings panel turned, and back.
+    void setting()
+    {
+        PERSON_TAP(root()->dockView()->button(108));
+        QVERIFY(root()->settingView());
+        VEXOSettingViewController* list = root()->settingView()->settingViewController();
+        QTRY_VERIFY(list->switchButton(144));
+        const bool before = platform::UserDefaults::standard().value(QStringLiteral("KIsDisplayTuCao")).toBool();
+        PERSON_TAP(list->switchButton(144));
+        QCOMPARE(platform::UserDefaults::standard().value(QStringLiteral("KIsDisplayTuCao")).toBool(), !before);
+        QTRY_VERIFY(list->switchButton(144));
+        PERSON_TAP(list->switchButton(144));
+        QVERIFY(platform::UserDefaults::standard().flush());
+        const QStringList syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        PERSON_TAP(root()->settingView()->backButton());
+        QTRY_VERIFY(!root()->settingView() || !root()->settingView()->isVisible());
+    }
+
+    // A theme chosen on the background strip.
+    void background()
+    {
+        PERSON_TAP(root()->dockView()->button(110));
+        VEXOThemeSkin* strip = root()->themeSkin();
+        QVERIFY(strip);
+        QTRY_VERIFY(person::whyNotReachable(strip->themeButton(2)).isEmpty());
+        PERSON_TAP(strip->themeButton(2));
+        QTRY_COMPARE(root()->backgroundPicture(), QStringLiteral("bigthree.jpg"));
+        const QStringList syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        QCOMPARE(VEXOAppGlobalData::loadAppStatus()->backgroundString(), QStringLiteral("three"));
+        // A tap on the shade beside the strip puts it away.
+        PERSON_TAP_AT(static_cast<QWidget*>(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag)),
+            QPoint(600, 100));
+        QTRY_VERIFY(!strip->isVisible());
+    }
+
+    // 注销 -> 确定 in the user centre, then a sign-in on the login screen
+    // it leads to.
+    void signOutAndIn()
+    {
+        PERSON_TAP(root()->dockView()->button(109));
+        VEXOUserRootView* panel = root()->userRootView();
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+        auto* centre = qobject_cast<VEXOUserDetailViewController*>(panel->nav()->topViewController());
+        QVERIFY(centre);
+        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
+        QTRY_VERIFY(!platform::AlertView::visibleAlerts().isEmpty());
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+        QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
+        const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        QVERIFY(!user.isLogin());
+        QStringList syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        QVERIFY(!VEXOAppGlobalData::loadUser()->isLogin());
+
+        testsupport::signInWith(testsupport::loginScreenOf(panel), QStringLiteral("reader"), QStringLiteral("reader123"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->topScreen(), VEXOUserRootView::Screen::UserCentre, 10000);
+        QVERIFY(user.isLogin());
+        syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        QVERIFY(VEXOAppGlobalData::loadUser()->isLogin());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "state/VEXOUserConfig.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOUtility.h"
+#include "platform/DiskWriter.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/BrightnessVeil.h"
@@ -322,7 +323,7 @@ private slots:
 
         // Choosing a theme changes the background and stores the choice.
         PERSON_TAP(strip->themeButton(2));
-        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigthree.jpg"));
+        QTRY_COMPARE(m_root->backgroundPicture(), QStringLiteral("bigthree.jpg"));
         QCOMPARE(VEXOAppGlobalData::loadAppStatus()->backgroundString(), QStringLiteral("three"));
     }
 
@@ -620,7 +621,7 @@ private slots:
         makeRoot();
         QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
         m_root->respaceImageView(QStringLiteral("four"));
-        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigfour.jpg"));
+        QTRY_COMPARE(m_root->backgroundPicture(), QStringLiteral("bigfour.jpg"));
         QCOMPARE(VEXOAppGlobalData::loadAppStatus()->backgroundString(), QStringLiteral("four"));
 
         // A wallpaper file is shown from the wallpaper folder.
@@ -630,19 +631,21 @@ private slots:
         wallpaper.fill(Qt::darkGreen);
         QVERIFY(wallpaper.save(folder + "2024-01-01 10:00:00 000.png"));
         m_root->respaceZiDingYiImageView(QStringLiteral("2024-01-01 10:00:00 000.png"));
-        QCOMPARE(m_root->backgroundPicture(), folder + "2024-01-01 10:00:00 000.png");
+        QTRY_COMPARE(m_root->backgroundPicture(), folder + "2024-01-01 10:00:00 000.png");
         QCOMPARE(VEXOAppGlobalData::loadAppStatus()->backgroundString(), QStringLiteral("2024-01-01 10:00:00 000.png"));
 
         // A wallpaper that is gone, or a name that is not a plain file name,
         // falls back to the first theme, which becomes the stored choice.
         m_root->respaceZiDingYiImageView(QStringLiteral("gone.png"));
-        QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
+        QTRY_COMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
         QCOMPARE(VEXOAppGlobalData::loadAppStatus()->backgroundString(), QStringLiteral("one"));
         m_root->respaceZiDingYiImageView(QStringLiteral("../User.txt"));
+        QVERIFY(platform::DiskWriter::shared().flush());
         QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
 
         // A restart shows the stored choice.
         m_root->respaceImageView(QStringLiteral("two"));
+        QTRY_COMPARE(m_root->backgroundPicture(), QStringLiteral("bigtwo.jpg"));
         cleanup();
         makeRoot();
         QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigtwo.jpg"));
@@ -774,8 +777,14 @@ private slots:
         QVERIFY(user.isLogin());
         QCOMPARE(posts, 0);
         m_root->alertView(nullptr, 0);
-        QVERIFY(!user.isLogin());
+        // Stored first: the user views are told on the answer, once.
+        QVERIFY(user.isLogin());
+        QCOMPARE(posts, 0);
+        m_root->alertView(nullptr, 0);
+        QTRY_VERIFY(!user.isLogin());
         QVERIFY(!VEXOAppGlobalData::loadUser()->isLogin());
+        QCOMPARE(posts, 1);
+        QTest::qWait(50);
         QCOMPARE(posts, 1);
     }
 };

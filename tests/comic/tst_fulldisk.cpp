@@ -190,6 +190,8 @@ private slots:
         VEXOMyBookshelfCell* cell = shelfCell(list, comicId);
         QVERIFY(cell);
         PERSON_TAP(cell->editBtn());
+        // Told once the record's write is refused.
+        QTRY_VERIFY(!noticeOn(&list, QStringLiteral("wrongcue.png")).text.isEmpty());
         const Notice told = noticeOn(&list, QStringLiteral("wrongcue.png"));
         QCOMPARE(told.text, QStringLiteral("存储空间不足，未能移出书架"));
         QVERIFY(told.marked);
@@ -204,7 +206,7 @@ private slots:
 
         QVERIFY(m_disk.free());
         PERSON_TAP(shelfCell(list, comicId)->editBtn());
-        QVERIFY(!shelfCell(list, comicId));
+        QTRY_VERIFY(!shelfCell(list, comicId));
         QVERIFY(!shelf().getBookshelfWithComicId(comicId));
         QTRY_COMPARE(list.requestsInFlight(), 0);
         dismissAlerts();

@@ -389,10 +389,11 @@ private slots:
         VEXOMyBookshelfCell* cell = cellOf(ids[0]);
         QVERIFY(cell);
         PERSON_TAP(cell->editBtn());
-        QCOMPARE(shelfIds(), QStringList { ids[1] });
+        // Over the table from the tap, while the delete is kept and sent.
         QPointer<platform::ProgressHUD> overlay = platform::ProgressHUD::HUDForView(list->bookshelfTableView());
         QVERIFY(overlay);
         QCOMPARE(overlay->labelText(), QStringLiteral("正从书架删除..."));
+        QTRY_COMPARE(shelfIds(), QStringList { ids[1] });
         const QString failure = waitForAlert();
         QVERIFY2(failure == QStringLiteral("请求服务器失败，网络信号不是太好哟~")
                 || failure == QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"),
@@ -470,16 +471,18 @@ private slots:
 
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
-        slow.delayMs = 400;
+        // Long enough for the delete's record to be kept first, also on a
+        // disk a heavy writer keeps busy.
+        slow.delayMs = 8000;
         slow.count = 1;
         m_site->setFault(QStringLiteral("ios/pad/fav.php"), slow);
         tapSyncAndAnswer(0);
         QCOMPARE(list->requestsInFlight(), 1);
         QVERIFY(!list->synchronousBtn()->isEnabled());
         PERSON_TAP(cellOf(ids[1])->editBtn());
-        QCOMPARE(list->requestsInFlight(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(list->requestsInFlight(), 2, 7000);
 
-        QTRY_COMPARE(list->requestsInFlight(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(list->requestsInFlight(), 0, 15000);
         QCOMPARE(alerts().size(), 1);
         const QString message = alerts().first()->message();
         QVERIFY2(message == QStringLiteral("墨狐社网站没有可以同步的收藏漫画")

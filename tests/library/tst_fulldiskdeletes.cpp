@@ -139,8 +139,8 @@ private slots:
         QVERIFY(m_disk.fill());
 
         PERSON_TAP(cellOf()->editBtn());
-        const QString problem = testsupport::failureNoticeProblem(list, told);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY2(testsupport::failureNoticeProblem(list, told).isEmpty(),
+            qPrintable(testsupport::failureNoticeProblem(list, told)));
         QVERIFY(shownRows(table).contains(comicId));
         QVERIFY(storedIn(db()));
         {
@@ -160,8 +160,8 @@ private slots:
             QVERIFY(storedIn(nextStart));
         }
         PERSON_TAP(cellOf()->editBtn());
+        QTRY_VERIFY(!shownRows(table).contains(comicId));
         QVERIFY(!platform::ProgressHUD::HUDForView(list));
-        QVERIFY(!shownRows(table).contains(comicId));
         VEXODatabaseManager nextStart;
         QVERIFY(!storedIn(nextStart));
     }

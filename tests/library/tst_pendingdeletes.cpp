@@ -4,6 +4,7 @@
 #include "support/TestFiles.h"
 #include "library/VEXOBookshelfPendingDeletes.h"
 #include "platform/DamagedFile.h"
+#include "platform/DiskWriter.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -11,11 +12,21 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 using testsupport::fileBytes;
 using testsupport::writeBytes;
 using testsupport::asideCopies;
+
+// Keeps the record and waits for the answer: whether it is kept.
+bool remember(const QString& userId, const QString& record)
+{
+    std::optional<bool> answer;
+    VEXOBookshelfPendingDeletes::remember(userId, record, nullptr, [&answer](bool kept) { answer = kept; });
+    return QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000) && *answer;
+}
 
 } // namespace
 
@@ -45,9 +56,9 @@ private slots:
         testsupport::TestHome home;
         platform::LocalDataLosses::shared().takeUnannounced();
         using D = VEXOBookshelfPendingDeletes;
-        QVERIFY(D::remember("u1", "701|delete|100||"));
-        QVERIFY(D::remember("u2", "702|delete|200||"));
-        QVERIFY(D::remember("u1", "703|delete|300||"));
+        QVERIFY(remember("u1", "701|delete|100||"));
+        QVERIFY(remember("u2", "702|delete|200||"));
+        QVERIFY(remember("u1", "703|delete|300||"));
         QStringList paths;
         if (copies != "second")
             paths << D::file();
@@ -76,7 +87,7 @@ private slots:
             for (const QString& path : paths)
                 QCOMPARE(asideCopies(path).size(), 1);
             // Both are written again.
-            QVERIFY(D::remember("u1", "704|delete|400||"));
+            QVERIFY(remember("u1", "704|delete|400||"));
             QVERIFY(QFileInfo(D::file()).isFile() && QFileInfo(D::copyFile()).isFile());
             QCOMPARE(D::recordsOf("u1"), QStringList { "704|delete|400||" });
             return;
@@ -92,11 +103,13 @@ private slots:
         if (damage != "a folder")
             QCOMPARE(fileBytes(QFileInfo(path).absoluteDir().filePath(aside.first())), damaged);
         QVERIFY(platform::LocalDataLosses::shared().takeUnannounced().isEmpty());
+        QVERIFY(platform::DiskWriter::shared().flush());
         QCOMPARE(fileBytes(path), whole);
 
         // Forgetting (the site took them) forgets in both copies.
-        QVERIFY(D::forget("u1", { "701|delete|100||", "703|delete|300||" }));
+        D::forget("u1", { "701|delete|100||", "703|delete|300||" });
         QVERIFY(D::recordsOf("u1").isEmpty());
+        QVERIFY(platform::DiskWriter::shared().flush());
         QVERIFY(QFile::remove(D::file()));
         QCOMPARE(D::recordsOf("u2"), QStringList { "702|delete|200||" });
         QVERIFY(D::recordsOf("u1").isEmpty());

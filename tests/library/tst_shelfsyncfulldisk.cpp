@@ -222,7 +222,7 @@ private slots:
         m_f.site->setFault(QStringLiteral("ios/pad/fav.php"), reset);
         QVERIFY(cellOf(list, ids[0]));
         PERSON_TAP(cellOf(list, ids[0])->editBtn());
-        QCOMPARE(shelfIds(), QStringList { ids[1] });
+        QTRY_COMPARE(shelfIds(), QStringList { ids[1] });
         QVERIFY(m_disk.fill());
         QTRY_VERIFY_WITH_TIMEOUT(topAlert(), 15000);
         QCOMPARE(topAlert()->message(), QStringLiteral("请求服务器失败，网络信号不是太好哟~"));

@@ -69,6 +69,18 @@ private:
     bool m_hadFile = false;
 };
 
+// Signs the user of `data` out and waits for the answer: whether the
+// sign-out holds.
+bool signOutAndWait(VEXOAppGlobalData& data)
+{
+    std::optional<bool> answer;
+    QObject context;
+    data.signOutLater(&context, [&answer](bool held) { answer = held; });
+    if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000))
+        return false;
+    return *answer;
+}
+
 } // namespace
 
 class TestGlobalState : public QObject {
@@ -323,7 +335,7 @@ private slots:
             VEXOAppGlobalData data;
             QVERIFY(data.user().isLogin());
             SecretStoreOutage outage;
-            QVERIFY(data.signOut());
+            QVERIFY(signOutAndWait(data));
             QVERIFY(!data.user().isLogin());
         }
         // The key is still there when the store answers again ...
@@ -352,9 +364,63 @@ private slots:
         SecretStoreOutage outage;
         QVERIFY(QFile::remove(VEXOPersistenceManager::userFile()));
         QVERIFY(QDir().mkpath(VEXOPersistenceManager::userFile())); // the user file cannot be written
-        QVERIFY(!data.signOut());
+        QVERIFY(!signOutAndWait(data));
         QCOMPARE(data.user().key(), std::optional<QString>("K-STAYS"));
         QCOMPARE(data.user().nickName(), QString("reader"));
+        QVERIFY(!data.isSigningOut());
+    }
+
+    // A save of the user asked while the sign-out is on its way (the user
+    // still signed in) stores the user as signed out: it does not put the
+    // key back behind the sign-out. When the sign-out does not hold, the
+    // signed-in user is saved again after it.
+    void saveWhileSigningOutKeepsTheSignOut_data()
+    {
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("sign-out holds") << true;
+        QTest::newRow("sign-out refused") << false;
+    }
+    void saveWhileSigningOutKeepsTheSignOut()
+    {
+        QFETCH(bool, holds);
+        {
+            VEXOAppGlobalData data;
+            data.user() = signedInUser("K-LEAVING");
+            QVERIFY(data.saveUser());
+        }
+        VEXOAppGlobalData data;
+        QVERIFY(data.user().isLogin());
+        std::optional<bool> answer;
+        QObject context;
+        std::unique_ptr<SecretStoreOutage> outage;
+        if (!holds) {
+            // Neither the key nor the file can be written until the answer.
+            outage = std::make_unique<SecretStoreOutage>();
+            QVERIFY(QFile::remove(VEXOPersistenceManager::userFile()));
+            QVERIFY(QDir().mkpath(VEXOPersistenceManager::userFile()));
+        }
+        data.signOutLater(&context, [&answer](bool held) { answer = held; });
+        QVERIFY(data.isSigningOut());
+        QVERIFY(data.user().isLogin()); // until the answer
+        data.user().setUserCoin(777);
+        std::optional<bool> saved;
+        data.saveUserLater(&context, [&saved](bool kept) { saved = kept; });
+        // Room again right after those two, before their answers come.
+        platform::DiskWriter::shared().run([&outage] {
+            outage.reset();
+            return QDir().rmdir(VEXOPersistenceManager::userFile()) || QFile::exists(VEXOPersistenceManager::userFile());
+        });
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, holds);
+        QTRY_VERIFY(saved.has_value());
+        QVERIFY(platform::DiskWriter::shared().flush());
+        QCOMPARE(data.user().isLogin(), !holds);
+        // A start now is signed in exactly when the sign-out did not hold.
+        const std::optional<VEXOUser> stored = VEXOAppGlobalData::loadUser();
+        QVERIFY(stored);
+        QCOMPARE(stored->isLogin(), !holds);
+        QCOMPARE(platform::SecretStore::instance().read("loginKey").has_value(), !holds);
+        QCOMPARE(stored->userCoin(), 777);
     }
 
     // A secret store that cannot be read at start is not taken for one
@@ -389,7 +455,7 @@ private slots:
             SecretStoreOutage outage;
             VEXOAppGlobalData data;
             QVERIFY(data.isLoginKeyUnread());
-            QVERIFY(data.signOut());
+            QVERIFY(signOutAndWait(data));
         }
         VEXOAppGlobalData later;
         QVERIFY(!later.user().isLogin());
