@@ -529,7 +529,8 @@ private slots:
         platform::TableView* table = list->ticket_TableView();
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
-        slow.delayMs = 1500;
+        // Long enough for the moves below, however slow the build.
+        slow.delayMs = testsupport::waitMs(1500);
         slow.count = 1;
         m_site->setFault(kLogPath, slow);
 

@@ -628,7 +628,10 @@ private slots:
         QVERIFY(second && second->record() && second->record()->comicId() != first->record()->comicId());
         const QString secondId = second->record()->comicId();
 
-        platform::setAnimationTimeScale(1);
+        // Real speed, as slow as the build runs the rest: the swipe is
+        // seen at its second step, and the steps after it must not outlast
+        // the slide.
+        platform::setAnimationTimeScale(testsupport::kWaitScale);
         swipeRight(leaving);
         QVERIFY(leaving); // still sliding
         click(second->coverButton());

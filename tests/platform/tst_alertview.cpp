@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -43,6 +44,9 @@ QPushButton* buttonTitled(AlertView* alert, const QString& title)
     }
     return nullptr;
 }
+
+// How the press before an alert comes.
+enum Before { ItsPress, Queued, SlowTap };
 
 } // namespace
 
@@ -236,16 +240,18 @@ private slots:
     // alert came on screen (the press whose handling brings it, as a
     // start-up's deferred work does; or one that waited while the app was
     // held up) goes where the finger was aimed, and the alert stays until a
-    // press made after it answers it.
+    // press made after it answers it, however long the app took over the
+    // tap that brought it.
     void aPressFromBeforeTheAlertIsNotItsAnswer_data()
     {
-        QTest::addColumn<bool>("queued");
-        QTest::newRow("its press brings the alert") << false;
-        QTest::newRow("waited while the app was held up") << true;
+        QTest::addColumn<int>("before");
+        QTest::newRow("its press brings the alert") << int(ItsPress);
+        QTest::newRow("waited while the app was held up") << int(Queued);
+        QTest::newRow("its tap brings the alert after a long time") << int(SlowTap);
     }
     void aPressFromBeforeTheAlertIsNotItsAnswer()
     {
-        QFETCH(bool, queued);
+        QFETCH(int, before);
         auto* behind = new QPushButton(QStringLiteral("书架"), m_window.get());
         behind->setGeometry(m_window->rect());
         behind->show();
@@ -262,7 +268,7 @@ private slots:
         delete alert;
         QTRY_COMPARE(person::whyNotReachable(behind, aimed), QString());
 
-        if (queued) {
+        if (before == Queued) {
             // A tap handled promptly first: the app knows the finger's clock.
             PERSON_TAP_AT(behind, QPoint(5, 5));
             QCOMPARE(clicked.count(), 1);
@@ -274,6 +280,16 @@ private slots:
             QueuedInput input(m_window.get());
             QVERIFY(input.tap(behind, aimed, 0));
             input.deliverAfterStall(200);
+        } else if (before == SlowTap) {
+            // The tap's handling keeps the app busy a good while (longer
+            // than a tap and the pause between two taps) before the alert
+            // comes; the finger's clock runs on meanwhile.
+            const QMetaObject::Connection slow = connect(behind, &QPushButton::clicked, this, [&] {
+                QThread::msleep(3 * QTest::mouseDoubleClickInterval);
+                showAlert();
+            });
+            PERSON_TAP_AT(behind, aimed);
+            disconnect(slow);
         } else {
             // The window's own filter brings the alert when a press reaches
             // it, before the view under the finger gets the press.

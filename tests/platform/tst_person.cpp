@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 class tst_Person : public QObject {
@@ -125,7 +126,8 @@ private slots:
     // The events carry the finger's time, as a window system stamps a real
     // finger's: a drag's steps lie their step apart and a long press lifts
     // its hold after it pressed however late a busy main thread handles
-    // them; a wait between single events shows; the stamps only grow.
+    // them; a wait between single events shows; the clock runs on while the
+    // app is busy; the stamps only grow.
     void stampsItsEventsAsAFingerMoves()
     {
         QWidget window;
@@ -172,6 +174,29 @@ private slots:
         QVERIFY(person::tap(&window));
         QVERIFY(person::tap(&window));
         QCOMPARE(stamps.at.size(), 16);
+
+        // The finger's clock runs on while the app is busy with an event:
+        // a tap that takes the app long is followed by a gesture stamped no
+        // earlier than real time allows.
+        const int busyMs = 2 * QTest::mouseDoubleClickInterval;
+        struct Slow : QObject {
+            int ms = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::MouseButtonRelease)
+                    QThread::msleep(ulong(ms));
+                return false;
+            }
+        } slow;
+        slow.ms = busyMs;
+        window.installEventFilter(&slow);
+        QVERIFY(person::tap(&window));
+        window.removeEventFilter(&slow);
+        QVERIFY(person::tap(&window));
+        QCOMPARE(stamps.at.size(), 20);
+        QVERIFY2(stamps.at[18] - stamps.at[16] >= busyMs,
+            qPrintable(QStringLiteral("the next tap is stamped %1 ms after a tap the app took %2 ms over")
+                    .arg(stamps.at[18] - stamps.at[16]).arg(busyMs)));
         for (int i = 1; i < stamps.at.size(); ++i)
             QVERIFY2(stamps.at[i] > stamps.at[i - 1], qPrintable(QStringLiteral("event %1 is stamped before the one before it").arg(i)));
     }

@@ -138,6 +138,20 @@ class LeakReports(unittest.TestCase):
                 self.assertIn('x1 32 bytes  QFontDatabase::families', out)
                 self.assertEqual(code, 1)
 
+    def test_leak_in_a_librarys_own_setup_is_the_librarys_whoever_set_it_going(self):
+        # fontconfig's configuration, loaded under our first text layout or
+        # by Qt WebEngine; a leak of ours stays ours even with a set-up
+        # function further out on its stack.
+        for name, ours in PATHS.items():
+            with self.subTest(path=name):
+                code, out = run('lsan-reports', 'lsan-fontconfig.log', ours)
+                self.assertTrue(out.startswith('1 leak reports pass through our code, 2 lie wholly inside'), out)
+                self.assertIn("1 of those inside the libraries were allocated in a library's own set-up", out)
+                self.assertIn('x2 288 bytes  FcInitLoadConfigAndFonts  /lib/x86_64-linux-gnu/libfontconfig.so.1', out)
+                self.assertIn('Label::Label(QWidget*) ' + ours + ':21', out)
+                self.assertNotIn('makeField', out)
+                self.assertEqual(code, 1)
+
     def test_a_sanitizer_that_failed_fails_the_run(self):
         code, out = run('lsan-reports', 'lsan-fatal.log', PATHS['relative'])
         self.assertTrue(out.startswith('0 leak reports pass through our code, 0 lie wholly inside '

@@ -87,6 +87,14 @@ QPoint centreOf(const QWidget* target)
 // press and a release shows a rest). A press that begins a new gesture
 // comes well after the last one ended, so that two gestures in a row are
 // never one double tap (doubleTapAt makes one). The stamps only grow.
+//
+// Like a window system's, the clock keeps running while the app handles an
+// event: a new gesture is stamped no earlier than the clock reads when the
+// finger begins it, the time the app took over the last events included. A
+// clock that stopped while the app was busy would fall behind real time on
+// a slow machine, and the app, which reads the finger's clock from the
+// stamps it has seen (an alert notes it when it comes on screen), would take
+// a tap made after an alert appeared for one made before it.
 class FingerClock {
 public:
     // The stamp for an event that comes `gapMs` after the last one, or,
@@ -105,11 +113,18 @@ public:
     // The stamp for a press that begins a new gesture.
     int nextGesture()
     {
-        return qMax(next(-1), int(m_last) + QTest::mouseDoubleClickInterval);
+        const qint64 stamp = qMax<qint64>(next(-1), m_last + QTest::mouseDoubleClickInterval);
+        return int(qMax(stamp, now() + 1));
     }
     // Sends one event stamped `stamp` (from next()).
     void send(QTest::MouseAction action, QWindow* window, QPoint at, int stamp)
     {
+        // The clock reads at least this stamp now and runs on from it.
+        if (!m_real.isValid()) {
+            m_real.start();
+            m_lead = stamp;
+        }
+        m_lead = qMax(m_lead, stamp - m_real.elapsed());
         QTest::lastMouseTimestamp = stamp - 1;
         switch (action) {
         case QTest::MousePress:
@@ -130,9 +145,18 @@ public:
     }
 
 private:
+    // What the finger's clock reads now: real time since the first event,
+    // run on from the stamp that lay furthest ahead of it.
+    qint64 now() const
+    {
+        return m_real.isValid() ? m_real.elapsed() + m_lead : 0;
+    }
+
     qint64 m_last = 0;
     int m_qtestAfterLast = 0;
     QElapsedTimer m_sinceLast;
+    QElapsedTimer m_real;
+    qint64 m_lead = 0;
 };
 
 FingerClock& finger()
