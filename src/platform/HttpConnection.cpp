@@ -478,6 +478,25 @@ bool HttpConnection::appendBody(const char* data, qint64 n)
     return true;
 }
 
+bool HttpConnection::readRemainingPart()
+{
+    // Straight from the socket into the body's room, no piece of its own
+    // in between.
+    const qint64 n = std::min<qint64>(m_socket->bytesAvailable(), m_remaining);
+    if (n <= 0)
+        return false;
+    QByteArray& body = m_result.body;
+    const qsizetype at = body.size();
+    body.resize(at + qsizetype(n));
+    const qint64 got = m_socket->read(body.data() + at, n);
+    body.resize(at + qsizetype(std::max<qint64>(0, got)));
+    if (got <= 0)
+        return false;
+    m_bodyBytes += got;
+    m_remaining -= got;
+    return true;
+}
+
 bool HttpConnection::readBody()
 {
     switch (m_stage) {
@@ -494,18 +513,8 @@ bool HttpConnection::readBody()
                 m_keepOpen = false;
         }
         while (m_remaining > 0) {
-            const qint64 n = std::min<qint64>(m_socket->bytesAvailable(), m_remaining);
-            if (n <= 0)
+            if (!readRemainingPart())
                 return false;
-            QByteArray& body = m_result.body;
-            const qsizetype at = body.size();
-            body.resize(at + qsizetype(n));
-            const qint64 got = m_socket->read(body.data() + at, n);
-            body.resize(at + qsizetype(std::max<qint64>(0, got)));
-            if (got <= 0)
-                return false;
-            m_bodyBytes += got;
-            m_remaining -= got;
         }
         if (m_socket->bytesAvailable() > 0)
             m_keepOpen = false;
@@ -600,18 +609,8 @@ bool HttpConnection::readChunked()
             } else {
                 m_in.clear();
                 pos = 0;
-                const qint64 n = std::min<qint64>(m_socket->bytesAvailable(), m_remaining);
-                if (n <= 0)
+                if (!readRemainingPart())
                     return false;
-                QByteArray& body = m_result.body;
-                const qsizetype at = body.size();
-                body.resize(at + qsizetype(n));
-                const qint64 got = m_socket->read(body.data() + at, n);
-                body.resize(at + qsizetype(std::max<qint64>(0, got)));
-                if (got <= 0)
-                    return false;
-                m_bodyBytes += got;
-                m_remaining -= got;
             }
             if (m_remaining == 0)
                 m_stage = Stage::ChunkEnd;

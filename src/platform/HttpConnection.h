@@ -89,6 +89,9 @@ private:
     // of the current stage; false once the exchange ended.
     bool readBody();
     bool readChunked();
+    // Reads what the socket holds of the body or chunk under way (at most
+    // m_remaining) into the body; false when it held nothing.
+    bool readRemainingPart();
     bool appendBody(const char* data, qint64 n);
     void complete();
     void fail(QNetworkReply::NetworkError error, const QString& text);
