@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -235,9 +234,9 @@ QList<PngPass> pngPasses(quint32 width, quint32 height, int bitsPerPixel, bool i
 constexpr qint64 kAtOnceInflatedBytes = 16 * 1024 * 1024;
 // The gathered image data a thread keeps between checks (a page of a
 // chapter is followed by more pages of about its size). The inflated data's
-// buffers are always kept (InflateBuffers): never larger than
-// kAtOnceInflatedBytes, and made again for every large page they would cost
-// their fresh memory each time (see inflateBuffer).
+// buffer is always kept: it is never larger than kAtOnceInflatedBytes, and
+// made again for every large page it would cost its fresh memory each time
+// (see inflateBuffer).
 constexpr size_t kKeptInflateBuffer = 8 * 1024 * 1024;
 
 struct DecompressorFree {
@@ -271,67 +270,6 @@ std::unique_ptr<uchar[], BufferFree> inflateBuffer(size_t bytes, size_t* allocat
     return std::unique_ptr<uchar[], BufferFree>(p);
 }
 
-// The buffers for inflated image data, shared by every thread that checks
-// pages: even in huge pages a fresh buffer's first touch costs some 40 ms
-// of CPU on the virtual machines the app runs on, and with one buffer kept
-// by each download worker (four) and by each of the reader's loaders, a
-// download paid for four where two serve as well: no more checks than two
-// run side by side on the processors the app gets. A check that finds both
-// in use waits for one (a few ms at most).
-class InflateBuffers {
-public:
-    static constexpr int kCount = 2;
-
-    static InflateBuffers& shared()
-    {
-        static InflateBuffers buffers;
-        return buffers;
-    }
-
-    // A buffer of at least `bytes` and its length; null when none could be
-    // made.
-    std::pair<std::unique_ptr<uchar[], BufferFree>, size_t> take(size_t bytes)
-    {
-        std::unique_lock lock(m_mutex);
-        m_freed.wait(lock, [this] { return !m_idle.empty() || m_made < kCount; });
-        std::pair<std::unique_ptr<uchar[], BufferFree>, size_t> buffer;
-        if (!m_idle.empty()) {
-            buffer = std::move(m_idle.back());
-            m_idle.pop_back();
-        } else {
-            ++m_made;
-        }
-        lock.unlock();
-        if (buffer.second < bytes) {
-            buffer.first.reset();
-            buffer.second = 0;
-            buffer.first = inflateBuffer(bytes, &buffer.second);
-            if (!buffer.first) {
-                lock.lock();
-                --m_made;
-                lock.unlock();
-                m_freed.notify_one();
-            }
-        }
-        return buffer;
-    }
-
-    void giveBack(std::pair<std::unique_ptr<uchar[], BufferFree>, size_t> buffer)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_idle.push_back(std::move(buffer));
-        }
-        m_freed.notify_one();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_freed;
-    std::vector<std::pair<std::unique_ptr<uchar[], BufferFree>, size_t>> m_idle;
-    int m_made = 0;
-};
-
 // The image data inflated in one call, which is about twice as fast as
 // zlib's inflate on a downloaded page: whether every row came with a known
 // filter and the stream ended after them with its check value right, or
@@ -347,6 +285,8 @@ std::optional<bool> pngRowsWholeAtOnce(const uchar* data, qsizetype size, const 
     thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
         libdeflate_alloc_decompressor());
     thread_local std::vector<uchar> in;
+    thread_local std::unique_ptr<uchar[], BufferFree> out;
+    thread_local size_t outSize = 0;
     if (!decompressor)
         return std::nullopt;
     // The stream is the IDAT chunks' data, one after the other.
@@ -376,14 +316,16 @@ std::optional<bool> pngRowsWholeAtOnce(const uchar* data, qsizetype size, const 
     }
     if (chunks == 0)
         return false;
-    std::pair<std::unique_ptr<uchar[], BufferFree>, size_t> taken
-        = InflateBuffers::shared().take(size_t(expected));
-    if (!taken.first)
-        return std::nullopt;
-    uchar* const out = taken.first.get();
+    if (outSize < size_t(expected)) {
+        out.reset();
+        outSize = 0;
+        out = inflateBuffer(size_t(expected), &outSize);
+        if (!out)
+            return std::nullopt;
+    }
     size_t inflated = 0;
     const libdeflate_result result
-        = libdeflate_zlib_decompress(decompressor.get(), stream, streamSize, out, size_t(expected), &inflated);
+        = libdeflate_zlib_decompress(decompressor.get(), stream, streamSize, out.get(), size_t(expected), &inflated);
     std::optional<bool> answer;
     if (result == LIBDEFLATE_SUCCESS && inflated < size_t(expected)) {
         answer = false; // the stream ended before the last row
@@ -391,13 +333,12 @@ std::optional<bool> pngRowsWholeAtOnce(const uchar* data, qsizetype size, const 
         answer = false; // damaged, cut short or its check value wrong
     } else if (result == LIBDEFLATE_SUCCESS) {
         answer = true;
-        const uchar* row = out;
+        const uchar* row = out.get();
         for (const PngPass& pass : passes) {
             for (qint64 i = 0; i < pass.rows && *answer; ++i, row += pass.rowBytes)
                 answer = *row <= 4;
         }
     }
-    InflateBuffers::shared().giveBack(std::move(taken));
     if (in.capacity() > kKeptInflateBuffer)
         std::vector<uchar>().swap(in);
     return answer;
