@@ -1,10 +1,12 @@
 #include "library/VEXODownloadNetwork.h"
 
 #include "platform/HttpClient.h"
+#include "platform/HttpConnection.h"
 #include "platform/HttpTransfer.h"
 #include "platform/ThreadHandOff.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDebug>
 #include <QMetaObject>
 #include <QNetworkReply>
@@ -36,8 +38,11 @@ struct VEXODownloadNetwork::Request {
     // every waiting worker at each reply cost a context switch each, on
     // the cores the network thread needs at that very moment.
     std::condition_variable doneChanged;
-    // Network thread only.
+    // Network thread only: what carries it while it runs (a kept
+    // connection, or the full client's transfer), and since when.
+    platform::HttpConnection* connection = nullptr;
     platform::HttpTransfer* transfer = nullptr;
+    QElapsedTimer since;
 };
 
 namespace {
@@ -296,40 +301,135 @@ void VEXODownloadNetwork::pump()
         m_held.emplace(r->sequence, r->rank);
         m_running[r->sequence] = r;
         lock.unlock();
-        // A child of the context: one the thread ends with is deleted with
-        // it, its deferred delete or not.
-        auto* transfer = new platform::HttpTransfer(platform::HttpClient::threadManager(), r->request,
-            platform::HttpClient::transferTimeout(),
-            r->request.effectiveDeadlineMs(platform::HttpClient::transferDeadline()), m_context);
-        r->transfer = transfer;
-        if (!buffer.isNull())
-            transfer->setBodyBuffer(std::move(buffer));
-        QObject::connect(transfer, &platform::HttpTransfer::done, m_context,
-            [this, r, transfer] { finished(r, transfer); });
-        if (r->isCancelled) {
-            auto* watch = new QTimer(transfer);
-            watch->setInterval(platform::HttpClient::kInterruptPollMs);
-            QObject::connect(watch, &QTimer::timeout, transfer, [r, transfer] {
-                if (r->isCancelled())
-                    transfer->abort();
-            });
-            watch->start();
-        }
-        // ThreadSanitizer reports QNetworkAccessManager's own hand-offs to
-        // its internal thread here (Debian's Qt is not built for it); this
-        // thread alone touches the transfer.
-        transfer->start();
+        launch(r, std::move(buffer));
         lock.lock();
     }
 }
 
-void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::HttpTransfer* transfer)
+void VEXODownloadNetwork::launch(const std::shared_ptr<Request>& r, QByteArray buffer)
 {
-    if (r->transfer != transfer)
-        return;
-    r->transfer = nullptr;
-    platform::HttpResult result = transfer->result();
-    transfer->deleteLater();
+    r->since.start();
+    if (platform::HttpConnection::canCarry(r->request)) {
+        // Straight on a kept connection of this thread: the request is
+        // written from here and the reply read here, no other thread in
+        // between.
+        platform::HttpConnection* connection = connectionFor(r->request.url);
+        r->connection = connection;
+        platform::HttpConnection::Limits limits;
+        limits.timeoutMs = platform::HttpClient::transferTimeout();
+        limits.deadlineMs = r->request.effectiveDeadlineMs(platform::HttpClient::transferDeadline());
+        limits.maxBodyBytes = r->request.effectiveMaxBodyBytes();
+        connection->send(r->request, limits, std::move(buffer),
+            [this, r, connection](platform::HttpResult result, bool handedBack) {
+                if (r->connection != connection)
+                    return;
+                r->connection = nullptr;
+                // A redirect or an encoded body: the full client takes the
+                // request over, within what is left of its deadline.
+                if (handedBack)
+                    startTransfer(r, {});
+                else
+                    finished(r, std::move(result));
+            });
+    } else {
+        startTransfer(r, std::move(buffer));
+    }
+    watchRunning();
+}
+
+platform::HttpConnection* VEXODownloadNetwork::connectionFor(const QUrl& url)
+{
+    const QString endpoint = platform::HttpConnection::endpointOf(url);
+    platform::HttpConnection* closed = nullptr;
+    for (platform::HttpConnection* c : m_connections) {
+        if (c->isBusy() || c->endpoint() != endpoint)
+            continue;
+        if (c->isConnected())
+            return c;
+        closed = closed ? closed : c;
+    }
+    if (closed)
+        return closed;
+    // No more connections than transfers at once: an idle one to another
+    // host gives its place.
+    if (int(m_connections.size()) >= m_max) {
+        for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+            if (!(*it)->isBusy()) {
+                (*it)->deleteLater();
+                m_connections.erase(it);
+                break;
+            }
+        }
+    }
+    auto* connection = new platform::HttpConnection(url, m_context);
+    m_connections.push_back(connection);
+    return connection;
+}
+
+void VEXODownloadNetwork::startTransfer(const std::shared_ptr<Request>& r, QByteArray buffer)
+{
+    int deadlineMs = r->request.effectiveDeadlineMs(platform::HttpClient::transferDeadline());
+    if (deadlineMs > 0)
+        deadlineMs = int(std::max<qint64>(1, deadlineMs - r->since.elapsed()));
+    // A child of the context: one the thread ends with is deleted with it,
+    // its deferred delete or not.
+    auto* transfer = new platform::HttpTransfer(platform::HttpClient::threadManager(), r->request,
+        platform::HttpClient::transferTimeout(), deadlineMs, m_context);
+    r->transfer = transfer;
+    if (!buffer.isNull())
+        transfer->setBodyBuffer(std::move(buffer));
+    QObject::connect(transfer, &platform::HttpTransfer::done, m_context, [this, r, transfer] {
+        if (r->transfer != transfer)
+            return;
+        r->transfer = nullptr;
+        platform::HttpResult result = transfer->result();
+        transfer->deleteLater();
+        finished(r, std::move(result));
+    });
+    // ThreadSanitizer reports QNetworkAccessManager's own hand-offs to its
+    // internal thread here (Debian's Qt is not built for it); this thread
+    // alone touches the transfer.
+    transfer->start();
+}
+
+void VEXODownloadNetwork::watchRunning()
+{
+    if (!m_watch) {
+        m_watch = new QTimer(m_context);
+        m_watch->setInterval(platform::HttpClient::kInterruptPollMs);
+        QObject::connect(m_watch, &QTimer::timeout, m_context, [this] {
+            std::vector<std::shared_ptr<Request>> running;
+            {
+                std::lock_guard lock(m_mutex);
+                for (const auto& [sequence, r] : m_running)
+                    running.push_back(r);
+            }
+            if (running.empty()) {
+                m_watch->stop();
+                return;
+            }
+            // Asked without the lock: a chapter stopped while its reply
+            // arrives is not waited for.
+            for (const std::shared_ptr<Request>& r : running) {
+                if (r->isCancelled && r->isCancelled())
+                    abortRunning(*r);
+            }
+        });
+    }
+    if (!m_watch->isActive())
+        m_watch->start();
+}
+
+void VEXODownloadNetwork::abortRunning(Request& r)
+{
+    if (platform::HttpConnection* connection = r.connection)
+        connection->abort();
+    else if (platform::HttpTransfer* transfer = r.transfer)
+        transfer->abort();
+}
+
+void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::HttpResult result)
+{
     {
         std::lock_guard lock(m_mutex);
         m_held.erase(r->sequence);
@@ -339,7 +439,8 @@ void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::
             r->result = std::move(result);
         r->done = true;
     }
-    // The next request goes out before the worker even wakes.
+    // The next request goes out before the worker even wakes: on a kept
+    // connection it is written from right here.
     pump();
     r->doneChanged.notify_one();
     // A transfer may end this way as the thread ends, after its finished
@@ -358,10 +459,10 @@ void VEXODownloadNetwork::endTransfers(QObject* context)
         for (const auto& [sequence, r] : m_running)
             running.push_back(r);
     }
-    for (const std::shared_ptr<Request>& r : running) {
-        if (r->transfer)
-            r->transfer->abort();
-    }
+    for (const std::shared_ptr<Request>& r : running)
+        abortRunning(*r);
+    m_connections.clear();
+    m_watch = nullptr;
     delete context;
 }
 

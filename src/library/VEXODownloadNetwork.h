@@ -16,8 +16,11 @@
 
 class QObject;
 class QThread;
+class QTimer;
+class QUrl;
 
 namespace platform {
+class HttpConnection;
 class HttpTransfer;
 }
 
@@ -100,7 +103,18 @@ private:
     struct Request;
     // Network thread: starts what may start now.
     void pump();
-    void finished(const std::shared_ptr<Request>& request, platform::HttpTransfer* transfer);
+    // Network thread: runs the request on a kept connection of this thread
+    // (a plain GET) or as the full client's transfer.
+    void launch(const std::shared_ptr<Request>& request, QByteArray buffer);
+    void startTransfer(const std::shared_ptr<Request>& request, QByteArray buffer);
+    // An idle connection to the request's host (one already open first),
+    // or a new one; never more than m_max of them.
+    platform::HttpConnection* connectionFor(const QUrl& url);
+    // Aborts the running requests whose operation is cancelled, every
+    // kInterruptPollMs while any runs.
+    void watchRunning();
+    void abortRunning(Request& request);
+    void finished(const std::shared_ptr<Request>& request, platform::HttpResult result);
     // Network thread, as it ends: aborts the running transfers, deletes
     // `context` (and the transfers with it).
     void endTransfers(QObject* context);
@@ -127,6 +141,10 @@ private:
     bool m_pumpAsked = false;
     bool m_stopping = false;
     QThread* m_thread = nullptr;
-    // Lives on the thread: the target of the queued calls.
+    // Lives on the thread: the target of the queued calls, and the parent
+    // of what runs there.
     QObject* m_context = nullptr;
+    // Network thread only: its kept connections and its watch.
+    std::vector<platform::HttpConnection*> m_connections;
+    QTimer* m_watch = nullptr;
 };
