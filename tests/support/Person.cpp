@@ -87,6 +87,13 @@ QPoint centreOf(const QWidget* target)
 // press and a release shows a rest). A press that begins a new gesture
 // comes well after the last one ended, so that two gestures in a row are
 // never one double tap (doubleTapAt makes one). The stamps only grow.
+// A gesture never begins earlier than real time says, counted from any event
+// the finger sent before: its steps take no longer than their gaps, however
+// long the machine takes to handle them, and a finger that began each
+// gesture from there would fall behind real time by every step's handling,
+// the more the slower the build. The app reads the least the finger's clock
+// can read now from the stamps it has had, and would take a press made after
+// an alert came on screen for one made before it.
 class FingerClock {
 public:
     // The stamp for an event that comes `gapMs` after the last one, or,
@@ -105,11 +112,19 @@ public:
     // The stamp for a press that begins a new gesture.
     int nextGesture()
     {
-        return qMax(next(-1), int(m_last) + QTest::mouseDoubleClickInterval);
+        const qint64 stamp = qMax<qint64>(next(-1), m_last + QTest::mouseDoubleClickInterval);
+        if (!m_realTime.isValid())
+            return int(stamp);
+        return int(qMax(stamp, m_realTime.elapsed() + m_ahead));
     }
     // Sends one event stamped `stamp` (from next()).
     void send(QTest::MouseAction action, QWindow* window, QPoint at, int stamp)
     {
+        if (!m_realTime.isValid()) {
+            m_realTime.start();
+            m_ahead = stamp;
+        }
+        m_ahead = qMax(m_ahead, stamp - m_realTime.elapsed());
         QTest::lastMouseTimestamp = stamp - 1;
         switch (action) {
         case QTest::MousePress:
@@ -133,6 +148,10 @@ private:
     qint64 m_last = 0;
     int m_qtestAfterLast = 0;
     QElapsedTimer m_sinceLast;
+    // Real time since the finger's first event, and the most any stamp
+    // sent has been ahead of it.
+    QElapsedTimer m_realTime;
+    qint64 m_ahead = 0;
 };
 
 FingerClock& finger()
