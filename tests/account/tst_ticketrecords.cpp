@@ -13,6 +13,7 @@
 #include "account/VEXOUserDetailViewController.h"
 #include "common/VEXOUserTopUser.h"
 #include "platform/Animation.h"
+#include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -191,6 +192,9 @@ private slots:
         qputenv("INKFOX_SECRET_BACKEND", "file");
         m_home = std::make_unique<testsupport::TestHome>();
         platform::setAnimationTimeScale(0);
+        // The site's delays below grow with this build's slowness, and so
+        // does the time the client waits for an answer before it gives up.
+        platform::HttpClient::setTransferTimeout(testsupport::waitMs(platform::HttpClient::kDefaultTransferTimeoutMs));
         VEXOApplicationShell::setShared(&m_shell);
 #ifdef INKFOX_HAVE_DEVSITE
         m_site = std::make_unique<testsupport::StandInSite>();
@@ -203,6 +207,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        platform::HttpClient::setTransferTimeout(platform::HttpClient::kDefaultTransferTimeoutMs);
         VEXOApplicationShell::setShared(nullptr);
     }
 
@@ -529,7 +534,9 @@ private slots:
         platform::TableView* table = list->ticket_TableView();
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
-        slow.delayMs = 1500;
+        // Long enough for the gestures below to come while the page is on
+        // its way, as long as they take in this build.
+        slow.delayMs = testsupport::waitMs(1500);
         slow.count = 1;
         m_site->setFault(kLogPath, slow);
 
@@ -570,7 +577,7 @@ private slots:
     {
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
-        slow.delayMs = 600;
+        slow.delayMs = testsupport::waitMs(600);
         slow.count = 1;
         m_site->setFault(kLogPath, slow);
         QPointer<VEXOThrowOrGetTicketViewController> s = openRecords(false);
@@ -579,7 +586,7 @@ private slots:
         PERSON_TAP(s->topUser()->backButton());
         QTRY_VERIFY(!s);
         QVERIFY(!m_shell.busy);
-        QTest::qWait(900);
+        QTest::qWait(testsupport::waitMs(900));
         QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QVERIFY(!m_shell.busy);
     }
