@@ -579,6 +579,7 @@ bool ManagedObjectContext::performWriteTransaction(const TransactionWork& work, 
 
 void ManagedObjectContext::mergeChangesFromContextDidSave(const StoreChanges& changes)
 {
+    changes.handOff.taken();
     checkThread("merging");
     if (changes.contextId == m_id || changes.storePath != m_storePath)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ThreadHandOff.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -23,6 +25,9 @@ struct StoreChanges {
     QList<StoreObjectChange> inserted;
     QList<StoreObjectChange> updated;
     QList<StoreObjectChange> deleted;
+    // A save on a worker's context is announced to the main thread's
+    // contexts through a queued signal.
+    HandOffMark handOff;
 
     bool isEmpty() const { return inserted.isEmpty() && updated.isEmpty() && deleted.isEmpty(); }
 };

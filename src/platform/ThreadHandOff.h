@@ -119,6 +119,27 @@ std::decay_t<Fn> handedOff(Fn&& fn)
 }
 #endif
 
+// The last member of a value that a signal hands to another thread's
+// receiver: Qt copies the argument into the queued call on the emitting
+// thread and hands the call over through its event queue, unseen by the
+// sanitizer. Each copy and assignment gives the hand-off at the mark's own
+// address, after the members before it are made; the receiver calls
+// taken() before it reads the value, and the mark, destroyed first of the
+// members, takes it before they go (Qt destroys the call's copy on the
+// receiving thread, or on the emitting one when nothing took the call).
+class HandOffMark {
+public:
+    HandOffMark() = default;
+    HandOffMark(const HandOffMark&) noexcept { handOffGiven(this); }
+    HandOffMark& operator=(const HandOffMark&) noexcept
+    {
+        handOffGiven(this);
+        return *this;
+    }
+    ~HandOffMark() { handOffTaken(this); }
+    void taken() const { handOffTaken(this); }
+};
+
 // The type of an event, read by a filter installed on the application: it
 // sees every event the main thread's loop delivers, also the queued calls
 // other threads posted, which Qt allocated on the posting thread and handed

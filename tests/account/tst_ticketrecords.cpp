@@ -13,6 +13,7 @@
 #include "account/VEXOUserDetailViewController.h"
 #include "common/VEXOUserTopUser.h"
 #include "platform/Animation.h"
+#include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -191,6 +192,9 @@ private slots:
         qputenv("INKFOX_SECRET_BACKEND", "file");
         m_home = std::make_unique<testsupport::TestHome>();
         platform::setAnimationTimeScale(0);
+        // The site's delays below grow with this build's slowness, and so
+        // does the time the client waits for an answer before it gives up.
+        platform::HttpClient::setTransferTimeout(testsupport::waitMs(platform::HttpClient::kDefaultTransferTimeoutMs));
         VEXOApplicationShell::setShared(&m_shell);
 #ifdef INKFOX_HAVE_DEVSITE
         m_site = std::make_unique<testsupport::StandInSite>();
@@ -203,6 +207,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        platform::HttpClient::setTransferTimeout(platform::HttpClient::kDefaultTransferTimeoutMs);
         VEXOApplicationShell::setShared(nullptr);
     }
 
@@ -571,7 +576,7 @@ private slots:
     {
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
-        slow.delayMs = 600;
+        slow.delayMs = testsupport::waitMs(600);
         slow.count = 1;
         m_site->setFault(kLogPath, slow);
         QPointer<VEXOThrowOrGetTicketViewController> s = openRecords(false);
@@ -580,7 +585,7 @@ private slots:
         PERSON_TAP(s->topUser()->backButton());
         QTRY_VERIFY(!s);
         QVERIFY(!m_shell.busy);
-        QTest::qWait(900);
+        QTest::qWait(testsupport::waitMs(900));
         QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
         QVERIFY(!m_shell.busy);
     }

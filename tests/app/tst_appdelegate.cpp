@@ -36,6 +36,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
+#include "support/TestWaits.h"
 #include "support/UrlRecorder.h"
 
 #include <QApplication>
@@ -127,7 +128,7 @@ class TestAppDelegate : public QObject {
         m_delegate = std::make_unique<VEXOAppDelegate>();
         QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
         m_delegate->didFinishLaunching();
-        if (!checked.wait(10000))
+        if (!checked.wait(testsupport::waitMs(10000)))
             return false;
         if (reachable)
             *reachable = checked.first().first().toBool();
@@ -323,7 +324,7 @@ private slots:
         person::type(feedback->textView(), QStringLiteral("more comics please"));
         PERSON_TAP(feedback->sendButton());
 #ifdef INKFOX_HAVE_DEVSITE
-        QVERIFY(sent.wait(10000));
+        QVERIFY(sent.wait(testsupport::waitMs(10000)));
         QTRY_VERIFY(!platform::FeedbackClient::current());
         QCOMPARE(requestsTo("outside/feedback"), 1);
 #endif
@@ -1024,7 +1025,7 @@ static int secondStart(int argc, char* argv[])
     QSignalSpy shown(&delegate, &VEXOAppDelegate::firstFrameShown);
     delegate.didFinishLaunching();
     // The start is written once the first frame is out.
-    if (shown.isEmpty() && !shown.wait(10000))
+    if (shown.isEmpty() && !shown.wait(testsupport::waitMs(10000)))
         return 1;
     std::printf("count=%d welcome=%d\n", VEXOAppGlobalData::loadAppStatus()->appOpenCount(),
         delegate.rootViewController()->welcomeView() ? 1 : 0);
@@ -1105,10 +1106,10 @@ static int firstFrameStart(int argc, char* argv[])
     delegate.didFinishLaunching();
     QElapsedTimer waited;
     waited.start();
-    while ((!watch.exposed || !VEXOAppGlobalData::shareAppGlobalData().user().key()) && waited.elapsed() < 10000)
+    while ((!watch.exposed || !VEXOAppGlobalData::shareAppGlobalData().user().key()) && waited.elapsed() < testsupport::waitMs(10000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // The auto-login request has left.
-    QTest::qWait(500);
+    QTest::qWait(testsupport::waitMs(500));
     std::printf("key at the first frame=%d key after it=%d\n", watch.keyAtFirstFrame ? 1 : 0,
         VEXOAppGlobalData::shareAppGlobalData().user().key() ? 1 : 0);
     const std::optional<VEXOAppStatus> stored = VEXOAppGlobalData::loadAppStatus();
@@ -1136,7 +1137,7 @@ static int shelfTappedAtOnceStart(int argc, char* argv[])
     const VEXOBoolshelf* shelf = nullptr;
     QElapsedTimer waited;
     waited.start();
-    while (!(shelf = delegate.rootViewController()->findChild<VEXOBoolshelf*>()) && waited.elapsed() < 5000)
+    while (!(shelf = delegate.rootViewController()->findChild<VEXOBoolshelf*>()) && waited.elapsed() < testsupport::waitMs(5000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::printf("shelf lists=%d\n", shelf ? int(shelf->bookshelfArray().size()) : -1);
     return 0;
@@ -1172,10 +1173,10 @@ static int lateFirstFrameStart(int argc, char* argv[])
     const auto picturesAsked = [&asked](bool beforeTheFrame) { return asked(QStringLiteral("img/"), beforeTheFrame); };
     QElapsedTimer waited;
     waited.start();
-    while (firstFrameAt == 0 && waited.elapsed() < 10000)
+    while (firstFrameAt == 0 && waited.elapsed() < testsupport::waitMs(10000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     waited.restart();
-    while (picturesAsked(false) == 0 && waited.elapsed() < 10000)
+    while (picturesAsked(false) == 0 && waited.elapsed() < testsupport::waitMs(10000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QString list = QStringLiteral("ios/pad/list.php");
     std::printf("home list asked before the first frame=%d after it=%d pictures asked before it=%d after it=%d\n",

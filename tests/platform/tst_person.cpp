@@ -3,6 +3,7 @@
 #include "support/BusyMainThread.h"
 #include "support/Person.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -199,6 +200,46 @@ private slots:
                     .arg(stamps.at[18] - stamps.at[16]).arg(busyMs)));
         for (int i = 1; i < stamps.at.size(); ++i)
             QVERIFY2(stamps.at[i] > stamps.at[i - 1], qPrintable(QStringLiteral("event %1 is stamped before the one before it").arg(i)));
+    }
+
+    // However long the steps of its gestures took a busy machine, the finger
+    // begins a gesture no earlier than real time since its earlier events
+    // says: the app reads, from the stamps it has had, the least the finger's
+    // clock can read now (an alert notes it when it comes on screen), and a
+    // finger that fell behind real time would tap before that.
+    void beginsNoGestureBehindRealTime()
+    {
+        QWidget window;
+        window.resize(300, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<qint64> presses;
+        struct Presses : QObject {
+            QList<qint64>* at;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->spontaneous() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick))
+                    at->append(qint64(static_cast<QMouseEvent*>(e)->timestamp()));
+                return false;
+            }
+        } filter;
+        filter.at = &presses;
+        window.installEventFilter(&filter);
+        QVERIFY(person::tap(&window));
+        QElapsedTimer since;
+        since.start();
+        {
+            BusyMainThread busy(60);
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(person::drag(&window, QPoint(20, 50), QPoint(220, 50), 10, 16));
+        }
+        const qint64 passed = since.elapsed();
+        QVERIFY(person::tap(&window));
+        QCOMPARE(presses.size(), 5);
+        QVERIFY2(presses.last() - presses.first() >= passed,
+            qPrintable(QStringLiteral("the tap is stamped %1 ms after the first, %2 ms really passed")
+                           .arg(presses.last() - presses.first())
+                           .arg(passed)));
     }
 };
 
