@@ -92,21 +92,6 @@ class TestStoreContext : public QObject {
     std::unique_ptr<testsupport::TestHome> m_home;
     QString path() const { return m_home->filePath(QStringLiteral("inkfox.sqlite")); }
 
-    // A store of this release with one shelf row ("1", "stored"), copied
-    // with its log to path(), which this process has not opened yet.
-    void storeOfThisRelease()
-    {
-        const QString made = m_home->filePath(QStringLiteral("made.sqlite"));
-        {
-            VEXODatabaseManager db(made);
-            QVERIFY(db.addBookshelfWithBookshelfList({ entry("1", "stored") }));
-        }
-        for (const char* suffix : { "", "-wal" }) {
-            if (QFile::exists(made + suffix))
-                QVERIFY(QFile::copy(made + suffix, path() + suffix));
-        }
-    }
-
 private slots:
     void init() { m_home = std::make_unique<testsupport::TestHome>(); }
     void cleanup() { m_home.reset(); }
@@ -288,7 +273,17 @@ private slots:
         QFETCH(int, versionAfter);
         QFETCH(bool, stepApplied);
 
-        storeOfThisRelease();
+        // A store of this release with one shelf row, copied to a path this
+        // process has not opened yet.
+        const QString made = m_home->filePath(QStringLiteral("made.sqlite"));
+        {
+            VEXODatabaseManager db(made);
+            QVERIFY(db.addBookshelfWithBookshelfList({ entry("1", "stored") }));
+        }
+        for (const char* suffix : { "", "-wal" }) {
+            if (QFile::exists(made + suffix))
+                QVERIFY(QFile::copy(made + suffix, path() + suffix));
+        }
         auto raw = [&](const std::function<void(QSqlQuery&)>& body) {
             const QString name = QStringLiteral("raw-migration");
             {
@@ -439,7 +434,15 @@ private slots:
     {
         if (!testsupport::MainThreadSyncs::countsSyncs)
             QSKIP("the sanitizers take the calls counted here");
-        storeOfThisRelease();
+        const QString made = m_home->filePath(QStringLiteral("made.sqlite"));
+        {
+            VEXODatabaseManager db(made);
+            QVERIFY(db.addBookshelfWithBookshelfList({ entry("1", "stored") }));
+        }
+        for (const char* suffix : { "", "-wal" }) {
+            if (QFile::exists(made + suffix))
+                QVERIFY(QFile::copy(made + suffix, path() + suffix));
+        }
         const platform::ManagedObjectModel& current = VEXODatabaseManager::managedObjectModel();
         QList<platform::SchemaMigration> steps = current.migrations();
         steps.append({ current.schemaVersion() + 1,
