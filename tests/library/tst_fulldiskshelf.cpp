@@ -39,20 +39,14 @@ private slots:
         m_home = std::make_unique<testsupport::TestHome>();
         if (!m_disk.mount(m_home->path(), 8 * 1024))
             QSKIP("cannot mount a small file system here");
-        // Written by an earlier run, which closed its store with room: the
-        // store's log stays beside it for the next run's worker to
-        // checkpoint.
+        // Written by an earlier run, which closed its store with room.
         const QString earlierRun = m_home->filePath(QStringLiteral("earlier.sqlite"));
         {
             VEXODatabaseManager store(earlierRun);
             writeRecords(store, m_records);
         }
-        for (const char* suffix : { "", "-wal" }) {
-            if (!QFile::exists(earlierRun + suffix))
-                continue;
-            QVERIFY(QFile::copy(earlierRun + suffix, VEXOPersistenceManager::dbFile() + suffix));
-            QVERIFY(QFile::remove(earlierRun + suffix));
-        }
+        QVERIFY(QFile::copy(earlierRun, VEXOPersistenceManager::dbFile()));
+        QVERIFY(QFile::remove(earlierRun));
         QVERIFY(m_disk.fill());
 
         // This run opens it on the full disk.
