@@ -52,7 +52,7 @@ bool isDamage(const QSqlError& error)
 }
 
 // `syncs` false: the connection syncs nothing at all, from its first
-// statement on (a connection of the main thread).
+// statement on (a store being made, which holds nothing yet).
 bool applyConnectionPragmas(QSqlDatabase& db, QSqlError* error, bool syncs = true)
 {
     QSqlQuery q(db);
@@ -73,6 +73,9 @@ bool applyConnectionPragmas(QSqlDatabase& db, QSqlError* error, bool syncs = tru
     }
     return true;
 }
+
+// The header of SQLite's log, before its first frame.
+constexpr qint64 kLogHeaderBytes = 32;
 
 // SQLite's own handle of an open connection, or null.
 sqlite3* sqliteHandle(const QSqlDatabase& db)
@@ -114,6 +117,23 @@ void saveNothing(QSqlQuery& q)
     q.finish();
     q.exec(set ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     q.finish();
+}
+
+// The first frame of a log that holds none (none there, or its header
+// alone), saved without a sync. Nothing is lost to a power cut by that: no
+// frame of an older log is overwritten, and the saves after it are synced
+// by the next checkpoint, as every save is. Once the log holds a frame, the
+// saves of the run add to it: none of them begins a log, which syncs its
+// header.
+void beginLogWithoutSync(QSqlDatabase& db, const QString& path)
+{
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > kLogHeaderBytes)
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA synchronous = OFF")))
+        return;
+    saveNothing(q);
+    q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
 } // namespace
@@ -246,12 +266,15 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
 {
     const QString name = nextConnectionName("prepare");
     Outcome outcome = Outcome::Ok;
-    // On the main thread (at start) the store is prepared without a sync,
-    // as every connection of the main thread works (see openConnection):
-    // the migrations' saves are synced by the worker's next checkpoint, and
-    // the connection leaves the log for the worker to checkpoint instead of
-    // checkpointing it when it closes.
+    // On the main thread (at start) the store is prepared without a sync: a
+    // store made now holds nothing yet that a power cut could cost, so it
+    // is made without one, and the connection leaves the log for the
+    // coordinator's worker to checkpoint instead of checkpointing it when
+    // it closes. The log gets a first frame here, so that no save of the
+    // main thread begins one (see beginLogWithoutSync).
     const bool onMain = isMainThread();
+    const QFileInfo before(path);
+    const bool made = !before.exists() || before.size() == 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         nameStoreFile(db, path);
@@ -264,7 +287,7 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
         } else {
             [&] {
                 QSqlError error;
-                if (!applyConnectionPragmas(db, &error, !onMain)) {
+                if (!applyConnectionPragmas(db, &error, !(onMain && made))) {
                     outcome = fail(error, "setting up");
                     return;
                 }
@@ -324,10 +347,12 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
                     version = step.version;
                     qInfo() << "object store: migrated" << path << "to schema version" << version;
                 }
-                // A store that does not read closes as before: SQLite drops
-                // the stray log of a file that is no store.
-                if (onMain)
+                if (onMain) {
+                    beginLogWithoutSync(db, path);
+                    // A store that does not read closes as before: SQLite
+                    // drops the stray log of a file that is no store.
                     keepLogAtClose(db);
+                }
             }();
         }
         db.close();
@@ -387,21 +412,9 @@ QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel
         qWarning() << "object store: cannot open a connection to" << file << ":" << db.lastError().text();
         return db;
     }
-    // The main thread never waits for the disk. In WAL mode a save syncs
-    // nothing but the header of a log begun anew (the first save after a
-    // checkpoint that took every page, at any time the worker's follow-up
-    // save has not come first, or after a kill); a connection of the main
-    // thread skips that sync too, and leaves the checkpoint at its close
-    // (the app's quit) to the worker of the next run. Nothing is lost to a
-    // power cut by that beyond what a save in WAL mode risks anyway: a log
-    // begun anew overwrites only frames that are in the store already, and
-    // the worker's checkpoints, which sync, are what make saves durable.
-    const bool onMain = isMainThread();
     QSqlError error;
-    if (!applyConnectionPragmas(db, &error, !onMain))
+    if (!applyConnectionPragmas(db, &error))
         qWarning() << "object store: cannot set up a connection to" << file << ":" << error.text();
-    if (onMain)
-        keepLogAtClose(db);
     // A checkpoint syncs the log and the store file: no save runs one
     // (SQLite would after the save that filled the log past its limit),
     // since a save holds the store lock the main thread's saves take, and a
@@ -439,8 +452,8 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path)
                 QSqlQuery q(db);
                 // The next save begins the log anew when every page of it is
                 // in the store, and syncs its header: that save is made here
-                // (saveNothing), so that a download's saves only add to the
-                // log (the main thread's sync nothing either way).
+                // (saveNothing), while the main thread's saves only add to
+                // the log.
                 if (QFileInfo(log).size() > 0 && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
                     qWarning() << "object store: checkpoint failed:" << q.lastError().text();
                 q.finish();

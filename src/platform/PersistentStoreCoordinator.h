@@ -41,9 +41,7 @@ public:
 
     // Opens a new connection to the prepared store on the calling thread,
     // which alone may use it and must close it (closeConnection). The
-    // connection runs in WAL mode with a busy time-out, with
-    // synchronous=NORMAL on a worker; on the main thread it syncs nothing
-    // (synchronous=OFF) and leaves the log as it is at its close.
+    // connection runs in WAL mode with synchronous=NORMAL and a busy time-out.
     // When the store was prepared on a full disk, every connection of the
     // run keeps the log's index in this process's memory instead of in the
     // "-shm" file beside the store, which SQLite must otherwise grow before
