@@ -18,6 +18,7 @@
 #include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
 #include "support/ServiceRecorder.h"
+#include "support/TestWaits.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 
@@ -472,15 +473,17 @@ private slots:
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
         // Long enough for the delete's record to be kept first, also on a
-        // disk a heavy writer keeps busy.
-        slow.delayMs = 8000;
-        slow.count = 1;
+        // disk a heavy writer keeps busy. The delete's own request is held
+        // too: it goes out only once its record is kept, and a quick answer
+        // could end it between two looks at the requests in flight.
+        slow.delayMs = testsupport::waitMs(4000);
+        slow.count = 2;
         m_site->setFault(QStringLiteral("ios/pad/fav.php"), slow);
         tapSyncAndAnswer(0);
         QCOMPARE(list->requestsInFlight(), 1);
         QVERIFY(!list->synchronousBtn()->isEnabled());
         PERSON_TAP(cellOf(ids[1])->editBtn());
-        QTRY_COMPARE_WITH_TIMEOUT(list->requestsInFlight(), 2, 7000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->requestsInFlight(), 2, 3500);
 
         QTRY_COMPARE_WITH_TIMEOUT(list->requestsInFlight(), 0, 15000);
         QCOMPARE(alerts().size(), 1);
