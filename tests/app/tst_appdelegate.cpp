@@ -9,6 +9,7 @@
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
+#include "platform/DiskWriter.h"
 #include "common/VEXORootScreen.h"
 #include "common/VEXOScreenMakers.h"
 #include "platform/FeedbackClient.h"
@@ -264,8 +265,12 @@ private slots:
         QCOMPARE(window->size(), QSize(768, 1024));
 
         // A second start (its own process, the same home) counts 2 and shows
-        // no welcome pager.
+        // no welcome pager. The first run ends first, and a run's end writes
+        // what it still holds (the version check's answer may have asked for
+        // a save of the app status just now): a write of the first run
+        // landing after the second start's would put its count back.
         m_delegate.reset();
+        QVERIFY(platform::DiskWriter::shared().flush());
         QProcess second;
         second.start(QCoreApplication::applicationFilePath(), { "--second-start" });
         QVERIFY(second.waitForFinished(30000));
