@@ -5,6 +5,7 @@
 #include "library/VEXODownloadHeadState.h"
 #include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
+#include "library/VEXODownloadNetwork.h"
 #include "platform/KeyedArchive.h"
 #include "platform/DiskSpace.h"
 #include "platform/NotificationCenter.h"
@@ -855,8 +856,11 @@ private slots:
         // The images went first: every image but the last one, which may be
         // on its way beside the first comment list, was asked for before
         // any comment list. Those still being checked and stored when the
-        // chapter failed (one per worker besides the comment task's) are
-        // not recorded for the dropped chapter.
+        // chapter failed (one per worker besides the comment task's) and
+        // those whose replies were in, or on their way, before a worker took
+        // them (up to the network's replies ahead) are not recorded for the
+        // dropped chapter: on a busy machine the workers fall behind the
+        // network by that much.
         QStringList order;
         for (const devsite::RequestRecord& rec : requestsOf(chapters[0])) {
             if (rec.path != QLatin1String("ios/pad/chapter_127.php"))
@@ -864,7 +868,9 @@ private slots:
         }
         QCOMPARE(order.count("image"), chapters[0].pageCount);
         QVERIFY(order.indexOf("tucao") > 0 && order.mid(order.indexOf("tucao")).count("image") <= 1);
-        QVERIFY(row(r[0].chapterId()).pageCompleteCount() >= chapters[0].pageCount - 3);
+        const int recorded = row(r[0].chapterId()).pageCompleteCount();
+        QVERIFY2(recorded >= chapters[0].pageCount - 3 - VEXODownloadNetwork::kAhead,
+            qPrintable(QStringLiteral("%1 pages recorded").arg(recorded)));
         QCOMPARE(row(r[0].chapterId()).tucaoCompleteIds(), QString());
         for (const devsite::PageRef& p : chapters[0].pages)
             QVERIFY(!QFile::exists(VEXOPersistenceManager::tucaoFileWithComicId(r[0].comicId(), r[0].chapterId(), p.pageId)));
