@@ -11,6 +11,7 @@
 // the download entry of the dock, the unfinished tab and "全部开始".
 
 #include "app/VEXOAppDelegate.h"
+#include "support/Person.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
 #include "common/VEXOUtility.h"
@@ -69,17 +70,20 @@ int runAppAndTapStartAll(int argc, char** argv)
     if (!window || !QTest::qWaitForWindowExposed(window))
         return fail("no window");
     VEXODockView* dock = delegate.rootViewController()->dockView();
-    QTest::mouseClick(dock->button(106), Qt::LeftButton);
+    if (!person::tap(dock->button(106)))
+        return fail("the dock's download button cannot be tapped");
     VEXODownloadView* screen = nullptr;
     if (!QTest::qWaitFor([&] {
             screen = window->findChild<VEXODownloadView*>();
             return screen && screen->isVisible();
         }, kAppDeadlineMs))
         return fail("no download screen");
-    QTest::mouseClick(screen->tabLabel(VEXODownloadView::kDownloadingTabTag), Qt::LeftButton);
+    if (!person::tap(screen->tabLabel(VEXODownloadView::kDownloadingTabTag)))
+        return fail("the downloading tab cannot be tapped");
     if (screen->allButton()->title() != QStringLiteral("全部开始"))
         return fail("the start-all button does not offer to start");
-    QTest::mouseClick(screen->allButton(), Qt::LeftButton);
+    if (!person::tap(screen->allButton()))
+        return fail("the start-all button cannot be tapped");
     std::fprintf(stderr, "driver: tapped %s\n", qPrintable(screen->allButton()->title()));
     return app.exec();
 }

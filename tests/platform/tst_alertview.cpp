@@ -107,7 +107,7 @@ private slots:
         QPushButton* button = buttonTitled(alert, tapped);
         QVERIFY(button);
         QVERIFY(button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton);
+        PERSON_TAP(button);
 
         QCOMPARE(delegate.calls.size(), 1);
         QCOMPARE(delegate.calls.at(0).first, alert);

@@ -1,4 +1,5 @@
 #include "platform/Animation.h"
+#include "support/Person.h"
 #include "platform/ScrollView.h"
 
 #include <QElapsedTimer>
@@ -252,7 +253,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(100, 50));
+        PERSON_TAP_AT(button, QPoint(100, 50));
         QCOMPARE(clicked.count(), 1);
 
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(100, 90));

@@ -184,14 +184,14 @@ private slots:
         rows.withButton = true;
         makeTable(table, rows);
         TableViewCell* cell = table.cellForRowAtIndexPath(IndexPath(0, 3));
-        QTest::mouseClick(cell->contentView(), Qt::LeftButton, {}, QPoint(50, 20));
+        PERSON_TAP_AT(cell->contentView(), QPoint(50, 20));
         QCOMPARE(rows.selected, QList<IndexPath> { IndexPath(0, 3) });
         QVERIFY(cell->isSelected());
         QCOMPARE(table.indexPathForSelectedRow(), IndexPath(0, 3));
 
         auto* button = table.cellForRowAtIndexPath(IndexPath(0, 4))->findChild<QPushButton*>("rowButton");
         QSignalSpy clicked(button, &QPushButton::clicked);
-        QTest::mouseClick(button, Qt::LeftButton);
+        PERSON_TAP(button);
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(rows.selected.size(), 1);
 
@@ -264,13 +264,13 @@ private slots:
         QVERIFY(rows.selected.isEmpty());
 
         // A touch elsewhere puts the row back without selecting anything.
-        QTest::mouseClick(table.cellForRowAtIndexPath(IndexPath(0, 4))->contentView(), Qt::LeftButton);
+        PERSON_TAP(table.cellForRowAtIndexPath(IndexPath(0, 4))->contentView());
         QVERIFY(!cell->isShowingDeleteButton());
         QVERIFY(rows.selected.isEmpty());
 
         slowDrag(&table, cell->contentView(), QPoint(250, 2 * 44 + 20), QPoint(150, 2 * 44 + 24));
         QVERIFY(cell->isShowingDeleteButton());
-        QTest::mouseClick(cell->deleteButton(), Qt::LeftButton);
+        PERSON_TAP(cell->deleteButton());
         QCOMPARE(rows.committed, QList<IndexPath> { IndexPath(0, 2) });
         QCOMPARE(table.numberOfRowsInSection(0), 4);
         QCOMPARE(table.cellForRowAtIndexPath(IndexPath(0, 2))->textLabel()->text(), QStringLiteral("row 3"));
