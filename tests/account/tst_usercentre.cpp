@@ -380,6 +380,38 @@ private slots:
         QCOMPARE(m_owner->panel->nav()->viewControllers().size(), stored ? 2 : 1);
     }
 
+    // The panel closed with "关闭" while the sign-out is on its way and
+    // opened again before its answer shows the centre of the reader still
+    // signed in; the answer takes that centre to a login screen too, so
+    // that it never shows a reader the next start does not know.
+    void aCentreOpenedAgainFollowsTheSignOut()
+    {
+        signIn("1", 2);
+        platform::DiskWriter::shared().flush(); // what the cases before left to write
+        QVERIFY(VEXOAppGlobalData::loadUser()->isLogin());
+        m_owner->openPanel();
+        const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        {
+            testsupport::WriterHold slowDisk;
+            PERSON_TAP(centre()->topUser()->cancelButton()); // "注销"
+            PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+            PERSON_TAP(centre()->topUser()->backButton()); // "关闭"
+            QTRY_VERIFY(!m_owner->panel);
+            // Opened again as the dock's user button opens it (the user
+            // record it saves first waits for the held writer: left out).
+            m_owner->panel = new VEXOUserRootView(QRect(242, 73, 539, 622), m_owner.get());
+            m_owner->panel->setDelegate(m_owner.get());
+            m_owner->panel->show();
+            QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+            QVERIFY(user.isLogin());
+        }
+        QTRY_VERIFY(!user.isLogin());
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 2);
+    }
+
     // While "注销"'s alert is open it takes every touch: the tickets row
     // under it is out of reach, and a tap where it lies opens nothing.
     // "确定" then signs out from the centre, as without that tap.
