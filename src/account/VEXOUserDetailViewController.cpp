@@ -92,6 +92,9 @@ void VEXOUserDetailViewController::viewDidLoad()
     platform::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("UserViewPostInfo"),
         [this](const platform::Notification&) {
             if (VEXOAppGlobalData::shareAppGlobalData().user().isLogin()) {
+                // Signed in again (on the login screen it went back to):
+                // the next sign-out moves it again.
+                m_leftSignedOut = false;
                 if (m_table) {
                     viewWillAppear(false);
                     showUser();
@@ -347,6 +350,11 @@ void VEXOUserDetailViewController::backToLogin()
             }
         }
     }
+    // What was opened from here meanwhile (a purchase screen) was the
+    // reader's who left: it goes, and the login screen's way back is to
+    // this screen.
+    if (nav->topViewController() != this)
+        nav->popToViewController(this, false);
     auto* login = new VEXOUserViewController;
     login->setUserRootView(m_userRootView);
     login->setUserloginControllerState(0);
