@@ -84,12 +84,26 @@ QString VEXOUserDetailViewController::badgeImageName(const QString& vipUser, int
 void VEXOUserDetailViewController::viewDidLoad()
 {
     // A purchase confirmed while the centre is on show (the buyer came back
-    // here before the browser handed the payment back) shows at once.
+    // here before the browser handed the payment back) shows at once. A
+    // sign-out goes back to a login screen from whichever centre is on show
+    // when it holds: the panel may have been closed and opened again while
+    // it was being stored, and no centre may go on showing a reader the
+    // next start will not know.
     platform::NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("UserViewPostInfo"),
         [this](const platform::Notification&) {
-            if (m_table && VEXOAppGlobalData::shareAppGlobalData().user().isLogin()) {
-                viewWillAppear(false);
-                showUser();
+            if (VEXOAppGlobalData::shareAppGlobalData().user().isLogin()) {
+                // Signed in again (on the login screen it went back to):
+                // the next sign-out moves it again.
+                m_leftSignedOut = false;
+                if (m_table) {
+                    viewWillAppear(false);
+                    showUser();
+                }
+                return;
+            }
+            if (!m_leftSignedOut && navigationController()) {
+                m_leftSignedOut = true;
+                backToLogin();
             }
         });
     auto* background = new platform::ImageView(this);
@@ -292,34 +306,32 @@ void VEXOUserDetailViewController::logOut()
 {
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     if (!global.user().isLogin()) {
-        leaveSignedOut(this);
+        leaveSignedOut();
         return;
     }
     if (global.isSigningOut())
         return;
     // The one sign-out of the app. It is stored off the main thread, and
-    // the screen moves on its answer: a sign-out that could not be stored
+    // the screens move on its answer: a sign-out that could not be stored
     // would sign the user in again at the next start, so the user then
     // stays signed in and is told. The answer is told also when the panel
-    // was closed meanwhile; only the panel's own steps go with this screen.
-    const QPointer<VEXOUserDetailViewController> screen(this);
-    global.signOutLater(nullptr, [screen](bool signedOut) {
+    // was closed meanwhile.
+    global.signOutLater(nullptr, [](bool signedOut) {
         if (!signedOut) {
             VEXOUtility::requestAtlerMessage(QStringLiteral("退出登录失败，请稍后再试"), QStringLiteral("提示"), nullptr);
             return;
         }
-        leaveSignedOut(screen);
+        leaveSignedOut();
     });
 }
 
-void VEXOUserDetailViewController::leaveSignedOut(const QPointer<VEXOUserDetailViewController>& screen)
+void VEXOUserDetailViewController::leaveSignedOut()
 {
     VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
     global.user().setUserViewJumpType(0);
     global.saveUserLater();
+    // The centres on show go back to a login screen as they hear it.
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
-    if (screen)
-        screen->backToLogin();
 }
 
 void VEXOUserDetailViewController::backToLogin()
@@ -338,6 +350,11 @@ void VEXOUserDetailViewController::backToLogin()
             }
         }
     }
+    // What was opened from here meanwhile (a purchase screen) was the
+    // reader's who left: it goes, and the login screen's way back is to
+    // this screen.
+    if (nav->topViewController() != this)
+        nav->popToViewController(this, false);
     auto* login = new VEXOUserViewController;
     login->setUserRootView(m_userRootView);
     login->setUserloginControllerState(0);

@@ -88,9 +88,8 @@ private:
     void showUser();
     void logOut();
     // After the sign-out (or without one, for a guest): the user views are
-    // told, and the panel goes back to a login screen when this screen is
-    // still there (`screen`).
-    static void leaveSignedOut(const QPointer<VEXOUserDetailViewController>& screen);
+    // told; every centre on show then goes back to a login screen.
+    static void leaveSignedOut();
     void backToLogin();
     static bool purchasesOn();
 
@@ -99,6 +98,8 @@ private:
     QStringList m_cellDataArray;
     QPointer<VEXOUserRootView> m_userRootView;
     int m_signInControllerState = 0;
+    // Sent back to a login screen once the reader it showed signed out.
+    bool m_leftSignedOut = false;
     VEXOUserTopUser* m_topUser = nullptr;
     platform::RemoteImageView* m_face = nullptr;
     platform::Label* m_nickName = nullptr;

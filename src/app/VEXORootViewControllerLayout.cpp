@@ -38,6 +38,15 @@ bool isBuiltInTheme(const QString& name)
         || name == QLatin1String("four");
 }
 
+// The file of the wallpaper of that name, or an empty text when there is
+// none: only a plain file name inside the wallpaper folder is ever read.
+QString wallpaperFile(const QString& name)
+{
+    const QString folder = VEXOUtility::getUserWallPapersDirectory();
+    const QString path = (!folder.isEmpty() && VEXOPersistenceManager::isValidPathId(name)) ? folder + name : QString();
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
 } // namespace
 
 // Backgrounds ---------------------------------------------------------------
@@ -68,10 +77,8 @@ void VEXORootViewController::updateBackground(const QString& name)
 
 void VEXORootViewController::updateZiDiYingBackground(const QString& name)
 {
-    // Only a plain file name inside the wallpaper folder is ever read.
-    const QString folder = VEXOUtility::getUserWallPapersDirectory();
-    const QString path = (!folder.isEmpty() && VEXOPersistenceManager::isValidPathId(name)) ? folder + name : QString();
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    const QString path = wallpaperFile(name);
+    if (!path.isEmpty()) {
         m_shownBackground = name;
         m_backgroundPicture = path;
         m_backgroundImageView->setImage(QPixmap(path));
@@ -122,9 +129,13 @@ void VEXORootViewController::keepBackgroundChoice(const QString& name, std::func
             show();
             return;
         }
-        // The background shown is the one the next start shows.
+        // The background shown is the one the next start shows: the choice
+        // kept before, or theme one when that was a wallpaper deleted
+        // meanwhile (its picture is still on show, its file gone).
         VEXOAppGlobalData::shareAppGlobalData().appStatus().setBackgroundString(m_shownBackground);
         VEXOSaveFailure::show(this, QStringLiteral("背景未能保存"), QStringLiteral("背景保存失败，请稍后重试"));
+        if (!isBuiltInTheme(m_shownBackground) && wallpaperFile(m_shownBackground).isEmpty())
+            updateBackground();
     });
 }
 

@@ -11,6 +11,7 @@
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
+#include "platform/DiskWriter.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/ProgressHUD.h"
@@ -22,6 +23,7 @@
 #include "support/Person.h"
 #include "support/SmallDisk.h"
 #include "support/TestHome.h"
+#include "support/WriterHold.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,6 +160,38 @@ private slots:
         QTRY_COMPARE(m_root->backgroundPicture(), picture);
         QVERIFY(!platform::ProgressHUD::HUDForView(m_root));
         QCOMPARE(storedBackground(), name);
+    }
+
+    // The wallpaper on show deleted while another choice is on its way to
+    // the disk, and that choice then not kept for want of room: the
+    // stored choice is still the wallpaper, whose file is gone, so the next
+    // start shows theme one; so does the screen, not the deleted picture.
+    void aDeletedWallpaperIsNotShownAgainWhenTheNextChoiceFails()
+    {
+        const QString fileName = QStringLiteral("2026-01-02 03:04:05 007.png");
+        QDir(VEXOUtility::getUserWallPapersDirectory()).removeRecursively(); // the cases before left theirs
+        QDir(VEXOUtility::getUserWallPapersDirectoryTem()).removeRecursively();
+        QVERIFY(addWallpaper(fileName));
+        PERSON_TAP(m_root->dockView()->button(110));
+        VEXOThemeSkin* strip = m_root->themeSkin();
+        QVERIFY(strip);
+        QTRY_VERIFY(person::whyNotReachable(strip->wallpaperTile(0)->imageView()).isEmpty());
+        PERSON_TAP(strip->wallpaperTile(0)->imageView());
+        QTRY_COMPARE(m_root->backgroundPicture(), VEXOUtility::getUserWallPapersDirectory() + fileName);
+        QVERIFY(platform::DiskWriter::shared().flush());
+        QCOMPARE(storedBackground(), fileName);
+        {
+            testsupport::WriterHold slowDisk;
+            PERSON_TAP(strip->themeButton(2));
+            PERSON_TAP(strip->wallpaperTile(0)->deleteButton());
+            QCOMPARE(strip->wallpaperCount(), 0);
+            QVERIFY(m_disk.fill());
+        }
+        QTRY_VERIFY2(testsupport::failureNoticeProblem(m_root, kNotKept).isEmpty(),
+            qPrintable(testsupport::failureNoticeProblem(m_root, kNotKept)));
+        QCOMPARE(storedBackground(), fileName);
+        QTRY_COMPARE(m_root->backgroundPicture(), QStringLiteral("bigone.jpg"));
+        QCOMPARE(VEXOAppGlobalData::shareAppGlobalData().appStatus().backgroundString(), QStringLiteral("one"));
     }
 
     // A picture that reads well but cannot be written for want of room is

@@ -380,6 +380,109 @@ private slots:
         QCOMPARE(m_owner->panel->nav()->viewControllers().size(), stored ? 2 : 1);
     }
 
+    // The panel closed with "关闭" while the sign-out is on its way and
+    // opened again before its answer shows the centre of the reader still
+    // signed in; the answer takes that centre to a login screen too, so
+    // that it never shows a reader the next start does not know.
+    void aCentreOpenedAgainFollowsTheSignOut()
+    {
+        signIn("1", 2);
+        platform::DiskWriter::shared().flush(); // what the cases before left to write
+        QVERIFY(VEXOAppGlobalData::loadUser()->isLogin());
+        m_owner->openPanel();
+        const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        {
+            testsupport::WriterHold slowDisk;
+            PERSON_TAP(centre()->topUser()->cancelButton()); // "注销"
+            PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+            PERSON_TAP(centre()->topUser()->backButton()); // "关闭"
+            QTRY_VERIFY(!m_owner->panel);
+            // Opened again as the dock's user button opens it (the user
+            // record it saves first waits for the held writer: left out).
+            m_owner->panel = new VEXOUserRootView(QRect(242, 73, 539, 622), m_owner.get());
+            m_owner->panel->setDelegate(m_owner.get());
+            m_owner->panel->show();
+            QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
+            QVERIFY(user.isLogin());
+        }
+        QTRY_VERIFY(!user.isLogin());
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(m_owner->panel->nav()->viewControllers().size(), 2);
+    }
+
+    // The centre a login screen returns to after a new sign-in goes to a
+    // login screen again at the next sign-out.
+    void aCentreSignedInAgainFollowsTheNextSignOut()
+    {
+        signIn("0", 1);
+        platform::DiskWriter::shared().flush();
+        m_owner->openPanel();
+        platform::NavigationController* nav = m_owner->panel->nav();
+        VEXOUserDetailViewController* first = centre();
+        PERSON_TAP(first->topUser()->cancelButton()); // "注销"
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        // The login screen's sign-in answer: the reader is back and told to
+        // the user views, and the login screen returns to the centre.
+        signIn("0", 1);
+        platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("UserViewPostInfo"));
+        nav->popToViewController(first, false);
+        QTRY_COMPARE(centre(), first);
+
+        PERSON_TAP(first->topUser()->cancelButton()); // "注销"
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+        QTRY_VERIFY(!VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QCOMPARE(nav->viewControllers().size(), 2);
+    }
+
+    // A purchase screen opened from the centre while the sign-out is on
+    // its way leaves with the centre when the sign-out holds: nobody is
+    // left to buy for.
+    void aPurchaseOpenedMeanwhileLeavesWithTheSignOut_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("centre first") << 0;
+        QTest::newRow("after a login") << 1;
+    }
+    void aPurchaseOpenedMeanwhileLeavesWithTheSignOut()
+    {
+        QFETCH(int, state);
+        signIn("0", 1);
+        platform::DiskWriter::shared().flush();
+        m_owner->openPanel();
+        platform::NavigationController* nav = m_owner->panel->nav();
+        if (state == 1) {
+            // The login screen's own sign-in pushes the centre over it.
+            becomeGuest();
+            m_owner->openPanel();
+            nav = m_owner->panel->nav();
+            signIn("0", 1);
+            platform::DiskWriter::shared().flush();
+            auto* pushed = new VEXOUserDetailViewController;
+            pushed->setSignInControllerState(1);
+            pushed->setUserRootView(m_owner->panel);
+            nav->pushViewController(pushed, false);
+        }
+        const qsizetype below = nav->viewControllers().size() - 1;
+        {
+            testsupport::WriterHold slowDisk;
+            PERSON_TAP(centre()->topUser()->cancelButton()); // "注销"
+            PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+            QTRY_VERIFY(person::whyNotReachable(centre()->vipButton()).isEmpty());
+            PERSON_TAP(centre()->vipButton()); // "马上成为VIP"
+            QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::VipPurchase);
+        }
+        QTRY_VERIFY(!VEXOAppGlobalData::shareAppGlobalData().user().isLogin());
+        QTRY_COMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QTest::qWait(100);
+        QCOMPARE(m_owner->panel->topScreen(), VEXOUserRootView::Screen::Login);
+        // Back to the login below, or a fresh one in the purchase's place.
+        QCOMPARE(nav->viewControllers().size(), state == 1 ? below : below + 2);
+    }
+
     // While "注销"'s alert is open it takes every touch: the tickets row
     // under it is out of reach, and a tap where it lies opens nothing.
     // "确定" then signs out from the centre, as without that tap.
