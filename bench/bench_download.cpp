@@ -173,8 +173,8 @@ qint64 statusKb(const QByteArray& key)
     return 0;
 }
 
-// CPU seconds (user and system) of this process, or of its waited-for
-// children.
+// CPU seconds (user and system) of this process, of its waited-for
+// children, or of the calling thread.
 double cpuSeconds(int who)
 {
     rusage u {};
@@ -252,6 +252,7 @@ int runApp(int argc, char** argv, const QString& comicId)
     const qint64 idle = statusKb("VmRSS");
     const bool peakReset = resetPeak();
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
     QElapsedTimer t;
     t.start();
     alerts.last()->clickButton(0);
@@ -259,8 +260,10 @@ int runApp(int argc, char** argv, const QString& comicId)
         loop.exec();
     const double seconds = t.elapsed() / 1000.0;
     const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const double mainCpu = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
     const qint64 peak = peakReset ? statusKb("VmHWM") - idle : -1;
     std::printf("run %.3f %.3f %d %lld\n", seconds, cpu, finished, static_cast<long long>(peak));
+    std::printf("main %.3f\n", mainCpu);
     {
         std::lock_guard lock(chapterEnds().mutex);
         chapterEnds().on = false;
@@ -378,6 +381,7 @@ void fillUrls(Workload& w, const QUrl& base)
 struct Run {
     double seconds = 0;
     double cpu = 0;
+    double mainCpu = 0; // the app's main thread alone
     bool complete = true;
     qint64 peakAddedKb = -1;
     std::vector<double> chapterEndsMs;
@@ -511,6 +515,8 @@ Run runEngine(const Workload& w, const QUrl& base)
             run.complete = f[3].toInt() == w.chapters.size();
             run.peakAddedKb = f[4].toLongLong();
         }
+        if (f.size() == 2 && f[0] == "main")
+            run.mainCpu = f[1].toDouble();
         if (!f.isEmpty() && f[0] == "ends") {
             for (qsizetype i = 1; i < f.size(); ++i)
                 run.chapterEndsMs.push_back(f[i].toDouble());
@@ -634,9 +640,10 @@ int main(int argc, char* argv[])
                 endMax = std::max(endMax, ms);
             }
             endRoundMax = std::max(endRoundMax, endSum);
-            std::printf("  %s round %d: engine %.2f s, %.2f ms CPU a page%s; curl %.2f s, %.2f ms CPU a page; "
-                        "client %.2f s; %d chapter ends, %.0f ms in all, longest %.1f ms\n",
-                modeNames[l], r + 1, e.seconds, e.cpu * 1000 / w.pages, e.complete ? "" : " (INCOMPLETE)",
+            std::printf("  %s round %d: engine %.2f s, %.2f ms CPU a page (main thread %.2f)%s; curl %.2f s, "
+                        "%.2f ms CPU a page; client %.2f s; %d chapter ends, %.0f ms in all, longest %.1f ms\n",
+                modeNames[l], r + 1, e.seconds, e.cpu * 1000 / w.pages, e.mainCpu * 1000 / w.pages,
+                e.complete ? "" : " (INCOMPLETE)",
                 c.seconds, c.cpu * 1000 / w.pages, client, int(e.chapterEndsMs.size()), endSum, endMax);
             std::fflush(stdout);
         }

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -94,18 +95,31 @@ public:
     // dropped once the line is cut. Calls are handled in the order they
     // were sent.
     //
-    // The call object is made here, on the worker, and run later on the
-    // engine's thread; the hand-off (Qt's event queue lock) is inside Qt,
-    // invisible to ThreadSanitizer, and is told to it (handedOff). The
+    // The calls wait in one list, and the engine's thread is woken for the
+    // first of them only: the calls that come before it runs are handled in
+    // the same turn. Each wake of the main thread for one stored item cost
+    // it an event and a pass of its loop, a few hundred a second at full
+    // speed, on the cores the downloads need. The call objects are made
+    // here, on the worker, and handed over under the list's lock; the
     // worker keeps no reference to what it posts.
     template <typename Fn>
     void post(Fn&& fn)
     {
         std::lock_guard lock(m_mutex);
-        if (m_engine)
-            QMetaObject::invokeMethod(m_engine, platform::handedOff(std::forward<Fn>(fn)), Qt::QueuedConnection);
+        if (!m_engine)
+            return;
+        m_calls.emplace_back(std::forward<Fn>(fn));
+        if (m_calls.size() == 1) {
+            // The link lives as long as the engine (which holds it), and a
+            // call queued to the engine goes with it. The hand-off of the
+            // call object (Qt's event queue lock) is inside Qt, invisible
+            // to ThreadSanitizer, and is told to it (handedOff).
+            QMetaObject::invokeMethod(m_engine, platform::handedOff([this] { runCalls(); }), Qt::QueuedConnection);
+        }
     }
 
+    // Calls posted before the cut are still handled (the engine is there);
+    // none is taken after it.
     void cut()
     {
         std::lock_guard lock(m_mutex);
@@ -114,8 +128,22 @@ public:
     }
 
 private:
+    // Engine's thread: the calls posted so far, in order (a call may post
+    // more, which wait for the next turn).
+    void runCalls()
+    {
+        std::vector<std::function<void()>> calls;
+        {
+            std::lock_guard lock(m_mutex);
+            calls.swap(m_calls);
+        }
+        for (const std::function<void()>& call : calls)
+            call();
+    }
+
     mutable std::mutex m_liveMutex;
     std::vector<quint64> m_live;
     std::mutex m_mutex;
+    std::vector<std::function<void()>> m_calls;
     QObject* m_engine;
 };
