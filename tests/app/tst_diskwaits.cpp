@@ -1,9 +1,9 @@
 // The main thread never waits for the disk: through a start, a reading
 // session with a bookmark, a download, a comic put on the shelf and taken
-// off, a setting, a background, a sign-out and a sign-in in the running app
-// against the stand-in site, it makes no fsync, fdatasync or syncfs
-// (MainThreadSyncs counts every one, of Qt, SQLite and the app alike, with
-// its file).
+// off, a setting, a background, a sign-out and a sign-in, and a QQ sign-in
+// found expired later, in the running app against the stand-in site, it
+// makes no fsync, fdatasync or syncfs (MainThreadSyncs counts every one, of
+// Qt, SQLite and the app alike, with its file).
 
 #include "account/VEXOSettingView.h"
 #include "account/VEXOSettingViewController.h"
@@ -26,6 +26,7 @@
 #include "platform/DiskWriter.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
+#include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/TabletWindow.h"
 #include "platform/TableView.h"
@@ -35,6 +36,7 @@
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "state/VEXOAppGlobalData.h"
+#include "state/VEXOQQLoginRecord.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -312,6 +314,67 @@ private slots:
         syncs = mainThreadSyncs();
         QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
         QVERIFY(VEXOAppGlobalData::loadUser()->isLogin());
+    }
+
+    // A sign-in with QQ after a sign-out (its record keeps the QQ token),
+    // then that sign-in found expired on a paid chapter's read button: the
+    // sign-in and its QQ record are dropped.
+    void qqSignInAndExpiry()
+    {
+        VEXOUserRootView* panel = root()->userRootView();
+        QVERIFY(panel);
+        auto* centre = qobject_cast<VEXOUserDetailViewController*>(panel->nav()->topViewController());
+        QVERIFY(centre);
+        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
+        QTRY_VERIFY(!platform::AlertView::visibleAlerts().isEmpty());
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+        QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QVERIFY(testsupport::loginScreenOf(panel));
+        QTRY_VERIFY(person::whyNotReachable(testsupport::loginScreenOf(panel)->qqButton()).isEmpty());
+        PERSON_TAP(testsupport::loginScreenOf(panel)->qqButton());
+        QTRY_COMPARE_WITH_TIMEOUT(panel->topScreen(), VEXOUserRootView::Screen::UserCentre, 10000);
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        QVERIFY(user.isLogin());
+        QCOMPARE(user.siteName(), QStringLiteral("qq"));
+        const devsite::OpenIdentity qq = m_site->openIdentities().constFirst();
+        QCOMPARE(VEXOQQLoginRecord::load()->accessToken, qq.accessToken);
+        QStringList syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        // The record is on the disk as the screen has it.
+        QCOMPARE(VEXOQQLoginRecord::load()->accessToken, qq.accessToken);
+        QCOMPARE(platform::SecretStore::instance().read(QStringLiteral("QQLoginAccessTokenkey")), qq.accessToken);
+        PERSON_TAP(panel->closeButton());
+        QTRY_VERIFY(!root()->userRootView() || !root()->userRootView()->isVisible());
+
+        // The site no longer knows the sign-in kept here.
+        user.setKey(QStringLiteral("expired-key"));
+        QString comicId;
+        devsite::ChapterRef locked;
+        for (int kind : { 1, 2 }) {
+            for (const QString& id : m_site->comicIdsOfKind(kind)) {
+                const std::optional<devsite::ComicRef> comic = m_site->comic(id);
+                for (const devsite::ChapterRef& c : comic->chapters) {
+                    if (comicId.isEmpty() && c.type == 2 && c.isView == 0 && c.price > 5) {
+                        comicId = id;
+                        locked = c;
+                    }
+                }
+            }
+        }
+        QVERIFY(!comicId.isEmpty());
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(VEXOScreenMakers::openComicHomePage(comicId, root()));
+        QVERIFY(page);
+        VEXOChapterCell* cell = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cell = chapterCell(page, locked.chapterId)), 10000);
+        QTRY_VERIFY(cell->downloadChapterDTO().buyed() == -1);
+        PERSON_TAP(cell->readButton());
+        QVERIFY(!user.isLogin());
+        QVERIFY(!VEXOQQLoginRecord::load());
+        syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        QVERIFY(!VEXOAppGlobalData::loadUser()->isLogin());
+        QVERIFY(!platform::SecretStore::instance().read(QStringLiteral("QQLoginAccessTokenkey")));
     }
 };
 
