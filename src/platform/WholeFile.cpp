@@ -1,6 +1,12 @@
 #include "platform/WholeFile.h"
 
+#include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -35,6 +41,38 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QFileDevice::P
         why = file.errorString();
         return false;
     }
+    return true;
+}
+
+bool writeWholeFileWithoutSync(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions,
+    QString* error)
+{
+    QString ignored;
+    QString& why = error ? *error : ignored;
+    if (path.isEmpty()) {
+        why = QStringLiteral("no file name");
+        return false;
+    }
+    // Beside the file, so that the rename below replaces it in one step.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
+        why = file.errorString();
+        return false;
+    }
+    if (permissions && !file.setPermissions(permissions)) {
+        why = file.errorString();
+        return false;
+    }
+    // The flush says whether the file system took every byte.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        why = file.errorString();
+        return false;
+    }
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    file.setAutoRemove(false);
     return true;
 }
 

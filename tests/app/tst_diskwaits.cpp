@@ -393,6 +393,9 @@ private slots:
         QTest::addColumn<QStringList>("lost");
         QTest::addColumn<QString>("damaged");
         QTest::newRow("scrambler numbers lost") << QStringList { "status", "install numbers" } << QString();
+        for (const char* file : { "settings", "user", "status", "secrets", "install numbers", "scrambler check" })
+            QTest::newRow(qPrintable(QStringLiteral("%1 damaged").arg(QLatin1String(file)))) << QStringList()
+                                                                                               << QString(file);
     }
 
     void startsThatMend()
