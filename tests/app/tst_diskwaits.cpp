@@ -110,6 +110,16 @@ class TestDiskWaits : public QObject {
         return nullptr;
     }
 
+    // 注销 -> 确定 in the user centre shown on `panel`.
+    static void signOutInTheCentre(VEXOUserRootView* panel)
+    {
+        auto* centre = qobject_cast<VEXOUserDetailViewController*>(panel->nav()->topViewController());
+        QVERIFY(centre);
+        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
+        QTRY_VERIFY(!platform::AlertView::visibleAlerts().isEmpty());
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+    }
+
 private slots:
     void initTestCase()
     {
@@ -304,11 +314,7 @@ private slots:
         VEXOUserRootView* panel = root()->userRootView();
         QVERIFY(panel);
         QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
-        auto* centre = qobject_cast<VEXOUserDetailViewController*>(panel->nav()->topViewController());
-        QVERIFY(centre);
-        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
-        QTRY_VERIFY(!platform::AlertView::visibleAlerts().isEmpty());
-        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+        signOutInTheCentre(panel);
         QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
         const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
         QVERIFY(!user.isLogin());
@@ -331,11 +337,7 @@ private slots:
     {
         VEXOUserRootView* panel = root()->userRootView();
         QVERIFY(panel);
-        auto* centre = qobject_cast<VEXOUserDetailViewController*>(panel->nav()->topViewController());
-        QVERIFY(centre);
-        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
-        QTRY_VERIFY(!platform::AlertView::visibleAlerts().isEmpty());
-        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+        signOutInTheCentre(panel);
         QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
         QVERIFY(testsupport::loginScreenOf(panel));
         QTRY_VERIFY(person::whyNotReachable(testsupport::loginScreenOf(panel)->qqButton()).isEmpty());
