@@ -175,8 +175,7 @@ int VEXODownloadDeletion::forgetPagesOfLostScrambler(VEXODatabaseManager& db, VE
             return 0;
         }
     }
-    if (!global.acceptScramblerForDownloads())
-        qWarning() << "download reset: the scrambler numbers could not be recorded with the downloads";
+    global.acceptScramblerForDownloads();
     qWarning() << "download reset: the page-scrambling numbers were lost;" << reset
                << "downloaded chapters are to be downloaded again";
     if (!folders.isEmpty()) {

@@ -59,7 +59,8 @@ QString keepDamagedFileAside(const QString& path, const QString& what, Telling t
 QString replaceDamagedFileAside(const QString& path, const QString& what, const QByteArray& kept)
 {
     const QString target = asideName(path);
-    if (!writeWholeFile(target, kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    // The shape alone is no loss to a power cut: no sync for it.
+    if (!writeWholeFileWithoutSync(target, kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qWarning().noquote() << "damaged" << what << path << "could not be set aside; it is left as it is";
         LocalDataLosses::shared().note(what);
         return {};

@@ -421,6 +421,15 @@ QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel
     // download's finishing row would wait for it; the worker does
     // (checkpointSoon).
     QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    // On the main thread no save syncs: the only one that would is a save
+    // that begins the log anew once every page of it is in the store (after
+    // the worker's checkpoint, or a run killed after one), which syncs the
+    // log's header. The pages it writes over are in the store, synced there
+    // by the checkpoint that put them in; a power cut costs that save alone,
+    // as it costs any save no checkpoint has synced yet. The connection
+    // syncs again before it closes (closeConnection).
+    if (isMainThread())
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
     return db;
 }
 
@@ -470,6 +479,10 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path)
 void PersistentStoreCoordinator::closeConnection(QSqlDatabase& db)
 {
     const QString name = db.connectionName();
+    // A checkpoint at the close of the last connection syncs the store
+    // before it drops the log, whichever thread the connection served.
+    if (db.isOpen())
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     db.close();
     db = QSqlDatabase();
     if (!name.isEmpty())

@@ -1,6 +1,7 @@
 #include "platform/SecretStore.h"
 
 #include "platform/DamagedFile.h"
+#include "platform/DiskWriter.h"
 #include "platform/JsonSalvage.h"
 #include "platform/KeychainCall.h"
 #include "platform/OwnModule.h"
@@ -241,7 +242,17 @@ QJsonObject SecretStore::loadFileLocked(const QString& path, bool* ok)
         // text entries.
         secrets = textEntries(wellFormed ? document.object() : salvageJsonObject(bytes));
         qWarning().noquote() << "SecretStore:" << secrets.size() << "entries of the damaged secret file still read";
-        if (!secrets.isEmpty() && !saveFileLocked(path, secrets)) {
+        if (!secrets.isEmpty() && this == &instance()) {
+            // Written whole off this thread (the write syncs), unless a
+            // change writes the file first: meanwhile the entries that
+            // still read are served from here.
+            DiskWriter::shared().run([this, path] {
+                QMutexLocker lock(&m_mutex);
+                if (m_cachedPath != path || stampOf(path).exists)
+                    return true;
+                return saveFileLocked(path, m_cachedSecrets);
+            });
+        } else if (!secrets.isEmpty() && !saveFileLocked(path, secrets)) {
             *ok = false;
             return {};
         }

@@ -148,12 +148,14 @@ QByteArray readableLines(const QByteArray& bytes, bool* whole)
 const QString kWhat = QStringLiteral("settings file");
 
 // Keeps the damaged settings file aside as it is and puts `kept`, what of it
-// still reads, in its place. False when either could not be done.
+// still reads, in its place. False when either could not be done. Not
+// synced: the caller has the writer write the file whole (and synced) off
+// its thread.
 bool setAsideKeeping(const QString& path, const QByteArray& kept)
 {
     if (keepDamagedFileAside(path, kWhat).isEmpty())
         return false;
-    if (!writeWholeFile(path, kept)) {
+    if (!writeWholeFileWithoutSync(path, kept)) {
         qWarning().noquote() << "UserDefaults: cannot write" << path << "- the settings start from their defaults";
         return false;
     }
@@ -162,36 +164,38 @@ bool setAsideKeeping(const QString& path, const QByteArray& kept)
 
 // A settings file that does not read whole is kept aside and replaced by the
 // lines of it that still read, so that those values stay and later writes do
-// not mix new values into the damaged text.
-void setDamagedSettingsAside(const QString& path)
+// not mix new values into the damaged text. True when the lines were put in
+// its place (not yet synced).
+bool setDamagedSettingsAside(const QString& path)
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         // A folder where the file belongs: every write would fail on it.
         if (!keepDamagedFileAside(path, kWhat).isEmpty())
             qWarning().noquote() << "UserDefaults: the settings start from their defaults";
-        return;
+        return false;
     }
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
+        return false;
     if (file.size() == 0) {
         // QSettings writes nothing for no values; an empty file in a home
         // that has run before lost every value it held.
         LocalDataLosses::shared().noteFoundEmpty(kWhat);
-        return;
+        return false;
     }
     const QByteArray bytes = file.readAll();
     file.close();
     bool whole = true;
     const QByteArray kept = readableLines(bytes, &whole);
     if (whole)
-        return;
+        return false;
     if (!setAsideKeeping(path, kept))
-        return;
+        return false;
     qWarning().noquote() << "UserDefaults: the settings start from their defaults with"
                          << QSettings(path, QSettings::IniFormat).allKeys().size()
                          << "values of the damaged file that still read";
+    return true;
 }
 
 // A lock of the settings file that names no owner was left by a run killed
@@ -433,23 +437,33 @@ QVariantMap& UserDefaults::valuesLocked(std::unique_lock<std::mutex>& lock) cons
     if (!m_loaded || path != m_openPath) {
         // The changes made for the folder in use go to its file first.
         m_written.wait(lock, [this] { return m_finished == m_changes; });
-        setDamagedSettingsAside(path);
+        const bool mended = setDamagedSettingsAside(path);
         dropOwnerlessLock(path);
         m_stored = readStored(path);
         m_values = m_stored;
         m_unwritten.clear();
         m_openPath = path;
         m_loaded = true;
+        // The lines kept of a damaged file are written whole and synced by
+        // the writer (the values' owner is never const itself).
+        if (mended)
+            const_cast<UserDefaults*>(this)->wakeWriterLocked();
     }
     return m_values;
 }
 
 void UserDefaults::changedLocked(const QString& key, QObject* context, Written done)
 {
-    const quint64 change = ++m_changes;
+    const quint64 change = m_changes + 1;
     m_unwritten.insert(key, change);
     if (done)
         m_waiters.push_back({ change, context != nullptr, context, std::move(done) });
+    wakeWriterLocked();
+}
+
+void UserDefaults::wakeWriterLocked()
+{
+    ++m_changes;
     if (!m_writer.joinable()) {
         m_writer = std::thread([this] { writeLoop(); });
         // What is still to be written when the app quits is written then,

@@ -89,6 +89,8 @@ private:
     // Records a change of `key` (already made in the values in use) and
     // wakes the writer.
     void changedLocked(const QString& key, QObject* context, Written done);
+    // Has the writer write the values in use, as after a change.
+    void wakeWriterLocked();
     void writeLoop();
     // What a finished write of the changes up to `upTo` means for the
     // values in use; the waiters it answers.

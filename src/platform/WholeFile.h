@@ -19,4 +19,12 @@ namespace platform {
 bool writeWholeFile(const QString& path, const QByteArray& bytes,
     QFileDevice::Permissions permissions = {}, QString* error = nullptr);
 
+// The same replacement without waiting for the disk: the bytes are in the
+// file for every later reader and survive the app's end, but a power cut
+// before the system writes them back may leave the old file or an empty
+// one. Only for what a synced write follows soon, or what is no loss (a
+// copy of a damaged file's shape).
+bool writeWholeFileWithoutSync(const QString& path, const QByteArray& bytes,
+    QFileDevice::Permissions permissions = {}, QString* error = nullptr);
+
 } // namespace platform

@@ -492,14 +492,14 @@ bool VEXOAppGlobalData::writeAppStatus(const VEXOAppStatus& status, const std::o
     return saved;
 }
 
-bool VEXOAppGlobalData::acceptScramblerForDownloads()
+void VEXOAppGlobalData::acceptScramblerForDownloads()
 {
-    if (!VEXOInstallNumbers::writeCheck(
-            VEXOInstallNumbers::scramblerCheck(m_appStatus.encryptHighId(), m_appStatus.encryptLowId())))
-        return false;
-    m_checkToWrite.reset();
+    // The check goes with the status's save, which stores the numbers it
+    // stands for first; one that cannot be written stays to be written at
+    // the next save. On the disk writer: the main thread does not wait.
+    m_checkToWrite = VEXOInstallNumbers::scramblerCheck(m_appStatus.encryptHighId(), m_appStatus.encryptLowId());
     m_scramblerMatchesDownloads = true;
-    return true;
+    saveAppStatusLater();
 }
 
 namespace {

@@ -113,7 +113,10 @@ public:
     bool scramblerMatchesDownloads() const { return m_scramblerMatchesDownloads; }
     // Records the numbers in use as those of the downloaded pages. For the
     // download engine, once no page written with other numbers is left.
-    bool acceptScramblerForDownloads();
+    // Written with the status, off the main thread (saveAppStatusLater);
+    // until it is, a start finds the pages' numbers unknown still and
+    // forgets them again.
+    void acceptScramblerForDownloads();
 
     // "User.txt" and "AppStatus.txt" in the user-data folder (made when
     // missing); empty when the folder is unknown.

@@ -1,8 +1,11 @@
 #include "state/VEXOQQLoginRecord.h"
 
+#include "platform/DiskWriter.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 
+#include <QDebug>
+#include <QPointer>
 #include <QVariantMap>
 
 namespace {
@@ -12,6 +15,56 @@ const QString kOpenId = QStringLiteral("QQLoginOpenId");
 const QString kNickName = QStringLiteral("QQLoginnickName");
 const QString kToken = QStringLiteral("QQLoginAccessTokenkey");
 const QString kExpiry = QStringLiteral("QQLoginExpirationDateKey");
+
+// The secret parts as the secret store holds them; none when removed.
+struct Secrets {
+    bool removed = false;
+    QString token;
+    QString expiry;
+};
+
+// Main thread: the secrets the last save or removal handed to the disk
+// writer, until the writer has answered for it.
+std::optional<Secrets>& secretsOnTheirWay()
+{
+    static std::optional<Secrets> secrets;
+    return secrets;
+}
+
+quint64& secretWritesAsked()
+{
+    static quint64 asked = 0;
+    return asked;
+}
+
+bool writeSecrets(const Secrets& secrets)
+{
+    platform::SecretStore& store = platform::SecretStore::instance();
+    if (secrets.removed) {
+        const bool tokenGone = store.remove(kToken);
+        return store.remove(kExpiry) && tokenGone;
+    }
+    const bool tokenKept = store.write(kToken, secrets.token);
+    return store.write(kExpiry, secrets.expiry) && tokenKept;
+}
+
+void writeSecretsLater(const Secrets& secrets, QObject* context, std::function<void(bool kept)> done)
+{
+    secretsOnTheirWay() = secrets;
+    const quint64 asked = ++secretWritesAsked();
+    const bool hasContext = context != nullptr;
+    const QPointer<QObject> guard(context);
+    platform::DiskWriter::shared().run([secrets] { return writeSecrets(secrets); }, {}, nullptr,
+        [asked, hasContext, guard, done = std::move(done)](bool kept) {
+            if (!kept)
+                qWarning() << "the QQ sign-in record's secrets could not be written";
+            // A later save or removal on its way holds what load() gives.
+            if (asked == secretWritesAsked())
+                secretsOnTheirWay().reset();
+            if (done && (!hasContext || guard))
+                done(kept);
+        });
+}
 
 } // namespace
 
@@ -24,29 +77,33 @@ std::optional<VEXOQQLoginRecord> VEXOQQLoginRecord::load()
     VEXOQQLoginRecord record;
     record.openId = map.value(kOpenId).toString();
     record.nickName = map.value(kNickName).toString();
-    platform::SecretStore& secrets = platform::SecretStore::instance();
-    record.accessToken = secrets.read(kToken).value_or(QString());
+    QString expiryText;
+    if (const std::optional<Secrets>& onTheirWay = secretsOnTheirWay()) {
+        record.accessToken = onTheirWay->token;
+        expiryText = onTheirWay->expiry;
+    } else {
+        platform::SecretStore& secrets = platform::SecretStore::instance();
+        record.accessToken = secrets.read(kToken).value_or(QString());
+        expiryText = secrets.read(kExpiry).value_or(QString());
+    }
     bool ok = false;
-    const qint64 expiry = secrets.read(kExpiry).value_or(QString()).toLongLong(&ok);
+    const qint64 expiry = expiryText.toLongLong(&ok);
     if (ok)
         record.expirationDate = QDateTime::fromSecsSinceEpoch(expiry, Qt::UTC);
     return record;
 }
 
-bool VEXOQQLoginRecord::save() const
+void VEXOQQLoginRecord::save(QObject* context, std::function<void(bool kept)> done) const
 {
-    platform::SecretStore& secrets = platform::SecretStore::instance();
-    bool ok = secrets.write(kToken, accessToken);
-    ok = secrets.write(kExpiry, expirationDate.isValid() ? QString::number(expirationDate.toSecsSinceEpoch()) : QString())
-        && ok;
+    const QString expiry = expirationDate.isValid() ? QString::number(expirationDate.toSecsSinceEpoch()) : QString();
+    writeSecretsLater({ false, accessToken, expiry }, context, std::move(done));
     platform::UserDefaults::standard().setValue(kRecord, QVariantMap { { kOpenId, openId }, { kNickName, nickName } });
-    return ok;
 }
 
 void VEXOQQLoginRecord::remove()
 {
     removeDefaults();
-    removeSecrets();
+    writeSecretsLater({ true, {}, {} }, nullptr, {});
 }
 
 void VEXOQQLoginRecord::removeDefaults()

@@ -1,9 +1,9 @@
 // The main thread never waits for the disk: through a start, a reading
 // session with a bookmark, a download, a comic put on the shelf and taken
-// off, a setting, a background, a sign-out and a sign-in in the running app
-// against the stand-in site, it makes no fsync, fdatasync or syncfs
-// (MainThreadSyncs counts every one, of Qt, SQLite and the app alike, with
-// its file).
+// off, a setting, a background, a sign-out and a sign-in, and a QQ sign-in
+// found expired later, in the running app against the stand-in site, it
+// makes no fsync, fdatasync or syncfs (MainThreadSyncs counts every one, of
+// Qt, SQLite and the app alike, with its file).
 
 #include "account/VEXOSettingView.h"
 #include "account/VEXOSettingViewController.h"
@@ -20,12 +20,14 @@
 #include "library/VEXOBookshelfView.h"
 #include "library/VEXOBoolshelf.h"
 #include "library/VEXOMyBookshelfCell.h"
+#include "model/VEXOBookShelf.h"
 #include "common/VEXOScreenMakers.h"
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
 #include "platform/DiskWriter.h"
 #include "platform/ImageButton.h"
 #include "platform/NavigationController.h"
+#include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/TabletWindow.h"
 #include "platform/TableView.h"
@@ -35,6 +37,9 @@
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadHomePageViewController.h"
 #include "state/VEXOAppGlobalData.h"
+#include "state/VEXOFolderLayout.h"
+#include "state/VEXOInstallNumbers.h"
+#include "state/VEXOQQLoginRecord.h"
 #include "store/VEXOBookShelfManager.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -42,13 +47,18 @@
 #include "support/Person.h"
 #include "support/SignIn.h"
 #include "support/StandInSite.h"
+#include "support/TestFiles.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 class TestDiskWaits : public QObject {
@@ -98,6 +108,16 @@ class TestDiskWaits : public QObject {
                 return cell;
         }
         return nullptr;
+    }
+
+    // 注销 -> 确定 in the user centre shown on `panel`.
+    static void signOutInTheCentre(VEXOUserRootView* panel)
+    {
+        auto* centre = qobject_cast<VEXOUserDetailViewController*>(panel->nav()->topViewController());
+        QVERIFY(centre);
+        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
+        QTRY_VERIFY(!platform::AlertView::visibleAlerts().isEmpty());
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
     }
 
 private slots:
@@ -294,11 +314,7 @@ private slots:
         VEXOUserRootView* panel = root()->userRootView();
         QVERIFY(panel);
         QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::UserCentre);
-        auto* centre = qobject_cast<VEXOUserDetailViewController*>(panel->nav()->topViewController());
-        QVERIFY(centre);
-        PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
-        QTRY_VERIFY(!platform::AlertView::visibleAlerts().isEmpty());
-        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+        signOutInTheCentre(panel);
         QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
         const VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
         QVERIFY(!user.isLogin());
@@ -313,7 +329,229 @@ private slots:
         QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
         QVERIFY(VEXOAppGlobalData::loadUser()->isLogin());
     }
+
+    // A sign-in with QQ after a sign-out (its record keeps the QQ token),
+    // then that sign-in found expired on a paid chapter's read button: the
+    // sign-in and its QQ record are dropped.
+    void qqSignInAndExpiry()
+    {
+        VEXOUserRootView* panel = root()->userRootView();
+        QVERIFY(panel);
+        signOutInTheCentre(panel);
+        QTRY_COMPARE(panel->topScreen(), VEXOUserRootView::Screen::Login);
+        QVERIFY(testsupport::loginScreenOf(panel));
+        QTRY_VERIFY(person::whyNotReachable(testsupport::loginScreenOf(panel)->qqButton()).isEmpty());
+        PERSON_TAP(testsupport::loginScreenOf(panel)->qqButton());
+        QTRY_COMPARE_WITH_TIMEOUT(panel->topScreen(), VEXOUserRootView::Screen::UserCentre, 10000);
+        VEXOUser& user = VEXOAppGlobalData::shareAppGlobalData().user();
+        QVERIFY(user.isLogin());
+        QCOMPARE(user.siteName(), QStringLiteral("qq"));
+        const devsite::OpenIdentity qq = m_site->openIdentities().constFirst();
+        QCOMPARE(VEXOQQLoginRecord::load()->accessToken, qq.accessToken);
+        QStringList syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        // The record is on the disk as the screen has it.
+        QCOMPARE(VEXOQQLoginRecord::load()->accessToken, qq.accessToken);
+        QCOMPARE(platform::SecretStore::instance().read(QStringLiteral("QQLoginAccessTokenkey")), qq.accessToken);
+        PERSON_TAP(panel->closeButton());
+        QTRY_VERIFY(!root()->userRootView() || !root()->userRootView()->isVisible());
+
+        // The site no longer knows the sign-in kept here.
+        user.setKey(QStringLiteral("expired-key"));
+        QString comicId;
+        devsite::ChapterRef locked;
+        for (int kind : { 1, 2 }) {
+            for (const QString& id : m_site->comicIdsOfKind(kind)) {
+                const std::optional<devsite::ComicRef> comic = m_site->comic(id);
+                for (const devsite::ChapterRef& c : comic->chapters) {
+                    if (comicId.isEmpty() && c.type == 2 && c.isView == 0 && c.price > 5) {
+                        comicId = id;
+                        locked = c;
+                    }
+                }
+            }
+        }
+        QVERIFY(!comicId.isEmpty());
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(VEXOScreenMakers::openComicHomePage(comicId, root()));
+        QVERIFY(page);
+        VEXOChapterCell* cell = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cell = chapterCell(page, locked.chapterId)), 10000);
+        QTRY_VERIFY(cell->downloadChapterDTO().buyed() == -1);
+        PERSON_TAP(cell->readButton());
+        QVERIFY(!user.isLogin());
+        QVERIFY(!VEXOQQLoginRecord::load());
+        syncs = mainThreadSyncs();
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        QVERIFY(!VEXOAppGlobalData::loadUser()->isLogin());
+        QVERIFY(!platform::SecretStore::instance().read(QStringLiteral("QQLoginAccessTokenkey")));
+    }
+
+    // Starts that find something to mend: scrambler numbers lost beside
+    // downloaded pages, or a damaged file (set aside, what still reads of it
+    // kept). Each is a start of the app of its own, on a home a run left.
+    void startsThatMend_data()
+    {
+        QTest::addColumn<QStringList>("lost");
+        QTest::addColumn<QString>("damaged");
+        QTest::newRow("scrambler numbers lost") << QStringList { "status", "install numbers" } << QString();
+        for (const char* file : { "settings", "user", "status", "secrets", "install numbers", "scrambler check" })
+            QTest::newRow(qPrintable(QStringLiteral("%1 damaged").arg(QLatin1String(file)))) << QStringList()
+                                                                                               << QString(file);
+    }
+
+    void startsThatMend()
+    {
+        QFETCH(QStringList, lost);
+        QFETCH(QString, damaged);
+        const QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("INKFOX_HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const auto run = [&env](const QStringList& arguments, QByteArray* output) {
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), arguments);
+            // The stand-in site answers on this thread meanwhile.
+            const bool ended = child.waitForStarted(10000)
+                && QTest::qWaitFor([&child] { return child.state() == QProcess::NotRunning; }, 60000);
+            *output = child.readAllStandardOutput();
+            if (!ended || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+                qWarning().noquote() << arguments << "ended badly:" << child.exitCode()
+                                     << child.readAllStandardError().right(4000);
+            return ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        };
+        QByteArray output;
+        QVERIFY(run({ QStringLiteral("--prepare-home"), m_site->loginKey(QStringLiteral("member")) }, &output));
+        QHash<QString, QString> paths;
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith("path ")) {
+                const QString entry = QString::fromUtf8(line.mid(5));
+                paths.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+            }
+        }
+        for (const QString& file : std::as_const(lost))
+            QVERIFY2(QFile::remove(paths.value(file)), qPrintable(file));
+        if (!damaged.isEmpty()) {
+            const QString path = paths.value(damaged);
+            QByteArray bytes = testsupport::fileBytes(path);
+            QVERIFY2(!bytes.isEmpty(), qPrintable(path));
+            QVERIFY(testsupport::writeBytes(path, bytes.left(bytes.size() / 2)));
+        }
+        QVERIFY(run({ QStringLiteral("--counted-start") }, &output));
+        QStringList syncs;
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith("sync "))
+                syncs << QString::fromUtf8(line.mid(5));
+        }
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        QVERIFY(output.contains("numbers recorded=1"));
+        if (!damaged.isEmpty()) {
+            const QStringList aside = QDir(QFileInfo(paths.value(damaged)).absolutePath())
+                                          .entryList({ QFileInfo(paths.value(damaged)).fileName() + ".broken-*" });
+            QVERIFY2(!aside.isEmpty(), qPrintable(damaged));
+        }
+    }
 };
 
-QTEST_MAIN(TestDiskWaits)
+// A home as the app leaves it after a run: settings, a user signed in
+// with `key` (its key in the secret file), the status, the store with a
+// shelf entry, and a downloaded page. Prints the path of each file.
+static int prepareHome(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const QString key = QString::fromUtf8(argv[2]);
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    defaults.setValue(QStringLiteral("KIsDisplayTuCao"), true);
+    defaults.setValue(QStringLiteral("KLuminanceValue"), 0.75f);
+    if (!defaults.flush())
+        return 1;
+    VEXOAppGlobalData data;
+    data.user().setKey(key);
+    data.user().setNickName(QStringLiteral("stored name"));
+    data.user().setUserType(2);
+    data.appStatus().setAppOpenCount(5);
+    if (!data.saveUser() || !data.saveAppStatus())
+        return 1;
+    if (!VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile()))
+        return 1;
+    {
+        VEXODatabaseManager db(VEXOPersistenceManager::dbFile());
+        VEXOBookShelf entry;
+        entry.setComicId(QStringLiteral("101"));
+        entry.setComicName(QStringLiteral("on the shelf"));
+        if (!db.addBookshelfWithBookshelfList({ entry }))
+            return 1;
+    }
+    const QString chapter = VEXOPersistenceManager::chapterDirWithComicId(QStringLiteral("101"), QStringLiteral("7"));
+    QDir().mkpath(chapter);
+    if (!testsupport::writeBytes(chapter + QStringLiteral("/page.jpg"), QByteArray(5000, 'i')))
+        return 1;
+    // The scrambler check goes with the status's next save.
+    if (!VEXOInstallNumbers::writeCheck(VEXOInstallNumbers::scramblerCheck(
+            data.appStatus().encryptHighId(), data.appStatus().encryptLowId())))
+        return 1;
+    const auto print = [](const char* name, const QString& path) {
+        std::printf("path %s=%s\n", name, qPrintable(path));
+    };
+    print("settings", platform::UserDefaults::filePath());
+    print("user", VEXOAppGlobalData::userFile());
+    print("status", VEXOAppGlobalData::appStatusFile());
+    print("secrets", platform::SecretStore::filePath());
+    print("install numbers", VEXOInstallNumbers::copyFile());
+    print("scrambler check", VEXOInstallNumbers::checkFile());
+    print("store", VEXOPersistenceManager::dbFile());
+    return 0;
+}
+
+// A start of the app until its start-up requests have answered; prints each
+// disk sync the main thread made ("sync <call> <file>").
+static int countedStart(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    platform::setAnimationTimeScale(0);
+    testsupport::MainThreadSyncs::start();
+    // The auto-login says in the log that it has answered.
+    static std::atomic<bool> answered { false };
+    static const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (message.contains(QLatin1String("auto-login answered")))
+                answered = true;
+            previous(type, context, message);
+        });
+    auto delegate = std::make_unique<VEXOAppDelegate>();
+    QSignalSpy checked(delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
+    delegate->didFinishLaunching();
+    if (!QTest::qWaitForWindowExposed(delegate->window()))
+        return 2;
+    if (checked.isEmpty() && !checked.wait(10000))
+        return 3;
+    if (!QTest::qWaitFor([&] { return answered && !delegate->checkVersionService(); }, 10000))
+        return 4;
+    platform::DiskWriter::shared().flush();
+    QTest::qWait(50);
+    for (const QString& sync : testsupport::MainThreadSyncs::take())
+        std::printf("sync %s\n", qPrintable(sync));
+    // What the next start finds: the pages' numbers recorded with them, as
+    // the stored status has them.
+    const std::optional<VEXOAppStatus> stored = VEXOAppGlobalData::loadAppStatus();
+    std::printf("numbers recorded=%d\n",
+        stored && VEXOInstallNumbers::readCheck()
+                == VEXOInstallNumbers::scramblerCheck(stored->encryptHighId(), stored->encryptLowId()));
+    testsupport::MainThreadSyncs::stop();
+    return 0;
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc > 2 && qstrcmp(argv[1], "--prepare-home") == 0)
+        return prepareHome(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--counted-start") == 0)
+        return countedStart(argc, argv);
+    QApplication app(argc, argv);
+    TestDiskWaits test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_diskwaits.moc"

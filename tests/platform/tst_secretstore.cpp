@@ -1,5 +1,6 @@
 #include "support/TestFiles.h"
 #include "platform/DamagedFile.h"
+#include "platform/DiskWriter.h"
 #include "platform/SecretStore.h"
 #include "platform/StandardFolders.h"
 #include "support/TestHome.h"
@@ -190,7 +191,9 @@ private slots:
             QVERIFY2(!shape.contains(secret), shape.constData());
         QVERIFY2(shape.contains("\"bytes\": " + QByteArray::number(damaged.size())), shape.constData());
         QCOMPARE(fileMode(copy.fileName()), 0600);
-        // The kept entries are in a sound private file again.
+        // The kept entries are in a sound private file again, once the disk
+        // writer has written it.
+        QVERIFY(platform::DiskWriter::shared().flush());
         QCOMPARE(QFileInfo::exists(path), !kept.isEmpty());
         if (!kept.isEmpty())
             QCOMPARE(fileMode(path), 0600);

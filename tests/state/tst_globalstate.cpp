@@ -608,7 +608,7 @@ private slots:
         {
             VEXOAppGlobalData data;
             QVERIFY(!data.scramblerMatchesDownloads());
-            QVERIFY(data.acceptScramblerForDownloads());
+            data.acceptScramblerForDownloads();
             QVERIFY(data.scramblerMatchesDownloads());
         }
         VEXOAppGlobalData later;

@@ -1,5 +1,6 @@
 #include "platform/StoreChangeAnnouncer.h"
 #include "store/VEXODatabaseManager.h"
+#include "support/MainThreadSyncs.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -59,6 +60,40 @@ class TestStoreContext : public QObject {
 private slots:
     void init() { m_home = std::make_unique<testsupport::TestHome>(); }
     void cleanup() { m_home.reset(); }
+
+    // Every page of the log in the store (the worker's checkpoint, or a run
+    // killed after one): the main thread's next save begins the log anew
+    // without a sync, and the change is there for the next start.
+    void mainThreadSaveAfterACheckpointDoesNotSync()
+    {
+        if (!testsupport::MainThreadSyncs::countsSyncs)
+            QSKIP("the sanitizers take the calls this test counts");
+        {
+            VEXODatabaseManager db(path());
+            QVERIFY(db.addBookshelfWithBookshelfList({ entry(QStringLiteral("1"), QStringLiteral("first")) }));
+            runOnWorker([this] {
+                QSqlDatabase checkpoint = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ckpt"));
+                checkpoint.setDatabaseName(path());
+                QVERIFY(checkpoint.open());
+                QSqlQuery q(checkpoint);
+                QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && q.next());
+                QCOMPARE(q.value(0).toInt(), 0); // not busy
+                QCOMPARE(q.value(1).toInt(), q.value(2).toInt()); // every page in the store
+                q.finish();
+                checkpoint.close();
+            });
+            QSqlDatabase::removeDatabase(QStringLiteral("ckpt"));
+            testsupport::MainThreadSyncs::take();
+            testsupport::MainThreadSyncs::start();
+            const bool saved = db.addBookshelfWithBookshelfList({ entry(QStringLiteral("2"), QStringLiteral("second")) });
+            testsupport::MainThreadSyncs::stop();
+            QVERIFY(saved);
+            const QStringList syncs = testsupport::MainThreadSyncs::take();
+            QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        }
+        VEXODatabaseManager later(path());
+        QVERIFY(later.getBookshelfWithComicId(QStringLiteral("2")));
+    }
 
     void unsavedChangesStayInTheirContext()
     {
