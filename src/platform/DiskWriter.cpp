@@ -16,6 +16,15 @@ namespace platform {
 DiskWriter& DiskWriter::shared()
 {
     static DiskWriter writer(true);
+    // What is asked after the application quit (a screen's save as it goes)
+    // is written as the application object goes, while the stores the
+    // writes use are still there: they are made after this writer and would
+    // be gone before its own end.
+    static const bool writtenAtApplicationEnd = [] {
+        qAddPostRoutine([] { writer.flush(); });
+        return true;
+    }();
+    Q_UNUSED(writtenAtApplicationEnd);
     return writer;
 }
 
