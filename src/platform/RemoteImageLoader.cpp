@@ -4,6 +4,7 @@
 #include "platform/HttpRequest.h"
 #include "platform/StandardFolders.h"
 #include "platform/ThreadHandOff.h"
+#include "platform/TimeOutScale.h"
 #include "platform/WholeFile.h"
 
 #include <QCoreApplication>
@@ -68,7 +69,7 @@ RemoteImageLoader::RemoteImageLoader(QObject* parent)
     : QObject(parent)
 {
     m_memory.setMaxCost(64 * 1024); // kilobytes of decoded pictures
-    m_manager.setTransferTimeout(15000);
+    m_manager.setTransferTimeout(scaledTimeOut(15000));
     m_workers.setMaxThreadCount(2);
     m_workers.setObjectName(QStringLiteral("remote-image-workers"));
 }
