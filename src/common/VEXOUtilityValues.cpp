@@ -6,6 +6,7 @@
 #include "platform/HttpRequest.h"
 #include "platform/MainThread.h"
 #include "platform/ReachabilityProbe.h"
+#include "platform/TimeOutScale.h"
 #include "service/NetworkReachability.h"
 #include "service/Reachability.h"
 
@@ -154,7 +155,7 @@ bool VEXOUtility::isExistenceNetwork()
             const quint16 port = quint16(server.port(server.scheme() == QLatin1String("https") ? 443 : 80));
             const std::optional<quint32> last = platform::ReachabilityProbe::lastKnownFlags(server.host(), port);
             const quint32 flags = last ? *last
-                                       : platform::ReachabilityProbe::probeBounded(server.host(), port, kMainThreadProbeMs);
+                                       : platform::ReachabilityProbe::probeBounded(server.host(), port, platform::scaledTimeOut(kMainThreadProbeMs));
             const int probed = NetworkReachability::networkStatusForFlags(flags);
             return probed == NetworkReachability::ReachableViaWiFi
                 || probed == NetworkReachability::ReachableViaWWAN;

@@ -3,6 +3,7 @@
 #include "platform/HttpTransfer.h"
 #include "platform/MainThread.h"
 #include "platform/ThreadSafeCookieJar.h"
+#include "platform/TimeOutScale.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -17,8 +18,9 @@ namespace platform {
 
 namespace {
 
-std::atomic<int> g_transferTimeoutMs { HttpClient::kDefaultTransferTimeoutMs };
-std::atomic<int> g_transferDeadlineMs { HttpClient::kDefaultTransferDeadlineMs };
+// 0: the default, as this build keeps it (scaledTimeOut).
+std::atomic<int> g_transferTimeoutMs { 0 };
+std::atomic<int> g_transferDeadlineMs { 0 };
 
 QNetworkAccessManager* makeManager(QObject* parent)
 {
@@ -120,24 +122,27 @@ ThreadSafeCookieJar* HttpClient::cookieJar()
     return &jar;
 }
 
+// 0 (or less) sets back the default, as this build keeps it.
 void HttpClient::setTransferTimeout(int ms)
 {
-    g_transferTimeoutMs.store(ms > 0 ? ms : kDefaultTransferTimeoutMs);
+    g_transferTimeoutMs.store(qMax(0, ms));
 }
 
 int HttpClient::transferTimeout()
 {
-    return g_transferTimeoutMs.load();
+    const int set = g_transferTimeoutMs.load();
+    return set > 0 ? set : scaledTimeOut(kDefaultTransferTimeoutMs);
 }
 
 void HttpClient::setTransferDeadline(int ms)
 {
-    g_transferDeadlineMs.store(ms > 0 ? ms : kDefaultTransferDeadlineMs);
+    g_transferDeadlineMs.store(qMax(0, ms));
 }
 
 int HttpClient::transferDeadline()
 {
-    return g_transferDeadlineMs.load();
+    const int set = g_transferDeadlineMs.load();
+    return set > 0 ? set : scaledTimeOut(kDefaultTransferDeadlineMs);
 }
 
 HttpClient::RequestId HttpClient::start(const HttpRequest& request, QObject* receiver,

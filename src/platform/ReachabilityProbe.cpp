@@ -2,6 +2,7 @@
 
 #include "platform/FirstFrame.h"
 #include "platform/MainThread.h"
+#include "platform/TimeOutScale.h"
 
 #include <QHash>
 #include <QMutex>
@@ -38,6 +39,7 @@ ReachabilityProbe::ReachabilityProbe(QString host, quint16 port, QObject* parent
 {
     m_interval.setInterval(kDefaultIntervalMs);
     connect(&m_interval, &QTimer::timeout, this, &ReachabilityProbe::probeNow);
+    m_timeoutMs = scaledTimeOut(kDefaultTimeoutMs);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] { conclude(0); });
 }

@@ -2,8 +2,10 @@
 
 #include "platform/FirstFrame.h"
 #include "platform/HttpRequest.h"
+#include "platform/PoolEnd.h"
 #include "platform/StandardFolders.h"
 #include "platform/ThreadHandOff.h"
+#include "platform/TimeOutScale.h"
 #include "platform/WholeFile.h"
 
 #include <QCoreApplication>
@@ -68,14 +70,14 @@ RemoteImageLoader::RemoteImageLoader(QObject* parent)
     : QObject(parent)
 {
     m_memory.setMaxCost(64 * 1024); // kilobytes of decoded pictures
-    m_manager.setTransferTimeout(15000);
-    m_workers.setMaxThreadCount(2);
-    m_workers.setObjectName(QStringLiteral("remote-image-workers"));
+    m_manager.setTransferTimeout(scaledTimeOut(15000));
+    m_workers->setMaxThreadCount(2);
+    m_workers->setObjectName(QStringLiteral("remote-image-workers"));
 }
 
 RemoteImageLoader::~RemoteImageLoader()
 {
-    m_workers.waitForDone();
+    endPool(m_workers);
 }
 
 bool RemoteImageLoader::isFetchable(const QUrl& url)
@@ -126,7 +128,7 @@ void RemoteImageLoader::runOffMainThread(std::function<QImage()> work, std::func
                               done = std::move(done)]() mutable {
         if (!loader)
             return;
-        loader->m_workers.start(handedOff([self = loader.data(), work = std::move(work), done = std::move(done)] {
+        loader->m_workers->start(handedOff([self = loader.data(), work = std::move(work), done = std::move(done)] {
             const QImage image = work();
             QMetaObject::invokeMethod(self, handedOff([done, image] { done(image); }), Qt::QueuedConnection);
         }));

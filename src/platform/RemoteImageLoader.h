@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QNetworkReply;
 
@@ -97,9 +98,9 @@ private:
     QHash<QString, Transfer> m_transfers;
     quint64 m_nextTicket = 1;
     quint64 m_nextGeneration = 1;
-    // Last, so it is destroyed first: it waits for its jobs while the
-    // loader is still whole.
-    QThreadPool m_workers;
+    // Ended first of all in the destructor (endPool): it waits for its jobs
+    // while the loader is still whole.
+    std::unique_ptr<QThreadPool> m_workers = std::make_unique<QThreadPool>();
 };
 
 } // namespace platform

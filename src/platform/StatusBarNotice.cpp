@@ -2,6 +2,7 @@
 
 #include "platform/Animation.h"
 #include "platform/Fonts.h"
+#include "platform/TimeOutScale.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -77,7 +78,7 @@ void StatusBarNotice::present(const QString& text, qreal seconds, bool animated,
         animate(this, kSlideSeconds, Curve::EaseOut, [&](Animator& a) { a.geometry(this, shown); });
     else
         setGeometry(shown);
-    m_timer.start(qMax(0, qRound(seconds * 1000)));
+    m_timer.start(scaledTimeOut(qMax(0, qRound(seconds * 1000))));
 }
 
 void StatusBarNotice::dismiss(bool animated)

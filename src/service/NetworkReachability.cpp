@@ -3,6 +3,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ReachabilityProbe.h"
+#include "platform/TimeOutScale.h"
 
 #include <QLoggingCategory>
 #include <QMutex>
@@ -151,7 +152,7 @@ bool NetworkReachability::readFlags(quint32* flags) const
     }
     if (!platform::isMainThread()) {
         *flags = platform::ReachabilityProbe::probeBlocking(m_host, m_port,
-            m_probeTimeoutMs > 0 ? m_probeTimeoutMs : platform::ReachabilityProbe::kDefaultTimeoutMs);
+            m_probeTimeoutMs > 0 ? m_probeTimeoutMs : platform::scaledTimeOut(platform::ReachabilityProbe::kDefaultTimeoutMs));
         return true;
     }
     if (const auto known = platform::ReachabilityProbe::lastKnownFlags(m_host, m_port)) {

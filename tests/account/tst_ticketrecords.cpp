@@ -207,7 +207,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        platform::HttpClient::setTransferTimeout(platform::HttpClient::kDefaultTransferTimeoutMs);
+        platform::HttpClient::setTransferTimeout(0);
         VEXOApplicationShell::setShared(nullptr);
     }
 

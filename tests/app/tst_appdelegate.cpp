@@ -22,6 +22,7 @@
 #include "platform/RemoteNotifications.h"
 #include "platform/ShareClient.h"
 #include "platform/TabletWindow.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/UserDefaults.h"
 #include "platform/ViewTag.h"
 #include "platform/WeiboClient.h"
@@ -89,7 +90,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        return event->type() == QEvent::Expose && watched->isWindowType();
+        // Every event the main thread delivers passes here, the calls other
+        // threads queued too: its type is read as the sanitizer is told.
+        return platform::deliveredEventType(event) == QEvent::Expose && watched->isWindowType();
     }
 };
 
@@ -1076,7 +1079,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!exposed && event->type() == QEvent::Expose && watched->isWindowType()
+        if (!exposed && platform::deliveredEventType(event) == QEvent::Expose && watched->isWindowType()
             && static_cast<QWindow*>(watched)->isExposed()) {
             exposed = true;
             keyAtFirstFrame = VEXOAppGlobalData::shareAppGlobalData().user().key().has_value();

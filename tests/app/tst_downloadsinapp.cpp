@@ -138,7 +138,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(platform::StatusBarNotice::current(window())
                 && platform::StatusBarNotice::current(window())->text() == text,
             20000);
-        platform::StatusBarNotice* notice = platform::StatusBarNotice::current(window());
+        // Its time up, the notice goes by itself.
+        const QPointer<platform::StatusBarNotice> notice = platform::StatusBarNotice::current(window());
         QCOMPARE(int(notice->mark()), mark);
         QCOMPARE(notice->isFinishMessage(), mark == int(platform::StatusBarNotice::Mark::Finished));
         // Shown across the top of the window, with the red cross or the
@@ -151,6 +152,7 @@ private slots:
             QTRY_COMPARE(platform::AlertView::visibleAlerts().size(), 1);
             PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0));
         }
+        QVERIFY2(notice, "the notice went before the alert was read");
         const QImage shot = window()->grab(notice->geometry()).toImage();
         int red = 0, green = 0;
         for (int y = 0; y < shot.height(); ++y) {

@@ -44,6 +44,7 @@
 #include "support/SiteAway.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
+#include "support/TestWaits.h"
 
 #include <QInputMethodEvent>
 #include <QPointer>
@@ -147,7 +148,7 @@ class TestNetworkReturn : public QObject {
     {
         auto* page = qobject_cast<VEXOComicHomePageView*>(
             VEXOScreenMakers::openComicHomePage(m_site->comicIds().first(), root()));
-        if (page && !QTest::qWaitFor([page] { return page->comicDTO().has_value(); }, 10000))
+        if (page && !QTest::qWaitFor([page] { return page->comicDTO().has_value(); }, testsupport::waitMs(10000)))
             return nullptr;
         return page;
     }
@@ -157,7 +158,7 @@ class TestNetworkReturn : public QObject {
         if (!page || !person::tap(page->pinglunButton()))
             return nullptr;
         auto* list = qobject_cast<VEXOCommentaryView*>(platform::viewWithTag(root(), 4000000));
-        if (list && !QTest::qWaitFor([list] { return list->commentList().size() == 10; }, 10000))
+        if (list && !QTest::qWaitFor([list] { return list->commentList().size() == 10; }, testsupport::waitMs(10000)))
             return nullptr;
         return list;
     }
@@ -231,7 +232,7 @@ class TestNetworkReturn : public QObject {
         case Place::HomeTile: {
             (void)person::tap(root()->dockView()->button(100));
             VEXORecommentView* home = root()->recommentView();
-            if (!QTest::qWaitFor([home] { return home && !home->list().isEmpty(); }, 10000))
+            if (!QTest::qWaitFor([home] { return home && !home->list().isEmpty(); }, testsupport::waitMs(10000)))
                 return tap;
             platform::TableViewCell* row = home->tableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0));
             auto* tile = row ? static_cast<VEXORecommentCell*>(platform::viewWithTag(row->contentView(), 260)) : nullptr;
@@ -242,7 +243,7 @@ class TestNetworkReturn : public QObject {
         case Place::CategoryRow: {
             (void)person::tap(root()->dockView()->button(101));
             VEXOSortView* list = root()->sortView();
-            if (!QTest::qWaitFor([list] { return list && !list->request().isRunning() && !list->list().isEmpty(); }, 10000))
+            if (!QTest::qWaitFor([list] { return list && !list->request().isRunning() && !list->list().isEmpty(); }, testsupport::waitMs(10000)))
                 return tap;
             if (list->sortTableType() != 1)
                 (void)person::tap(list->layoutButton());
@@ -274,7 +275,7 @@ class TestNetworkReturn : public QObject {
             const QString id = putOnShelf(2);
             auto* strip = qobject_cast<VEXORightImageGengXinBtn*>(
                 platform::viewWithTag(root(), VEXORootViewController::kUpdateStripFirstTag));
-            if (!QTest::qWaitFor([strip, id] { return strip && strip->isVisible() && strip->bookShelf().comicId() == id; }, 5000))
+            if (!QTest::qWaitFor([strip, id] { return strip && strip->isVisible() && strip->bookShelf().comicId() == id; }, testsupport::waitMs(5000)))
                 return tap;
             tap.target = strip->imageBtn();
             tap.done = [this] { return comicPage() != nullptr; };
@@ -295,7 +296,7 @@ class TestNetworkReturn : public QObject {
         case Place::Rating: {
             signIn();
             VEXOYuePiaoOrGradeView* grade = openRisenPanel(openComicPage()->gradeButton());
-            if (!grade || !QTest::qWaitFor([grade] { return !grade->scoreLabel()->text().isEmpty(); }, 10000))
+            if (!grade || !QTest::qWaitFor([grade] { return !grade->scoreLabel()->text().isEmpty(); }, testsupport::waitMs(10000)))
                 return tap;
             (void)person::tap(grade->starRating()->starButton(3));
             tap.target = grade->titleBar()->cancelButton();
@@ -305,7 +306,7 @@ class TestNetworkReturn : public QObject {
         case Place::Tickets: {
             signIn();
             VEXOYuePiaoOrGradeView* tickets = openRisenPanel(openComicPage()->yuepiaoButton());
-            if (!tickets || !QTest::qWaitFor([tickets] { return !tickets->balanceLabel()->text().isEmpty(); }, 10000))
+            if (!tickets || !QTest::qWaitFor([tickets] { return !tickets->balanceLabel()->text().isEmpty(); }, testsupport::waitMs(10000)))
                 return tap;
             tap.target = tickets->titleBar()->cancelButton();
             tap.done = [this] { return requestsTo(QStringLiteral("ios/pad/ticket.php"), QStringLiteral("act"), QStringLiteral("cast")) > 0; };
@@ -314,7 +315,7 @@ class TestNetworkReturn : public QObject {
         case Place::SendComment: {
             signIn();
             VEXOCommentaryView* list = openCommentList(openComicPage());
-            if (!list || !QTest::qWaitFor([list] { return list->writeButton()->isEnabled(); }, 10000)
+            if (!list || !QTest::qWaitFor([list] { return list->writeButton()->isEnabled(); }, testsupport::waitMs(10000))
                 || !person::tap(list->writeButton()))
                 return tap;
             auto* compose = qobject_cast<VEXORootCommentOrShareView*>(platform::viewWithTag(root(), 1000008));
@@ -361,7 +362,7 @@ private slots:
         QSignalSpy checked(m_delegate.get(), &VEXOAppDelegate::startupNetworkChecked);
         m_delegate->didFinishLaunching();
         QVERIFY(QTest::qWaitForWindowExposed(window()));
-        QVERIFY(!checked.isEmpty() || checked.wait(10000));
+        QVERIFY(!checked.isEmpty() || checked.wait(testsupport::waitMs(10000)));
         // The start-up's automatic sign-in answers before a test signs in.
         if (VEXOAutoLoginService* autoLogin = m_delegate->autoLoginService())
             QTRY_VERIFY_WITH_TIMEOUT(!autoLogin->isRunning(), 10000);

@@ -156,7 +156,7 @@ public:
 class DeadlineOverride {
 public:
     explicit DeadlineOverride(int ms) { platform::HttpClient::setTransferDeadline(ms); }
-    ~DeadlineOverride() { platform::HttpClient::setTransferDeadline(platform::HttpClient::kDefaultTransferDeadlineMs); }
+    ~DeadlineOverride() { platform::HttpClient::setTransferDeadline(0); }
     DeadlineOverride(const DeadlineOverride&) = delete;
     DeadlineOverride& operator=(const DeadlineOverride&) = delete;
 };

@@ -246,7 +246,7 @@ private slots:
     {
         struct Deadline {
             Deadline() { platform::HttpClient::setTransferDeadline(2500); }
-            ~Deadline() { platform::HttpClient::setTransferDeadline(platform::HttpClient::kDefaultTransferDeadlineMs); }
+            ~Deadline() { platform::HttpClient::setTransferDeadline(0); }
         } deadline;
         devsite::FaultRule drip;
         drip.mode = devsite::Fault::Drip;

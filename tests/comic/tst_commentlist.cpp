@@ -63,7 +63,7 @@ VEXONetWorkNoLinking* failureLine(QWidget* view)
 // deadline.
 struct ShortDeadline {
     ShortDeadline() { platform::HttpClient::setTransferDeadline(800); }
-    ~ShortDeadline() { platform::HttpClient::setTransferDeadline(platform::HttpClient::kDefaultTransferDeadlineMs); }
+    ~ShortDeadline() { platform::HttpClient::setTransferDeadline(0); }
 };
 
 QStringList pagesAsked(const devsite::DevSite& site)

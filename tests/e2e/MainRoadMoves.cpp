@@ -2,6 +2,7 @@
 
 #include "ScreenPictures.h"
 #include "ScreenText.h"
+#include "support/TestWaits.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -128,6 +129,10 @@ bool tst_MainRoad::waitForChange(const QRect& region, const QImage& before, int 
 
 bool tst_MainRoad::waitForStill(const QRect& region, int timeoutMs)
 {
+    // Still for two looks in a row, as long apart as the build is slow: an
+    // app slowed by a sanitizer may draw nothing for a while in the middle of
+    // a scroll it has not yet caught up with.
+    const int lookMs = testsupport::waitMs(200);
     QImage last = screen();
     int stillLooks = 0;
     return waitUntil(
@@ -137,7 +142,7 @@ bool tst_MainRoad::waitForStill(const QRect& region, int timeoutMs)
             last = now;
             return stillLooks >= 2;
         },
-        timeoutMs, 200);
+        timeoutMs, lookMs);
 }
 
 void tst_MainRoad::tapText(const QRect& region, const QString& text, int timeoutMs, double likeness)

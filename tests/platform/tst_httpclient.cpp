@@ -42,7 +42,7 @@ struct Outcome {
 class TimeoutOverride {
 public:
     explicit TimeoutOverride(int ms) { HttpClient::setTransferTimeout(ms); }
-    ~TimeoutOverride() { HttpClient::setTransferTimeout(HttpClient::kDefaultTransferTimeoutMs); }
+    ~TimeoutOverride() { HttpClient::setTransferTimeout(0); }
 };
 
 quint16 closedPort()
@@ -141,7 +141,7 @@ private:
 class DeadlineOverride {
 public:
     explicit DeadlineOverride(int ms) { HttpClient::setTransferDeadline(ms); }
-    ~DeadlineOverride() { HttpClient::setTransferDeadline(HttpClient::kDefaultTransferDeadlineMs); }
+    ~DeadlineOverride() { HttpClient::setTransferDeadline(0); }
 };
 
 } // namespace

@@ -80,7 +80,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        platform::HttpClient::setTransferDeadline(platform::HttpClient::kDefaultTransferDeadlineMs);
+        platform::HttpClient::setTransferDeadline(0);
     }
 
     void init() { m_fx.clearSite(); }

@@ -85,7 +85,7 @@ public:
 class TimeoutOverride {
 public:
     explicit TimeoutOverride(int ms) { HttpClient::setTransferTimeout(ms); }
-    ~TimeoutOverride() { HttpClient::setTransferTimeout(HttpClient::kDefaultTransferTimeoutMs); }
+    ~TimeoutOverride() { HttpClient::setTransferTimeout(0); }
 };
 
 quint16 closedPort()

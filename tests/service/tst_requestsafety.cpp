@@ -65,7 +65,7 @@ QString run(VEXOHttpBaseWebService& service, bool blocking, VEXOHttpBaseWebServi
 class TimeoutOverride {
 public:
     explicit TimeoutOverride(int ms) { HttpClient::setTransferTimeout(ms); }
-    ~TimeoutOverride() { HttpClient::setTransferTimeout(HttpClient::kDefaultTransferTimeoutMs); }
+    ~TimeoutOverride() { HttpClient::setTransferTimeout(0); }
 };
 
 // Every message of the process while it is installed, with its category.

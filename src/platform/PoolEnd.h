@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/ThreadHandOff.h"
+
+#include <QThreadPool>
+
+#include <memory>
+
+#ifdef INKFOX_THREAD_SANITIZER
+// The sanitizer's own annotations, as in ThreadHandOff.h.
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+#endif
+
+namespace platform {
+
+// Waits for every job of a pool of ours, then deletes the pool. Qt's
+// waitForDone deletes the pool's threads once their jobs are done, each
+// with the wait condition it idled on, and the pool's own wait condition
+// (which the last job's thread woke as it went idle) goes with the pool:
+// each thread's last touch of them is told to this thread through Qt's own
+// lock, which ThreadSanitizer in Debian's Qt cannot see, so their deletion
+// would look to it as racing those touches. Only this thread's accesses
+// while the pool ends are hidden from it, and they are Qt's alone: the
+// jobs, our code, ran on the pool's threads, and nothing of ours runs in
+// the pool's end.
+inline void endPool(std::unique_ptr<QThreadPool>& pool)
+{
+#ifdef INKFOX_THREAD_SANITIZER
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
+    pool->waitForDone();
+    pool.reset();
+#ifdef INKFOX_THREAD_SANITIZER
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+}
+
+} // namespace platform
