@@ -30,6 +30,13 @@ QNetworkAccessManager* makeManager(QObject* parent)
     return manager;
 }
 
+// On the main thread, as the application object is made (see cookieJar).
+void makeJarWithTheApplication()
+{
+    HttpClient::cookieJar();
+}
+Q_COREAPP_STARTUP_FUNCTION(makeJarWithTheApplication)
+
 // Managers of worker threads, made on a thread's first blocking run and
 // deleted when the thread ends.
 QThreadStorage<QNetworkAccessManager*>& threadManagers()
@@ -112,10 +119,16 @@ void HttpClient::endAll()
 ThreadSafeCookieJar* HttpClient::cookieJar()
 {
     static ThreadSafeCookieJar jar;
-    // The jar belongs to the main thread even when a worker thread asks first.
+    // The jar belongs to the main thread even when a worker thread asks
+    // first (a program without an application object: then it stays where
+    // it was made). In a program with one the jar is made as the
+    // application object is (makeJarWithTheApplication), so a worker never
+    // reads the application object here: the main thread may be deleting
+    // it at that moment, as a program ends while its network thread still
+    // writes a request.
     static const bool onMainThread = [] {
-        if (QCoreApplication::instance() && jar.thread() != QCoreApplication::instance()->thread())
-            jar.moveToThread(QCoreApplication::instance()->thread());
+        if (QCoreApplication* app = QCoreApplication::instance(); app && jar.thread() != app->thread())
+            jar.moveToThread(app->thread());
         return true;
     }();
     Q_UNUSED(onMainThread);

@@ -3,10 +3,20 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+
+// The press under way lost its widget (hidden, or deleted, while the
+// finger was down): its moves and its release are taken from the window.
+// The router is one for the application, on the main thread.
+bool g_targetLost = false;
+
+} // namespace
 
 PointerHandler::~PointerHandler()
 {
@@ -137,6 +147,7 @@ void PointerRouter::endPress()
     m_owner = nullptr;
     m_following.clear();
     m_target = nullptr;
+    g_targetLost = false;
 }
 
 bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
@@ -152,10 +163,32 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
         return false;
     // Only the first delivery of a real (or test-made) event: copies that Qt
     // propagates to parents, and events we send ourselves, are not spontaneous.
-    if (!event->spontaneous() || !watched->isWidgetType())
+    if (!event->spontaneous())
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* widget = nullptr;
+    if (watched->isWidgetType()) {
+        widget = static_cast<QWidget*>(watched);
+        if (g_targetLost && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+            return false; // followed from the window
+    } else {
+        if (!m_active || (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            || !qobject_cast<QWindow*>(watched))
+            return false;
+        // The press's widget went (hidden, or deleted) while the finger was
+        // down, as a timed notice under the finger closes: Qt then gives the
+        // rest of the press to no widget. The handlers that follow the press
+        // hear its moves and its release from the window instead, as a
+        // finger on the glass goes on whatever vanished under it; the widget
+        // that went gets nothing more. (A grab or a popup of Qt's own takes
+        // the events to a widget: those stay with it.)
+        if (!g_targetLost) {
+            if ((m_target && m_target->isVisible()) || QWidget::mouseGrabber() || QApplication::activePopupWidget())
+                return false;
+            g_targetLost = true;
+            cancelTarget();
+        }
+    }
 
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
         if (mouse->button() != Qt::LeftButton)
@@ -210,6 +243,8 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
     if (!m_active)
         return false;
 
+    // A move or a release taken from the window is left to it as well (the
+    // window has no widget to give it to, and other filters see it there).
     if (type == QEvent::MouseMove) {
         if (!(mouse->buttons() & Qt::LeftButton))
             return false;
@@ -217,7 +252,7 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
         if (m_owner) {
             m_owner->pointerMoved(pe);
             mouse->accept();
-            return true;
+            return widget != nullptr;
         }
         const QList<PointerHandler*> following = m_following;
         for (PointerHandler* h : following) {
@@ -226,12 +261,12 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
             if (h->pointerMoved(pe)) {
                 claim(h);
                 mouse->accept();
-                return true;
+                return widget != nullptr;
             }
         }
         if (m_targetCut) {
             mouse->accept();
-            return true;
+            return widget != nullptr;
         }
         return false;
     }
@@ -245,11 +280,11 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
         endPress();
         owner->pointerReleased(pe);
         mouse->accept();
-        return true;
+        return widget != nullptr;
     }
     // The target gets its release first (a button clicks), then the handlers
     // hear of it (a tap recogniser fires, a table selects its row).
-    const bool deliver = !m_targetCut;
+    const bool deliver = !m_targetCut && widget;
     const QList<PointerHandler*> following = m_following;
     endPress();
     if (deliver) {
@@ -264,7 +299,7 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
             h->pointerReleased(pe);
     }
     mouse->accept();
-    return true;
+    return widget != nullptr;
 }
 
 } // namespace platform

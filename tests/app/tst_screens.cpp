@@ -630,9 +630,12 @@ private slots:
 
         // Real speed, as slow as the build runs the rest: the swipe is
         // seen at its second step, and the steps after it must not outlast
-        // the slide.
+        // the slide. A short stroke, lifted one step after that: on a loaded
+        // machine the six further steps of a full one took longer than the
+        // whole slide.
         platform::setAnimationTimeScale(testsupport::kWaitScale);
-        swipeRight(leaving);
+        const QPoint strokeFrom(leaving->width() / 4, leaving->height() / 2);
+        (void)person::drag(leaving, strokeFrom, strokeFrom + QPoint(120, 0), 3, 16);
         QVERIFY(leaving); // still sliding
         click(second->coverButton());
         platform::setAnimationTimeScale(0);

@@ -70,6 +70,18 @@ class TestBadAnswers : public QObject {
         rule.mode = fault;
         rule.amount = amount;
         m_fx->site->setFault(path, rule);
+        // A drip ends within a second here instead of a minute. Only a
+        // drip's: every other answer, bad or good, comes under the default
+        // deadline, so that a slow build's answer is failed for what it
+        // says, not cut short by the deadline.
+        if (fault == devsite::Fault::Drip && !m_deadline)
+            m_deadline = std::make_unique<DeadlineOverride>(800);
+    }
+
+    void clearFaults()
+    {
+        m_fx->site->clearFaults();
+        m_deadline.reset();
     }
 
     static void modes()
@@ -85,8 +97,6 @@ private slots:
     {
         m_fx = std::make_unique<Fixture>();
         QVERIFY(m_fx->start());
-        // A drip ends within a second here instead of a minute.
-        m_deadline = std::make_unique<DeadlineOverride>(800);
         VEXONetWorkNoLinking::setNetworkProbe([] { return true; });
     }
 
@@ -116,7 +126,7 @@ private slots:
         QCOMPARE(placeholder->contextLabel()->text(), kServerFailure);
         QVERIFY(view->list().isEmpty());
 
-        m_fx->site->clearFaults();
+        clearFaults();
         PERSON_TAP(placeholder);
         QTRY_VERIFY_WITH_TIMEOUT(!view->list().isEmpty(), 5000);
         QTRY_VERIFY(!view->placeholder());
@@ -147,7 +157,7 @@ private slots:
         QVERIFY(!notice || !notice->labelText().contains(QStringLiteral("就这么多")));
         QVERIFY(view->list().isEmpty());
 
-        m_fx->site->clearFaults();
+        clearFaults();
         PERSON_TAP(placeholder);
         QTRY_VERIFY_WITH_TIMEOUT(!view->list().isEmpty(), 5000);
         QTRY_VERIFY(!view->placeholder());

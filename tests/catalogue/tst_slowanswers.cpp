@@ -80,6 +80,16 @@ class TestSlowAnswers : public QObject {
         rule.amount = amount;
         rule.pattern = pattern;
         m_fx->site->setFault(path, rule);
+        // Only a drip's answer comes under the shortened deadline: any
+        // other ends when the site has sent it, however slow the build.
+        if (fault == devsite::Fault::Drip && !m_deadline)
+            m_deadline = std::make_unique<DeadlineOverride>(kDeadlineMs);
+    }
+
+    void clearFaults()
+    {
+        m_fx->site->clearFaults();
+        m_deadline.reset();
     }
 
     VEXORecommentView* openHome()
@@ -127,7 +137,6 @@ private slots:
     {
         m_fx = std::make_unique<Fixture>();
         QVERIFY(m_fx->start());
-        m_deadline = std::make_unique<DeadlineOverride>(kDeadlineMs);
         VEXONetWorkNoLinking::setNetworkProbe([] { return true; });
     }
 
@@ -161,7 +170,7 @@ private slots:
         QCOMPARE(whyNoFailurePlaceholder(placeholder), QString());
 
         // Its retry waits the same way, then fills the home.
-        m_fx->site->clearFaults();
+        clearFaults();
         m_fx->site->setFault(kListPath, { devsite::Fault::Delay, 1500 });
         PERSON_TAP(placeholder);
         QTRY_VERIFY_WITH_TIMEOUT(view->request().isRunning(), 5000);
@@ -195,7 +204,7 @@ private slots:
         QCOMPARE(Fixture::alert()->message(), kServerFailure);
         PERSON_TAP(Fixture::alert()->button(0));
 
-        m_fx->site->clearFaults();
+        clearFaults();
         view->begainRequestData();
         QTRY_VERIFY_WITH_TIMEOUT(view->cloudTagView(), 5000);
         setFault(QStringLiteral("ios/pad/search.php"), devsite::Fault::Drip, kByteEveryMs);
@@ -223,7 +232,7 @@ private slots:
         VEXONetWorkNoLinking* placeholder = view->placeholder();
         QCOMPARE(whyNoFailurePlaceholder(placeholder), QString());
 
-        m_fx->site->clearFaults();
+        clearFaults();
         PERSON_TAP(placeholder);
         QTRY_VERIFY_WITH_TIMEOUT(!view->list().isEmpty(), 5000);
         for (const VEXORecommentDTO& comic : view->list())
@@ -247,7 +256,7 @@ private slots:
         platform::ProgressHUD* notice = platform::ProgressHUD::HUDForView(view.get());
         QVERIFY(!notice || !notice->labelText().contains(QStringLiteral("就这么多")));
 
-        m_fx->site->clearFaults();
+        clearFaults();
         PERSON_TAP(placeholder);
         QTRY_VERIFY_WITH_TIMEOUT(!view->list().isEmpty(), 10000);
         QTRY_VERIFY(!view->placeholder());

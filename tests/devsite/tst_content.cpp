@@ -122,6 +122,16 @@ void TestContent::everyImageKindDecodes()
     auto want = [&](const QString& url, QSize size, const QByteArray& format) {
         expects.append({manager.get(QNetworkRequest(QUrl(url))), size, format});
     };
+    // WebP when the page list is asked for with webp=1. Asked before the
+    // pictures are: the client's blocking request would otherwise wait for
+    // a connection behind all of them, as long as the site takes to draw
+    // them, and that is the build's speed, not the site's answer.
+    const auto first = fx.site.comic(fx.site.comicIds().first());
+    const SiteAnswer webp = client.get(QStringLiteral("ios/pad/chapter_127.php"),
+                                       {{QStringLiteral("chapter_id"), first->chapters.first().chapterId}, {QStringLiteral("webp"), QStringLiteral("1")}});
+    QVERIFY2(webp.error == QNetworkReply::NoError, qPrintable(QStringLiteral("page list: error %1, status %2").arg(int(webp.error)).arg(webp.status)));
+    const QJsonObject webpPage = webp.json.value(QStringLiteral("data")).toArray().first().toObject();
+    QVERIFY(webpPage.value(QStringLiteral("location")).toString().endsWith(QLatin1String(".webp")));
     const QString base = fx.site.appBaseUrl().toString();
     for (const QString& id : fx.site.comicIds()) {
         const auto comic = fx.site.comic(id);
@@ -134,12 +144,6 @@ void TestContent::everyImageKindDecodes()
             want(page.url, QSize(page.width, page.height), format);
         }
     }
-    // WebP when the page list is asked for with webp=1.
-    const auto first = fx.site.comic(fx.site.comicIds().first());
-    const SiteAnswer webp = client.get(QStringLiteral("ios/pad/chapter_127.php"),
-                                       {{QStringLiteral("chapter_id"), first->chapters.first().chapterId}, {QStringLiteral("webp"), QStringLiteral("1")}});
-    const QJsonObject webpPage = webp.json.value(QStringLiteral("data")).toArray().first().toObject();
-    QVERIFY(webpPage.value(QStringLiteral("location")).toString().endsWith(QLatin1String(".webp")));
     want(webpPage.value(QStringLiteral("location")).toString(),
          QSize(webpPage.value(QStringLiteral("width")).toInt(), webpPage.value(QStringLiteral("height")).toInt()), "webp");
     for (int slide = 1; slide <= 5; ++slide)

@@ -1,5 +1,6 @@
 #include "platform/Animation.h"
 #include "platform/Gestures.h"
+#include "platform/ProgressHUD.h"
 #include "platform/ScrollView.h"
 #include "platform/TableView.h"
 #include "support/BusyMainThread.h"
@@ -7,6 +8,7 @@
 #include "support/QueuedInput.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -434,6 +436,35 @@ private slots:
         QTest::mousePress(w, Qt::LeftButton, {}, bottom, at(base + 5000));
         QTest::mouseRelease(w, Qt::LeftButton, {}, bottom, at(base + 5050));
         QCOMPARE(scroll->taps, 1);
+    }
+
+    // A timed notice takes the touches on its box, and a stroke that begins
+    // there is the page's: the notice closing by its timer while the finger
+    // is down (a slow machine reaches the close in the middle of the
+    // stroke) leaves the stroke going.
+    void aSwipeGoesOnWhenTheNoticeUnderTheFingerCloses()
+    {
+        platform::setAnimationTimeScale(0);
+        QWidget page;
+        page.resize(475, 600);
+        auto* swipe = new SwipeGestureRecognizer(&page, SwipeGestureRecognizer::Right);
+        QSignalSpy swiped(swipe, &SwipeGestureRecognizer::swiped);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QPointer<platform::ProgressHUD> notice
+            = platform::ProgressHUD::showText(&page, QStringLiteral("已添加到下载队列，去下载页面看看吧~"), 0.05);
+        QVERIFY(notice);
+        const QPoint from = notice->geometry().center() - QPoint(notice->width() / 4, 0);
+        QVERIFY(notice->geometry().contains(from));
+
+        QVERIFY(person::press(&page, from));
+        QTRY_VERIFY(!notice || !notice->isVisible());
+        for (int dx = 40; dx <= 200; dx += 40)
+            person::moveTo(&page, from + QPoint(dx, 0));
+        person::release(&page, from + QPoint(200, 0));
+        platform::setAnimationTimeScale(1);
+        QCOMPARE(swiped.count(), 1);
+        QCOMPARE(swiped.first().first().value<SwipeGestureRecognizer::Direction>(), SwipeGestureRecognizer::Right);
     }
 
     void recognizerDiesWithItsView()
