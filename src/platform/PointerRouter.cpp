@@ -9,15 +9,6 @@
 
 namespace platform {
 
-namespace {
-
-// The press under way lost its widget (hidden, or deleted, while the
-// finger was down): its moves and its release are taken from the window.
-// The router is one for the application, on the main thread.
-bool g_targetLost = false;
-
-} // namespace
-
 PointerHandler::~PointerHandler()
 {
     detachPointerHandler();
@@ -147,7 +138,7 @@ void PointerRouter::endPress()
     m_owner = nullptr;
     m_following.clear();
     m_target = nullptr;
-    g_targetLost = false;
+    m_targetLost = false;
 }
 
 bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
@@ -169,7 +160,7 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
     QWidget* widget = nullptr;
     if (watched->isWidgetType()) {
         widget = static_cast<QWidget*>(watched);
-        if (g_targetLost && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+        if (m_targetLost && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
             return false; // followed from the window
     } else {
         if (!m_active || (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
@@ -182,10 +173,10 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event)
         // finger on the glass goes on whatever vanished under it; the widget
         // that went gets nothing more. (A grab or a popup of Qt's own takes
         // the events to a widget: those stay with it.)
-        if (!g_targetLost) {
+        if (!m_targetLost) {
             if ((m_target && m_target->isVisible()) || QWidget::mouseGrabber() || QApplication::activePopupWidget())
                 return false;
-            g_targetLost = true;
+            m_targetLost = true;
             cancelTarget();
         }
     }

@@ -100,6 +100,9 @@ private:
     QList<PointerHandler*> m_following;
     PointerHandler* m_owner = nullptr;
     bool m_targetCut = false; // the target has had its (real or cancelling) release
+    // The press's widget went (hidden, or deleted) while the finger was
+    // down: its moves and its release are taken from the window.
+    bool m_targetLost = false;
     int m_clickCount = 1;
 };
 
