@@ -3,6 +3,7 @@
 
 #include "common/VEXOUtility.h"
 
+#include "platform/DiskSpace.h"
 #include "platform/HttpRequest.h"
 #include "platform/MainThread.h"
 #include "platform/ReachabilityProbe.h"
@@ -57,7 +58,11 @@ qint64 VEXOUtility::totalDiskSpace()
 
 qint64 VEXOUtility::freeDiskSpace()
 {
-    return homeStorage().bytesFree();
+    // The room this program may still fill, the same figure the download
+    // and save checks go by: blocks the system keeps for itself are not
+    // the reader's, and a screen that counted them would promise space a
+    // download is then refused.
+    return platform::DiskSpace::bytesAvailable(VEXOUtility::getAppHomeDirectory());
 }
 
 float VEXOUtility::fileSizeOfDir(const QString& path)

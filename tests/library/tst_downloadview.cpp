@@ -13,6 +13,7 @@
 #include "common/VEXODownloadReloadThrottle.h"
 #include "library/VEXODownloadView.h"
 #include "platform/Animation.h"
+#include "platform/DiskSpace.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
@@ -26,6 +27,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <limits>
@@ -757,6 +759,28 @@ private slots:
         QFETCH(double, megabytes);
         QFETCH(QString, text);
         QCOMPARE(VEXODownloadView::storageText(QStringLiteral("本地漫画:  "), megabytes), text);
+    }
+
+    // The free space the header tells is the room the download checks go
+    // by, not the file system's free blocks, which count those kept for
+    // the system: otherwise the header promises gigabytes the chapter list
+    // then calls too little ("剩余空间只有…").
+    void freeSpaceIsTheRoomTheChecksUse()
+    {
+        addRows(*m_db, { { "1", "11", 0, 10, 1024, 0, 0, true } });
+        const qint64 room = 3LL * 1024 * 1024 * 1024;
+        platform::DiskSpace::setBytesAvailableForTesting(room);
+        auto restore = qScopeGuard([] { platform::DiskSpace::setBytesAvailableForTesting(-1); });
+        QCOMPARE(VEXOUtility::freeDiskSpace(), room);
+
+        makeScreen();
+        QVERIFY(screen()->isFinshDownloadMode());
+        QString shown;
+        for (const platform::Label* label : screen()->findChildren<platform::Label*>()) {
+            if (label->isVisible() && label->text().startsWith(QStringLiteral("剩余空间")))
+                shown = label->text();
+        }
+        QCOMPARE(shown, QStringLiteral("剩余空间:  3.00GB"));
     }
 };
 
