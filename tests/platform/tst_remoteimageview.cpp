@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QPainter>
@@ -90,7 +91,7 @@ public:
         });
         // Each answer sends the next request round again.
         server.route("/loop/<arg>", [this](int n) {
-            ++loopRequests;
+            loopHops.insert(n);
             QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
             response.setHeader("Location", QStringLiteral("/loop/%1").arg(n + 1).toLatin1());
             return response;
@@ -114,7 +115,8 @@ public:
     quint16 port = 0;
     int redRequests = 0;
     int noiseRequests = 0;
-    int loopRequests = 0;
+    // The hops of the redirect loop that were asked for.
+    QSet<int> loopHops;
 };
 
 
@@ -312,7 +314,12 @@ private slots:
     }
 
     // A server that redirects each request round again is left after ten
-    // hops, not fifty.
+    // hops, not fifty: the first request and the ten hops are asked for,
+    // none past them. The hops are told apart by path, not counted as they
+    // arrive: on a loaded machine Qt's HTTP layer now and then sends a hop
+    // it already has the answer to once more on the kept connection, then
+    // drops that connection and goes on with the next hop on a new one.
+    // That repeat is no further hop.
     void endlessRedirectsEndSoon()
     {
         testsupport::TestHome home;
@@ -322,7 +329,10 @@ private slots:
         view.setImageUrl(site.url("/loop/0"), placeholder());
         QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
         QCOMPARE(loaded.first().first().toBool(), false);
-        QCOMPARE(site.loopRequests, 1 + platform::kMaxRedirects);
+        QSet<int> expected;
+        for (int hop = 0; hop <= platform::kMaxRedirects; ++hop)
+            expected.insert(hop);
+        QCOMPARE(site.loopHops, expected);
     }
 
     void destroyedViewIsNotCalledBack()
