@@ -5,6 +5,7 @@
 #include "platform/MainThread.h"
 #include "platform/StoreJournal.h"
 #include "platform/StoreSalvage.h"
+#include "platform/WholeFile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -20,8 +21,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 
@@ -74,6 +77,54 @@ bool applyConnectionPragmas(QSqlDatabase& db, QSqlError* error, bool syncs = tru
     return true;
 }
 
+// Puts what is written to the file at `path` on the disk.
+void syncFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || ::fdatasync(file.handle()) != 0)
+        qWarning() << "object store: could not sync" << path;
+}
+
+// Opens the store named `storeName` (a path, or the URI of a store used by
+// this process alone) on a thread of its own and closes it there, and
+// waits for that: when it is the last connection, SQLite checkpoints the
+// log with its syncs and drops it, as the next start expects. The app has
+// quit (no application object is left to load Qt's driver): SQLite is
+// called directly, through the library that driver loaded.
+void closeOnWorker(const QString& storeName)
+{
+    using Open = int (*)(const char*, sqlite3**, int, const char*);
+    using Exec = int (*)(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*, char**);
+    using BusyTimeout = int (*)(sqlite3*, int);
+    using Close = int (*)(sqlite3*);
+    void* library = ::dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    const auto find = [library](const char* name) { return library ? ::dlsym(library, name) : nullptr; };
+    const auto open = reinterpret_cast<Open>(find("sqlite3_open_v2"));
+    const auto exec = reinterpret_cast<Exec>(find("sqlite3_exec"));
+    const auto busyTimeout = reinterpret_cast<BusyTimeout>(find("sqlite3_busy_timeout"));
+    const auto close = reinterpret_cast<Close>(find("sqlite3_close"));
+    if (!open || !exec || !busyTimeout || !close) {
+        qWarning() << "object store: the log could not be checkpointed at quit";
+        if (library)
+            ::dlclose(library);
+        return;
+    }
+    const QByteArray file = storeName.toUtf8();
+    std::thread closing([&] {
+        sqlite3* handle = nullptr;
+        // Read-write, never made anew: a store gone meanwhile stays gone.
+        if (open(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            busyTimeout(handle, PersistentStoreCoordinator::busyTimeoutMs);
+            // Reading the log's state opens the log, which the close then
+            // checkpoints and drops when no other connection is open.
+            exec(handle, "PRAGMA synchronous = NORMAL; PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+        }
+        close(handle);
+    });
+    closing.join();
+    ::dlclose(library);
+}
+
 // The header of SQLite's log, before its first frame.
 constexpr qint64 kLogHeaderBytes = 32;
 
@@ -84,22 +135,6 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-// Closing the connection leaves the log as it is, instead of checkpointing
-// it (which syncs the log and the store file) when it is the last one open.
-// SQLite is reached through the library Qt's driver has loaded: the core
-// does not load it before its first connection.
-void keepLogAtClose(const QSqlDatabase& db)
-{
-    using DbConfig = int (*)(sqlite3*, int, ...);
-    static const DbConfig dbConfig = [] {
-        void* library = ::dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        return library ? reinterpret_cast<DbConfig>(::dlsym(library, "sqlite3_db_config")) : nullptr;
-    }();
-    sqlite3* handle = sqliteHandle(db);
-    if (!dbConfig || !handle || dbConfig(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
-        qWarning() << "object store: the log could not be kept at the close of a connection";
 }
 
 // A save of nothing (the schema version the store holds): a save that
@@ -138,6 +173,22 @@ void beginLogWithoutSync(QSqlDatabase& db, const QString& path)
 
 } // namespace
 
+// Closing the connection leaves the log as it is, instead of checkpointing
+// it (which syncs the log and the store file) when it is the last one open.
+// SQLite is reached through the library Qt's driver has loaded: the core
+// does not load it before its first connection.
+void PersistentStoreCoordinator::keepLogAtClose(const QSqlDatabase& db)
+{
+    using DbConfig = int (*)(sqlite3*, int, ...);
+    static const DbConfig dbConfig = [] {
+        void* library = ::dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        return library ? reinterpret_cast<DbConfig>(::dlsym(library, "sqlite3_db_config")) : nullptr;
+    }();
+    sqlite3* handle = sqliteHandle(db);
+    if (!dbConfig || !handle || dbConfig(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
+        qWarning() << "object store: the log could not be kept at the close of a connection";
+}
+
 PersistentStoreCoordinator* PersistentStoreCoordinator::shared()
 {
     static PersistentStoreCoordinator coordinator;
@@ -168,7 +219,8 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
     const QFileInfo before(key);
     const bool foundEmpty = before.isFile() && before.size() == 0;
     int foundVersion = -1;
-    Outcome outcome = prepareFile(model, key, &foundVersion);
+    bool savedWithoutSync = false;
+    Outcome outcome = prepareFile(model, key, &foundVersion, &savedWithoutSync);
     if (outcome == Outcome::Ok && foundEmpty && foundVersion == 0) {
         LocalDataLosses::shared().noteFoundEmpty(QStringLiteral("object store"));
         qWarning() << "object store: the store at" << key << "is empty; a new one is made in its place";
@@ -187,6 +239,8 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
             // Most of a damaged file usually still reads: the library's rows
             // are carried over instead of starting empty.
             const SalvageResult salvage = salvageStoreRows(model, aside, key);
+            // Saved without a sync on the main thread (see salvageStoreRows).
+            savedWithoutSync = savedWithoutSync || isMainThread();
             LocalDataLosses::shared().note(QStringLiteral("object store"));
             qWarning().noquote() << QStringLiteral("object store: the store at %1 was damaged; moved it to %2, made a "
                                                    "fresh store and copied into it %3 rows that still read (%4 did not)")
@@ -203,6 +257,8 @@ bool PersistentStoreCoordinator::addPersistentStore(const ManagedObjectModel& mo
         return false;
     }
     m_prepared.insert(key);
+    if (savedWithoutSync)
+        checkpointOnWorker(key, false);
     return true;
 }
 
@@ -251,7 +307,13 @@ void PersistentStoreCoordinator::setAsideWhatCannotOpen(const QString& path)
         QString copy = log + QStringLiteral(".broken-") + stamp;
         for (int n = 2; QFile::exists(copy); ++n)
             copy = log + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
-        if (QFile::copy(log, copy)) {
+        // Copied without a sync on the main thread (at start): a worker
+        // syncs the copy.
+        if (copyFileWithoutSync(log, copy)) {
+            if (isMainThread())
+                QThreadPool::globalInstance()->start([copy] { syncFile(copy); });
+            else
+                syncFile(copy);
             qWarning() << "object store: the store's log" << log << "is damaged; kept a copy as" << copy;
         } else {
             QFile::remove(copy); // what a full disk let through of it
@@ -262,7 +324,7 @@ void PersistentStoreCoordinator::setAsideWhatCannotOpen(const QString& path)
 }
 
 PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
-    const ManagedObjectModel& model, const QString& path, int* foundVersion)
+    const ManagedObjectModel& model, const QString& path, int* foundVersion, bool* savedWithoutSync)
 {
     const QString name = nextConnectionName("prepare");
     Outcome outcome = Outcome::Ok;
@@ -292,6 +354,19 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
                     return;
                 }
                 QSqlQuery q(db);
+                // A store of an older release is migrated on the main thread
+                // without a sync: its log is then synced by the worker's
+                // checkpoint (see addPersistentStore). A power cut before
+                // that costs the migration alone, which the next start runs
+                // again: the main thread never checkpoints, so the store
+                // file itself is not touched before the log is synced.
+                if (onMain && !made)
+                    q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+                // Nor does SQLite checkpoint after a migration's save on the
+                // main thread: without a sync it would write the store file
+                // from a log not synced yet.
+                if (onMain)
+                    q.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
                 if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
                     outcome = fail(q.lastError(), "checking");
                     return;
@@ -345,6 +420,8 @@ PersistentStoreCoordinator::Outcome PersistentStoreCoordinator::prepareFile(
                         return;
                     }
                     version = step.version;
+                    if (onMain && !made && savedWithoutSync)
+                        *savedWithoutSync = true;
                     qInfo() << "object store: migrated" << path << "to schema version" << version;
                 }
                 if (onMain) {
@@ -436,17 +513,22 @@ QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel
 void PersistentStoreCoordinator::checkpointSoon(const QString& path)
 {
     const QString file = QFileInfo(path).absoluteFilePath();
-    const QString log = file + QStringLiteral("-wal");
     // As SQLite's own limit: about 1000 pages of log.
-    if (QFileInfo(log).size() < checkpointLogBytes)
+    if (QFileInfo(file + QStringLiteral("-wal")).size() < checkpointLogBytes)
         return;
+    checkpointOnWorker(file, true);
+}
+
+void PersistentStoreCoordinator::checkpointOnWorker(const QString& file, bool beginLogAnew)
+{
+    const QString log = file + QStringLiteral("-wal");
     {
         QMutexLocker locker(&m_mutex);
         if (m_checkpointing.contains(file))
             return;
         m_checkpointing.insert(file);
     }
-    QThreadPool::globalInstance()->start([this, file, log] {
+    QThreadPool::globalInstance()->start([this, file, log, beginLogAnew] {
         const QString name = nextConnectionName("checkpoint");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -458,15 +540,18 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path)
             // A store gone meanwhile (a test's home removed) is not made
             // anew here.
             if (QFileInfo::exists(file) && db.open() && applyConnectionPragmas(db, &error)) {
+                if (!beginLogAnew)
+                    keepLogAtClose(db);
                 QSqlQuery q(db);
+                if (QFileInfo(log).size() > 0 && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+                    qWarning() << "object store: checkpoint failed:" << q.lastError().text();
+                q.finish();
                 // The next save begins the log anew when every page of it is
                 // in the store, and syncs its header: that save is made here
                 // (saveNothing), while the main thread's saves only add to
                 // the log.
-                if (QFileInfo(log).size() > 0 && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
-                    qWarning() << "object store: checkpoint failed:" << q.lastError().text();
-                q.finish();
-                saveNothing(q);
+                if (beginLogAnew)
+                    saveNothing(q);
             }
             db.close();
         }
@@ -479,6 +564,14 @@ void PersistentStoreCoordinator::checkpointSoon(const QString& path)
 void PersistentStoreCoordinator::closeConnection(QSqlDatabase& db)
 {
     const QString name = db.connectionName();
+    // The application object is gone: the app quits. The checkpoint at the
+    // close of the last connection runs on a thread of its own (see
+    // closeOnWorker); this connection leaves the log to it.
+    QString storeName;
+    if (!QCoreApplication::instance() && db.isOpen()) {
+        storeName = db.databaseName();
+        keepLogAtClose(db);
+    }
     // A checkpoint at the close of the last connection syncs the store
     // before it drops the log, whichever thread the connection served.
     if (db.isOpen())
@@ -487,6 +580,8 @@ void PersistentStoreCoordinator::closeConnection(QSqlDatabase& db)
     db = QSqlDatabase();
     if (!name.isEmpty())
         QSqlDatabase::removeDatabase(name);
+    if (!storeName.isEmpty())
+        closeOnWorker(storeName);
 }
 
 } // namespace platform

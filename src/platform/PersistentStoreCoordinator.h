@@ -49,7 +49,15 @@ public:
     // left allows, instead of looking empty. Other processes cannot use the
     // store meanwhile (the app runs once).
     QSqlDatabase openConnection(const ManagedObjectModel& model, const QString& path);
+    // Closes a connection of openConnection. Once the application object is
+    // gone (the app quits: nothing serves the window any more), the close's
+    // checkpoint, which syncs the log and the store file before it drops
+    // the log, runs on a thread of its own that the caller waits for.
     static void closeConnection(QSqlDatabase& db);
+
+    // The open connection `db` leaves the log as it is when it closes,
+    // instead of checkpointing it (with syncs) when it is the last one open.
+    static void keepLogAtClose(const QSqlDatabase& db);
 
     // How long a connection waits for another writer before a statement fails.
     static constexpr int busyTimeoutMs = 5000;
@@ -63,12 +71,24 @@ public:
     static constexpr qint64 checkpointLogBytes = 4 * 1024 * 1024;
 
 private:
+    // The worker's checkpoint of the store `file`. `beginLogAnew`: a save
+    // of nothing follows, which begins the log anew when every page of it
+    // is in the store, and the worker's connection checkpoints at its close
+    // when it is the last one. Without it the checkpoint alone runs (what
+    // the main thread saved without a sync at start reaches the disk), and
+    // the connection closes without one: no lock of the close's checkpoint
+    // holds up a connection of the main thread opened meanwhile.
+    void checkpointOnWorker(const QString& file, bool beginLogAnew);
+
     PersistentStoreCoordinator() = default;
 
     enum class Outcome { Ok, Damaged, Failed };
     // `foundVersion`: the schema version the file had before any migration
     // (0 for a new or emptied file).
-    Outcome prepareFile(const ManagedObjectModel& model, const QString& path, int* foundVersion = nullptr);
+    // `savedWithoutSync`: set when the main thread changed the file without
+    // a sync (a schema migration), which a worker's checkpoint must sync.
+    Outcome prepareFile(const ManagedObjectModel& model, const QString& path, int* foundVersion = nullptr,
+        bool* savedWithoutSync = nullptr);
     // Names the store file for a connection, through the process-only
     // variant of SQLite's file access when `path` is in m_processOnly.
     void nameStoreFile(QSqlDatabase& db, const QString& path, const QString& moreOptions = {}) const;

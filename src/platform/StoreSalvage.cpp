@@ -1,5 +1,9 @@
 #include "platform/StoreSalvage.h"
 
+#include "platform/MainThread.h"
+#include "platform/PersistentStoreCoordinator.h"
+#include "platform/WholeFile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QSet>
@@ -217,16 +221,30 @@ SalvageResult salvageStoreRows(const ManagedObjectModel& model, const QString& d
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return total;
+    // The copy is scratch, gone with the folder: nothing syncs it.
     const QString copy = scratch.filePath(QStringLiteral("damaged.sqlite"));
-    if (!QFile::copy(damagedPath, copy))
+    if (!copyFileWithoutSync(damagedPath, copy))
         return total;
     if (QFile::exists(damagedPath + QStringLiteral("-wal")))
-        QFile::copy(damagedPath + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
+        copyFileWithoutSync(damagedPath + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
 
     Connection from(copy);
     Connection to(freshPath);
     if (!from.isOpen() || !to.isOpen())
         return total;
+    QSqlQuery(from.db()).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    // On the main thread (at start) the rows are saved without a sync, and
+    // the log is left for the coordinator's worker to checkpoint with its
+    // syncs (see PersistentStoreCoordinator::addPersistentStore). A power
+    // cut before that loses no row: the damaged file stays aside, and the
+    // store file is not touched before the log is synced.
+    if (isMainThread()) {
+        // Nor does SQLite checkpoint after the save, which would write the
+        // store file from a log not synced yet.
+        QSqlQuery(to.db()).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        QSqlQuery(to.db()).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        PersistentStoreCoordinator::keepLogAtClose(to.db());
+    }
     // A file cut short counts as damaged whole unless the schema is taken
     // as it is; the copy is only read.
     QSqlQuery(from.db()).exec(QStringLiteral("PRAGMA writable_schema = ON"));

@@ -22,7 +22,8 @@ struct SalvageResult {
 //
 // The damaged file and its "-wal" companion are read from a temporary copy,
 // so they stay as they are. Runs under the store lock, before any context
-// uses the fresh store.
+// uses the fresh store. On the main thread the rows are saved without a
+// sync and the log is left as it is: the caller has a worker checkpoint it.
 SalvageResult salvageStoreRows(const ManagedObjectModel& model, const QString& damagedPath,
     const QString& freshPath);
 

@@ -82,4 +82,24 @@ bool writeWholeFileWithoutSync(const QString& path, const QByteArray& bytes, QFi
     return true;
 }
 
+bool copyFileWithoutSync(const QString& from, const QString& to)
+{
+    // QFile::copy syncs the copy before it puts it in place.
+    QFile source(from);
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    constexpr qint64 kChunk = 1024 * 1024;
+    bool whole = true;
+    while (whole && !source.atEnd()) {
+        const QByteArray chunk = source.read(kChunk);
+        whole = !chunk.isEmpty() && target.write(chunk) == chunk.size();
+    }
+    whole = whole && target.flush();
+    target.close();
+    if (!whole)
+        target.remove();
+    return whole;
+}
+
 } // namespace platform

@@ -27,4 +27,11 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes,
 bool writeWholeFileWithoutSync(const QString& path, const QByteArray& bytes,
     QFileDevice::Permissions permissions = {}, QString* error = nullptr);
 
+// A copy of the file at `from` made at `to` (where nothing may stand yet),
+// without waiting for the disk; false, with nothing left at `to`, when it
+// could not be made whole. Only for a scratch copy, or a keepsake whose
+// original stays where it is (a damaged file's copy, synced later by
+// whoever needs it on the disk).
+bool copyFileWithoutSync(const QString& from, const QString& to);
+
 } // namespace platform

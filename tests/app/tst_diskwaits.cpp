@@ -55,10 +55,14 @@
 #include <QProcess>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 class TestDiskWaits : public QObject {
@@ -118,6 +122,46 @@ class TestDiskWaits : public QObject {
         PERSON_TAP(centre->topUser()->cancelButton()); // "注销"
         QTRY_VERIFY(!platform::AlertView::visibleAlerts().isEmpty());
         PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+    }
+
+    // Sets the schema version of the store at `path` to `set` (unless
+    // negative); then, unless `expected` is negative, whether the version is
+    // `expected`. The store reads whole.
+    static bool storeVersion(const QString& path, int set, int expected = -1)
+    {
+        return withStore(path, [&](QSqlQuery& q) {
+            if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() || q.value(0).toString() != "ok")
+                return false;
+            if (set >= 0 && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(set)))
+                return false;
+            return expected < 0 || (q.exec(QStringLiteral("PRAGMA user_version")) && q.next()
+                                       && q.value(0).toInt() == expected);
+        });
+    }
+
+    static bool storeHoldsShelfEntry(const QString& path, const QString& comicId)
+    {
+        return withStore(path, [&](QSqlQuery& q) {
+            q.prepare(QStringLiteral("SELECT count(*) FROM \"Bookshelf\" WHERE \"comicId\" = ?"));
+            q.addBindValue(comicId);
+            return q.exec() && q.next() && q.value(0).toInt() == 1;
+        });
+    }
+
+    static bool withStore(const QString& path, const std::function<bool(QSqlQuery&)>& body)
+    {
+        const QString name = QStringLiteral("diskwaits-look");
+        bool result = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            if (db.open()) {
+                QSqlQuery q(db);
+                result = body(q);
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return result;
     }
 
 private slots:
@@ -387,23 +431,34 @@ private slots:
         QVERIFY(!platform::SecretStore::instance().read(QStringLiteral("QQLoginAccessTokenkey")));
     }
 
-    // Starts that find something to mend: scrambler numbers lost beside
-    // downloaded pages, or a damaged file (set aside, what still reads of it
-    // kept). Each is a start of the app of its own, on a home a run left.
-    void startsThatMend_data()
+    // Starts of the app of their own, each followed by its quit: the first
+    // start on an empty home, and starts on a home a run left: as it was,
+    // with its store from an older release (which the start migrates), with
+    // scrambler numbers lost beside downloaded pages, or with a damaged file
+    // (set aside, what still reads of it kept).
+    void startsAndQuits_data()
     {
+        QTest::addColumn<bool>("firstStart");
         QTest::addColumn<QStringList>("lost");
         QTest::addColumn<QString>("damaged");
-        QTest::newRow("scrambler numbers lost") << QStringList { "status", "install numbers" } << QString();
-        for (const char* file : { "settings", "user", "status", "secrets", "install numbers", "scrambler check" })
-            QTest::newRow(qPrintable(QStringLiteral("%1 damaged").arg(QLatin1String(file)))) << QStringList()
-                                                                                               << QString(file);
+        QTest::addColumn<bool>("olderStore");
+        QTest::newRow("first start") << true << QStringList() << QString() << false;
+        QTest::newRow("later start") << false << QStringList() << QString() << false;
+        QTest::newRow("store of an older release") << false << QStringList() << QString() << true;
+        QTest::newRow("scrambler numbers lost")
+            << false << QStringList { "status", "install numbers" } << QString() << false;
+        for (const char* file :
+            { "settings", "user", "status", "secrets", "install numbers", "scrambler check", "store", "store log" })
+            QTest::newRow(qPrintable(QStringLiteral("%1 damaged").arg(QLatin1String(file))))
+                << false << QStringList() << QString(file) << false;
     }
 
-    void startsThatMend()
+    void startsAndQuits()
     {
+        QFETCH(bool, firstStart);
         QFETCH(QStringList, lost);
         QFETCH(QString, damaged);
+        QFETCH(bool, olderStore);
         const QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("INKFOX_HOME"), home.path());
@@ -421,36 +476,56 @@ private slots:
                                      << child.readAllStandardError().right(4000);
             return ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
         };
-        QByteArray output;
-        QVERIFY(run({ QStringLiteral("--prepare-home"), m_site->loginKey(QStringLiteral("member")) }, &output));
-        QHash<QString, QString> paths;
-        for (const QByteArray& line : output.split('\n')) {
-            if (line.startsWith("path ")) {
-                const QString entry = QString::fromUtf8(line.mid(5));
-                paths.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        const auto printed = [](const QByteArray& output, const QByteArray& prefix) {
+            QStringList lines;
+            for (const QByteArray& line : output.split('\n')) {
+                if (line.startsWith(prefix))
+                    lines << QString::fromUtf8(line.mid(prefix.size()));
             }
+            return lines;
+        };
+        QByteArray output;
+        QHash<QString, QString> paths;
+        if (!firstStart) {
+            QVERIFY(run({ QStringLiteral("--prepare-home"), m_site->loginKey(QStringLiteral("member")) }, &output));
+            for (const QString& entry : printed(output, "path "))
+                paths.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+            paths.insert(QStringLiteral("store log"), paths.value(QStringLiteral("store")) + QStringLiteral("-wal"));
         }
         for (const QString& file : std::as_const(lost))
             QVERIFY2(QFile::remove(paths.value(file)), qPrintable(file));
-        if (!damaged.isEmpty()) {
+        if (damaged == QLatin1String("store log")) {
+            // A log whose header does not check out, left beside the store.
+            QVERIFY(!QFile::exists(paths.value(damaged)));
+            QVERIFY(testsupport::writeBytes(paths.value(damaged), QByteArray(4096, 'l')));
+        } else if (!damaged.isEmpty()) {
             const QString path = paths.value(damaged);
             QByteArray bytes = testsupport::fileBytes(path);
             QVERIFY2(!bytes.isEmpty(), qPrintable(path));
             QVERIFY(testsupport::writeBytes(path, bytes.left(bytes.size() / 2)));
         }
+        if (olderStore)
+            QVERIFY(storeVersion(paths.value(QStringLiteral("store")), 0));
         QVERIFY(run({ QStringLiteral("--counted-start") }, &output));
-        QStringList syncs;
-        for (const QByteArray& line : output.split('\n')) {
-            if (line.startsWith("sync "))
-                syncs << QString::fromUtf8(line.mid(5));
-        }
+        QStringList syncs = printed(output, "sync ");
         QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        syncs = printed(output, "quit sync ");
+        QVERIFY2(syncs.isEmpty(), qPrintable(QStringLiteral("at quit:\n") + syncs.join(u'\n')));
         QVERIFY(output.contains("numbers recorded=1"));
         if (!damaged.isEmpty()) {
             const QStringList aside = QDir(QFileInfo(paths.value(damaged)).absolutePath())
                                           .entryList({ QFileInfo(paths.value(damaged)).fileName() + ".broken-*" });
             QVERIFY2(!aside.isEmpty(), qPrintable(damaged));
         }
+        // The quit leaves the store whole for the next start: checkpointed,
+        // no log beside it, of this release's schema, with the shelf of the
+        // run before (but where the store was damaged).
+        const QStringList store = printed(output, "store ");
+        QCOMPARE(store.size(), 1);
+        QVERIFY2(!QFile::exists(store.constFirst() + QStringLiteral("-wal")), qPrintable(store.constFirst()));
+        QVERIFY(storeVersion(store.constFirst(), -1, 1));
+        if (!firstStart && damaged != QLatin1String("store"))
+            QVERIFY(storeHoldsShelfEntry(store.constFirst(), QStringLiteral("101")));
     }
 };
 
@@ -504,12 +579,24 @@ static int prepareHome(int argc, char* argv[])
     return 0;
 }
 
-// A start of the app until its start-up requests have answered; prints each
-// disk sync the main thread made ("sync <call> <file>").
+// A start of the app until its start-up requests have answered, then its
+// quit; prints each disk sync the main thread made in the start ("sync
+// <call> <file>") and in the quit ("quit sync <call> <file>"), to the
+// process's very end, and the store's path ("store <path>").
 static int countedStart(int argc, char* argv[])
 {
+    // Registered before the app's own objects are made, the printing runs
+    // after they are gone at the process's end.
+    testsupport::MainThreadSyncs::take();
+    std::atexit([] {
+        testsupport::MainThreadSyncs::stop();
+        for (const QString& sync : testsupport::MainThreadSyncs::take())
+            std::printf("quit sync %s\n", qPrintable(sync));
+        std::fflush(stdout);
+    });
     QApplication app(argc, argv);
     platform::setAnimationTimeScale(0);
+    std::printf("store %s\n", qPrintable(VEXOPersistenceManager::dbFile()));
     testsupport::MainThreadSyncs::start();
     // The auto-login says in the log that it has answered.
     static std::atomic<bool> answered { false };
@@ -538,7 +625,10 @@ static int countedStart(int argc, char* argv[])
     std::printf("numbers recorded=%d\n",
         stored && VEXOInstallNumbers::readCheck()
                 == VEXOInstallNumbers::scramblerCheck(stored->encryptHighId(), stored->encryptLowId()));
-    testsupport::MainThreadSyncs::stop();
+    std::fflush(stdout);
+    // The quit: the window goes, then the application object, then the
+    // rest at the process's end.
+    delegate.reset();
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,28 @@ VEXODownloadChapterInfoDTO chapter(const QString& chapterId)
     c.setChapterId(chapterId);
     c.setImageCount(1000);
     return c;
+}
+
+// The schema version the store file itself holds (what a checkpoint has
+// put there, not what its log holds on top of it).
+int storeFileVersion(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(60))
+        return -1;
+    const QByteArray bytes = file.read(4);
+    return bytes.size() == 4 ? qFromBigEndian<qint32>(bytes.constData()) : -1;
+}
+
+// The syncs the main thread makes in `body`, when they can be counted.
+template <typename Fn>
+QStringList mainThreadSyncsIn(Fn body)
+{
+    testsupport::MainThreadSyncs::take();
+    testsupport::MainThreadSyncs::start();
+    body();
+    testsupport::MainThreadSyncs::stop();
+    return testsupport::MainThreadSyncs::take();
 }
 
 // Runs `body` on a new thread of its own and waits for it.
@@ -308,7 +331,15 @@ private slots:
         } else if (fileVersion > later.schemaVersion()) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("newer than this program"));
         }
-        QCOMPARE(VEXODatabaseManager::persistentStoreCoordinator()->addPersistentStore(later, path()), opens);
+        // The main thread migrates without a sync, and a worker's
+        // checkpoint then puts the migration into the store file.
+        bool added = false;
+        const QStringList syncs = mainThreadSyncsIn(
+            [&] { added = VEXODatabaseManager::persistentStoreCoordinator()->addPersistentStore(later, path()); });
+        QCOMPARE(added, opens);
+        QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+        if (stepApplied)
+            QTRY_COMPARE(storeFileVersion(path()), versionAfter);
 
         raw([&](QSqlQuery& q) {
             QVERIFY(q.exec("PRAGMA user_version") && q.next());
@@ -383,9 +414,14 @@ private slots:
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("was damaged; moved it to"));
         {
-            VEXODatabaseManager db(path());
-            QVERIFY(db.managedObjectContext()->isOpen());
-            QVERIFY(db.addBookshelfWithBookshelfList({ entry("1", "after") }));
+            // Set aside and replaced on the main thread without a sync.
+            std::unique_ptr<VEXODatabaseManager> db;
+            const QStringList syncs = mainThreadSyncsIn([&] { db = std::make_unique<VEXODatabaseManager>(path()); });
+            QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
+            // A worker's checkpoint puts what was saved into the store file.
+            QTRY_COMPARE(storeFileVersion(path()), 1);
+            QVERIFY(db->managedObjectContext()->isOpen());
+            QVERIFY(db->addBookshelfWithBookshelfList({ entry("1", "after") }));
         }
 
         // SQLite drops the stray log of a file that is no database while it

@@ -1,20 +1,21 @@
 #pragma once
 
 // The disk syncs (fdatasync, fsync, syncfs) the main thread makes, with the
-// file of each. Included by exactly one source of a test program: that
-// program's own three functions take the C library's place for every caller
-// (Qt, SQLite and the app alike) and hand each call on. The sanitizers take
-// these calls themselves: there, nothing is counted (countsSyncs is false).
+// file of each: the thread that starts the count, also once the application
+// object is gone (as the app quits). Included by exactly one source of a
+// test program: that program's own three functions take the C library's
+// place for every caller (Qt, SQLite and the app alike) and hand each call
+// on. The sanitizers take these calls themselves: there, nothing is counted
+// (countsSyncs is false).
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
-#include <QThread>
 
 #include <atomic>
 #include <dlfcn.h>
+#include <thread>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -33,6 +34,12 @@ inline std::atomic<bool>& counting()
     return on;
 }
 
+inline std::atomic<std::thread::id>& countedThread()
+{
+    static std::atomic<std::thread::id> id;
+    return id;
+}
+
 inline QMutex& mutex()
 {
     static QMutex m;
@@ -47,8 +54,10 @@ inline QStringList& synced()
     return list;
 }
 
+// Counts the syncs of the calling thread from now on.
 inline void start()
 {
+    countedThread() = std::this_thread::get_id();
     counting() = countsSyncs;
 }
 
@@ -68,8 +77,7 @@ inline int countedSync(const char* name, int fd)
 {
     using Fn = int (*)(int);
     const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
-    if (counting() && QCoreApplication::instance()
-        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    if (counting() && std::this_thread::get_id() == countedThread()) {
         const QString file = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
         QMutexLocker lock(&mutex());
         synced().append(QLatin1String(name) + u' ' + file);
