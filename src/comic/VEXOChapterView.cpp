@@ -10,6 +10,8 @@
 #include "platform/Label.h"
 #include "platform/ViewTag.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -109,6 +111,30 @@ void VEXOChapterView::updateDate()
     const bool somethingToStart = m_page && !m_page->rowsForDownloadAll().isEmpty();
     setAllButtonImage(somethingToStart ? QStringLiteral("comicinfo") : QStringLiteral("comicinfo_notdown"));
     m_chapterViewTable->reloadData();
+}
+
+void VEXOChapterView::updateRows(const QSet<QString>& chapterIds)
+{
+    if (!m_page)
+        return;
+    QHash<QString, const VEXODownloadChapterDTO*> changed;
+    for (const VEXODownloadChapterDTO& row : m_page->chapterListDTOArray()) {
+        if (chapterIds.contains(row.chapterId()) && !changed.contains(row.chapterId()))
+            changed.insert(row.chapterId(), &row);
+    }
+    QList<platform::IndexPath> paths;
+    for (int i = 0; i < m_chapterArray.size(); ++i) {
+        if (const VEXODownloadChapterDTO* row = changed.value(m_chapterArray.at(i).chapterId())) {
+            m_chapterArray[i] = *row;
+            paths.append(platform::IndexPath(0, i));
+        }
+    }
+    const bool somethingToStart = !m_page->rowsForDownloadAll().isEmpty();
+    const QString allImage = somethingToStart ? QStringLiteral("comicinfo") : QStringLiteral("comicinfo_notdown");
+    if (allImage != m_allButtonImage)
+        setAllButtonImage(allImage);
+    if (!paths.isEmpty())
+        m_chapterViewTable->reloadRowsAtIndexPaths(paths);
 }
 
 void VEXOChapterView::setAllButtonImage(const QString& name)
@@ -232,6 +258,7 @@ platform::TableViewCell* VEXOChapterView::cellForRowAtIndexPath(platform::TableV
         cell = new VEXOChapterCell(kReuseIdentifier);
         cell->setChapterView(this);
     }
+    ++m_rowsSetUpCount;
     if (indexPath.row >= 0 && indexPath.row < m_chapterArray.size())
         cell->setRow(m_chapterArray.at(indexPath.row), m_is_vip, m_chapterOrientation);
     return cell;

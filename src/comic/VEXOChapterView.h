@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 namespace platform {
@@ -39,6 +40,12 @@ public:
     // Sorts the page's rows again and redraws; the page calls it after every
     // change of its rows.
     void updateDate();
+    // The page changed the state of these chapters only: their rows take it
+    // and only those drawn are drawn again.
+    void updateRows(const QSet<QString>& chapterIds);
+    // How many rows were set up for drawing (tests follow the cost of a
+    // refresh with it).
+    int rowsSetUpCount() const { return m_rowsSetUpCount; }
     void sortChapter();
     // Kilobytes that the download of all chapters would fetch: the rows it
     // would queue that are not yet fully downloaded.
@@ -100,4 +107,5 @@ private:
     bool m_ascending = true;
     int m_is_vip = 0;
     int m_chapterOrientation = 1;
+    int m_rowsSetUpCount = 0;
 };

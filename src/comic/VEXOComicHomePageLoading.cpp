@@ -26,6 +26,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -60,11 +61,14 @@ void VEXOComicHomePageView::initNotification()
     platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter();
     // The engine posts both on the main thread. Progress comes with every
     // stored item, so the rows follow it at most once per interval; a
-    // chapter's end shows at once.
-    m_downloadThrottle = new VEXODownloadReloadThrottle([this] { reloadDownloadRows(); }, this);
+    // chapter's end shows at once. Each notice names its chapter, so a
+    // progress run reads and redraws only the chapters that moved.
+    m_downloadThrottle = new VEXODownloadReloadThrottle([this] { applyDownloadProgress(); }, this);
     centre.addObserver(this, kDownloadUpdate, [this](const platform::Notification& n) {
-        if (isAboutThisComic(n.userInfo))
-            m_downloadThrottle->request();
+        if (!isAboutThisComic(n.userInfo))
+            return;
+        m_pendingChapterIds.insert(n.userInfo.value(QStringLiteral("DownloadUpdateChapterId")).toString());
+        m_downloadThrottle->request();
     });
     centre.addObserver(this, kDownloadFail, [this](const platform::Notification& n) { downloadUpdate(n.userInfo); });
     centre.addObserver(this, kBuySuccess, [this](const platform::Notification&) { updateComic(); });
@@ -244,6 +248,7 @@ void VEXOComicHomePageView::updateDownloadComicInfoWithComic(const VEXOComicInfo
 
 QList<VEXODownloadChapterInfoDTO> VEXOComicHomePageView::getDownloadChapter() const
 {
+    ++m_storedRowsReadCount;
     QList<VEXODownloadChapterInfoDTO> rows = database().getDownloadChapterWithComicId(m_comicId);
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return a.downloadChapterIndexCompare(b) < 0;
@@ -274,8 +279,42 @@ void VEXOComicHomePageView::downloadUpdate(const QVariantMap& userInfo)
 void VEXOComicHomePageView::reloadDownloadRows()
 {
     m_downloadThrottle->reloaded();
+    m_pendingChapterIds.clear();
     m_chapterListArray = getDownloadChapter();
     refreshChapterRows();
+}
+
+void VEXOComicHomePageView::applyDownloadProgress()
+{
+    const QSet<QString> ids = std::exchange(m_pendingChapterIds, {});
+    if (ids.isEmpty())
+        return;
+    // Without the record there are no rows to touch.
+    if (!m_comicInfoDTO || !m_comicDTO) {
+        reloadDownloadRows();
+        return;
+    }
+    for (const QString& id : ids) {
+        const std::optional<VEXODownloadChapterInfoDTO> row = database().getDownloadChapterWithChapterId(id);
+        auto stored = std::find_if(m_chapterListArray.begin(), m_chapterListArray.end(),
+            [&id](const VEXODownloadChapterInfoDTO& r) { return r.chapterId() == id; });
+        // A stored row that came or went changes the list itself (and its
+        // order): that rare case reads the comic's rows whole.
+        if (!row || row->comicId() != m_comicId || stored == m_chapterListArray.end()) {
+            reloadDownloadRows();
+            return;
+        }
+        *stored = *row;
+        const int status = downloadStatusOf(*row);
+        for (VEXODownloadChapterDTO& shown : m_chapterListDTOArray) {
+            if (shown.chapterId() == id) {
+                shown.setDownloadStatus(status);
+                shown.setDownloadPercent(row->downloadPercent());
+            }
+        }
+    }
+    m_chapterView->updateRows(ids);
+    emit chapterRowsShown();
 }
 
 void VEXOComicHomePageView::showWaitView()
