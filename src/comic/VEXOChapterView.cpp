@@ -10,8 +10,6 @@
 #include "platform/Label.h"
 #include "platform/ViewTag.h"
 
-#include <QHash>
-
 #include <algorithm>
 
 namespace {
@@ -113,22 +111,25 @@ void VEXOChapterView::updateDate()
     m_chapterViewTable->reloadData();
 }
 
-void VEXOChapterView::updateRows(const QSet<QString>& chapterIds)
+void VEXOChapterView::updateChangedRows()
 {
     if (!m_page)
         return;
-    QHash<QString, const VEXODownloadChapterDTO*> changed;
-    for (const VEXODownloadChapterDTO& row : m_page->chapterListDTOArray()) {
-        if (chapterIds.contains(row.chapterId()) && !changed.contains(row.chapterId()))
-            changed.insert(row.chapterId(), &row);
+    // The page's rows in the list's order; a row the same as before is not
+    // set up again. Another number of rows or another comic kind (every
+    // badge) is a whole redraw.
+    QList<VEXODownloadChapterDTO> rows
+        = VEXODownloadChapterDTO::sortedByChapterIndex(m_page->chapterListDTOArray(), m_ascending);
+    if (rows.size() != m_chapterArray.size() || m_page->comicKind() != m_is_vip) {
+        updateDate();
+        return;
     }
     QList<platform::IndexPath> paths;
-    for (int i = 0; i < m_chapterArray.size(); ++i) {
-        if (const VEXODownloadChapterDTO* row = changed.value(m_chapterArray.at(i).chapterId())) {
-            m_chapterArray[i] = *row;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!(rows.at(i) == m_chapterArray.at(i)))
             paths.append(platform::IndexPath(0, i));
-        }
     }
+    m_chapterArray = std::move(rows);
     const bool somethingToStart = !m_page->rowsForDownloadAll().isEmpty();
     const QString allImage = somethingToStart ? QStringLiteral("comicinfo") : QStringLiteral("comicinfo_notdown");
     if (allImage != m_allButtonImage)

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 namespace platform {
@@ -40,9 +39,10 @@ public:
     // Sorts the page's rows again and redraws; the page calls it after every
     // change of its rows.
     void updateDate();
-    // The page changed the state of these chapters only: their rows take it
-    // and only those drawn are drawn again.
-    void updateRows(const QSet<QString>& chapterIds);
+    // The page's rows changed in their download state only: the rows that
+    // differ from those shown take the change, and only those drawn are
+    // drawn again.
+    void updateChangedRows();
     // How many rows were set up for drawing (tests follow the cost of a
     // refresh with it).
     int rowsSetUpCount() const { return m_rowsSetUpCount; }

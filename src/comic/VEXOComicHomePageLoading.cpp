@@ -33,6 +33,7 @@ namespace {
 const QString kDownloadUpdate = QStringLiteral("ComicHomePageViewUpdateNotification");
 const QString kDownloadFail = QStringLiteral("ComicHomePageViewFailNotification");
 const QString kBuySuccess = QStringLiteral("BuySuccessPost");
+const QString kQueueChange = QStringLiteral("DownloadCountChangeNotification");
 
 VEXODatabaseManager& database()
 {
@@ -71,6 +72,24 @@ void VEXOComicHomePageView::initNotification()
         m_downloadThrottle->request();
     });
     centre.addObserver(this, kDownloadFail, [this](const platform::Notification& n) { downloadUpdate(n.userInfo); });
+    // The queue changed (chapters queued or stopped, a chapter's end, every
+    // download cancelled): rows of chapters that get no notice of their own
+    // may have moved, and a stored row may have been rewritten (a damaged
+    // chapter put right and queued again from the reader). The next run
+    // reads the rows whole. The engine posts it from inside its queue
+    // operations, also those the page calls itself, so the run is asked
+    // for after them; a whole read meanwhile (the page's own refresh after
+    // its action) makes it unneeded.
+    centre.addObserver(this, kQueueChange, [this](const platform::Notification&) {
+        m_wholeReadPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_wholeReadPending)
+                    m_downloadThrottle->request();
+            },
+            Qt::QueuedConnection);
+    });
     centre.addObserver(this, kBuySuccess, [this](const platform::Notification&) { updateComic(); });
 }
 
@@ -249,6 +268,7 @@ void VEXOComicHomePageView::updateDownloadComicInfoWithComic(const VEXOComicInfo
 QList<VEXODownloadChapterInfoDTO> VEXOComicHomePageView::getDownloadChapter() const
 {
     ++m_storedRowsReadCount;
+    m_wholeReadPending = false;
     QList<VEXODownloadChapterInfoDTO> rows = database().getDownloadChapterWithComicId(m_comicId);
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return a.downloadChapterIndexCompare(b) < 0;
@@ -287,6 +307,10 @@ void VEXOComicHomePageView::reloadDownloadRows()
 void VEXOComicHomePageView::applyDownloadProgress()
 {
     const QSet<QString> ids = std::exchange(m_pendingChapterIds, {});
+    if (m_wholeReadPending) {
+        reloadDownloadRows();
+        return;
+    }
     if (ids.isEmpty())
         return;
     // Without the record there are no rows to touch.
@@ -305,15 +329,13 @@ void VEXOComicHomePageView::applyDownloadProgress()
             return;
         }
         *stored = *row;
-        const int status = downloadStatusOf(*row);
-        for (VEXODownloadChapterDTO& shown : m_chapterListDTOArray) {
-            if (shown.chapterId() == id) {
-                shown.setDownloadStatus(status);
-                shown.setDownloadPercent(row->downloadPercent());
-            }
-        }
     }
-    m_chapterView->updateRows(ids);
+    // The rows are merged again from the stored rows in memory, so every
+    // row takes the engine's current state, also one whose chapter the
+    // queue moved past without a notice of its own (the chapter ahead of
+    // it ended or was stopped); only the rows that changed are drawn.
+    m_chapterListDTOArray = VEXOComicChapterRows::merge(*m_comicInfoDTO, m_chapterListArray, downloadStatusOf);
+    m_chapterView->updateChangedRows();
     emit chapterRowsShown();
 }
 

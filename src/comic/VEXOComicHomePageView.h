@@ -254,7 +254,9 @@ private:
     bool isAboutThisComic(const QVariantMap& userInfo) const;
     void reloadDownloadRows();
     // The gathered progress notices: the moved chapters' stored rows are
-    // read one by one and only their rows are drawn again.
+    // read one by one, the rows merged again in memory and only those that
+    // changed drawn again; after a change of the queue the rows are read
+    // whole.
     void applyDownloadProgress();
     void readCachedRecord();
     void sendComicRequest(const QString& busyText = QString());
@@ -332,6 +334,8 @@ private:
     VEXOChapterView* m_chapterView = nullptr;
     VEXODownloadReloadThrottle* m_downloadThrottle = nullptr;
     QSet<QString> m_pendingChapterIds;
+    // The download queue changed since the rows were last read whole.
+    mutable bool m_wholeReadPending = false;
     mutable int m_storedRowsReadCount = 0;
     QString m_readButtonImage;
     QString m_shelfButtonImage;

@@ -69,6 +69,13 @@ class TestComicChapterRows : public QObject {
     std::unique_ptr<testsupport::LocalHttpServer> m_server;
     QByteArray m_siteUrl;
 
+    // What the engine posts after every change of its queue.
+    static void queueChanged()
+    {
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("DownloadCountChangeNotification"), nullptr, { { "DownloadCount", "0" } });
+    }
+
     QList<int> statuses(const VEXOComicHomePageView* page, const QStringList& ids) const
     {
         QList<int> list;
@@ -259,6 +266,24 @@ private slots:
         // The row drawn again still answers a finger: its stop stops it.
         PERSON_TAP(Fixture::cell(page, "9102")->downButton());
         QCOMPARE(Fixture::cell(page, "9102")->downloadImageName(), QStringLiteral("downloadtabledown"));
+
+        // The queue changes with no notice naming the chapter: a finished
+        // chapter that the reader found damaged is put right (fewer pages
+        // kept) and queued again behind the one downloading. Its row
+        // follows without waiting for its own first page.
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9101", 1, 4, false)));
+        m_f.engine.queue = { rows.at(3), rows.at(1) };
+        queueChanged();
+        QTRY_COMPARE(Fixture::cell(page, "9101")->downloadImageName(), QStringLiteral("downloadtablewait"));
+        QCOMPARE(Fixture::row(page, "9101")->downloadPercent(), 40);
+        QCOMPARE(Fixture::cell(page, "9103")->downloadImageName(), QStringLiteral("downloadtablesuspend"));
+        // Every download cancelled (the time in the background ran out):
+        // no progress follows, and no row may go on showing a download.
+        m_f.engine.queue.clear();
+        queueChanged();
+        QTRY_COMPARE(statuses(page, { "9100", "9101", "9102", "9103" }), QList<int>({ 3, 3, 3, 3 }));
+        QCOMPARE(Fixture::cell(page, "9101")->downloadImageName(), QStringLiteral("downloadtabledown"));
+        QCOMPARE(Fixture::cell(page, "9103")->downloadImageName(), QStringLiteral("downloadtabledown"));
     }
 
     // At most four tiles; a page reused for a comic with fewer previews
