@@ -319,7 +319,9 @@ void VEXOComicHomePageView::applyDownloadProgress()
         return;
     }
     for (const QString& id : ids) {
-        const std::optional<VEXODownloadChapterInfoDTO> row = database().getDownloadChapterWithChapterId(id);
+        // A chapter without an id matches no row (the merge leaves it out).
+        const std::optional<VEXODownloadChapterInfoDTO> row
+            = id.isEmpty() ? std::nullopt : database().getDownloadChapterWithChapterId(id);
         auto stored = std::find_if(m_chapterListArray.begin(), m_chapterListArray.end(),
             [&id](const VEXODownloadChapterInfoDTO& r) { return r.chapterId() == id; });
         // A stored row that came or went changes the list itself (and its
@@ -329,12 +331,17 @@ void VEXOComicHomePageView::applyDownloadProgress()
             return;
         }
         *stored = *row;
+        // The other rows keep their state: the queue has not changed since
+        // the last whole read (a change of it reads the rows whole), so only
+        // the named chapters moved.
+        const int status = downloadStatusOf(*row);
+        for (VEXODownloadChapterDTO& shown : m_chapterListDTOArray) {
+            if (shown.chapterId() == id) {
+                shown.setDownloadStatus(status);
+                shown.setDownloadPercent(row->downloadPercent());
+            }
+        }
     }
-    // The rows are merged again from the stored rows in memory, so every
-    // row takes the engine's current state, also one whose chapter the
-    // queue moved past without a notice of its own (the chapter ahead of
-    // it ended or was stopped); only the rows that changed are drawn.
-    m_chapterListDTOArray = VEXOComicChapterRows::merge(*m_comicInfoDTO, m_chapterListArray, downloadStatusOf);
     m_chapterView->updateChangedRows();
     emit chapterRowsShown();
 }

@@ -286,6 +286,43 @@ private slots:
         QCOMPARE(Fixture::cell(page, "9103")->downloadImageName(), QStringLiteral("downloadtabledown"));
     }
 
+    // The site lists one chapter twice: both rows carry its state (the
+    // merge matches by id), and a progress run draws each row again with
+    // its own place in the list, as a whole reload would, never one row's
+    // copy in the other's place.
+    void progressOnAChapterListedTwice()
+    {
+        QStringList ids;
+        for (int i = 0; i < 8; ++i)
+            ids << QString::number(9200 + i);
+        ids.insert(4, QStringLiteral("9203"));
+        m_server->serveCanned(QStringLiteral("/ios/pad/comic_127.php"), comicReply(ids, 0));
+        const VEXODownloadChapterInfoDTO twice = stored("9203", 3, 0, false);
+        QVERIFY(m_f.db().addDownlaodChapterList({ twice }));
+        auto cleanup = qScopeGuard([&] { m_f.db().deleteDownloadChapterList(m_f.db().getDownloadChapterWithComicId(kComic)); });
+        m_f.engine.queue = { twice };
+        QPointer<VEXOComicHomePageView> page = m_f.openPage(kComic);
+        QVERIFY(page);
+        auto guard = qScopeGuard([&] { delete page; });
+        QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs + 50);
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9203", 3, 7, false)));
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("ComicHomePageViewUpdateNotification"), nullptr,
+            { { "DownloadUpdateComicId", kComic }, { "DownloadUpdateChapterId", "9203" } });
+        platform::TableView* table = page->chapterView()->chapterViewTable();
+        QCOMPARE(table->visibleCells().size(), ids.size());
+        for (platform::TableViewCell* c : table->visibleCells()) {
+            auto* chapterCell = qobject_cast<VEXOChapterCell*>(c);
+            QVERIFY(chapterCell);
+            const int place = table->indexPathForCell(chapterCell).row;
+            QCOMPARE(chapterCell->downloadChapterDTO(), page->chapterView()->chapterArray().at(place));
+            QCOMPARE(chapterCell->downloadChapterDTO().chapterIndex(), place);
+        }
+        QCOMPARE(page->chapterView()->chapterArray().at(3).downloadPercent(), 70);
+        QCOMPARE(page->chapterView()->chapterArray().at(4).downloadPercent(), 70);
+        QCOMPARE(page->chapterView()->chapterArray().at(4).downloadStatus(), 1);
+    }
+
     // At most four tiles; a page reused for a comic with fewer previews
     // keeps none of the earlier comic's.
     void previewTiles()
