@@ -111,6 +111,33 @@ void VEXOChapterView::updateDate()
     m_chapterViewTable->reloadData();
 }
 
+void VEXOChapterView::updateChangedRows()
+{
+    if (!m_page)
+        return;
+    // The page's rows in the list's order; a row the same as before is not
+    // set up again. Another number of rows or another comic kind (every
+    // badge) is a whole redraw.
+    QList<VEXODownloadChapterDTO> rows
+        = VEXODownloadChapterDTO::sortedByChapterIndex(m_page->chapterListDTOArray(), m_ascending);
+    if (rows.size() != m_chapterArray.size() || m_page->comicKind() != m_is_vip) {
+        updateDate();
+        return;
+    }
+    QList<platform::IndexPath> paths;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!(rows.at(i) == m_chapterArray.at(i)))
+            paths.append(platform::IndexPath(0, i));
+    }
+    m_chapterArray = std::move(rows);
+    const bool somethingToStart = !m_page->rowsForDownloadAll().isEmpty();
+    const QString allImage = somethingToStart ? QStringLiteral("comicinfo") : QStringLiteral("comicinfo_notdown");
+    if (allImage != m_allButtonImage)
+        setAllButtonImage(allImage);
+    if (!paths.isEmpty())
+        m_chapterViewTable->reloadRowsAtIndexPaths(paths);
+}
+
 void VEXOChapterView::setAllButtonImage(const QString& name)
 {
     m_allButtonImage = name;
@@ -232,6 +259,7 @@ platform::TableViewCell* VEXOChapterView::cellForRowAtIndexPath(platform::TableV
         cell = new VEXOChapterCell(kReuseIdentifier);
         cell->setChapterView(this);
     }
+    ++m_rowsSetUpCount;
     if (indexPath.row >= 0 && indexPath.row < m_chapterArray.size())
         cell->setRow(m_chapterArray.at(indexPath.row), m_is_vip, m_chapterOrientation);
     return cell;

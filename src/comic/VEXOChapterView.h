@@ -39,6 +39,13 @@ public:
     // Sorts the page's rows again and redraws; the page calls it after every
     // change of its rows.
     void updateDate();
+    // The page's rows changed in their download state only: the rows that
+    // differ from those shown take the change, and only those drawn are
+    // drawn again.
+    void updateChangedRows();
+    // How many rows were set up for drawing (tests follow the cost of a
+    // refresh with it).
+    int rowsSetUpCount() const { return m_rowsSetUpCount; }
     void sortChapter();
     // Kilobytes that the download of all chapters would fetch: the rows it
     // would queue that are not yet fully downloaded.
@@ -100,4 +107,5 @@ private:
     bool m_ascending = true;
     int m_is_vip = 0;
     int m_chapterOrientation = 1;
+    int m_rowsSetUpCount = 0;
 };

@@ -26,12 +26,14 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString kDownloadUpdate = QStringLiteral("ComicHomePageViewUpdateNotification");
 const QString kDownloadFail = QStringLiteral("ComicHomePageViewFailNotification");
 const QString kBuySuccess = QStringLiteral("BuySuccessPost");
+const QString kQueueChange = QStringLiteral("DownloadCountChangeNotification");
 
 VEXODatabaseManager& database()
 {
@@ -60,13 +62,34 @@ void VEXOComicHomePageView::initNotification()
     platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter();
     // The engine posts both on the main thread. Progress comes with every
     // stored item, so the rows follow it at most once per interval; a
-    // chapter's end shows at once.
-    m_downloadThrottle = new VEXODownloadReloadThrottle([this] { reloadDownloadRows(); }, this);
+    // chapter's end shows at once. Each notice names its chapter, so a
+    // progress run reads and redraws only the chapters that moved.
+    m_downloadThrottle = new VEXODownloadReloadThrottle([this] { applyDownloadProgress(); }, this);
     centre.addObserver(this, kDownloadUpdate, [this](const platform::Notification& n) {
-        if (isAboutThisComic(n.userInfo))
-            m_downloadThrottle->request();
+        if (!isAboutThisComic(n.userInfo))
+            return;
+        m_pendingChapterIds.insert(n.userInfo.value(QStringLiteral("DownloadUpdateChapterId")).toString());
+        m_downloadThrottle->request();
     });
     centre.addObserver(this, kDownloadFail, [this](const platform::Notification& n) { downloadUpdate(n.userInfo); });
+    // The queue changed (chapters queued or stopped, a chapter's end, every
+    // download cancelled): rows of chapters that get no notice of their own
+    // may have moved, and a stored row may have been rewritten (a damaged
+    // chapter put right and queued again from the reader). The next run
+    // reads the rows whole. The engine posts it from inside its queue
+    // operations, also those the page calls itself, so the run is asked
+    // for after them; a whole read meanwhile (the page's own refresh after
+    // its action) makes it unneeded.
+    centre.addObserver(this, kQueueChange, [this](const platform::Notification&) {
+        m_wholeReadPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_wholeReadPending)
+                    m_downloadThrottle->request();
+            },
+            Qt::QueuedConnection);
+    });
     centre.addObserver(this, kBuySuccess, [this](const platform::Notification&) { updateComic(); });
 }
 
@@ -244,6 +267,8 @@ void VEXOComicHomePageView::updateDownloadComicInfoWithComic(const VEXOComicInfo
 
 QList<VEXODownloadChapterInfoDTO> VEXOComicHomePageView::getDownloadChapter() const
 {
+    ++m_storedRowsReadCount;
+    m_wholeReadPending = false;
     QList<VEXODownloadChapterInfoDTO> rows = database().getDownloadChapterWithComicId(m_comicId);
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return a.downloadChapterIndexCompare(b) < 0;
@@ -274,8 +299,51 @@ void VEXOComicHomePageView::downloadUpdate(const QVariantMap& userInfo)
 void VEXOComicHomePageView::reloadDownloadRows()
 {
     m_downloadThrottle->reloaded();
+    m_pendingChapterIds.clear();
     m_chapterListArray = getDownloadChapter();
     refreshChapterRows();
+}
+
+void VEXOComicHomePageView::applyDownloadProgress()
+{
+    const QSet<QString> ids = std::exchange(m_pendingChapterIds, {});
+    if (m_wholeReadPending) {
+        reloadDownloadRows();
+        return;
+    }
+    if (ids.isEmpty())
+        return;
+    // Without the record there are no rows to touch.
+    if (!m_comicInfoDTO || !m_comicDTO) {
+        reloadDownloadRows();
+        return;
+    }
+    for (const QString& id : ids) {
+        // A chapter without an id matches no row (the merge leaves it out).
+        const std::optional<VEXODownloadChapterInfoDTO> row
+            = id.isEmpty() ? std::nullopt : database().getDownloadChapterWithChapterId(id);
+        auto stored = std::find_if(m_chapterListArray.begin(), m_chapterListArray.end(),
+            [&id](const VEXODownloadChapterInfoDTO& r) { return r.chapterId() == id; });
+        // A stored row that came or went changes the list itself (and its
+        // order): that rare case reads the comic's rows whole.
+        if (!row || row->comicId() != m_comicId || stored == m_chapterListArray.end()) {
+            reloadDownloadRows();
+            return;
+        }
+        *stored = *row;
+        // The other rows keep their state: the queue has not changed since
+        // the last whole read (a change of it reads the rows whole), so only
+        // the named chapters moved.
+        const int status = downloadStatusOf(*row);
+        for (VEXODownloadChapterDTO& shown : m_chapterListDTOArray) {
+            if (shown.chapterId() == id) {
+                shown.setDownloadStatus(status);
+                shown.setDownloadPercent(row->downloadPercent());
+            }
+        }
+    }
+    m_chapterView->updateChangedRows();
+    emit chapterRowsShown();
 }
 
 void VEXOComicHomePageView::showWaitView()

@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
@@ -89,7 +90,8 @@ public:
     void updateComic();
     // The download engine's progress and end notices: the rows follow
     // their stored state when the notice is about this comic (progress at
-    // most once per VEXODownloadReloadThrottle interval).
+    // most once per VEXODownloadReloadThrottle interval, and then only the
+    // rows of the chapters that moved).
     void downloadUpdate(const QVariantMap& userInfo);
     void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
     void cacheComic(const VEXOComicInfoDTO& comic);
@@ -183,6 +185,9 @@ public:
     const QList<VEXODownloadChapterDTO>& chapterListDTOArray() const { return m_chapterListDTOArray; }
     const QList<VEXODownloadChapterInfoDTO>& chapterListArray() const { return m_chapterListArray; }
     const std::optional<VEXOBookShelf>& bookshelf() const { return m_bookshelf; }
+    // How often the whole comic's stored rows were read (tests and benches
+    // follow the cost of a download's progress with it).
+    int storedRowsReadCount() const { return m_storedRowsReadCount; }
     // The comic kind of the light record (0 before a load).
     int comicKind() const;
     // The comic kind the access rule reads for the chapter rows: that of the
@@ -248,6 +253,11 @@ private:
     void initNotification();
     bool isAboutThisComic(const QVariantMap& userInfo) const;
     void reloadDownloadRows();
+    // The gathered progress notices: the moved chapters' stored rows are
+    // read one by one, the rows merged again in memory and only those that
+    // changed drawn again; after a change of the queue the rows are read
+    // whole.
+    void applyDownloadProgress();
     void readCachedRecord();
     void sendComicRequest(const QString& busyText = QString());
     void comicAnswered(const QString& error);
@@ -323,6 +333,10 @@ private:
     platform::ImageButton* m_detailButton = nullptr;
     VEXOChapterView* m_chapterView = nullptr;
     VEXODownloadReloadThrottle* m_downloadThrottle = nullptr;
+    QSet<QString> m_pendingChapterIds;
+    // The download queue changed since the rows were last read whole.
+    mutable bool m_wholeReadPending = false;
+    mutable int m_storedRowsReadCount = 0;
     QString m_readButtonImage;
     QString m_shelfButtonImage;
 };

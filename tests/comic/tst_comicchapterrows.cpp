@@ -6,7 +6,10 @@
 
 #include "ComicPageFixture.h"
 
+#include "comic/VEXOChapterCell.h"
+#include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicChapterRows.h"
+#include "common/VEXODownloadReloadThrottle.h"
 #include "comic/VEXOTopImageButton.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
@@ -65,6 +68,13 @@ class TestComicChapterRows : public QObject {
     Fixture m_f;
     std::unique_ptr<testsupport::LocalHttpServer> m_server;
     QByteArray m_siteUrl;
+
+    // What the engine posts after every change of its queue.
+    static void queueChanged()
+    {
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("DownloadCountChangeNotification"), nullptr, { { "DownloadCount", "0" } });
+    }
 
     QList<int> statuses(const VEXOComicHomePageView* page, const QStringList& ids) const
     {
@@ -194,6 +204,123 @@ private slots:
         QCOMPARE(reloads.size(), 3);
         delete page;
         m_f.db().deleteDownloadChapterList(m_f.db().getDownloadChapterWithComicId(kComic));
+    }
+
+    // A download's progress on a long list: the moving chapter's shown row
+    // takes its state (its picture, then its end), and a progress run costs
+    // one stored row read and one row drawn again, not the comic's whole
+    // list read and every shown row set up anew.
+    void progressRedrawsOnlyTheMovedRow()
+    {
+        QStringList ids;
+        QList<VEXODownloadChapterInfoDTO> rows;
+        for (int i = 0; i < 30; ++i) {
+            ids << QString::number(9100 + i);
+            rows << stored(ids.last(), i, 0, false);
+        }
+        m_server->serveCanned(QStringLiteral("/ios/pad/comic_127.php"), comicReply(ids, 0));
+        QVERIFY(m_f.db().addDownlaodChapterList(rows));
+        auto cleanup = qScopeGuard([&] { m_f.db().deleteDownloadChapterList(m_f.db().getDownloadChapterWithComicId(kComic)); });
+        m_f.engine.queue = { rows.at(1), rows.at(2) };
+        QPointer<VEXOComicHomePageView> page = m_f.openPage(kComic);
+        QVERIFY(page);
+        auto guard = qScopeGuard([&] { delete page; });
+        const auto progress = [](const QString& chapterId) {
+            platform::NotificationCenter::defaultCenter().postNotification(
+                QStringLiteral("ComicHomePageViewUpdateNotification"), nullptr,
+                { { "DownloadUpdateComicId", kComic }, { "DownloadUpdateChapterId", chapterId } });
+        };
+        VEXOChapterCell* moving = Fixture::cell(page, "9101");
+        QVERIFY(moving);
+        QCOMPARE(person::whyNotReachable(moving->downButton()), QString());
+        QCOMPARE(moving->downloadImageName(), QStringLiteral("downloadtablesuspend"));
+        QVERIFY(page->chapterView()->chapterViewTable()->visibleCells().size() > 5);
+
+        QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs + 50);
+        const int reads = page->storedRowsReadCount();
+        const int setUp = page->chapterView()->rowsSetUpCount();
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9101", 1, 6, false)));
+        progress(QStringLiteral("9101"));
+        QCOMPARE(Fixture::row(page, "9101")->downloadPercent(), 60);
+        QCOMPARE(page->storedRowsReadCount(), reads);
+        QCOMPARE(page->chapterView()->rowsSetUpCount() - setUp, 1);
+        moving = Fixture::cell(page, "9101");
+        QVERIFY(moving);
+        QCOMPARE(moving->downloadChapterDTO().downloadPercent(), 60);
+        QCOMPARE(moving->downloadImageName(), QStringLiteral("downloadtablesuspend"));
+        QCOMPARE(Fixture::cell(page, "9102")->downloadImageName(), QStringLiteral("downloadtablewait"));
+
+        // Gathered within the interval: both chapters in one run.
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9101", 1, 10, true)));
+        m_f.engine.queue = { rows.at(2) };
+        progress(QStringLiteral("9101"));
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9102", 2, 1, false)));
+        progress(QStringLiteral("9102"));
+        QTRY_COMPARE(Fixture::cell(page, "9102")->downloadImageName(), QStringLiteral("downloadtablesuspend"));
+        QCOMPARE(Fixture::cell(page, "9101")->downloadImageName(), QString());
+        QCOMPARE(Fixture::cell(page, "9101")->downloadChapterDTO().downloadPercent(), 100);
+        QCOMPARE(page->storedRowsReadCount(), reads);
+        QCOMPARE(page->chapterView()->rowsSetUpCount() - setUp, 3);
+        QCOMPARE(statuses(page, { "9100", "9101", "9102", "9103" }), QList<int>({ 3, 4, 1, 3 }));
+
+        // The row drawn again still answers a finger: its stop stops it.
+        PERSON_TAP(Fixture::cell(page, "9102")->downButton());
+        QCOMPARE(Fixture::cell(page, "9102")->downloadImageName(), QStringLiteral("downloadtabledown"));
+
+        // The queue changes with no notice naming the chapter: a finished
+        // chapter that the reader found damaged is put right (fewer pages
+        // kept) and queued again behind the one downloading. Its row
+        // follows without waiting for its own first page.
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9101", 1, 4, false)));
+        m_f.engine.queue = { rows.at(3), rows.at(1) };
+        queueChanged();
+        QTRY_COMPARE(Fixture::cell(page, "9101")->downloadImageName(), QStringLiteral("downloadtablewait"));
+        QCOMPARE(Fixture::row(page, "9101")->downloadPercent(), 40);
+        QCOMPARE(Fixture::cell(page, "9103")->downloadImageName(), QStringLiteral("downloadtablesuspend"));
+        // Every download cancelled (the time in the background ran out):
+        // no progress follows, and no row may go on showing a download.
+        m_f.engine.queue.clear();
+        queueChanged();
+        QTRY_COMPARE(statuses(page, { "9100", "9101", "9102", "9103" }), QList<int>({ 3, 3, 3, 3 }));
+        QCOMPARE(Fixture::cell(page, "9101")->downloadImageName(), QStringLiteral("downloadtabledown"));
+        QCOMPARE(Fixture::cell(page, "9103")->downloadImageName(), QStringLiteral("downloadtabledown"));
+    }
+
+    // The site lists one chapter twice: both rows carry its state (the
+    // merge matches by id), and a progress run draws each row again with
+    // its own place in the list, as a whole reload would, never one row's
+    // copy in the other's place.
+    void progressOnAChapterListedTwice()
+    {
+        QStringList ids;
+        for (int i = 0; i < 8; ++i)
+            ids << QString::number(9200 + i);
+        ids.insert(4, QStringLiteral("9203"));
+        m_server->serveCanned(QStringLiteral("/ios/pad/comic_127.php"), comicReply(ids, 0));
+        const VEXODownloadChapterInfoDTO twice = stored("9203", 3, 0, false);
+        QVERIFY(m_f.db().addDownlaodChapterList({ twice }));
+        auto cleanup = qScopeGuard([&] { m_f.db().deleteDownloadChapterList(m_f.db().getDownloadChapterWithComicId(kComic)); });
+        m_f.engine.queue = { twice };
+        QPointer<VEXOComicHomePageView> page = m_f.openPage(kComic);
+        QVERIFY(page);
+        auto guard = qScopeGuard([&] { delete page; });
+        QTest::qWait(VEXODownloadReloadThrottle::kIntervalMs + 50);
+        QVERIFY(m_f.db().updateDownloadChapter(stored("9203", 3, 7, false)));
+        platform::NotificationCenter::defaultCenter().postNotification(
+            QStringLiteral("ComicHomePageViewUpdateNotification"), nullptr,
+            { { "DownloadUpdateComicId", kComic }, { "DownloadUpdateChapterId", "9203" } });
+        platform::TableView* table = page->chapterView()->chapterViewTable();
+        QCOMPARE(table->visibleCells().size(), ids.size());
+        for (platform::TableViewCell* c : table->visibleCells()) {
+            auto* chapterCell = qobject_cast<VEXOChapterCell*>(c);
+            QVERIFY(chapterCell);
+            const int place = table->indexPathForCell(chapterCell).row;
+            QCOMPARE(chapterCell->downloadChapterDTO(), page->chapterView()->chapterArray().at(place));
+            QCOMPARE(chapterCell->downloadChapterDTO().chapterIndex(), place);
+        }
+        QCOMPARE(page->chapterView()->chapterArray().at(3).downloadPercent(), 70);
+        QCOMPARE(page->chapterView()->chapterArray().at(4).downloadPercent(), 70);
+        QCOMPARE(page->chapterView()->chapterArray().at(4).downloadStatus(), 1);
     }
 
     // At most four tiles; a page reused for a comic with fewer previews
