@@ -82,7 +82,7 @@ int bandsChild(int argc, char* argv[])
 // The reports one of whose accesses was made under a frame of this file.
 QStringList reportsReachingThisFile(const QString& log)
 {
-    static const QRegularExpression blankLine(QStringLiteral("\n\s*\n"));
+    static const QRegularExpression blankLine(QStringLiteral("\\n\\s*\\n"));
     QStringList found;
     const QStringList reports = log.split(QStringLiteral("WARNING: ThreadSanitizer"));
     for (const QString& report : reports.mid(1)) {
