@@ -13,6 +13,7 @@
 #include "common/VEXOUtility.h"
 #include "common/VEXOWartView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ThreadHandOff.h"
 #include "service/VEXOComicBuy_ChapterService.h"
 #include "service/VEXOGetComicBasicInfoService.h"
 #include "state/VEXOAppGlobalData.h"
@@ -216,10 +217,11 @@ void VEXOComicHomePageView::readCachedRecord()
     QPointer<VEXOComicHomePageView> self(this);
     // The captures are made whole before the file thread takes the job, and
     // the result comes back by a queued call: both hand-offs go through
-    // Qt's own queue locks, unseen by ThreadSanitizer, which reports the
-    // job's reads of `comicId` as racing their making. The comic cache is
-    // used on the file thread only.
-    VEXOComicPageFiles::post([self, comicId, generation]() {
+    // Qt's own queue locks, unseen by ThreadSanitizer, which would report
+    // the job's reads of `comicId` as racing their making and the main
+    // thread's copy of the record as racing the file thread's (handedOff
+    // tells it). The comic cache is used on the file thread only.
+    VEXOComicPageFiles::post(platform::handedOff([self, comicId, generation]() {
         std::optional<VEXOComicInfoDTO> cached = VEXOComicCache::shareComicCacheObj().getComicWithComicId(comicId);
         if (!cached)
             return;
@@ -228,12 +230,12 @@ void VEXOComicHomePageView::readCachedRecord()
             return;
         QMetaObject::invokeMethod(
             app,
-            [self, comicId, generation, cached]() {
+            platform::handedOff([self, comicId, generation, cached]() {
                 if (self && self->m_recordGeneration == generation && self->m_comicId == comicId)
                     self->m_comicInfoDTO = cached;
-            },
+            }),
             Qt::QueuedConnection);
-    });
+    }));
 }
 
 void VEXOComicHomePageView::cacheComic(const VEXOComicInfoDTO& comic)

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/ThreadHandOff.h"
 #include "reader/VEXOPageDownloadManager.h"
 
 #include <QCoreApplication>
@@ -56,10 +57,10 @@ std::shared_ptr<VEXOPageLoadJob> VEXOPageLoadPool::subscribe(const VEXOPageLoadI
         m_jobs.insert(key, job);
         // The job is whole before the pool takes it; QThreadPool's queue
         // lock (inside Qt, invisible to ThreadSanitizer) orders its making
-        // here before run() on the pool thread, which the sanitizer reports
-        // as a race. After this, the two sides share only the cancel flag
-        // (atomic) and what the pool posts back to this thread.
-        m_pool.start([job] { job->run(); });
+        // here before run() on the pool thread (handedOff tells it). After
+        // this, the two sides share only the cancel flag (atomic) and what
+        // the pool posts back to this thread.
+        m_pool.start(platform::handedOff([job] { job->run(); }));
     }
     job->m_subscribers.append(loader);
     if (job->stage() != VEXOPageLoadJob::Stage::Running) {
@@ -95,16 +96,20 @@ void VEXOPageLoadPool::shutdown()
     m_pool.waitForDone(2000);
 }
 
+// The post* calls run on a pool thread and hand their call to this (the
+// main) thread through Qt's event queue, whose lock ThreadSanitizer does not
+// see in Debian's Qt (handedOff tells it). The pool thread keeps nothing of
+// the call; the job's fields written here are the main thread's only.
 void VEXOPageLoadPool::postImage(const std::shared_ptr<VEXOPageLoadJob>& job, const QImage& image)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, job, image] {
+        platform::handedOff([this, job, image] {
             // Kept even for a cancelled job: a loader may take it up again.
             job->m_image = image;
             job->m_stage = VEXOPageLoadJob::Stage::ImageShown;
             deliver(job);
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -113,37 +118,32 @@ void VEXOPageLoadPool::postTucao(const std::shared_ptr<VEXOPageLoadJob>& job,
 {
     QMetaObject::invokeMethod(
         this,
-        [this, job, tucao] {
+        platform::handedOff([this, job, tucao] {
             job->m_tucao = tucao;
             job->m_tucaoKnown = true;
             job->m_stage = VEXOPageLoadJob::Stage::Done;
             finish(job);
             deliver(job);
-        },
+        }),
         Qt::QueuedConnection);
 }
 
-// The post* calls run on a pool thread and hand their call to this (the
-// main) thread through Qt's event queue, whose lock ThreadSanitizer does not
-// see in Debian's Qt: it reports the main thread's run of the call as racing
-// its making. The pool thread keeps nothing of the call; the job's fields
-// written here are the main thread's only.
 void VEXOPageLoadPool::postFailed(const std::shared_ptr<VEXOPageLoadJob>& job, VEXOPageLoadJob::Failure failure)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, job, failure] {
+        platform::handedOff([this, job, failure] {
             job->m_stage = VEXOPageLoadJob::Stage::Failed;
             job->m_failure = failure;
             finish(job);
             deliver(job);
-        },
+        }),
         Qt::QueuedConnection);
 }
 
 void VEXOPageLoadPool::postStopped(const std::shared_ptr<VEXOPageLoadJob>& job)
 {
-    QMetaObject::invokeMethod(this, [this, job] { finish(job); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, platform::handedOff([this, job] { finish(job); }), Qt::QueuedConnection);
 }
 
 void VEXOPageLoadPool::finish(const std::shared_ptr<VEXOPageLoadJob>& job)

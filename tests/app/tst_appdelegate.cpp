@@ -1111,13 +1111,24 @@ static int firstFrameStart(int argc, char* argv[])
     app.installEventFilter(&watch);
     testsupport::MainThreadSyncs::start();
     VEXOAppDelegate delegate;
+    // The auto-login's answer (the user is posted anew once it came, signed
+    // in or not) tells that its request reached the site; the user posted
+    // before the start-up requests went out is the stored one.
+    bool requestsSent = false;
+    bool autoLoginAnswered = false;
+    QObject::connect(&delegate, &VEXOAppDelegate::startupNetworkChecked, &delegate,
+        [&requestsSent](bool reachable) { requestsSent = reachable; });
+    QObject answerWatch;
+    platform::NotificationCenter::defaultCenter().addObserver(&answerWatch, QStringLiteral("UserViewPostInfo"),
+        [&](const platform::Notification&) { autoLoginAnswered = autoLoginAnswered || requestsSent; });
     delegate.didFinishLaunching();
     QElapsedTimer waited;
     waited.start();
     while ((!watch.exposed || !VEXOAppGlobalData::shareAppGlobalData().user().key()) && waited.elapsed() < testsupport::waitMs(10000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    // The auto-login request has left.
-    QTest::qWait(testsupport::waitMs(500));
+    waited.restart();
+    while (!autoLoginAnswered && waited.elapsed() < testsupport::waitMs(10000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::printf("key at the first frame=%d key after it=%d\n", watch.keyAtFirstFrame ? 1 : 0,
         VEXOAppGlobalData::shareAppGlobalData().user().key() ? 1 : 0);
     const std::optional<VEXOAppStatus> stored = VEXOAppGlobalData::loadAppStatus();

@@ -1,0 +1,115 @@
+// Linked into every program of the ThreadSanitizer build (CMakeLists.txt),
+// first of its libraries, so that the dynamic linker finds these functions
+// before Qt's own.
+//
+// Qt's drawing, scaling and format conversion split a large picture into
+// bands and hand them to the global thread pool (QThreadPool::start with a
+// function), then wait on a QSemaphore until every band is done: each
+// paint of a screen, each picture converted into the format the screen
+// paints, each smooth scale. Debian's Qt is not built for the sanitizer:
+// the pool's queue and the semaphore hand over inside Qt, out of its sight,
+// so every band looked to it as racing the main thread that made it (the
+// job allocated there, freed on the pool's thread), some two thousand
+// reports in a part of the run, every one costing the painting thread the
+// time of a report. These stand in front of Qt's functions of the same
+// names, which libQt6Gui calls through the dynamic linker (as our own code
+// does), and tell the sanitizer of the two hand-overs as Qt makes them:
+// what the giving thread did before it gave the job happens before the
+// job runs, and what a thread did before it released a semaphore happens
+// before what the thread that acquired it does next. Nothing else changes:
+// the job still runs on Qt's pool, the semaphore is still Qt's.
+#include "platform/ThreadHandOff.h"
+
+#include <dlfcn.h>
+
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <functional>
+#include <utility>
+
+// The sanitizer's own annotations, as in platform/ThreadHandOff.h.
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+
+namespace {
+
+template <typename Function>
+Function qtOwn(const char* symbol)
+{
+    return reinterpret_cast<Function>(dlvsym(RTLD_NEXT, symbol, "Qt_6"));
+}
+
+// A function given to a pool: taken by the thread that runs it before it
+// runs, and by the thread that deletes it (the pool's thread after the run,
+// or the one that clears the pool's queue without running it).
+class HandedJob : public QRunnable {
+public:
+    explicit HandedJob(std::function<void()> function)
+        : m_function(std::move(function))
+    {
+    }
+    ~HandedJob() override { platform::handOffTaken(this); }
+    void run() override
+    {
+        platform::handOffTaken(this);
+        m_function();
+    }
+
+private:
+    std::function<void()> m_function;
+};
+
+} // namespace
+
+// As Qt's own: the function wrapped in a runnable the pool deletes after
+// the run, given at that runnable's address once it is whole. The pool's
+// queue is Qt's alone, kept under a lock of its own out of the sanitizer's
+// sight: a queue page this thread adds is dropped by the pool's thread that
+// empties it. This thread's accesses inside the pool's start (Qt's code
+// only: the job is whole already and runs elsewhere) are hidden from it.
+void QThreadPool::start(std::function<void()> functionToRun, int priority)
+{
+    if (!functionToRun)
+        return;
+    auto* job = new HandedJob(std::move(functionToRun));
+    platform::handOffGiven(job);
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+    start(job, priority);
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+}
+
+void QSemaphore::release(int n)
+{
+    static const auto own = qtOwn<void (*)(QSemaphore*, int)>("_ZN10QSemaphore7releaseEi");
+    platform::handOffGiven(this);
+    own(this, n);
+}
+
+void QSemaphore::acquire(int n)
+{
+    static const auto own = qtOwn<void (*)(QSemaphore*, int)>("_ZN10QSemaphore7acquireEi");
+    own(this, n);
+    platform::handOffTaken(this);
+}
+
+bool QSemaphore::tryAcquire(int n)
+{
+    static const auto own = qtOwn<bool (*)(QSemaphore*, int)>("_ZN10QSemaphore10tryAcquireEi");
+    const bool acquired = own(this, n);
+    if (acquired)
+        platform::handOffTaken(this);
+    return acquired;
+}
+
+bool QSemaphore::tryAcquire(int n, int timeout)
+{
+    static const auto own = qtOwn<bool (*)(QSemaphore*, int, int)>("_ZN10QSemaphore10tryAcquireEii");
+    const bool acquired = own(this, n, timeout);
+    if (acquired)
+        platform::handOffTaken(this);
+    return acquired;
+}
