@@ -24,6 +24,8 @@ extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+extern "C" void AnnotateBenignRaceSized(
+    const char* file, int line, const volatile void* memory, unsigned long size, const char* description);
 #endif
 
 namespace platform {
@@ -183,6 +185,24 @@ decltype(auto) unseenAccesses(Fn&& work)
     } const hidden;
 #endif
     return std::forward<Fn>(work)();
+}
+
+// Memory that only Qt reads and writes, from threads of its own beside
+// ours, ordered by its own locks and semaphores (a window's backing store,
+// which Qt's painting pool fills beside the main thread): the sanitizer is
+// told its races are not to be handled. It prints only the first race at a
+// place, but it handles every one at every frame, and that work grows with
+// the run until a long run's painting nearly stops. The range stays told
+// after the memory goes; memory mapped there later is not watched.
+inline void touchedByQtAlone(const void* begin, qsizetype bytes)
+{
+#ifdef INKFOX_THREAD_SANITIZER
+    if (begin && bytes > 0)
+        AnnotateBenignRaceSized(__FILE__, __LINE__, begin, static_cast<unsigned long>(bytes), "Qt's own memory");
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(bytes);
+#endif
 }
 
 // condition.wait(&mutex) on a mutex of ours. QMutex's own lock and unlock
