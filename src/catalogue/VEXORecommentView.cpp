@@ -9,6 +9,7 @@
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProgressHUD.h"
+#include "platform/TimeOutScale.h"
 #include "platform/ViewStyle.h"
 #include "platform/ViewTag.h"
 
@@ -75,7 +76,10 @@ VEXORecommentView::VEXORecommentView(const QRect& frame, VEXORootScreen* rootCon
         hideBusy();
         switchRecommentView(m_retryTab);
     });
-    m_bannerTimer.setInterval(kBannerIntervalMs);
+    // A build under a sanitizer draws each turn's slide so slowly that a
+    // banner turning every five seconds of real time would never rest: its
+    // time on show grows with the build, as a notice's does.
+    m_bannerTimer.setInterval(platform::scaledTimeOut(kBannerIntervalMs));
     connect(&m_bannerTimer, &QTimer::timeout, this, &VEXORecommentView::timerTurnNext);
 
     m_header = new LumRefreshTableHeaderView(QRect(0, -65, m_table->width(), 65));

@@ -158,10 +158,16 @@ void DiskWriter::writeLoop()
         lock.lock();
         std::vector<Answer> answers = std::move(m_running->answers);
         m_done = m_running->id;
+        Task finished = std::move(*m_running);
         m_running.reset();
         m_lastKept = kept;
         m_finished.notify_all();
         lock.unlock();
+        // The job and the bytes share texts and byte arrays with the
+        // thread that asked (a user's copy, its file's bytes); the last of
+        // them to go frees them, in Qt's count, which the sanitizer sees
+        // only where it is inlined here.
+        unseenAccesses([&finished] { const Task gone = std::move(finished); });
         tell(std::move(answers), kept);
         lock.lock();
     }

@@ -25,6 +25,7 @@ public:
     QAction* turnAction() const { return m_turn; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -5,6 +5,7 @@
 #include <QWaitCondition>
 
 #include <type_traits>
+#include <utility>
 
 #if defined(__SANITIZE_THREAD__)
 #define INKFOX_THREAD_SANITIZER 1
@@ -17,12 +18,14 @@
 #ifdef INKFOX_THREAD_SANITIZER
 #include <sanitizer/tsan_interface.h>
 
-#include <utility>
-
 // The sanitizer's own annotations (its runtime defines them; no header
 // declares them).
 extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+extern "C" void AnnotateBenignRaceSized(
+    const char* file, int line, const volatile void* memory, unsigned long size, const char* description);
 #endif
 
 namespace platform {
@@ -155,6 +158,50 @@ inline QEvent::Type deliveredEventType(const QEvent* event)
     return type;
 #else
     return event->type();
+#endif
+}
+
+// Runs `work` with its own reads and writes hidden from ThreadSanitizer
+// (its locks and its atomics' ordering are still told), for work that
+// shares memory with other threads only through Qt: Qt's counted data
+// (texts, byte arrays, variants, images, containers of them) and what Qt
+// does inside its own calls. Qt counts the owners of such data atomically,
+// and the last owner's drop, on whatever thread, frees it after every
+// other's; inside Qt those steps are unseen, while inlined into our code
+// they are seen, so a drop of ours on one thread and Qt's last drop and
+// free on another look to the sanitizer as a race. A thread of ours that
+// drops what it was handed goes through here, which makes its drop as
+// unseen as Qt's own; so does the stand-in site's drawing, whose every
+// access shared with another thread happens inside Qt's painting.
+template <typename Fn>
+decltype(auto) unseenAccesses(Fn&& work)
+{
+#ifdef INKFOX_THREAD_SANITIZER
+    struct Hidden {
+        Hidden() { AnnotateIgnoreWritesBegin(__FILE__, __LINE__); }
+        ~Hidden() { AnnotateIgnoreWritesEnd(__FILE__, __LINE__); }
+        Hidden(const Hidden&) = delete;
+        Hidden& operator=(const Hidden&) = delete;
+    } const hidden;
+#endif
+    return std::forward<Fn>(work)();
+}
+
+// Memory that only Qt reads and writes, from threads of its own beside
+// ours, ordered by its own locks and semaphores (a window's backing store,
+// which Qt's painting pool fills beside the main thread): the sanitizer is
+// told its races are not to be handled. It prints only the first race at a
+// place, but it handles every one at every frame, and that work grows with
+// the run until a long run's painting nearly stops. The range stays told
+// after the memory goes; memory mapped there later is not watched.
+inline void touchedByQtAlone(const void* begin, qsizetype bytes)
+{
+#ifdef INKFOX_THREAD_SANITIZER
+    if (begin && bytes > 0)
+        AnnotateBenignRaceSized(__FILE__, __LINE__, begin, static_cast<unsigned long>(bytes), "Qt's own memory");
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(bytes);
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/DamagedFile.h"
 #include "platform/StandardFolders.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/WholeFile.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 
 #include <pthread.h>
 
@@ -487,7 +489,7 @@ void UserDefaults::writeLoop()
         const quint64 upTo = m_changes;
         m_taken = upTo;
         const QString path = m_openPath;
-        const QVariantMap values = m_values;
+        QVariantMap values = m_values;
         lock.unlock();
         QDir().mkpath(QFileInfo(path).absolutePath());
         QString error;
@@ -499,6 +501,10 @@ void UserDefaults::writeLoop()
         m_finished = upTo;
         m_written.notify_all();
         lock.unlock();
+        // This copy may be the last owner of values whose texts the main
+        // thread still holds (read through value()); Qt counts them unseen
+        // by the sanitizer (see unseenAccesses).
+        unseenAccesses([&values] { const QVariantMap gone = std::move(values); });
         tell(std::move(answered), ok);
         lock.lock();
     }
@@ -507,8 +513,12 @@ void UserDefaults::writeLoop()
 std::vector<UserDefaults::Waiter> UserDefaults::finishedLocked(quint64 upTo, bool ok, const QVariantMap& written)
 {
     m_lastWriteKept = ok;
-    if (ok)
-        m_stored = written;
+    if (ok) {
+        // What the file held goes here, on the writer, as the last owner of
+        // values whose texts the main thread may still hold.
+        QVariantMap before = std::exchange(m_stored, written);
+        unseenAccesses([&before] { const QVariantMap gone = std::move(before); });
+    }
     for (auto it = m_unwritten.begin(); it != m_unwritten.end();) {
         if (it.value() > upTo) {
             ++it;
@@ -518,10 +528,13 @@ std::vector<UserDefaults::Waiter> UserDefaults::finishedLocked(quint64 upTo, boo
         // of the same key is still on its way.
         if (!ok) {
             const auto kept = m_stored.constFind(it.key());
-            if (kept == m_stored.constEnd())
-                m_values.remove(it.key());
-            else
-                m_values.insert(it.key(), *kept);
+            // The refused value goes here, on the writer (as above).
+            unseenAccesses([&] {
+                if (kept == m_stored.constEnd())
+                    m_values.remove(it.key());
+                else
+                    m_values.insert(it.key(), *kept);
+            });
         }
         it = m_unwritten.erase(it);
     }

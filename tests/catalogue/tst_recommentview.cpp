@@ -15,8 +15,10 @@
 #include "platform/ProgressHUD.h"
 #include "platform/RemoteImageView.h"
 #include "platform/TableView.h"
+#include "platform/TimeOutScale.h"
 #include "platform/ViewStyle.h"
 #include "support/Person.h"
+#include "support/TestWaits.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -333,7 +335,7 @@ private slots:
         QCOMPARE(m_view->banner()->contentSize(), QSizeF(5 * w, 200));
         QCOMPARE(m_view->pageDots()->numberOfPages(), 5);
         QVERIFY(m_view->bannerTimer().isActive());
-        QCOMPARE(m_view->bannerTimer().interval(), 5000);
+        QCOMPARE(m_view->bannerTimer().interval(), platform::scaledTimeOut(5000));
         QList<int> pages;
         for (int step = 0; step < 6; ++step) {
             m_view->timerTurnNext();
@@ -481,7 +483,7 @@ private slots:
         // Just after the banner's own turn, so that it does not turn again
         // while the two turns here are counted.
         QSignalSpy advanced(&m_view->bannerTimer(), &QTimer::timeout);
-        QVERIFY(advanced.wait(6000));
+        QVERIFY(advanced.wait(testsupport::waitMs(6000)));
         const int w = m_view->banner()->width();
         QTRY_COMPARE(content->x(), -m_view->currentPage() * w);
         content->installEventFilter(&moves);
