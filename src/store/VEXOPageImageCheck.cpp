@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include <sched.h>
 #include <sys/mman.h>
 
 namespace {
@@ -234,9 +235,9 @@ QList<PngPass> pngPasses(quint32 width, quint32 height, int bitsPerPixel, bool i
 constexpr qint64 kAtOnceInflatedBytes = 16 * 1024 * 1024;
 // The gathered image data a thread keeps between checks (a page of a
 // chapter is followed by more pages of about its size). The inflated data's
-// buffer is always kept: it is never larger than kAtOnceInflatedBytes, and
-// made again for every large page it would cost its fresh memory each time
-// (see inflateBuffer).
+// buffers are always kept (ProcessorBuffers): never larger than
+// kAtOnceInflatedBytes, and made again for every large page they would cost
+// their fresh memory each time (see inflateBuffer).
 constexpr size_t kKeptInflateBuffer = 8 * 1024 * 1024;
 
 struct DecompressorFree {
@@ -270,6 +271,39 @@ std::unique_ptr<uchar[], BufferFree> inflateBuffer(size_t bytes, size_t* allocat
     return std::unique_ptr<uchar[], BufferFree>(p);
 }
 
+// The buffers inflated image data goes to, one for each processor a check
+// runs on (at most kCount, processors past it share one): a page's 14 MB
+// are written and then read again for the check value, and a buffer last
+// written on another processor has its lines moved over from that
+// processor's caches one by one: on the virtual machines the app runs on,
+// that made a page's inflate some 60% slower (one buffer shared by every
+// checking thread) or some 15% slower (one kept by each download worker,
+// the four of them moving between the two processors of the download
+// bench).
+// On the processor that last wrote it, the buffer is still largely in its
+// caches; and two buffers on two processors cost half the fresh memory of
+// four workers' own. A check waits for its processor's buffer while another
+// thread, moved off the processor in the middle of its inflate, holds it.
+class ProcessorBuffers {
+public:
+    static constexpr int kCount = 4;
+
+    struct Slot {
+        std::mutex mutex;
+        std::unique_ptr<uchar[], BufferFree> buffer;
+        size_t size = 0;
+    };
+
+    // The slot of the processor the calling thread runs on, locked.
+    static std::unique_lock<std::mutex> take(Slot** slot)
+    {
+        static Slot kept[kCount];
+        const int processor = ::sched_getcpu();
+        *slot = &kept[processor > 0 ? processor % kCount : 0];
+        return std::unique_lock<std::mutex>((*slot)->mutex);
+    }
+};
+
 // The image data inflated in one call, which is about twice as fast as
 // zlib's inflate on a downloaded page: whether every row came with a known
 // filter and the stream ended after them with its check value right, or
@@ -285,8 +319,6 @@ std::optional<bool> pngRowsWholeAtOnce(const uchar* data, qsizetype size, const 
     thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
         libdeflate_alloc_decompressor());
     thread_local std::vector<uchar> in;
-    thread_local std::unique_ptr<uchar[], BufferFree> out;
-    thread_local size_t outSize = 0;
     if (!decompressor)
         return std::nullopt;
     // The stream is the IDAT chunks' data, one after the other.
@@ -316,16 +348,19 @@ std::optional<bool> pngRowsWholeAtOnce(const uchar* data, qsizetype size, const 
     }
     if (chunks == 0)
         return false;
-    if (outSize < size_t(expected)) {
-        out.reset();
-        outSize = 0;
-        out = inflateBuffer(size_t(expected), &outSize);
-        if (!out)
+    ProcessorBuffers::Slot* slot = nullptr;
+    const std::unique_lock<std::mutex> held = ProcessorBuffers::take(&slot);
+    if (slot->size < size_t(expected)) {
+        slot->buffer.reset();
+        slot->size = 0;
+        slot->buffer = inflateBuffer(size_t(expected), &slot->size);
+        if (!slot->buffer)
             return std::nullopt;
     }
+    uchar* const out = slot->buffer.get();
     size_t inflated = 0;
     const libdeflate_result result
-        = libdeflate_zlib_decompress(decompressor.get(), stream, streamSize, out.get(), size_t(expected), &inflated);
+        = libdeflate_zlib_decompress(decompressor.get(), stream, streamSize, out, size_t(expected), &inflated);
     std::optional<bool> answer;
     if (result == LIBDEFLATE_SUCCESS && inflated < size_t(expected)) {
         answer = false; // the stream ended before the last row
@@ -333,7 +368,7 @@ std::optional<bool> pngRowsWholeAtOnce(const uchar* data, qsizetype size, const 
         answer = false; // damaged, cut short or its check value wrong
     } else if (result == LIBDEFLATE_SUCCESS) {
         answer = true;
-        const uchar* row = out.get();
+        const uchar* row = out;
         for (const PngPass& pass : passes) {
             for (qint64 i = 0; i < pass.rows && *answer; ++i, row += pass.rowBytes)
                 answer = *row <= 4;

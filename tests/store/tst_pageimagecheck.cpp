@@ -11,6 +11,13 @@
 #include <QImage>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sched.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -362,6 +369,47 @@ private slots:
         QCOMPARE(VEXOPageImageCheck::isWholeImage(bytes), whole);
         QCOMPARE(!VEXOPageImageCheck::decodeWholeImage(bytes).isNull(), whole);
         QCOMPARE(!QImage::fromData(bytes).isNull(), whole);
+    }
+
+    // Pages checked on several threads at once, all on one processor (the
+    // threads take turns in the middle of their checks), are each judged
+    // as if checked alone: a thread's inflated rows are never another's.
+    void pagesCheckedTogetherOnOneProcessor()
+    {
+        const int width = 3000, height = 3000;
+        QByteArray rows;
+        for (int r = 0; r < height; ++r)
+            rows += '\0' + QByteArray(width, char(r % 251));
+        const QByteArray whole = greyPngOf(width, height, false, rows);
+        for (int r = 0; r < height; ++r)
+            rows[qsizetype(r) * (width + 1)] = char(9);
+        const QByteArray unknownFilters = greyPngOf(width, height, false, rows);
+        QVERIFY(VEXOPageImageCheck::isWholeImage(whole));
+        QVERIFY(!VEXOPageImageCheck::isWholeImage(unknownFilters));
+
+        const int processor = ::sched_getcpu();
+        QVERIFY(processor >= 0);
+        std::atomic<int> wrong { 0 };
+        std::atomic<int> pinned { 0 };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(processor, &one);
+                if (::pthread_setaffinity_np(::pthread_self(), sizeof(one), &one) == 0)
+                    ++pinned;
+                for (int i = 0; i < 12; ++i) {
+                    const bool good = (i + t) % 2 == 0;
+                    if (VEXOPageImageCheck::isWholeImage(good ? whole : unknownFilters) != good)
+                        ++wrong;
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        QCOMPARE(pinned.load(), 4);
+        QCOMPARE(wrong.load(), 0);
     }
 
     // A page is judged first on the size its header claims, whatever its
