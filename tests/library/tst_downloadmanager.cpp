@@ -481,7 +481,7 @@ private slots:
     {
         const devsite::ChapterRef c = freeChapters(1, 8).first();
         const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, { c });
-        constexpr int kSlowMs = 2000;
+        constexpr int kSlowMs = 3000;
         devsite::FaultRule slow;
         slow.mode = devsite::Fault::Delay;
         slow.delayMs = kSlowMs;
@@ -513,7 +513,10 @@ private slots:
         QVERIFY(kinds.indexOf("tucao") > 0 && kinds.mid(kinds.indexOf("tucao")).count("image") <= 1);
         QCOMPARE(maxInFlight, 2);
         QVERIFY(lastImageAsked >= 0 && firstTucaoAsked >= 0);
-        QVERIFY2(firstTucaoAsked - lastImageAsked < kSlowMs / 2,
+        // An engine that waited for the image could ask for the list only
+        // after its answer, which the site holds back kSlowMs: any earlier
+        // ask shows it did not wait, however slow the machine is meanwhile.
+        QVERIFY2(firstTucaoAsked - lastImageAsked < kSlowMs,
             qPrintable(QStringLiteral("the first comment list went out %1 ms after the last image")
                            .arg(firstTucaoAsked - lastImageAsked)));
         verifyChapterFiles(c, c.pages);
