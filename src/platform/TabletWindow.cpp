@@ -1,11 +1,8 @@
 #include "platform/TabletWindow.h"
 
 #include "platform/DeviceScreen.h"
-#include "platform/ThreadHandOff.h"
 
 #include <QAction>
-#include <QBackingStore>
-#include <QImage>
 #include <QResizeEvent>
 
 namespace platform {
@@ -39,21 +36,6 @@ void TabletWindow::setRootView(QWidget* view)
     view->setParent(this);
     view->setGeometry(rect());
     view->show();
-}
-
-bool TabletWindow::event(QEvent* event)
-{
-    const bool handled = QWidget::event(event);
-    // The window has been painted, into a backing store of its size: Qt's
-    // painting pool draws into it beside the main thread, ordered inside
-    // Qt (see touchedByQtAlone).
-    if (event->type() == QEvent::UpdateRequest) {
-        if (QBackingStore* store = backingStore()) {
-            if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice()))
-                touchedByQtAlone(image->constBits(), image->sizeInBytes());
-        }
-    }
-    return handled;
 }
 
 void TabletWindow::resizeEvent(QResizeEvent* event)

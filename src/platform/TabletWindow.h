@@ -25,7 +25,6 @@ public:
     QAction* turnAction() const { return m_turn; }
 
 protected:
-    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

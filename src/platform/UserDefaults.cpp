@@ -552,15 +552,16 @@ void UserDefaults::tell(std::vector<Waiter> waiters, bool kept)
     if (waiters.empty() || !app)
         return;
     // On the main thread, in the order the changes were made; a waiter
-    // whose context is gone is not told.
+    // whose context is gone is not told. Handed over through Qt's event
+    // queue, unseen by ThreadSanitizer (handedOff tells it).
     QMetaObject::invokeMethod(
         app,
-        [waiters = std::move(waiters), kept] {
+        handedOff([waiters = std::move(waiters), kept] {
             for (const Waiter& w : waiters) {
                 if (!w.hasContext || w.context)
                     w.done(kept);
             }
-        },
+        }),
         Qt::QueuedConnection);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/ProgressHUD.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
 #include "reader/VEXOComicViewManager.h"
@@ -67,7 +68,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::ShowToParent) {
+        // On the application: it sees the calls workers queue too.
+        if (platform::deliveredEventType(event) == QEvent::ShowToParent) {
             if (auto* hud = qobject_cast<platform::ProgressHUD*>(watched))
                 m_shown.append({ hud->parentWidget(), hud->labelText() });
         }
