@@ -277,12 +277,11 @@ std::unique_ptr<uchar[], BufferFree> inflateBuffer(size_t bytes, size_t* allocat
 // written on another processor has its lines moved over from that
 // processor's caches one by one: on the virtual machines the app runs on,
 // that made a page's inflate some 60% slower (one buffer shared by every
-// checking thread) or some 15% slower (one kept by each download worker,
+// checking thread) or some 10% slower (one kept by each download worker,
 // the four of them moving between the two processors of the download
-// bench).
-// On the processor that last wrote it, the buffer is still largely in its
-// caches; and two buffers on two processors cost half the fresh memory of
-// four workers' own. A check waits for its processor's buffer while another
+// bench). On the processor that last wrote it, the buffer is still largely
+// in its caches; and two buffers on two processors cost half the fresh
+// memory of four workers' own. A check waits for its processor's buffer while another
 // thread, moved off the processor in the middle of its inflate, holds it.
 class ProcessorBuffers {
 public:
