@@ -3,6 +3,7 @@
 #include "model/VEXOComicInfoDTO.h"
 #include "model/VEXOPageInfoDTO.h"
 #include "platform/HttpClient.h"
+#include "platform/TimeOutScale.h"
 #include "service/VEXOAddComicCommentReplySerVice.h"
 #include "service/VEXOAddComicCommentSerVice.h"
 #include "service/VEXOAddTucaoService.h"
@@ -473,7 +474,8 @@ private slots:
             const std::optional<platform::HttpRequest> request = service->getRequest();
             QVERIFY(request);
             const int deadline = request->effectiveDeadlineMs(platform::HttpClient::transferDeadline());
-            QVERIFY2(deadline > 0 && deadline <= 30000, qPrintable(QStringLiteral("%1: %2 ms").arg(c.name).arg(deadline)));
+            // A sanitizer build grows every limit of the app alike.
+            QVERIFY2(deadline > 0 && deadline <= platform::scaledTimeOut(30000), qPrintable(QStringLiteral("%1: %2 ms").arg(c.name).arg(deadline)));
         }
     }
 
