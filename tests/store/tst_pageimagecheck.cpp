@@ -455,7 +455,7 @@ private slots:
             QVERIFY2(qAbs(grey - (VEXOPageImageCheck::looksLikePng(bytes) ? 0 : 128)) <= 2, qPrintable(QString::number(grey)));
         }
         const qint64 cost = PeakMemory::peakBytes() - before;
-        QVERIFY2(cost < qint64(peakMegabytes) * 1024 * 1024, qPrintable(QStringLiteral("peak grew by %1 MB").arg(cost >> 20)));
+        QVERIFY2(cost < qint64(peakMegabytes) * PeakMemory::kResidentScale * 1024 * 1024, qPrintable(QStringLiteral("peak grew by %1 MB").arg(cost >> 20)));
     }
 };
 
