@@ -24,6 +24,7 @@
 
 #include <QRunnable>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <functional>
@@ -50,7 +51,17 @@ public:
         : m_function(std::move(function))
     {
     }
-    ~HandedJob() override { platform::handOffTaken(this); }
+    // What the job captured is dropped here, on the pool's thread, after
+    // the run: counted data of Qt's (texts, byte arrays, a record made of
+    // them) whose last owner may be the giving thread, which frees it inside
+    // Qt after this drop. Qt orders the two through its own atomic counts;
+    // inlined here the drop is seen and Qt's free is not, so the drop is
+    // made as unseen as Qt's own (platform::unseenAccesses).
+    ~HandedJob() override
+    {
+        platform::handOffTaken(this);
+        platform::unseenAccesses([this] { m_function = nullptr; });
+    }
     void run() override
     {
         platform::handOffTaken(this);
@@ -80,6 +91,39 @@ void QThreadPool::start(std::function<void()> functionToRun, int priority)
     start(job, priority);
     AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
     AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+}
+
+// A thread of Qt's ends inside Qt: it emits finished, then marks itself
+// done under a lock of its own and wakes those waiting for it, all out of
+// the sanitizer's sight. What the thread did is told as given when it
+// emits finished (on its own thread, before it is marked done), and taken
+// by the thread that saw it end, through wait or isFinished: a suite that
+// reads what a finished thread wrote, or starts another thread on the same
+// objects, is then seen as ordered after it, as it is.
+void QThread::start(QThread::Priority priority)
+{
+    static const auto own = qtOwn<void (*)(QThread*, QThread::Priority)>("_ZN7QThread5startENS_8PriorityE");
+    QObject::connect(this, &QThread::finished, this, [thread = this] { platform::handOffGiven(thread); },
+        Qt::DirectConnection);
+    own(this, priority);
+}
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static const auto own = qtOwn<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool ended = own(this, deadline);
+    if (ended)
+        platform::handOffTaken(this);
+    return ended;
+}
+
+bool QThread::isFinished() const
+{
+    static const auto own = qtOwn<bool (*)(const QThread*)>("_ZNK7QThread10isFinishedEv");
+    const bool finished = own(this);
+    if (finished)
+        platform::handOffTaken(this);
+    return finished;
 }
 
 void QSemaphore::release(int n)
