@@ -2,10 +2,11 @@
 
 #include "platform/ObjectStoreModel.h"
 
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <mutex>
 
 namespace platform {
 
@@ -23,7 +24,7 @@ public:
 
     void lock() { m_mutex.lock(); }
     void unlock() { m_mutex.unlock(); }
-    bool tryLock(int timeoutMs = 0) { return m_mutex.tryLock(timeoutMs); }
+    bool tryLock() { return m_mutex.try_lock(); }
 
     // Prepares the store file at `path` for `model` unless done before in
     // this process. A file that SQLite reports as not a database or as
@@ -101,7 +102,10 @@ private:
     static QString moveAside(const QString& path);
 
 
-    QRecursiveMutex m_mutex;
+    // The standard library's, not Qt's: Qt's recursive mutex locks inside
+    // Qt, out of ThreadSanitizer's sight, and everything it guards would
+    // look to the sanitizer as unguarded.
+    std::recursive_mutex m_mutex;
     QSet<QString> m_prepared;
     // Stores prepared on a full disk: used by this process alone.
     QSet<QString> m_processOnly;

@@ -2,7 +2,8 @@
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QRecursiveMutex>
+
+#include <mutex>
 
 class QNetworkAccessManager;
 
@@ -33,7 +34,9 @@ public:
     void clear();
 
 private:
-    mutable QRecursiveMutex m_mutex;
+    // The standard library's: Qt's recursive mutex locks out of
+    // ThreadSanitizer's sight (see PersistentStoreCoordinator).
+    mutable std::recursive_mutex m_mutex;
 };
 
 } // namespace platform

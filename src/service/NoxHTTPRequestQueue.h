@@ -7,11 +7,11 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 // A queue of HTTP requests keyed by a text identifier, for transfers that are
 // tracked, paused and resumed by name (file downloads). At most
@@ -96,6 +96,8 @@ private:
     QSet<QString> m_requestPausedDict;
     QSet<QString> m_requestFinishedDict;
     QSet<QString> m_requestFailedDict;
-    mutable QRecursiveMutex m_recursiveLock;
+    // The standard library's: Qt's recursive mutex locks out of
+    // ThreadSanitizer's sight (see platform::PersistentStoreCoordinator).
+    mutable std::recursive_mutex m_recursiveLock;
     int m_maxConcurrentOperationCount = 3;
 };
