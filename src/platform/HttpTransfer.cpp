@@ -1,5 +1,7 @@
 #include "platform/HttpTransfer.h"
 
+#include "platform/ThreadHandOff.h"
+
 #include <QDir>
 #include <QIODevice>
 #include <QFileInfo>
@@ -181,25 +183,43 @@ void HttpTransfer::start()
     if (m_request.downloadDestinationPath.isEmpty())
         m_reply->setReadBufferSize(kMemoryReadBufferBytes);
 
-    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& url) {
-        touch();
-        m_redirectPending = true;
-        emit willRedirect(url);
-    });
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaData);
-    connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::onReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::onFinished);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        touch();
-        emit downloadProgress(received, total);
-    });
-    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
-        touch();
-        emit uploadProgress(sent, total);
+    // Each connection's slot object is counted data of Qt's: made here, read
+    // by Qt when the reply signals, and dropped by whichever thread holds
+    // its last count, at times the reply's network thread, inside Qt. Qt
+    // orders these through its own atomic count, out of ThreadSanitizer's
+    // sight, so the making is hidden from it as the drop is
+    // (unseenAccesses), and every slot is a member function: the slot
+    // object holds nothing of ours for our code to read.
+    unseenAccesses([&] {
+        connect(m_reply, &QNetworkReply::redirected, this, &HttpTransfer::onRedirected);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::onMetaData);
+        connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::onReadyRead);
+        connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::onFinished);
+        connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpTransfer::onDownloadProgress);
+        connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpTransfer::onUploadProgress);
     });
     touch();
     if (m_deadlineMs > 0)
         m_deadline.start(m_deadlineMs);
+}
+
+void HttpTransfer::onRedirected(const QUrl& url)
+{
+    touch();
+    m_redirectPending = true;
+    emit willRedirect(url);
+}
+
+void HttpTransfer::onDownloadProgress(qint64 received, qint64 total)
+{
+    touch();
+    emit downloadProgress(received, total);
+}
+
+void HttpTransfer::onUploadProgress(qint64 sent, qint64 total)
+{
+    touch();
+    emit uploadProgress(sent, total);
 }
 
 void HttpTransfer::abort()

@@ -64,6 +64,9 @@ private:
     void onReadyRead();
     void readIntoBody();
     void onMetaData();
+    void onRedirected(const QUrl& url);
+    void onDownloadProgress(qint64 received, qint64 total);
+    void onUploadProgress(qint64 sent, qint64 total);
     void onFinished();
     void onTimeout();
     void onDeadline();

@@ -2,6 +2,7 @@
 
 #include "model/BookshelfFields.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ThreadHandOff.h"
 #include "service/NetworkReachability.h"
 #include "service/VEXOCheckComicUpdateService.h"
 #include "model/VEXOReplyValue.h"
@@ -210,12 +211,15 @@ bool VEXOBookShelfManager::syncBookshelfFromServer(const VEXOHttpBaseWebService:
         QMutexLocker locker(&link->mutex);
         // The call object is counted by Qt (atomically, out of
         // ThreadSanitizer's sight): this thread may drop the last count
-        // after the main thread ran it, which the sanitizer reports as a
-        // race with the run. Neither side writes the captures.
+        // after the main thread ran it, inside Qt's queueing, which the
+        // sanitizer would take for a race with the run. The call is handed
+        // over (handedOff) and this thread's drop is as unseen as Qt's own.
         if (VEXOBookShelfManager* manager = link->manager) {
-            QMetaObject::invokeMethod(manager, [manager, replyArrived, items] {
-                manager->finishUpdateCheck(replyArrived, items);
-            }, Qt::QueuedConnection);
+            platform::unseenAccesses([&] {
+                QMetaObject::invokeMethod(manager, platform::handedOff([manager, replyArrived, items] {
+                    manager->finishUpdateCheck(replyArrived, items);
+                }), Qt::QueuedConnection);
+            });
         }
     }));
     m_worker->setObjectName(QStringLiteral("shelf update check"));

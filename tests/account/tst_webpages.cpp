@@ -16,6 +16,7 @@
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
 #include "platform/ProgressHUD.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/ViewTag.h"
 #include "platform/WebView.h"
 #include "platform/UserDefaults.h"
@@ -106,7 +107,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !spinnerShown.contains(watched)) {
+        if (platform::deliveredEventType(event) == QEvent::Paint && !spinnerShown.contains(watched)) {
             if (auto* web = qobject_cast<platform::WebView*>(watched)) {
                 platform::ProgressHUD* hud = platform::ProgressHUD::HUDForView(web);
                 spinnerShown.insert(watched, hud && hud->isVisible());

@@ -15,6 +15,7 @@
 #include "platform/ProgressHUD.h"
 #include "platform/RemoteImageView.h"
 #include "platform/TableView.h"
+#include "platform/ThreadHandOff.h"
 #include "platform/TimeOutScale.h"
 #include "platform/ViewStyle.h"
 #include "support/Person.h"
@@ -47,7 +48,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        if (platform::deliveredEventType(event) == QEvent::Paint && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             const QRect area = static_cast<QPaintEvent*>(event)->rect();
             painted.append({ widget, QRect(widget->mapTo(widget->window(), area.topLeft()), area.size()) });
