@@ -18,26 +18,6 @@
 #include <atomic>
 #include <memory>
 
-namespace {
-
-// Raised when the job that holds it is gone, after its copy of the text: a
-// relaxed flag, which orders nothing for the sanitizer.
-struct Gone {
-    explicit Gone(std::atomic<bool>* flag)
-        : flag(flag)
-    {
-    }
-    ~Gone() { flag->store(true, std::memory_order_relaxed); }
-    std::atomic<bool>* flag;
-};
-
-struct Held {
-    std::shared_ptr<Gone> gone;
-    QString text;
-};
-
-} // namespace
-
 class TestQtHandOffs : public QObject {
     Q_OBJECT
 
@@ -81,7 +61,7 @@ private slots:
         std::atomic<bool> dropped { false };
         const int before = testsupport::threadSanitizerReports();
         QThreadPool pool;
-        pool.start([held = Held { std::make_shared<Gone>(&dropped), text }] { Q_UNUSED(held); });
+        pool.start([held = testsupport::HeldText { std::make_shared<testsupport::HeldText::Gone>(&dropped), text }] { Q_UNUSED(held); });
         QTRY_VERIFY(dropped.load(std::memory_order_relaxed));
         const QString none;
         text = none; // inside Qt: the last owner, which frees the text

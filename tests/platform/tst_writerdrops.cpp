@@ -19,28 +19,6 @@
 #include <atomic>
 #include <memory>
 
-namespace {
-
-// Raised when the last copy of the value that holds it is gone, after that
-// copy's text: a relaxed flag, which orders nothing for the sanitizer, as
-// Qt's own count orders nothing it can see.
-struct Gone {
-    explicit Gone(std::atomic<bool>* flag)
-        : flag(flag)
-    {
-    }
-    ~Gone() { flag->store(true, std::memory_order_relaxed); }
-    std::atomic<bool>* flag;
-};
-
-// A value a job holds: its text goes before its flag is raised.
-struct Held {
-    std::shared_ptr<Gone> gone;
-    QString text;
-};
-
-} // namespace
-
 class TestWriterDrops : public QObject {
     Q_OBJECT
 
@@ -59,7 +37,7 @@ private slots:
         std::atomic<bool> dropped { false };
         const int before = testsupport::threadSanitizerReports();
         platform::DiskWriter writer;
-        writer.run([held = Held { std::make_shared<Gone>(&dropped), text }] { return !held.text.isEmpty(); });
+        writer.run([held = testsupport::HeldText { std::make_shared<testsupport::HeldText::Gone>(&dropped), text }] { return !held.text.isEmpty(); });
         QTRY_VERIFY(dropped.load(std::memory_order_relaxed));
         const QString none;
         text = none; // inside Qt: the last owner, which frees the text

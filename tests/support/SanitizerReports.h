@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
 namespace testsupport {
 
 // Whether this build runs under ThreadSanitizer.
@@ -10,5 +15,22 @@ bool threadSanitizerRuns();
 // must not take for a race compares the count before and after. Always 0
 // in other builds.
 int threadSanitizerReports();
+
+// A text a job holds, for the suites that show a drop on one thread and
+// Qt's last drop (and free) on another: the text goes first, then `gone`
+// raises its flag. The flag is relaxed, which orders nothing for the
+// sanitizer, as Qt's own count orders nothing it can see.
+struct HeldText {
+    struct Gone {
+        explicit Gone(std::atomic<bool>* flag)
+            : flag(flag)
+        {
+        }
+        ~Gone() { flag->store(true, std::memory_order_relaxed); }
+        std::atomic<bool>* flag;
+    };
+    std::shared_ptr<Gone> gone;
+    QString text;
+};
 
 } // namespace testsupport
