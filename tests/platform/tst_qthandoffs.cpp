@@ -3,20 +3,64 @@
 // end seen through QThread::wait, a pool job's captures dropped on the
 // pool's thread, the store's recursive lock. Each case shares plain memory
 // across threads ordered only by that hand-off; a report means the
-// sanitizer was not told. Only a build under ThreadSanitizer can tell; the
-// others skip.
+// sanitizer was not told. And the other way round: a program started
+// through QProcess leaves the sanitizer watching the thread that started
+// it. Only a build under ThreadSanitizer can tell; the others skip.
 
 #include "platform/PersistentStoreCoordinator.h"
 #include "support/SanitizerReports.h"
+#include "support/TestWaits.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
 #include <memory>
+#include <thread>
+
+namespace {
+
+int g_racedOver = 0;
+
+// A write on the main thread that races one of another thread's: nothing
+// orders the two, the flag between them is relaxed.
+__attribute__((noinline)) void writeAfterAStart()
+{
+    g_racedOver = 2;
+}
+
+// Run as a child of the suite, with the sanitizer's reports going to a
+// folder of the suite's: starts a program, waits for its end, then races.
+__attribute__((noinline)) int raceAfterAStart(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--exit") });
+    if (!program.waitForFinished(60000) || program.exitCode() != 0)
+        return 3;
+    std::atomic<bool> written { false };
+    std::thread other([&] {
+        g_racedOver = 1;
+        written.store(true, std::memory_order_relaxed);
+    });
+    while (!written.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    writeAfterAStart();
+    other.join();
+    return g_racedOver == 2 ? 0 : 4;
+}
+
+} // namespace
 
 class TestQtHandOffs : public QObject {
     Q_OBJECT
@@ -98,7 +142,51 @@ private slots:
         QCOMPARE(testsupport::threadSanitizerReports() - before, 0);
         QVERIFY(other->wait());
     }
+
+    // A started program's child ran on the starting thread's record in the
+    // sanitizer, in the parent's memory, until it exec'd: afterwards a race
+    // on that thread went unreported, or came with frames of some other
+    // moment. The child's report names the racing write where it is made.
+    void aStartedProgramLeavesItsStarterWatched()
+    {
+        QTemporaryDir logs;
+        QVERIFY(logs.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TSAN_OPTIONS"),
+            environment.value(QStringLiteral("TSAN_OPTIONS"))
+                + QStringLiteral(":halt_on_error=0:exitcode=0:log_path=%1/tsan").arg(logs.path()));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--race-after-a-start") });
+        QVERIFY(child.waitForFinished(testsupport::waitMs(60000)));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+
+        QString log;
+        for (const QString& name : QDir(logs.path()).entryList(QDir::Files)) {
+            QFile file(logs.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            log += QString::fromUtf8(file.readAll());
+        }
+        QCOMPARE(log.count(QStringLiteral("WARNING: ThreadSanitizer:")), 1);
+        QVERIFY2(log.contains(QStringLiteral("WARNING: ThreadSanitizer: data race")), qPrintable(log));
+        // The main thread's side, whole from the racing write down to the
+        // child's own function, with nothing of the program start between.
+        static const QRegularExpression mainSide(QStringLiteral(
+            "by main thread:\\n\\s+#0 [^\\n]*writeAfterAStart[^\\n]*\\n\\s+#1 [^\\n]*raceAfterAStart"));
+        QVERIFY2(mainSide.match(log).hasMatch(), qPrintable(log));
+    }
 };
 
-QTEST_MAIN(TestQtHandOffs)
+int main(int argc, char* argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--race-after-a-start") == 0)
+        return raceAfterAStart(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--exit") == 0)
+        return 0;
+    QTEST_MAIN_SETUP()
+    TestQtHandOffs test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_qthandoffs.moc"
