@@ -48,8 +48,16 @@ void setServiceBaseUrl(const QUrl& url)
 QString storageFolder()
 {
     QMutexLocker lock(&state().mutex);
-    if (!state().folder.isEmpty())
-        return state().folder;
+    if (!state().folder.isEmpty()) {
+        // A text of the caller's own, not one that shares the stored one:
+        // the disk writer drops its copy whenever its work is done, and a
+        // later setStorageFolder on the main thread drops the stored text
+        // inside Qt. Qt orders the two through its atomic count, which
+        // ThreadSanitizer sees only where it is inlined into our code: the
+        // writer's drop, not Qt's drop and free.
+        const QString& folder = state().folder;
+        return QString(folder.constData(), folder.size());
+    }
     return folderPath(Folder::ApplicationSupport) + QLatin1Char('/');
 }
 

@@ -7,6 +7,7 @@
 // as a race. Only a build under ThreadSanitizer can tell; the others skip.
 
 #include "platform/DiskWriter.h"
+#include "platform/OutsideServiceSettings.h"
 #include "platform/UserDefaults.h"
 #include "support/SanitizerReports.h"
 #include "support/TestHome.h"
@@ -72,6 +73,28 @@ private slots:
         QTRY_VERIFY(told);
         QCOMPARE(testsupport::threadSanitizerReports() - before, 0);
         QVERIFY(defaults.flush());
+    }
+
+    // The disk writer asks for the outside services' folder (the device
+    // token's file lies there) and drops its answer; the main thread then
+    // names a new folder, which drops the old one's text inside Qt.
+    void writerDropsItsFolderBeforeANewOne()
+    {
+        const QString kept = platform::OutsideServiceSettings::storageFolder();
+        platform::OutsideServiceSettings::setStorageFolder(QString::number(7654321) + QStringLiteral("/first/folder/"));
+        const int before = testsupport::threadSanitizerReports();
+        platform::DiskWriter writer;
+        std::atomic<bool> asked { false };
+        writer.run([&asked] {
+            const bool named = platform::OutsideServiceSettings::storageFolder().endsWith(QStringLiteral("/first/folder/"));
+            asked.store(true, std::memory_order_relaxed);
+            return named;
+        });
+        QTRY_VERIFY(asked.load(std::memory_order_relaxed));
+        platform::OutsideServiceSettings::setStorageFolder(QStringLiteral("/second/folder/")); // frees the first, inside Qt
+        QCOMPARE(testsupport::threadSanitizerReports() - before, 0);
+        QVERIFY(writer.flush());
+        platform::OutsideServiceSettings::setStorageFolder(kept);
     }
 };
 
