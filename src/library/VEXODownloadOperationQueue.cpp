@@ -249,6 +249,10 @@ void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state,
             std::lock_guard lock(state->mutex);
             state->running.erase(std::find(state->running.begin(), state->running.end(), op));
         }
+        // The operation holds texts the main thread gave it (a chapter's
+        // record, sharing its texts with the rows the screens still hold):
+        // this drop is made as unseen as Qt's own (platform::unseenAccesses).
+        platform::unseenAccesses([&op] { const std::shared_ptr<VEXODownloadOperation> gone = std::move(op); });
     }
     platform::HttpClient::setThreadBlockingRunner({});
     // The context (and with it this worker's database connection) ends here,

@@ -1,4 +1,5 @@
-// What the writer threads drop of the values the main thread gave them.
+// What the writer threads and the download workers drop of the values the
+// main thread gave them.
 // Qt counts the owners of a text atomically and frees it with the last of
 // them, on whatever thread that is. ThreadSanitizer sees that count only
 // where it is inlined into our code, not inside Qt: a writer's drop and the
@@ -6,6 +7,8 @@
 // thread's drop and the writer's later one inside Qt) must not look to it
 // as a race. Only a build under ThreadSanitizer can tell; the others skip.
 
+#include "library/VEXODownloadOperation.h"
+#include "library/VEXODownloadOperationQueue.h"
 #include "platform/DiskWriter.h"
 #include "platform/OutsideServiceSettings.h"
 #include "platform/UserDefaults.h"
@@ -73,6 +76,34 @@ private slots:
         QTRY_VERIFY(told);
         QCOMPARE(testsupport::threadSanitizerReports() - before, 0);
         QVERIFY(defaults.flush());
+    }
+
+    // A download operation carries a copy of a chapter's title; the worker
+    // drops the operation when it has run, then the main thread drops its
+    // own copy inside Qt, which frees the title.
+    void downloadWorkerDropsItsOperationFirst()
+    {
+        class Holding : public VEXODownloadOperation {
+        public:
+            explicit Holding(testsupport::HeldText held)
+                : m_held(std::move(held))
+            {
+            }
+            void main(VEXODownloadWorkerContext&) override { }
+
+        private:
+            testsupport::HeldText m_held;
+        };
+        QString title = QString::number(7654321) + QStringLiteral(" a chapter title the main thread keeps");
+        std::atomic<bool> dropped { false };
+        const int before = testsupport::threadSanitizerReports();
+        VEXODownloadOperationQueue queue(1, 1);
+        queue.addOperation(std::make_unique<Holding>(
+            testsupport::HeldText { std::make_shared<testsupport::HeldText::Gone>(&dropped), title }));
+        QTRY_VERIFY(dropped.load(std::memory_order_relaxed));
+        const QString none;
+        title = none; // inside Qt: the last owner, which frees the title
+        QCOMPARE(testsupport::threadSanitizerReports() - before, 0);
     }
 
     // The disk writer asks for the outside services' folder (the device
