@@ -46,7 +46,7 @@ __attribute__((noinline)) int raceAfterAStart(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QProcess program;
     program.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--exit") });
-    if (!program.waitForFinished(60000) || program.exitCode() != 0)
+    if (!program.waitForFinished(testsupport::waitMs(60000)) || program.exitCode() != 0)
         return 3;
     std::atomic<bool> written { false };
     std::thread other([&] {
