@@ -42,6 +42,15 @@ Function qtOwn(const char* symbol)
     return reinterpret_cast<Function>(dlvsym(RTLD_NEXT, symbol, "Qt_6"));
 }
 
+// Whether a wait of Qt's saw what it waited for (a thread's end, a
+// semaphore's count); if it did, this thread takes what was given there.
+bool takenIf(bool seen, const void* key)
+{
+    if (seen)
+        platform::handOffTaken(key);
+    return seen;
+}
+
 // A function given to a pool: taken by the thread that runs it before it
 // runs, and by the thread that deletes it (the pool's thread after the run,
 // or the one that clears the pool's queue without running it).
@@ -111,19 +120,13 @@ void QThread::start(QThread::Priority priority)
 bool QThread::wait(QDeadlineTimer deadline)
 {
     static const auto own = qtOwn<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
-    const bool ended = own(this, deadline);
-    if (ended)
-        platform::handOffTaken(this);
-    return ended;
+    return takenIf(own(this, deadline), this);
 }
 
 bool QThread::isFinished() const
 {
     static const auto own = qtOwn<bool (*)(const QThread*)>("_ZNK7QThread10isFinishedEv");
-    const bool finished = own(this);
-    if (finished)
-        platform::handOffTaken(this);
-    return finished;
+    return takenIf(own(this), this);
 }
 
 void QSemaphore::release(int n)
@@ -143,17 +146,11 @@ void QSemaphore::acquire(int n)
 bool QSemaphore::tryAcquire(int n)
 {
     static const auto own = qtOwn<bool (*)(QSemaphore*, int)>("_ZN10QSemaphore10tryAcquireEi");
-    const bool acquired = own(this, n);
-    if (acquired)
-        platform::handOffTaken(this);
-    return acquired;
+    return takenIf(own(this, n), this);
 }
 
 bool QSemaphore::tryAcquire(int n, int timeout)
 {
     static const auto own = qtOwn<bool (*)(QSemaphore*, int, int)>("_ZN10QSemaphore10tryAcquireEii");
-    const bool acquired = own(this, n, timeout);
-    if (acquired)
-        platform::handOffTaken(this);
-    return acquired;
+    return takenIf(own(this, n, timeout), this);
 }
