@@ -11,18 +11,15 @@
 // read.
 
 #include "platform/ThreadHandOff.h"
+#include "support/SanitizerReports.h"
 
 #include <QApplication>
 #include <QColor>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
@@ -99,15 +96,6 @@ QStringList reportsReachingThisFile(const QString& log)
     return found;
 }
 
-bool underThreadSanitizer()
-{
-#ifdef INKFOX_THREAD_SANITIZER
-    return true;
-#else
-    return false;
-#endif
-}
-
 } // namespace
 
 class TestPictureBands : public QObject {
@@ -116,28 +104,14 @@ class TestPictureBands : public QObject {
 private slots:
     void largePicturesHandledInBandsReachNoReport()
     {
-        if (!underThreadSanitizer())
+        if (!testsupport::threadSanitizerRuns())
             QSKIP("only a ThreadSanitizer build has reports to read");
-        QTemporaryDir logs;
-        QVERIFY(logs.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The child's reports go to a folder of its own (the last option of
-        // a name is the one taken), and are not left out of the run's.
-        env.insert(QStringLiteral("TSAN_OPTIONS"),
-            env.value(QStringLiteral("TSAN_OPTIONS")) + QStringLiteral(":log_path=") + logs.filePath(QStringLiteral("tsan")));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--bands") });
-        QVERIFY(child.waitForFinished(600000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
-        QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(), QStringLiteral("handled 1"));
-        QStringList reports;
-        for (const QString& name : QDir(logs.path()).entryList(QDir::Files)) {
-            QFile log(logs.filePath(name));
-            QVERIFY(log.open(QIODevice::ReadOnly));
-            reports << reportsReachingThisFile(QString::fromUtf8(log.readAll()));
-        }
+        const testsupport::ChildRun child = testsupport::runChildWithOwnReports({ QStringLiteral("--bands") }, 600000);
+        QVERIFY(child.ended);
+        QCOMPARE(child.exitStatus, QProcess::NormalExit);
+        QCOMPARE(child.exitCode, 0);
+        QCOMPARE(QString::fromLatin1(child.output).trimmed(), QStringLiteral("handled 1"));
+        const QStringList reports = reportsReachingThisFile(child.reports);
         QVERIFY2(reports.isEmpty(), qPrintable(reports.join(QStringLiteral("\n"))));
     }
 };

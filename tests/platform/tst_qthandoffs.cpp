@@ -12,14 +12,10 @@
 #include "support/TestWaits.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QObject>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -149,25 +145,12 @@ private slots:
     // moment. The child's report names the racing write where it is made.
     void aStartedProgramLeavesItsStarterWatched()
     {
-        QTemporaryDir logs;
-        QVERIFY(logs.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TSAN_OPTIONS"),
-            environment.value(QStringLiteral("TSAN_OPTIONS"))
-                + QStringLiteral(":halt_on_error=0:exitcode=0:log_path=%1/tsan").arg(logs.path()));
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--race-after-a-start") });
-        QVERIFY(child.waitForFinished(testsupport::waitMs(60000)));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
-
-        QString log;
-        for (const QString& name : QDir(logs.path()).entryList(QDir::Files)) {
-            QFile file(logs.filePath(name));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            log += QString::fromUtf8(file.readAll());
-        }
+        const testsupport::ChildRun child
+            = testsupport::runChildWithOwnReports({ QStringLiteral("--race-after-a-start") }, testsupport::waitMs(60000));
+        QVERIFY(child.ended);
+        QCOMPARE(child.exitStatus, QProcess::NormalExit);
+        QCOMPARE(child.exitCode, 0);
+        const QString& log = child.reports;
         QCOMPARE(log.count(QStringLiteral("WARNING: ThreadSanitizer:")), 1);
         QVERIFY2(log.contains(QStringLiteral("WARNING: ThreadSanitizer: data race")), qPrintable(log));
         // The main thread's side, whole from the racing write down to the

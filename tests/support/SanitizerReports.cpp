@@ -2,6 +2,12 @@
 
 #include "platform/ThreadHandOff.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
 #include <atomic>
 
 namespace {
@@ -33,6 +39,32 @@ bool threadSanitizerRuns()
 int threadSanitizerReports()
 {
     return g_reports.load(std::memory_order_relaxed);
+}
+
+ChildRun runChildWithOwnReports(const QStringList& arguments, int timeoutMs)
+{
+    ChildRun run;
+    QTemporaryDir logs;
+    if (!logs.isValid())
+        return run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The last option of a name is the one taken.
+    environment.insert(QStringLiteral("TSAN_OPTIONS"),
+        environment.value(QStringLiteral("TSAN_OPTIONS"))
+            + QStringLiteral(":halt_on_error=0:exitcode=0:log_path=") + logs.filePath(QStringLiteral("tsan")));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    run.ended = child.waitForFinished(timeoutMs);
+    run.exitStatus = child.exitStatus();
+    run.exitCode = child.exitCode();
+    run.output = child.readAllStandardOutput();
+    for (const QString& name : QDir(logs.path()).entryList(QDir::Files)) {
+        QFile log(logs.filePath(name));
+        if (log.open(QIODevice::ReadOnly))
+            run.reports += QString::fromUtf8(log.readAll());
+    }
+    return run;
 }
 
 } // namespace testsupport
