@@ -65,6 +65,8 @@ public:
     void applicationDidBecomeActive();
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+    // The window is closing: saves what entering the background saves.
+    void applicationWillTerminate();
     // A URL handed to the app by another application (`sourceApplication`
     // names it). The text is the URL as given. True when a handler took it.
     bool openURL(const QString& urlText, const QString& sourceApplication);

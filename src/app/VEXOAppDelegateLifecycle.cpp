@@ -58,6 +58,15 @@ void VEXOAppDelegate::applicationDidEnterBackground()
     m_backgroundDeadline.start(backgroundSeconds() * 1000);
 }
 
+void VEXOAppDelegate::applicationWillTerminate()
+{
+    // Closing the window is how a desktop leaves the app, and nothing is
+    // saved at exit otherwise: what going to the background keeps (the
+    // reader's place, its history and recent reads) is kept here too, while
+    // the screens that hold it are still there.
+    platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("ApplicationExitNotification"));
+}
+
 void VEXOAppDelegate::applicationWillEnterForeground()
 {
     // The background task runs on to its deadline, which then spares the
@@ -105,6 +114,8 @@ bool VEXOAppDelegate::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if (watched == m_window && event->type() == QEvent::Close)
+        applicationWillTerminate();
     // A minimised window is an app in the background.
     if (watched == m_window && event->type() == QEvent::WindowStateChange) {
         const bool minimized = m_window->windowState() & Qt::WindowMinimized;

@@ -133,9 +133,12 @@ void VEXORecommentView::switchRecommentView(int tag)
     // the screen's first: the network is asked afresh, never taken from an
     // answer older than the wish. Only the newest ask goes on.
     const int asked = ++m_askedLoads;
+    m_askingLoad = asked;
     VEXOCatalogueUtility::probeNetworkAfresh(this, [this, tag, asked](bool reachable) {
-        if (asked == m_askedLoads)
-            sendTab(tag, reachable);
+        if (asked != m_askedLoads)
+            return;
+        m_askingLoad = 0;
+        sendTab(tag, reachable);
     });
 }
 
@@ -248,6 +251,15 @@ void VEXORecommentView::showPlaceholder(const QString& message, int tab)
     view->raise();
     view->contextLabel()->setText(message);
     view->setAtag(tab);
+}
+
+void VEXORecommentView::siteCameBack(VEXONetWorkNoLinking* view)
+{
+    // A load the person asked for meanwhile (a tab, a pull, a retry) is on
+    // its way: its answer replaces the placeholder.
+    if (m_askingLoad != 0 || m_request.isRunning() || m_retryTimer.isActive())
+        return;
+    removeNetWorkNoLinkingView(view);
 }
 
 void VEXORecommentView::removeNetWorkNoLinkingView(VEXONetWorkNoLinking* view)

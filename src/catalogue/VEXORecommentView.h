@@ -104,6 +104,7 @@ public:
     void removeComicHomePage(QWidget* comicHomePage) override;
     // VEXONetWorkNoLinkingDelegate
     void removeNetWorkNoLinkingView(VEXONetWorkNoLinking* view) override;
+    void siteCameBack(VEXONetWorkNoLinking* view) override;
 
     // platform::TableViewDataSource and delegate
     int numberOfRowsInSection(platform::TableView* tableView, int section) override;
@@ -183,6 +184,8 @@ private:
     int m_retryTab = kFirstTab;
     // Counts the loads asked for; a probe's answer serves only the newest.
     int m_askedLoads = 0;
+    // The load whose network probe is under way; 0 none.
+    int m_askingLoad = 0;
     QPointer<platform::ProgressHUD> m_busy;
     // Shown while the list request runs, unless the pull-down strip shows it.
     VEXOSiteWait m_wait;

@@ -13,6 +13,8 @@
 #include "platform/ViewStyle.h"
 #include "platform/ViewTag.h"
 
+#include <memory>
+
 namespace {
 
 const QString kListCellId = QStringLiteral("VEXOSortCell");
@@ -149,7 +151,31 @@ void VEXOSortView::begainRequestData()
 {
     cancelPending();
     m_request.cancelRequest();
-    if (!VEXOCatalogueUtility::isExistenceNetwork()) {
+    // A remembered "no network" may date from before the network came back:
+    // it is asked again before the person is told so. Anything the screen
+    // starts meanwhile wins.
+    const int asked = m_askedReloads;
+    // Each start asks for itself (a newer one supersedes it by its number,
+    // never by being refused while an older ask is on its way).
+    auto* ask = new QObject(this);
+    auto answered = std::make_shared<bool>(false);
+    m_askingReload = asked;
+    VEXOCatalogueUtility::askNetworkForRequest(ask, [this, ask, asked, answered](bool reachable) {
+        *answered = true;
+        ask->deleteLater();
+        if (asked != m_askedReloads)
+            return;
+        m_askingReload = 0;
+        sendFirstPage(reachable);
+    });
+    // While the site is asked afresh, the screen says it is loading.
+    if (!*answered && !m_reloading && !m_reloadingUp)
+        m_wait.show(this);
+}
+
+void VEXOSortView::sendFirstPage(bool reachable)
+{
+    if (!reachable) {
         VEXOUtility::requestAtlerMessage(
             QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), QStringLiteral("温馨提醒"), nullptr);
         endLoading();
@@ -281,6 +307,15 @@ void VEXOSortView::showPlaceholder(const QString& message)
              static_cast<VEXOCategoryMenu*>(m_sort) })
         menu->raise();
     view->contextLabel()->setText(message);
+}
+
+void VEXOSortView::siteCameBack(VEXONetWorkNoLinking* view)
+{
+    // A start the person asked for meanwhile is on its way: its answer
+    // replaces the placeholder.
+    if ((m_askingReload != 0 && m_askingReload == m_askedReloads) || m_request.isRunning() || m_retryTimer.isActive())
+        return;
+    removeNetWorkNoLinkingView(view);
 }
 
 void VEXOSortView::removeNetWorkNoLinkingView(VEXONetWorkNoLinking* view)

@@ -108,6 +108,7 @@ public:
     void removeComicHomePage(QWidget* comicHomePage) override;
     // VEXONetWorkNoLinkingDelegate
     void removeNetWorkNoLinkingView(VEXONetWorkNoLinking* view) override;
+    void siteCameBack(VEXONetWorkNoLinking* view) override;
 
     // platform::TableViewDataSource
     int numberOfRowsInSection(platform::TableView* tableView, int section) override;
@@ -152,6 +153,9 @@ private:
     void chooseEntry(QAbstractButton* entry, int category);
     VEXOCategoryMenu* menuOfHeadButton(int tag) const;
     VEXOCategoryMenu* menuOfEntry(int tag) const;
+    // The first page of the current filter, when the site is reachable;
+    // the offline alert otherwise.
+    void sendFirstPage(bool reachable);
     void sendRequest();
     void endLoading();
     void showPlaceholder(const QString& message);
@@ -201,6 +205,8 @@ private:
     QTimer m_retryTimer;
     // Counts the reloads asked for; a probe's answer serves only the newest.
     int m_askedReloads = 0;
+    // The start whose network question is on its way; 0 none.
+    int m_askingReload = 0;
     QPointer<platform::ProgressHUD> m_busy;
     // Shown while the list request runs, unless a pull strip shows it.
     VEXOSiteWait m_wait;

@@ -2,6 +2,8 @@
 
 #include "comic/VEXOComicChapterRows.h"
 #include "comic/VEXOComicHomePageView.h"
+#include "common/VEXOBookshelfRemoval.h"
+#include "common/VEXOBookshelfRequests.h"
 #include "common/VEXOChapterAccessRule.h"
 #include "common/VEXOChapterAlerts.h"
 #include "common/VEXODownloadEngine.h"
@@ -14,6 +16,7 @@
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOSystemConfig.h"
 #include "store/VEXOBookShelfManager.h"
+#include "store/VEXOBookshelfSyncRecords.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOStoreLock.h"
 #include "store/VEXOPersistenceManager.h"
@@ -157,29 +160,45 @@ void VEXOComicHomePageView::deleteBookshelf(const VEXOBookShelf& entry)
     m_shelfHUD->setMode(platform::ProgressHUD::Mode::Text);
     m_shelfHUD->setLabelText(QStringLiteral("正在取消中...."));
     // Belongs to the page: a page closed within the half second takes it along.
-    QTimer::singleShot(kShelfRemovalDelayMs, this, [this, entry]() {
-        m_shelfRemovalPending = false;
-        deleteBookshelfComic(entry);
-        if (m_shelfHUD)
-            m_shelfHUD->hide(true);
-    });
+    QTimer::singleShot(kShelfRemovalDelayMs, this, [this, entry]() { deleteBookshelfComic(entry); });
 }
 
 void VEXOComicHomePageView::deleteBookshelfComic(const VEXOBookShelf& entry)
 {
-    if (!shelfManager().deleteBookshelf(entry) && shelfManager().getBookshelfWithComicId(entry.comicId())) {
-        // Still on the shelf (and again after a restart): the button says
-        // so once more, and the reader is told, as for a failed addition,
-        // in place of "正在取消中...." rather than over it as it fades.
-        setShelfButtonImages(true);
+    // As the shelf screen removes a comic: its delete is kept for the site
+    // first, then the entry leaves, then the site is asked to drop it. A
+    // removal on the page alone would come back with the next sync.
+    const QString userId = VEXOAppGlobalData::shareAppGlobalData().user().userId();
+    using Outcome = VEXOBookshelfRemoval::Outcome;
+    VEXOBookshelfRemoval::remove(shelfManager(), entry, userId, this, [this, entry](Outcome outcome) {
+        m_shelfRemovalPending = false;
+        if (outcome == Outcome::NotRemoved) {
+            // Still on the shelf (and again after a restart): the button says
+            // so once more, and the reader is told, as for a failed addition,
+            // in place of "正在取消中...." rather than over it as it fades.
+            setShelfButtonImages(true);
+            if (m_shelfHUD)
+                m_shelfHUD->hide(false);
+            VEXOBookshelfRemoval::tellNotRemoved(this);
+            return;
+        }
         if (m_shelfHUD)
-            m_shelfHUD->hide(false);
-        VEXOSaveFailure::show(this, QStringLiteral("未能移出书架"), QStringLiteral("移出书架失败，请稍后重试"));
-        return;
+            m_shelfHUD->hide(true);
+        m_bookshelf.reset();
+        if (m_comicDTO)
+            m_comicDTO->setIsInBookshelf(false);
+        if (outcome == Outcome::Removed)
+            shelfRequests().send(false, VEXOBookshelfSyncRecords::deleteRecord(entry));
+    });
+}
+
+VEXOBookshelfRequests& VEXOComicHomePageView::shelfRequests()
+{
+    if (!m_shelfRequests) {
+        m_shelfRequests = std::make_unique<VEXOBookshelfRequests>(shelfManager(),
+            [this](const VEXOBookshelfRequests::Answer& answer) { VEXOBookshelfRequests::tellFailure(answer, this); });
     }
-    m_bookshelf.reset();
-    if (m_comicDTO)
-        m_comicDTO->setIsInBookshelf(false);
+    return *m_shelfRequests;
 }
 
 // Downloads ---------------------------------------------------------------

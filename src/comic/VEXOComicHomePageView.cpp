@@ -1,6 +1,7 @@
 #include "comic/VEXOComicHomePageView.h"
 
 #include "comic/VEXOChapterView.h"
+#include "common/VEXOBookshelfRequests.h"
 #include "common/VEXOChapterPurchase.h"
 #include "common/VEXOCoinRefresh.h"
 #include "common/VEXOCountText.h"

@@ -33,6 +33,7 @@ class ProgressHUD;
 class RemoteImageView;
 }
 class VEXOBookShelfManager;
+class VEXOBookshelfRequests;
 class VEXOChapterPurchase;
 class VEXOChapterView;
 class VEXOCoinRefresh;
@@ -249,6 +250,8 @@ private:
     QWidget* rootView() const;
     // The shelf manager of the global data, installed on first use.
     static VEXOBookShelfManager& shelfManager();
+    // The site's shelf requests of the page (its removals' deletes).
+    VEXOBookshelfRequests& shelfRequests();
     // Loading
     void initNotification();
     bool isAboutThisComic(const QVariantMap& userInfo) const;
@@ -309,6 +312,7 @@ private:
     bool m_removed = false;
     bool m_shelfRemovalPending = false;
     QPointer<platform::ProgressHUD> m_shelfHUD;
+    std::unique_ptr<VEXOBookshelfRequests> m_shelfRequests;
 
     VEXOWartView* m_wartView = nullptr;
     platform::ImageView* m_background = nullptr;

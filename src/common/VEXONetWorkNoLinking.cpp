@@ -6,6 +6,7 @@
 #include "platform/Label.h"
 #include "platform/ProgressHUD.h"
 #include "platform/ViewStyle.h"
+#include "service/Reachability.h"
 
 #include <QPushButton>
 
@@ -42,6 +43,26 @@ VEXONetWorkNoLinking::VEXONetWorkNoLinking(const QRect& frame, QWidget* parent)
     m_button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     connect(m_button, &QPushButton::clicked, this, &VEXONetWorkNoLinking::networkLinkingBtnClick);
     layoutViews();
+    // Only a return counts: the site found after the app knew it away (a
+    // failure with the site there is the site's, and a tap retries it).
+    m_siteAway = VEXOUtility::isSiteKnownAway();
+    Reachability::addObserver(this, [this](int status) {
+        const bool reachable
+            = status == NetworkReachability::ReachableViaWiFi || status == NetworkReachability::ReachableViaWWAN;
+        const bool back = reachable && m_siteAway;
+        m_siteAway = !reachable;
+        // Not while a tap's own retry is on its way, nor once the owner has
+        // taken the placeholder away.
+        if (back && !m_probing && !isHidden()) {
+            if (VEXONetWorkNoLinkingDelegate* d = delegate())
+                d->siteCameBack(this);
+        }
+    });
+}
+
+VEXONetWorkNoLinking::~VEXONetWorkNoLinking()
+{
+    Reachability::removeObserver(this);
 }
 
 void VEXONetWorkNoLinking::layoutViews()
@@ -81,6 +102,7 @@ void VEXONetWorkNoLinking::networkLinkingBtnClick()
 void VEXONetWorkNoLinking::networkAnswered(bool reachable)
 {
     if (!reachable) {
+        m_siteAway = true;
         platform::ProgressHUD* notice = platform::ProgressHUD::showText(this, QStringLiteral("网络断开，请检查网络"), 2.5);
         // Only words: a tap on them is still a tap on the placeholder, the
         // next retry.

@@ -21,15 +21,22 @@ public:
     virtual ~VEXONetWorkNoLinkingDelegate() = default;
     // The network is back: remove the placeholder and load again.
     virtual void removeNetWorkNoLinkingView(VEXONetWorkNoLinking* view) = 0;
+    // The reachability monitor found the site again while the placeholder
+    // shows: the same retry, unless the owner is loading already.
+    virtual void siteCameBack(VEXONetWorkNoLinking* view) { removeNetWorkNoLinkingView(view); }
 };
 
 // The placeholder shown instead of a list that failed to load. A tap
 // anywhere retries: without a network it says so for 2.5 seconds and stays;
-// with one it asks the owner to remove it and load again.
+// with one it asks the owner to remove it and load again. It also retries by
+// itself once the reachability monitor finds the site again (the monitor
+// looks on its own timer while the placeholder waits): the person who saw
+// the network come back does not have to know the screen wants a tap.
 class VEXONetWorkNoLinking : public QWidget {
     Q_OBJECT
 public:
     explicit VEXONetWorkNoLinking(const QRect& frame, QWidget* parent = nullptr);
+    ~VEXONetWorkNoLinking() override;
 
     platform::Label* contextLabel() const { return m_contextLabel; }
     void setDelegate(VEXONetWorkNoLinkingDelegate* delegate) { m_delegate.reset(delegate); }
@@ -59,4 +66,6 @@ private:
     platform::DelegatePointer<VEXONetWorkNoLinkingDelegate> m_delegate;
     int m_atag = 0;
     bool m_probing = false;
+    // The app last knew the site away.
+    bool m_siteAway = false;
 };

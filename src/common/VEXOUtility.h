@@ -105,6 +105,9 @@ public:
     // thread through `answer`, unless `owner` has gone first. The answer is
     // remembered, so isExistenceNetwork() knows it afterwards. Main thread.
     static void probeNetworkAfresh(QObject* owner, std::function<void(bool reachable)> answer);
+    // Whether the app's last look at the application server found nothing
+    // there. Reads the remembered answer only: no probe is started.
+    static bool isSiteKnownAway();
     // Asked before every request a person starts (opening a comic, a next
     // page, a rating, a send): whether to go on or say there is no network.
     // A known "yes" answers at once. A "no", or nothing known yet, is never

@@ -195,6 +195,14 @@ void VEXOUtility::probeNetworkAfresh(QObject* owner, std::function<void(bool rea
     probe->probeNow();
 }
 
+bool VEXOUtility::isSiteKnownAway()
+{
+    const QUrl server = NetworkReachability::defaultMonitorUrl();
+    const std::optional<quint32> flags
+        = platform::ReachabilityProbe::lastKnownFlags(server.host(), NetworkReachability::portOf(server));
+    return flags && NetworkReachability::networkStatusForFlags(*flags) == NetworkReachability::NotReachable;
+}
+
 void VEXOUtility::askNetworkForRequest(QObject* owner, std::function<void(bool reachable)> answer)
 {
     if (!owner || !answer)

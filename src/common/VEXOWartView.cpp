@@ -1,10 +1,12 @@
 #include "common/VEXOWartView.h"
 
+#include "common/VEXOUtility.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
 #include "platform/ViewStyle.h"
 #include "platform/ViewTag.h"
+#include "service/Reachability.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -42,11 +44,30 @@ VEXOWartView::VEXOWartView(const QRect& frame, QWidget* parent)
     m_lblSite->setGeometry(0, h / 2 - 30, w, 40);
     m_actView->setGeometry((w - 20) / 2, m_lblName->y() + 90, 20, 20);
     m_actView->startAnimating();
+    // A failure on show is loaded again by itself once the reachability
+    // monitor finds the site again, as a tap would.
+    // Only a return counts: the site found after the app knew it away (a
+    // failure with the site there is the site's, and a tap retries it).
+    m_siteAway = VEXOUtility::isSiteKnownAway();
+    Reachability::addObserver(this, [this](int status) {
+        const bool reachable
+            = status == NetworkReachability::ReachableViaWiFi || status == NetworkReachability::ReachableViaWWAN;
+        const bool back = reachable && m_siteAway;
+        m_siteAway = !reachable;
+        if (back)
+            retry();
+    });
+}
+
+VEXOWartView::~VEXOWartView()
+{
+    Reachability::removeObserver(this);
 }
 
 void VEXOWartView::setTitleText(const QString& text)
 {
     if (text.isNull()) {
+        m_siteAway = m_siteAway || VEXOUtility::isSiteKnownAway();
         show();
         m_lblName->setText(QCoreApplication::translate("VEXOWartView", "数据加载失败了\n轻击视图重新加载"));
         m_lblSite->setText(QString());
@@ -66,6 +87,7 @@ void VEXOWartView::setTitleText(const QString& text)
 
 void VEXOWartView::setFailureText(const QString& title, const QString& detail)
 {
+    m_siteAway = m_siteAway || VEXOUtility::isSiteKnownAway();
     show();
     m_lblName->setText(title);
     m_lblSite->setText(detail);
@@ -115,7 +137,12 @@ void VEXOWartView::layoutViews()
 void VEXOWartView::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!m_isDownloadFailed)
+    retry();
+}
+
+void VEXOWartView::retry()
+{
+    if (!m_isDownloadFailed || isHidden())
         return;
     m_isDownloadFailed = false;
     reStart();

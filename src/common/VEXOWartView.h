@@ -22,11 +22,12 @@ public:
 
 // The waiting and load-failure view of the comic page: a title, a second
 // line and a spinner while waiting; after a failure a tap asks the owner to
-// load again.
+// load again, and so does the site found again by the reachability monitor.
 class VEXOWartView : public QWidget {
     Q_OBJECT
 public:
     explicit VEXOWartView(const QRect& frame, QWidget* parent = nullptr);
+    ~VEXOWartView() override;
 
     void setDelegate(VEXOWartViewDelegate* delegate) { m_delegate.reset(delegate); }
     VEXOWartViewDelegate* delegate() const { return m_delegate.get(); }
@@ -56,10 +57,14 @@ protected:
 
 private:
     void layoutViews();
+    // In the failure state: back to waiting, and the owner loads again.
+    void retry();
 
     platform::Label* m_lblName = nullptr;
     platform::Label* m_lblSite = nullptr;
     platform::ActivityIndicator* m_actView = nullptr;
     bool m_isDownloadFailed = false;
+    // The app last knew the site away.
+    bool m_siteAway = false;
     platform::DelegatePointer<VEXOWartViewDelegate> m_delegate;
 };

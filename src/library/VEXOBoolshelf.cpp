@@ -1,12 +1,11 @@
 #include "library/VEXOBoolshelf.h"
 
+#include "common/VEXOBookshelfRemoval.h"
 #include "common/VEXORootScreen.h"
-#include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
 #include "common/VEXOViewTags.h"
 #include "common/VEXOGetLabel.h"
 #include "library/VEXOBookshelfEmptyCell.h"
-#include "library/VEXOBookshelfPendingDeletes.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
@@ -16,7 +15,6 @@
 #include "platform/ViewTag.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOBookShelfManager.h"
-#include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 #include "state/VEXOSystemConfig.h"
 
@@ -295,45 +293,28 @@ void VEXOBoolshelf::deleteABookshelf(const VEXOBookShelfDTO& record)
         return;
     m_deletesBeingKept.insert(record.comicId());
     showDeleteOverlay();
-    // The delete is kept for the site before the comic leaves the shelf
-    // (written off the main thread; the comic leaves on the answer): should
-    // its request fail when nothing more can be written (a disk that filled
-    // meanwhile), the next shelf request still carries it, and the web
-    // shelf does not bring the comic back. A delete that cannot be kept is
-    // not made: the comic stays.
     const QString userId = VEXOAppGlobalData::shareAppGlobalData().user().userId();
-    const QString deleteRecord = deleteComicIdsDate(entry);
-    VEXOBookshelfPendingDeletes::remember(userId, deleteRecord, this, [this, entry, userId, deleteRecord](bool kept) {
-        m_deletesBeingKept.remove(entry->comicId());
-        if (!kept) {
-            hideDeleteOverlayWhenDone();
-            VEXOSaveFailure::show(this, QStringLiteral("未能移出书架"), QStringLiteral("移出书架失败，请稍后重试"));
-            return;
-        }
-        if (!m_bookShelfManager.getBookshelfWithComicId(entry->comicId())) {
-            hideDeleteOverlayWhenDone();
-            dropShelfRow(entry->comicId()); // gone meanwhile (its record goes out all the same)
-            return;
-        }
-        platform::PersistentStoreCoordinator* lock = VEXODatabaseManager::persistentStoreCoordinator();
-        lock->lock();
-        const bool removed = m_bookShelfManager.deleteBookshelf(*entry);
-        lock->unlock();
-        if (!removed) {
-            // The row stays on the shelf (it would be back at the next
-            // start) and the site is not asked to drop the comic either.
-            VEXOBookshelfPendingDeletes::forget(userId, { deleteRecord });
-            hideDeleteOverlayWhenDone();
-            VEXOSaveFailure::show(this, QStringLiteral("未能移出书架"), QStringLiteral("移出书架失败，请稍后重试"));
-            return;
-        }
-        if (entry->isHasUpdate()) {
-            platform::NotificationCenter::defaultCenter().postNotification(
-                QString::fromLatin1(kBookshelfLatestCountChangeNotification));
-        }
-        dropShelfRow(entry->comicId());
-        deleteBookshelfSever(*entry);
-    });
+    VEXOBookshelfRemoval::remove(m_bookShelfManager, *entry, userId, this,
+        [this, entry](VEXOBookshelfRemoval::Outcome outcome) {
+            m_deletesBeingKept.remove(entry->comicId());
+            using Outcome = VEXOBookshelfRemoval::Outcome;
+            if (outcome == Outcome::NotRemoved) {
+                hideDeleteOverlayWhenDone();
+                VEXOBookshelfRemoval::tellNotRemoved(this);
+                return;
+            }
+            if (outcome == Outcome::Gone) {
+                hideDeleteOverlayWhenDone();
+                dropShelfRow(entry->comicId()); // gone meanwhile (its delete goes out with the next request)
+                return;
+            }
+            if (entry->isHasUpdate()) {
+                platform::NotificationCenter::defaultCenter().postNotification(
+                    QString::fromLatin1(kBookshelfLatestCountChangeNotification));
+            }
+            dropShelfRow(entry->comicId());
+            deleteBookshelfSever(*entry);
+        });
 }
 
 void VEXOBoolshelf::dropShelfRow(const QString& comicId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/VEXOBookshelfRequests.h"
 #include "common/VEXOScreenMakers.h"
 #include "library/VEXOBookshelfOrder.h"
 #include "library/VEXOMyBookshelfCell.h"
@@ -7,8 +8,6 @@
 #include "model/VEXOBookShelfDTO.h"
 #include "platform/AlertView.h"
 #include "platform/TableView.h"
-#include "service/VEXOBookShelfInfoSynchronizationService.h"
-#include "service/VEXOHttpBaseWebServiceDelegate.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -46,18 +45,16 @@ public:
 // comic off the shelf (signed in only, since the site is told too).
 //
 // The web shelf sync (VEXOBoolshelfSync.cpp): a sync sends every entry as an
-// add record, a delete sends one delete record; every comic of the site's
-// answer that is not on the shelf yet is added, up to the shelf's capacity.
-// Each send has its own request, so a delete during a sync never takes over
-// the sync's answer. A delete is kept (VEXOBookshelfPendingDeletes) before
-// the comic leaves the shelf, and until the site has taken it every shelf
-// request carries it ahead of its own records.
+// add record, a delete sends one delete record (VEXOBookshelfRequests, which
+// also adds the comics of the site's answer that are not on the shelf yet).
+// A comic leaves the shelf as VEXOBookshelfRemoval takes it off: its delete
+// is kept before, and until the site has taken it every shelf request
+// carries it ahead of its own records.
 class VEXOBoolshelf : public QWidget,
                       public platform::TableViewDataSource,
                       public platform::TableViewDelegate,
                       public VEXOMyBookshelfCellDelegate,
                       public VEXOComicHomePageViewDelegate,
-                      public VEXOHttpBaseWebServiceDelegate,
                       public platform::AlertViewDelegate {
     Q_OBJECT
 public:
@@ -119,23 +116,18 @@ public:
     void deleteBookshelfSever(const VEXOBookShelf& entry);
     // The rows of an answer as new shelf entries, in reply order.
     QList<VEXOBookShelf> getBookshelfInfoSyn(const QJsonObject& reply) const;
-    // What a merge added to the shelf: the entries stored, and whether the
-    // store took them (they go in one save, so all of them or none).
-    struct Merged {
-        int added = 0;
-        bool stored = true;
-    };
+    // What a merge added to the shelf (VEXOBookshelfRequests::merge).
+    using Merged = VEXOBookshelfRequests::Merged;
     // Adds the entries whose comics are not on the shelf yet (each once, and
     // no more than fit) and stores them; entries the store could not keep
     // are not on the shelf and not counted.
     Merged handleSynToTheLocalBookShelf(const QList<VEXOBookShelf>& entries);
     // Shelf requests waiting for their answer.
-    int requestsInFlight() const { return int(m_requests.size()); }
+    int requestsInFlight() const { return m_shelfRequests.inFlight(); }
 
     // ---- Callbacks ----
     void removeComicHomePage(QWidget* comicHomePage) override;
     void deleteABookshelf(const VEXOBookShelfDTO& record) override;
-    void requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error) override;
     void alertView(platform::AlertView* alertView, int buttonIndex) override;
 
     // Table.
@@ -151,14 +143,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // One shelf request on its way: what it was sent for.
-    struct ShelfRequest {
-        std::unique_ptr<VEXOBookShelfInfoSynchronizationService> service;
-        bool isSync = false;
-        QString userId;              // whose login key it went with
-        QStringList pendingDeletes;  // kept delete records it carries
-    };
-
     void loadCopy();
     // The row of the comic leaves the list shown.
     void dropShelfRow(const QString& comicId);
@@ -172,10 +156,8 @@ private:
     void sortByFirstLetter();
     void askToSync(bool reachable);
     void sendSync();
-    void sendRecords(bool isSync, const QString& records);
-    void finishRequest(ShelfRequest request, const QString& error);
-    bool syncInFlight() const;
-    bool deleteInFlight() const;
+    // A sync's or delete's answer.
+    void shelfAnswered(const VEXOBookshelfRequests::Answer& answer);
     // Sends the signed-out user to the user panel's sign-in page.
     static void loginJump();
 
@@ -189,7 +171,8 @@ private:
     QWidget* m_headerView = nullptr;
     platform::Label* m_headerLabel = nullptr;
     platform::ImageButton* m_synchronousBtn = nullptr;
-    std::vector<ShelfRequest> m_requests;
+    VEXOBookshelfRequests m_shelfRequests { m_bookShelfManager,
+        [this](const VEXOBookshelfRequests::Answer& answer) { shelfAnswered(answer); } };
     // Comics whose delete record is on its way to the disk.
     QSet<QString> m_deletesBeingKept;
     QPointer<platform::ProgressHUD> m_deleteOverlay;

@@ -2,20 +2,13 @@
 
 #include "library/VEXOBoolshelf.h"
 
-#include "common/VEXOSaveFailure.h"
 #include "common/VEXOUtility.h"
-#include "library/VEXOBookshelfPendingDeletes.h"
-#include "library/VEXOBookshelfSyncRecords.h"
+#include "store/VEXOBookshelfSyncRecords.h"
 #include "platform/AlertView.h"
 #include "platform/ImageButton.h"
 #include "platform/ProgressHUD.h"
 #include "state/VEXOAppGlobalData.h"
-#include "state/VEXOSystemConfig.h"
 #include "store/VEXOBookShelfManager.h"
-
-#include <QSet>
-
-#include <algorithm>
 
 namespace {
 
@@ -80,12 +73,12 @@ void VEXOBoolshelf::sendSync()
 {
     if (m_synchronousBtn)
         m_synchronousBtn->setEnabled(false);
-    sendRecords(true, comicIdsData());
+    m_shelfRequests.send(true, comicIdsData());
 }
 
 void VEXOBoolshelf::deleteBookshelfSever(const VEXOBookShelf& entry)
 {
-    sendRecords(false, deleteComicIdsDate(entry));
+    m_shelfRequests.send(false, deleteComicIdsDate(entry));
     showDeleteOverlay();
 }
 
@@ -101,84 +94,24 @@ void VEXOBoolshelf::showDeleteOverlay()
 
 void VEXOBoolshelf::hideDeleteOverlayWhenDone()
 {
-    if (m_deleteOverlay && !deleteInFlight() && m_deletesBeingKept.isEmpty())
+    if (m_deleteOverlay && !m_shelfRequests.deleteInFlight() && m_deletesBeingKept.isEmpty())
         m_deleteOverlay->hide(true);
 }
 
-void VEXOBoolshelf::sendRecords(bool isSync, const QString& records)
-{
-    ShelfRequest request;
-    request.isSync = isSync;
-    request.userId = VEXOAppGlobalData::shareAppGlobalData().user().userId();
-    // Deletes the site has not heard of go first, so that the answer no
-    // longer lists those comics.
-    request.pendingDeletes = VEXOBookshelfPendingDeletes::recordsOf(request.userId);
-    // A delete was kept before it was sent (deleteABookshelf): it goes out
-    // once, among the kept ones.
-    const bool kept = !isSync && request.pendingDeletes.contains(records);
-    request.service = std::make_unique<VEXOBookShelfInfoSynchronizationService>();
-    request.service->setComicIdsDate(request.pendingDeletes.join(QString()) + (kept ? QString() : records));
-    VEXOBookShelfInfoSynchronizationService* service = request.service.get();
-    m_requests.push_back(std::move(request));
-    service->asynchronousRequestWithDelegate(this);
-}
-
-bool VEXOBoolshelf::syncInFlight() const
-{
-    return std::any_of(m_requests.begin(), m_requests.end(), [](const ShelfRequest& r) { return r.isSync; });
-}
-
-bool VEXOBoolshelf::deleteInFlight() const
-{
-    return std::any_of(m_requests.begin(), m_requests.end(), [](const ShelfRequest& r) { return !r.isSync; });
-}
-
-void VEXOBoolshelf::requestDidFinishWithService(VEXOHttpBaseWebService* service, const QString& error)
-{
-    const auto it = std::find_if(m_requests.begin(), m_requests.end(),
-        [service](const ShelfRequest& r) { return r.service.get() == service; });
-    if (it == m_requests.end())
-        return;
-    ShelfRequest request = std::move(*it);
-    m_requests.erase(it);
-    // The request object goes with `request` at the end of this call; the
-    // request base allows that from inside its callback.
-    finishRequest(std::move(request), error);
-}
-
-void VEXOBoolshelf::finishRequest(ShelfRequest request, const QString& error)
+void VEXOBoolshelf::shelfAnswered(const VEXOBookshelfRequests::Answer& answer)
 {
     hideDeleteOverlayWhenDone();
-
-    // A delete the site did not take (no answer, an error page, a refusal)
-    // stays kept for the next request, as it was kept before it was sent:
-    // nothing needs writing now, when the disk may be full.
-    const bool taken = error.isEmpty() && VEXOBookshelfSyncRecords::isSuccess(request.service->data());
-
-    if (!error.isEmpty()) {
-        VEXOUtility::requestAtlerMessage(
-            VEXOUtility::isExistenceNetwork() ? QStringLiteral("请求服务器失败，网络信号不是太好哟~") : kOffline, kTitle,
-            nullptr);
-    } else if (!taken) {
-        VEXOUtility::requestAtlerMessage(QStringLiteral("同步失败，请检查网络设置"), kTitle, nullptr);
-    } else {
-        VEXOBookshelfPendingDeletes::forget(request.userId, request.pendingDeletes);
-        const Merged merged = handleSynToTheLocalBookShelf(getBookshelfInfoSyn(*request.service->data()));
-        if (!merged.stored) {
-            // After a delete too: the comics its answer brought are not on
-            // the shelf, and the person would not know why.
-            VEXOSaveFailure::show(
-                this, QStringLiteral("未能同步到本地"), QStringLiteral("同步到本地失败，请稍后重试"));
-        } else if (request.isSync) {
-            VEXOUtility::requestAtlerMessage(merged.added != 0
-                    ? QStringLiteral("已从墨狐网站同步%1本漫画到本地").arg(merged.added)
+    VEXOBookshelfRequests::tellFailure(answer, this);
+    if (answer.taken) {
+        if (answer.stored && answer.isSync) {
+            VEXOUtility::requestAtlerMessage(answer.added != 0
+                    ? QStringLiteral("已从墨狐网站同步%1本漫画到本地").arg(answer.added)
                     : QStringLiteral("墨狐社网站没有可以同步的收藏漫画"),
                 kTitle, nullptr);
         }
         updateSort();
     }
-
-    if (m_synchronousBtn && !syncInFlight())
+    if (m_synchronousBtn && !m_shelfRequests.syncInFlight())
         m_synchronousBtn->setEnabled(true);
 }
 
@@ -189,16 +122,5 @@ QList<VEXOBookShelf> VEXOBoolshelf::getBookshelfInfoSyn(const QJsonObject& reply
 
 VEXOBoolshelf::Merged VEXOBoolshelf::handleSynToTheLocalBookShelf(const QList<VEXOBookShelf>& entries)
 {
-    const QList<VEXOBookShelf>& shelf = m_bookShelfManager.getAllBookshelf();
-    QSet<QString> shelfIds;
-    for (const VEXOBookShelf& entry : shelf)
-        shelfIds.insert(entry.comicId());
-    const QList<VEXOBookShelf> added = VEXOBookshelfSyncRecords::entriesToAdd(
-        entries, shelfIds, int(shelf.size()), VEXOSystemConfig::getMaxBookshelfCapacity());
-    // Only what the store kept is told as synced: the manager shows no
-    // entry it could not store, and the next start would not have it. (An
-    // empty merge loses nothing, whatever else the save carried.)
-    if (!m_bookShelfManager.addBookshelfList(added) && !added.isEmpty())
-        return { 0, false };
-    return { int(added.size()), true };
+    return VEXOBookshelfRequests::merge(m_bookShelfManager, entries);
 }

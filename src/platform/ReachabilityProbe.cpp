@@ -125,7 +125,12 @@ void ReachabilityProbe::conclude(quint32 flags)
         socket->abort();
         socket->deleteLater();
     }
-    const bool changed = !m_hasResult || flags != m_flags;
+    // A change too when another probe of host:port found otherwise since
+    // this one last looked (the site went and came back in between): what
+    // the app believed is out of date, and whoever waits for the site's
+    // return must hear of it.
+    const std::optional<quint32> believed = lastKnownFlags(m_host, m_port);
+    const bool changed = !m_hasResult || flags != m_flags || (believed && *believed != flags);
     m_hasResult = true;
     m_flags = flags;
     remember(m_host, m_port, flags);

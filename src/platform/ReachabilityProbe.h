@@ -82,7 +82,8 @@ public:
 signals:
     // After every probe.
     void probed(quint32 flags);
-    // After the first probe and whenever the flags differ from the last ones.
+    // After the first probe and whenever the flags differ from the last ones
+    // (this probe's, or the last any probe of host:port found).
     void flagsChanged(quint32 flags);
 
 private:

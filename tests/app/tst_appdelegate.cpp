@@ -716,11 +716,13 @@ private slots:
         closeAlerts();
 
         QVERIFY(m_site->startAgain()); // with a log of its own
-        // The person taps the home's placeholder to load again, once the
-        // notice of the start has gone.
+        // The home loads again: by itself once the app finds the site, or
+        // at once when the person taps its placeholder, once the notice of
+        // the start has gone.
         QTRY_VERIFY_WITH_TIMEOUT(!platform::ProgressHUD::HUDForView(window), 10000);
         VEXORecommentView* home = m_delegate->rootViewController()->recommentView();
-        PERSON_TAP(home->placeholder());
+        if (home->placeholder() && home->placeholder()->isVisibleTo(window))
+            PERSON_TAP(home->placeholder());
         QTRY_VERIFY_WITH_TIMEOUT(!home->list().isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(dock->button(107)->isVisibleTo(window), 10000);
         QVERIFY(dock->button(103)->isVisibleTo(window));

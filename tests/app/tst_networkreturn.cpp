@@ -1,7 +1,9 @@
 // The running app against the stand-in site, just after the site was away
 // and came back while the app still remembers it as away: the person's
 // first tap on anything that asks the site goes through (a comic opens, a
-// page or a rating is sent), never "网络死掉了…" until a second tap.
+// list, a page or a rating is sent), never "网络死掉了…" until a second tap.
+// A screen that said the network was dead loads by itself once the app
+// finds the site again.
 
 #include "app/VEXOAppDelegate.h"
 #include "app/VEXODockView.h"
@@ -68,6 +70,7 @@ const bool kWebViewsReady = [] {
 enum class Place {
     HomeTile,
     CategoryRow,
+    CategoryDock,
     ShelfRow,
     DockUpdate,
     CommentNextPage,
@@ -252,6 +255,20 @@ class TestNetworkReturn : public QObject {
             tap.done = [this] { return comicPage() != nullptr; };
             break;
         }
+        case Place::CategoryDock: {
+            // Another category of the dock, the list of the first on show.
+            (void)person::tap(root()->dockView()->button(101));
+            VEXOSortView* list = root()->sortView();
+            if (!QTest::qWaitFor([list] { return list && !list->request().isRunning() && !list->list().isEmpty(); }, testsupport::waitMs(10000)))
+                return tap;
+            tap.target = root()->dockView()->button(102);
+            // The girls' comics: "cate" 2.
+            tap.done = [this, list] {
+                return requestsTo(QStringLiteral("ios/pad/list.php"), QStringLiteral("argval"), QStringLiteral("2")) > 0
+                    && !list->request().isRunning() && !list->list().isEmpty();
+            };
+            break;
+        }
         case Place::ShelfRow: {
             const QString id = putOnShelf(1);
             (void)person::tap(root()->dockView()->button(105));
@@ -408,12 +425,67 @@ private slots:
         m_site->clearRequestLog();
     }
 
+    // A screen says the network is dead: home (a tab chosen while the site
+    // was away) or a comic page (opened from the downloads while the site
+    // was away). The site comes back. With no tap, the screen loads once the
+    // app's reachability monitor finds the site again (it looks on its own
+    // every 20 seconds while a screen waits for the site).
+    void screenLoadsWhenTheSiteComesBack_data()
+    {
+        QTest::addColumn<bool>("home");
+        QTest::newRow("home") << true;
+        QTest::newRow("comic page") << false;
+    }
+    void screenLoadsWhenTheSiteComesBack()
+    {
+        QFETCH(bool, home);
+        VEXORecommentView* homeView = nullptr;
+        int tab = 0;
+        if (home) {
+            PERSON_TAP(root()->dockView()->button(100));
+            homeView = root()->recommentView();
+            QTRY_VERIFY_WITH_TIMEOUT(homeView && !homeView->list().isEmpty() && !homeView->request().isRunning(), 10000);
+            tab = homeView->currentTab() == VEXORecommentView::kFirstTab ? VEXORecommentView::kFirstTab + 1
+                                                                         : VEXORecommentView::kFirstTab;
+        }
+        const QString comicId = m_site->comicIds().first();
+        m_site->stop();
+        QPointer<VEXOComicHomePageView> page;
+        if (home) {
+            PERSON_TAP(homeView->tabLabel(tab));
+            QTRY_VERIFY_WITH_TIMEOUT(homeView->placeholder() && homeView->placeholder()->isVisible(), 10000);
+            QCOMPARE(homeView->placeholder()->contextLabel()->text(), kNoNetwork);
+        } else {
+            page = qobject_cast<VEXOComicHomePageView*>(
+                VEXOScreenMakers::openComicHomePage(comicId, root()));
+            QVERIFY(page);
+            QTRY_VERIFY_WITH_TIMEOUT(page->wartView()->isDownloadFailed() && page->wartView()->isVisible(), 10000);
+        }
+        QTest::qWait(500);
+        QVERIFY(testsupport::appBelievesTheSiteAway());
+
+        QVERIFY(m_site->startAgain());
+        m_site->clearRequestLog();
+        const QString path = home ? QStringLiteral("ios/pad/list.php") : QStringLiteral("ios/pad/comic_127.php");
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(path) > 0, testsupport::waitMs(40000));
+        if (home) {
+            QTRY_VERIFY_WITH_TIMEOUT(!homeView->placeholder() && !homeView->request().isRunning(), 10000);
+            QCOMPARE(homeView->currentTab(), tab);
+            QVERIFY(!homeView->list().isEmpty());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(page && page->comicDTO().has_value(), 10000);
+            QVERIFY(!page->wartView()->isVisible());
+        }
+        QVERIFY(!saysNoNetwork());
+    }
+
     // Each place a person asks the site from.
     void firstTapAfterTheSiteComesBack_data()
     {
         QTest::addColumn<Place>("place");
         QTest::newRow("home tile") << Place::HomeTile;
         QTest::newRow("category list row") << Place::CategoryRow;
+        QTest::newRow("category of the dock") << Place::CategoryDock;
         QTest::newRow("shelf row") << Place::ShelfRow;
         QTest::newRow("dock update strip") << Place::DockUpdate;
         QTest::newRow("comment list next page") << Place::CommentNextPage;
@@ -451,6 +523,7 @@ private slots:
         QVERIFY2(!saysNoNetwork(), "the first tap after the site came back said there is no network");
         QVERIFY(tap.done());
     }
+
 };
 
 QTEST_MAIN(TestNetworkReturn)

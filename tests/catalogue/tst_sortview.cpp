@@ -446,8 +446,9 @@ private slots:
         QFETCH(bool, byPull);
         VEXOCatalogueUtility::setNetworkProbe({}); // the app's own probe
         if (byPull) {
+            // The app's own probe may be asked before the list goes out.
             showType(1);
-            QVERIFY(!m_view->list().isEmpty());
+            QTRY_VERIFY(!m_view->list().isEmpty());
         } else {
             m_fx->site->setFault("ios/pad/list.php", { devsite::Fault::Reset, 0, 3 });
             showType(1);

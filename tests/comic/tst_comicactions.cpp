@@ -5,6 +5,11 @@
 
 #include "ComicPageFixture.h"
 
+#include "library/VEXOBoolshelf.h"
+#include "service/VEXOBookShelfInfoSynchronizationService.h"
+#include "store/VEXOBookshelfPendingDeletes.h"
+#include "support/ServiceRecorder.h"
+
 #include "platform/ImageButton.h"
 #include "platform/ImageLibrary.h"
 #include "platform/ImageView.h"
@@ -57,11 +62,48 @@ class TestComicActions : public QObject {
             shelf().deleteBookshelf(e);
     }
 
+    // The signed-in reader's web shelf holds exactly these comics.
+    void setWebShelf(const QStringList& ids)
+    {
+        QString records;
+        for (const QString& id : m_f.site->webShelf(m_f.user().userId()))
+            records += id + QStringLiteral("|delete|0||");
+        for (const QString& id : ids)
+            records += QStringLiteral("%1|add|1000||").arg(id);
+        VEXOBookShelfInfoSynchronizationService service;
+        service.setComicIdsDate(records);
+        testsupport::ServiceRecorder recorder;
+        service.asynchronousRequestWithDelegate(&recorder);
+        QTRY_COMPARE(recorder.calls, 1);
+        QVERIFY(recorder.error.isEmpty());
+        QCOMPARE(m_f.site->webShelf(m_f.user().userId()).size(), ids.size());
+    }
+
+    // The shelf requests the site received, and the record text of the
+    // last.
+    int favRequests() const
+    {
+        int n = 0;
+        for (const devsite::RequestRecord& r : m_f.site->requestLog())
+            n += r.path == QLatin1String("ios/pad/fav.php") ? 1 : 0;
+        return n;
+    }
+    QString lastFavRecords() const
+    {
+        QString data;
+        for (const devsite::RequestRecord& r : m_f.site->requestLog()) {
+            if (r.path == QLatin1String("ios/pad/fav.php"))
+                data = r.form.value(QStringLiteral("data"));
+        }
+        return QString::fromUtf8(QByteArray::fromBase64(data.toLatin1()));
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_f.start()); }
     void cleanupTestCase() { m_f.stop(); }
     void cleanup()
     {
+        m_f.site->clearFaults();
         dismissAlerts();
         delete m_page;
         m_f.engine.queue.clear();
@@ -303,6 +345,80 @@ private slots:
         for (const VEXOBookShelf& e : shelf().getAllBookshelf())
             left += e.comicId() == comicId ? 1 : 0;
         QCOMPARE(left, 1);
+        clearShelf();
+    }
+
+    // A comic on the reader's web shelf, taken off on its page: the site is
+    // told as the shelf screen tells it, at once, or, when that request
+    // fails (told as the shelf screen tells it), by the next shelf request,
+    // which carries the kept delete ahead of its own records. Either way
+    // the next sync does not bring the comic back.
+    void shelfRemovalReachesTheSite_data()
+    {
+        QTest::addColumn<bool>("siteFails");
+        QTest::newRow("the site takes the delete") << false;
+        QTest::newRow("the delete's request fails") << true;
+    }
+    void shelfRemovalReachesTheSite()
+    {
+        QFETCH(bool, siteFails);
+        clearShelf();
+        m_f.signIn(QStringLiteral("reader"));
+        const QString userId = m_f.user().userId();
+        const QString comicId = m_f.site->comicIdsOfKind(0).at(siteFails ? 6 : 5);
+        const QString kept = m_f.site->comicIdsOfKind(0).at(7);
+        setWebShelf({ comicId, kept });
+        VEXOBookShelf entry;
+        entry.setComicId(comicId);
+        entry.setComicName(m_f.site->comic(comicId)->name);
+        entry.setAdddateTime(QDateTime::fromSecsSinceEpoch(100));
+        VEXOBookShelf other = entry;
+        other.setComicId(kept);
+        QVERIFY(shelf().addBookshelfList({ entry, other }));
+        m_page = m_f.openPage(comicId);
+        QVERIFY(m_page);
+        QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("alreadyaddbookshelf"));
+        m_f.site->clearRequestLog();
+        if (siteFails) {
+            devsite::FaultRule reset;
+            reset.mode = devsite::Fault::Reset;
+            reset.count = 1;
+            m_f.site->setFault(QStringLiteral("ios/pad/fav.php"), reset);
+        }
+
+        PERSON_TAP(m_page->addBookShelfButton());
+        QCOMPARE(hudText(m_page), QStringLiteral("正在取消中...."));
+        QTRY_VERIFY(!m_page->isShelfRemovalPending());
+        QCOMPARE(m_page->shelfButtonImage(), QStringLiteral("addbookshelf"));
+        QVERIFY(!shelf().getBookshelfWithComicId(comicId));
+        const QString record = comicId + QStringLiteral("|delete|100||");
+        QTRY_VERIFY_WITH_TIMEOUT(favRequests() == 1, 10000);
+        QCOMPARE(lastFavRecords(), record);
+        if (siteFails) {
+            QTRY_VERIFY_WITH_TIMEOUT(topAlert(), 10000);
+            QCOMPARE(topAlert()->message(), QStringLiteral("请求服务器失败，网络信号不是太好哟~"));
+            QCOMPARE(topAlert()->title(), QStringLiteral("温馨提醒"));
+            dismissAlerts();
+            QCOMPARE(VEXOBookshelfPendingDeletes::recordsOf(userId), QStringList { record });
+            QCOMPARE(m_f.site->webShelf(userId).size(), 2);
+        } else {
+            QTRY_COMPARE(m_f.site->webShelf(userId), QStringList { kept });
+            QTRY_VERIFY(VEXOBookshelfPendingDeletes::recordsOf(userId).isEmpty());
+            QVERIFY(!topAlert());
+        }
+
+        // The shelf screen's sync: the comic stays off the shelf.
+        VEXOBoolshelf list(QRect(0, 0, 575, 700));
+        list.bookshelfToOrientation(1);
+        list.show();
+        QTRY_VERIFY_WITH_TIMEOUT(topAlert() && list.requestsInFlight() == 0, 10000);
+        QCOMPARE(topAlert()->message(), QStringLiteral("墨狐社网站没有可以同步的收藏漫画"));
+        dismissAlerts();
+        QCOMPARE(m_f.site->webShelf(userId), QStringList { kept });
+        QVERIFY(!shelf().getBookshelfWithComicId(comicId));
+        QVERIFY(VEXOBookshelfPendingDeletes::recordsOf(userId).isEmpty());
+        if (siteFails)
+            QCOMPARE(lastFavRecords(), record + kept + QStringLiteral("|add|100||"));
         clearShelf();
     }
 

@@ -2,7 +2,7 @@
 // apart from the widgets.
 
 #include "library/VEXOBookshelfOrder.h"
-#include "library/VEXOBookshelfSyncRecords.h"
+#include "store/VEXOBookshelfSyncRecords.h"
 #include "library/VEXOBoolshelf.h"
 #include "library/VEXOMyBookshelfCell.h"
 
@@ -139,6 +139,8 @@ private slots:
         fraction.setAdddateTime(QDateTime::fromMSecsSinceEpoch(1999));
         QCOMPARE(VEXOBookshelfSyncRecords::deleteRecord(fraction), QStringLiteral("9|delete|1||"));
         QCOMPARE(VEXOBookshelfSyncRecords::deleteRecord(std::nullopt), QString());
+        QCOMPARE(VEXOBookshelfSyncRecords::comicIdOf(QStringLiteral("9|delete|1||")), QStringLiteral("9"));
+        QCOMPARE(VEXOBookshelfSyncRecords::comicIdOf(QStringLiteral("|delete|1||")), QString());
     }
 
     void replyRows()

@@ -3,7 +3,7 @@
 // alerts, the sign-in jump and the comic pages its rows open.
 
 #include "library/BookshelfTestRoot.h"
-#include "library/VEXOBookshelfPendingDeletes.h"
+#include "store/VEXOBookshelfPendingDeletes.h"
 #include "library/VEXOBoolshelf.h"
 #include "library/VEXOMyBookshelfCell.h"
 #include "common/VEXOUtility.h"

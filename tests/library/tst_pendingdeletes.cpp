@@ -2,7 +2,7 @@
 // never heard of would otherwise bring the comic back at the next sync.
 
 #include "support/TestFiles.h"
-#include "library/VEXOBookshelfPendingDeletes.h"
+#include "store/VEXOBookshelfPendingDeletes.h"
 #include "platform/DamagedFile.h"
 #include "platform/DiskWriter.h"
 #include "support/TestHome.h"

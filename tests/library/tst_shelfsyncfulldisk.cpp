@@ -8,7 +8,7 @@
 
 #include "comic/ComicPageFixture.h"
 
-#include "library/VEXOBookshelfPendingDeletes.h"
+#include "store/VEXOBookshelfPendingDeletes.h"
 #include "library/VEXOBoolshelf.h"
 #include "library/VEXOMyBookshelfCell.h"
 #include "platform/ImageButton.h"
@@ -21,6 +21,7 @@
 #include "support/SmallDisk.h"
 
 #include <QPushButton>
+#include <QStorageInfo>
 
 using namespace comictest;
 
@@ -237,6 +238,51 @@ private slots:
         QCOMPARE(m_f.site->webShelf(userId), QStringList { ids[1] });
         QCOMPARE(shelfIds(), QStringList { ids[1] });
         QVERIFY(VEXOBookshelfPendingDeletes::recordsOf(userId).isEmpty());
+        VEXODatabaseManager nextStart;
+        QCOMPARE(nextStart.getAllBookshelf().size(), 1);
+    }
+
+    // 删除 with room for the delete's record but none for the shelf's
+    // change: the comic stays and the reader is told, and nothing of it is
+    // queued for the site. The next delete, with room, carries only its own
+    // record: the site never drops a comic the shelf still shows.
+    void refusedDeleteLeavesNothingQueued()
+    {
+        m_f.signIn(QStringLiteral("reader"));
+        const QString userId = m_f.user().userId();
+        const QStringList ids = m_f.site->comicIdsOfKind(0).mid(8, 2);
+        QVERIFY(shelf().addBookshelfList({ entry(ids[0], 100), entry(ids[1], 200) }));
+        setWebShelf(ids);
+        VEXOBoolshelf list(QRect(0, 0, 575, 700));
+        list.bookshelfToOrientation(1);
+        list.show();
+        QTRY_COMPARE(list.requestsInFlight(), 0);
+        dismissAlerts();
+        list.setIsEdit(true);
+        list.updateSort();
+
+        // One block left: the record's first copy takes it.
+        QVERIFY(m_disk.fill(4096));
+        QCOMPARE(QStorageInfo(m_f.home->path()).bytesAvailable(), 4096);
+        QVERIFY(cellOf(list, ids[0]));
+        PERSON_TAP(cellOf(list, ids[0])->editBtn());
+        const QString notKept = QStringLiteral("存储空间不足，未能移出书架");
+        QTRY_VERIFY(testsupport::failureNoticeProblem(&list, notKept).isEmpty());
+        QVERIFY(cellOf(list, ids[0]));
+        QCOMPARE(shelfIds(), ids);
+        QCOMPARE(list.requestsInFlight(), 0);
+        testsupport::hideNotice(&list);
+
+        // Room again: the other comic's delete goes out alone.
+        QVERIFY(m_disk.free());
+        m_f.site->clearRequestLog();
+        PERSON_TAP(cellOf(list, ids[1])->editBtn());
+        QTRY_VERIFY(!cellOf(list, ids[1]));
+        QTRY_COMPARE(list.requestsInFlight(), 0);
+        QCOMPARE(lastRecords(), QStringLiteral("%1|delete|200||").arg(ids[1]));
+        QCOMPARE(m_f.site->webShelf(userId), QStringList { ids[0] });
+        QCOMPARE(shelfIds(), QStringList { ids[0] });
+        QTRY_VERIFY(VEXOBookshelfPendingDeletes::recordsOf(userId).isEmpty());
         VEXODatabaseManager nextStart;
         QCOMPARE(nextStart.getAllBookshelf().size(), 1);
     }

@@ -1,4 +1,4 @@
-#include "library/VEXOBookshelfPendingDeletes.h"
+#include "store/VEXOBookshelfPendingDeletes.h"
 
 #include "platform/DamagedFile.h"
 #include "platform/DiskWriter.h"

@@ -25,6 +25,8 @@ public:
     static QString addRecords(const QList<VEXOBookShelf>& entries);
     // The "delete" record of the entry; the empty text without one.
     static QString deleteRecord(const std::optional<VEXOBookShelf>& entry);
+    // The comic id of one record: the text before its first "|".
+    static QString comicIdOf(const QString& record);
 
     // Whether the answer object says success ("code" 1).
     static bool isSuccess(const std::optional<QJsonObject>& reply);

@@ -1,4 +1,4 @@
-#include "library/VEXOBookshelfSyncRecords.h"
+#include "store/VEXOBookshelfSyncRecords.h"
 
 #include "model/VEXOReplyValue.h"
 
@@ -35,6 +35,11 @@ QString VEXOBookshelfSyncRecords::addRecords(const QList<VEXOBookShelf>& entries
 QString VEXOBookshelfSyncRecords::deleteRecord(const std::optional<VEXOBookShelf>& entry)
 {
     return entry ? record(*entry, QStringLiteral("delete")) : QString();
+}
+
+QString VEXOBookshelfSyncRecords::comicIdOf(const QString& record)
+{
+    return record.section(QLatin1Char('|'), 0, 0);
 }
 
 bool VEXOBookshelfSyncRecords::isSuccess(const std::optional<QJsonObject>& reply)
