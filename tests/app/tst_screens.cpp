@@ -22,6 +22,7 @@
 #include "app/VEXOAppDelegate.h"
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
+#include "app/VEXORootLayout.h"
 #include "app/VEXORootViewController.h"
 #include "catalogue/VEXOCloudTagView.h"
 #include "catalogue/VEXOComicListCell.h"
@@ -1197,9 +1198,22 @@ private slots:
         // The page from the stand-in site, once it has come.
         QTRY_VERIFY_WITH_TIMEOUT(!recovery->webView()->isLoading() && !recovery->webView()->title().isEmpty(), 20000);
         look(QStringLiteral("63-%1-recovery").arg(side));
+        // A turn while the page is on show turns it whole, and "返回" finds
+        // the app in the turned orientation.
+        turnTo(!portrait);
+        QCOMPARE(window()->size(), platform::DeviceScreen::sizeFor(portrait ? 3 : 1));
+        QTRY_COMPARE(recovery->geometry(), window()->rect());
+        QCOMPARE(recovery->topUser()->geometry(), QRect(0, 20, window()->width(), 50));
+        QCOMPARE(recovery->webView()->geometry(), QRect(0, 70, window()->width(), window()->height() - 70));
+        look(QStringLiteral("63-%1-recovery-turned").arg(side));
         QPointer<VEXOForgetPasswordViewController> gone = recovery;
         click(recovery->topUser()->backButton());
         QTRY_VERIFY(!gone);
+        QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), portrait ? 3 : 1);
+        QTRY_COMPARE(root()->rootView()->geometry(), VEXORootLayout::contentPanel(portrait ? 3 : 1, false).toRect());
+        QCOMPARE(root()->dockView()->geometry(), VEXORootLayout::dock(portrait ? 3 : 1, false).toRect());
+        look(QStringLiteral("63-%1-recovery-back-turned").arg(side));
+        turnTo(portrait);
 
         login->nameField()->setText(QStringLiteral("member"));
         login->passwordField()->setText(QStringLiteral("member123"));
