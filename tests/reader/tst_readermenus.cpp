@@ -26,11 +26,13 @@
 #include "reader/VEXOTuCaoInputView.h"
 #include "reader/VEXOTuCaoMenuView.h"
 #include "service/NetworkReachability.h"
+#include "service/Reachability.h"
 #include "service/VEXOAddTucaoService.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
 #include "support/TestWaits.h"
 #include "support/Person.h"
+#include "support/TextFit.h"
 #include "support/ServiceRecorder.h"
 
 #include <QApplication>
@@ -402,6 +404,50 @@ private slots:
         QCOMPARE(person::whyNotReachable(menu->mainButton()), QString());
         QVERIFY(stripOf(menu)->isVisibleTo(m_fx.screen()));
         QCOMPARE(m_fx.screen()->childAt(strip.center()), static_cast<QWidget*>(menu));
+    }
+
+    // Offline, the strip's battery, time and network line reads whole (its
+    // last word the site's "disconnect", not a cut "disco…") and the page
+    // line beside it still fits, in both orientations. The line is looked
+    // at again now instead of at the strip's next 30-second look.
+    void offlineStatusLineIsWhole_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void offlineStatusLineIsWhole()
+    {
+        QFETCH(bool, portrait);
+        QVERIFY(openReader(portrait));
+        VEXOTuCaoMenuView* menu = tucaoMenu();
+        PERSON_TAP(m_fx.shownPage());
+        QTRY_VERIFY(!m_fx.screen()->isMenuHidden());
+        // A second tap sends the bars away: in portrait the strip shows then.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        PERSON_TAP(m_fx.shownPage());
+        QTRY_VERIFY(m_fx.screen()->isMenuHidden());
+        QWidget* strip = stripOf(menu);
+        QVERIFY(strip->isVisibleTo(m_fx.screen()));
+
+        m_fx.site().stop();
+        const auto back = qScopeGuard([this] { QVERIFY(m_fx.site().startAgain()); });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [] {
+                bool known = false;
+                return Reachability::lastKnownStatus(&known) == NetworkReachability::NotReachable && known;
+            }(),
+            testsupport::waitMs(10000));
+        menu->getCurrentSystemMes();
+        platform::Label* line = menu->systemMesLabel();
+        QVERIFY2(line->text().endsWith(QStringLiteral("  disconnect")), qPrintable(line->text()));
+        QCOMPARE(line->visibleLines(), QStringList { line->text() });
+        const QRect shown(QPoint(0, 0), strip->size());
+        QVERIFY(shown.contains(line->geometry()));
+        QVERIFY(QRectF(line->geometry()).contains(testsupport::drawnLines(line)));
+        QVERIFY(shown.contains(menu->tucaoMesLabel()->geometry()));
+        const QStringList problems = testsupport::textsThatDoNotFit(strip);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
     // A finger held on the page and lifted is no tap: neither the menu nor
