@@ -2,9 +2,9 @@
 // longer than the demo's: comic names, authors, chapter names and comments
 // that mix Chinese, Latin letters, "&" and markup. The catalogue with its
 // search results, the comic page with its header, chapters and comments,
-// the reader with its bars, status strip, help and page comments, the
-// download screen with its panel, the shelf and the about screen are
-// looked at in both orientations; every text stays in its place, whole or
+// the reader with its bars, status strip, help, page comments and its
+// chapter and bookmark lists, the download screen with its panel, the
+// shelf and the about screen are looked at in both orientations; every text stays in its place, whole or
 // shortened, never cut off or run into another, and keeps a clear space
 // from what stands beside it. With INKFOX_SHOTS_DIR set, each state is
 // also written there as a PNG.
@@ -42,6 +42,8 @@
 #include "platform/TabletWindow.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
+#include "reader/VEXOBookmarkManager.h"
+#include "reader/VEXOChapterManager.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOHelpView.h"
 #include "reader/VEXOMenuView.h"
@@ -443,6 +445,61 @@ private slots:
         QTRY_VERIFY(!reader);
     }
 
+    // The reader's chapter list (目录) and bookmark list with long chapter
+    // and comic names: every row as tall as its texts, none of them cut by
+    // the row or running into the next one; and so again when the screen
+    // turns with the list open.
+    void readerPanels_data() { bothOrientations_data(); }
+    void readerPanels()
+    {
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        const devsite::ComicRef comic = comicWithChapters();
+        QPointer<VEXOReadHomePageViewController> reader = qobject_cast<VEXOReadHomePageViewController*>(
+            VEXOScreenMakers::openReadHomePage(comic.comicId, comic.chapters.first().chapterId, QStringLiteral("kFirstPage")));
+        QVERIFY(reader);
+        QTRY_VERIFY_WITH_TIMEOUT(reader->readComicManager() && reader->comicViewManager()->pageView(0)
+                && reader->comicViewManager()->pageView(0)->hasImage(),
+            10000);
+        QTRY_VERIFY(!reader->isOrientationPending());
+        const QString name = QStringLiteral("32-reader-panels-") + side(portrait);
+
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->chapterButton());
+        QPointer<VEXOChapterManager> chapters = reader->findChild<VEXOChapterManager*>();
+        QVERIFY(chapters);
+        QTRY_VERIFY_WITH_TIMEOUT(!chapters->isLoading(), 10000);
+        QCOMPARE(chapters->chapterList().first().name(), kLongText);
+        lookTurningWith(reader, chapters->chaperView(), name + QStringLiteral("-chapters"));
+        if (QTest::currentTestFailed())
+            return;
+        PERSON_TAP_AT(chapters->mengbanBtn(), QPoint(20, 20));
+        QTRY_VERIFY(!chapters);
+
+        // The page's bookmark, added from the bar, lists the long names.
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->addBookmarkButton());
+        // Its notice read, the list opens.
+        QTRY_VERIFY(!platform::ProgressHUD::HUDForView(reader));
+        PERSON_TAP(reader->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> bookmarks = reader->findChild<VEXOBookmarkManager*>();
+        QVERIFY(bookmarks);
+        QVERIFY(!bookmarks->mybookmarkList().isEmpty());
+        QCOMPARE(bookmarks->mybookmarkList().first().comicName(), kLongText);
+        lookTurningWith(reader, bookmarks->mybookmarkView(), name + QStringLiteral("-bookmarks"));
+        if (QTest::currentTestFailed())
+            return;
+        PERSON_TAP_AT(bookmarks->mengbanBtn(), QPoint(20, 20));
+        QTRY_VERIFY(!bookmarks);
+
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->backButton());
+        QTRY_VERIFY(!reader);
+    }
+
     // The download screen and its detail panel in both modes: long comic
     // and chapter names; a chapter name takes the room up to the size
     // column.
@@ -633,6 +690,32 @@ private:
                                .arg(text->y() - line.bottom())));
         }
         QVERIFY2(marked > 0, qPrintable(name + QStringLiteral(": no row shows a level mark")));
+    }
+
+    // Looks at a reader's list panel, turns the screen with it open and
+    // looks again, then turns back: in each orientation the panel has
+    // rows, and every text of them fits.
+    void lookTurningWith(VEXOReadHomePageViewController* reader, QWidget* panel, const QString& name)
+    {
+        const bool portrait = reader->getCurrentScreenState() == 0;
+        for (bool turned : { false, true }) {
+            if (turned) {
+                turnTo(!portrait);
+                QTRY_VERIFY(!reader->isOrientationPending());
+                QTRY_COMPARE(reader->getCurrentScreenState(), portrait ? 1 : 0);
+            }
+            const bool shownPortrait = portrait != turned;
+            QTRY_VERIFY(QRect(QPoint(0, 0), reader->size()).contains(panel->geometry()));
+            QTRY_COMPARE(panel->geometry().right(), reader->width() - 1);
+            auto* table = panel->findChild<platform::TableView*>();
+            QVERIFY(table);
+            QVERIFY(!table->visibleCells().isEmpty());
+            look(panel, name + (turned ? QStringLiteral("-turned-") : QStringLiteral("-")) + side(shownPortrait));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        turnTo(portrait);
+        QTRY_VERIFY(!reader->isOrientationPending());
     }
 
     // A comic with long names in the download store: one finished chapter
