@@ -2,9 +2,9 @@
 // longer than the demo's: comic names, authors, chapter names and comments
 // that mix Chinese, Latin letters, "&" and markup. The catalogue with its
 // search results, the comic page with its header, chapters and comments,
-// the reader with its bars, status strip, help and page comments, the
-// download screen with its panel, the shelf and the about screen are
-// looked at in both orientations; every text stays in its place, whole or
+// the reader with its bars, status strip, help, page comments and its
+// chapter and bookmark lists, the download screen with its panel, the
+// shelf and the about screen are looked at in both orientations; every text stays in its place, whole or
 // shortened, never cut off or run into another, and keeps a clear space
 // from what stands beside it. With INKFOX_SHOTS_DIR set, each state is
 // also written there as a PNG.
@@ -42,6 +42,9 @@
 #include "platform/TabletWindow.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
+#include "reader/VEXOBookmarkManager.h"
+#include "reader/VEXOBookmarkPanelCell.h"
+#include "reader/VEXOChapterManager.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOHelpView.h"
 #include "reader/VEXOMenuView.h"
@@ -81,6 +84,10 @@ const QString kBubbleText = QStringLiteral("probe one");
 // A name with emoji: faces, animals, objects, a heart with its emoji
 // selector, among Chinese and Latin letters.
 const QString kEmojiText = QStringLiteral("猫🐱🎉👍😀❤️ Fox 🦊");
+
+// The emoji of that name, alone: faces (drawn as outlines by some faces),
+// animals, objects, the heart with its emoji selector.
+const QString kEmojiOnly = QStringLiteral("🐱😀❤️🎉👍🦊");
 
 // The clear space a text keeps from what stands beside it on its line.
 constexpr qreal kTextGap = 4;
@@ -443,6 +450,61 @@ private slots:
         QTRY_VERIFY(!reader);
     }
 
+    // The reader's chapter list (目录) and bookmark list with long chapter
+    // and comic names: every row as tall as its texts, none of them cut by
+    // the row or running into the next one; and so again when the screen
+    // turns with the list open.
+    void readerPanels_data() { bothOrientations_data(); }
+    void readerPanels()
+    {
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        const devsite::ComicRef comic = comicWithChapters();
+        QPointer<VEXOReadHomePageViewController> reader = qobject_cast<VEXOReadHomePageViewController*>(
+            VEXOScreenMakers::openReadHomePage(comic.comicId, comic.chapters.first().chapterId, QStringLiteral("kFirstPage")));
+        QVERIFY(reader);
+        QTRY_VERIFY_WITH_TIMEOUT(reader->readComicManager() && reader->comicViewManager()->pageView(0)
+                && reader->comicViewManager()->pageView(0)->hasImage(),
+            10000);
+        QTRY_VERIFY(!reader->isOrientationPending());
+        const QString name = QStringLiteral("32-reader-panels-") + side(portrait);
+
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->chapterButton());
+        QPointer<VEXOChapterManager> chapters = reader->findChild<VEXOChapterManager*>();
+        QVERIFY(chapters);
+        QTRY_VERIFY_WITH_TIMEOUT(!chapters->isLoading(), 10000);
+        QCOMPARE(chapters->chapterList().first().name(), kLongText);
+        lookTurningWith(reader, chapters->chaperView(), name + QStringLiteral("-chapters"));
+        if (QTest::currentTestFailed())
+            return;
+        PERSON_TAP_AT(chapters->mengbanBtn(), QPoint(20, 20));
+        QTRY_VERIFY(!chapters);
+
+        // The page's bookmark, added from the bar, lists the long names.
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->addBookmarkButton());
+        // Its notice read, the list opens.
+        QTRY_VERIFY(!platform::ProgressHUD::HUDForView(reader));
+        PERSON_TAP(reader->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> bookmarks = reader->findChild<VEXOBookmarkManager*>();
+        QVERIFY(bookmarks);
+        QVERIFY(!bookmarks->mybookmarkList().isEmpty());
+        QCOMPARE(bookmarks->mybookmarkList().first().comicName(), kLongText);
+        lookTurningWith(reader, bookmarks->mybookmarkView(), name + QStringLiteral("-bookmarks"));
+        if (QTest::currentTestFailed())
+            return;
+        PERSON_TAP_AT(bookmarks->mengbanBtn(), QPoint(20, 20));
+        QTRY_VERIFY(!bookmarks);
+
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->backButton());
+        QTRY_VERIFY(!reader);
+    }
+
     // The download screen and its detail panel in both modes: long comic
     // and chapter names; a chapter name takes the room up to the size
     // column.
@@ -522,16 +584,22 @@ private slots:
         QTRY_VERIFY(!panel);
     }
 
-    // Emoji in a comic's name, its chapter rows, its comments and a page
-    // comment are drawn with glyphs of their own, never the empty box; the
-    // chapter row shows them in colour.
+    // Emoji in a comic's name, its chapter rows, its comments, the reader's
+    // status strip, a page comment and the bookmark list are drawn with
+    // glyphs of their own, never the empty box, and in their own colours,
+    // never as black or grey outlines.
     void emoji()
     {
         turnTo(false);
         setSiteTexts(kEmojiText);
         const auto restore = qScopeGuard([this] { setSiteTexts(kLongText); });
-        QPointer<VEXOComicHomePageView> page = qobject_cast<VEXOComicHomePageView*>(
-            VEXOScreenMakers::openComicHomePage(m_site->comicIds().at(1), root()));
+        // A free comic whose first page holds no bookmark yet.
+        QString comicId;
+        for (const QString& id : m_site->comicIdsOfKind(0))
+            comicId = comicId.isEmpty() && id != comicWithChapters().comicId ? id : comicId;
+        QVERIFY(!comicId.isEmpty());
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(VEXOScreenMakers::openComicHomePage(comicId, root()));
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
         QCOMPARE(page->comicName()->text(), kEmojiText);
@@ -561,34 +629,107 @@ private slots:
             QVERIFY2(text->text() == kEmojiText, qPrintable(text->text()));
             const QString boxes = testsupport::charactersDrawnAsBoxes(text->text(), text->font());
             QVERIFY2(boxes.isEmpty(), qPrintable(QStringLiteral("\"%1\" drawn as boxes").arg(boxes)));
+            const QString grey = greyEmojiIn(text);
+            QVERIFY2(grey.isEmpty(), qPrintable(QStringLiteral("\"%1\" drawn without colour").arg(grey)));
         }
-        VEXOTucao comment;
-        comment.setContent(kEmojiText);
-        const TucaoView bubble(comment);
-        const QString boxes = testsupport::charactersDrawnAsBoxes(kEmojiText, bubble.font());
-        QVERIFY2(boxes.isEmpty(), qPrintable(QStringLiteral("a page comment draws \"%1\" as boxes").arg(boxes)));
-
-        // The chapter name is near black on nothing: a coloured pixel of it
-        // is an emoji's.
-        QImage drawn(chapterName->size(), QImage::Format_ARGB32);
-        drawn.fill(Qt::white);
-        chapterName->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
-        bool coloured = false;
-        for (int y = 0; y < drawn.height() && !coloured; ++y) {
-            for (int x = 0; x < drawn.width() && !coloured; ++x)
-                coloured = QColor(drawn.pixel(x, y)).hsvSaturation() > 120;
-        }
-        QVERIFY2(coloured, "the chapter row shows no emoji in colour");
 
         QPointer<QWidget> mask = platform::viewWithTag(root(), 5000008);
         QVERIFY(mask);
         PERSON_TAP_AT(platform::viewWithTag(mask, 5000009), QPoint(20, mask->height() / 2));
         QTRY_VERIFY(!comments);
+        PERSON_TAP(page->readButton());
+        QPointer<VEXOReadHomePageViewController> reader;
+        QTRY_VERIFY_WITH_TIMEOUT((reader = window()->findChild<VEXOReadHomePageViewController*>()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(reader->comicViewManager()->pageView(0)
+                && reader->comicViewManager()->pageView(0)->hasImage() && reader->isMenuHidden(),
+            10000);
+        QTRY_VERIFY(!reader->isOrientationPending());
+
+        // The status strip under the page, shown by a tap on the page.
+        platform::Label* strip = reader->comicViewManager()->tucaoMenuView()->tucaoMesLabel();
+        QWidget* pager = reader->comicViewManager()->scrollView();
+        PERSON_TAP_AT(pager, QPoint(pager->width() / 2, pager->height() / 2));
+        QTRY_VERIFY(strip->isVisibleTo(reader));
+        // The title, cut to leave room for the page number.
+        QTRY_VERIFY(strip->text().startsWith(kEmojiText.left(3)));
+        QString grey = greyEmojiIn(strip);
+        QVERIFY2(grey.isEmpty(), qPrintable(QStringLiteral("the status strip draws \"%1\" without colour").arg(grey)));
+
+        // A page comment's bubble on the page.
+        VEXOPictureImageView* shown = reader->comicViewManager()->pageView(0);
+        QTRY_VERIFY(shown->tucaoList());
+        VEXOTucao probe;
+        probe.setTucaoId(QStringLiteral("emoji"));
+        probe.setContent(kEmojiText);
+        probe.setX(shown->image().width() / 4);
+        probe.setY(shown->image().height() / 3);
+        probe.setWidth(shown->image().width() / 3);
+        probe.setHeight(shown->image().height() / 10);
+        TucaoView* bubble = shown->showNewOrEditedTucao(probe);
+        QVERIFY(bubble && bubble->isVisibleTo(reader));
+        QCOMPARE(testsupport::charactersDrawnAsBoxes(kEmojiText, bubble->font()), QString());
+        grey = testsupport::emojiDrawnWithoutColour(kEmojiOnly, [bubble](const QString& one) {
+            VEXOTucao alone = bubble->tucao();
+            alone.setContent(one);
+            bubble->setTucao(alone);
+            return drawnOnWhite(bubble);
+        });
+        QVERIFY2(grey.isEmpty(), qPrintable(QStringLiteral("a page comment draws \"%1\" without colour").arg(grey)));
+
+        // The page's bookmark in the bookmark list.
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->addBookmarkButton());
+        QTRY_VERIFY(!platform::ProgressHUD::HUDForView(reader));
+        PERSON_TAP(reader->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> bookmarks = reader->findChild<VEXOBookmarkManager*>();
+        QVERIFY(bookmarks);
+        auto* row = qobject_cast<VEXOBookmarkPanelCell*>(
+            bookmarks->bookmarkTableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0)));
+        QVERIFY(row);
+        QCOMPARE(row->nameLabel()->text(), kEmojiText);
+        LOOK(bookmarks->mybookmarkView(), QStringLiteral("72-emoji-bookmarks"));
+        grey = greyEmojiIn(row->nameLabel());
+        QVERIFY2(grey.isEmpty(), qPrintable(QStringLiteral("the bookmark list draws \"%1\" without colour").arg(grey)));
+        PERSON_TAP_AT(bookmarks->mengbanBtn(), QPoint(20, 20));
+        QTRY_VERIFY(!bookmarks);
+
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->backButton());
+        QTRY_VERIFY(!reader);
         swipeRight(page);
         QTRY_VERIFY(!page);
     }
 
 private:
+    // `view` as it draws itself over white.
+    static QImage drawnOnWhite(QWidget* view)
+    {
+        // With an alpha channel: text on it is smoothed in grey, never in
+        // the coloured fringes of smoothing meant for a screen's stripes.
+        QImage picture(view->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        view->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        return picture;
+    }
+
+    // The emoji of kEmojiOnly that `label` draws without colour, each shown
+    // alone in it in black; the label keeps its text and colour.
+    static QString greyEmojiIn(platform::Label* label)
+    {
+        const QString text = label->text();
+        const QColor pen = label->textColor();
+        label->setTextColor(Qt::black);
+        const QString grey = testsupport::emojiDrawnWithoutColour(kEmojiOnly, [label](const QString& one) {
+            label->setText(one);
+            return drawnOnWhite(label);
+        });
+        label->setText(text);
+        label->setTextColor(pen);
+        return grey;
+    }
+
     // Names, titles and comments of the catalogue, the comic page, the
     // reader and the comment lists all come back as `text`.
     void setSiteTexts(const QString& text)
@@ -633,6 +774,32 @@ private:
                                .arg(text->y() - line.bottom())));
         }
         QVERIFY2(marked > 0, qPrintable(name + QStringLiteral(": no row shows a level mark")));
+    }
+
+    // Looks at a reader's list panel, turns the screen with it open and
+    // looks again, then turns back: in each orientation the panel has
+    // rows, and every text of them fits.
+    void lookTurningWith(VEXOReadHomePageViewController* reader, QWidget* panel, const QString& name)
+    {
+        const bool portrait = reader->getCurrentScreenState() == 0;
+        for (bool turned : { false, true }) {
+            if (turned) {
+                turnTo(!portrait);
+                QTRY_VERIFY(!reader->isOrientationPending());
+                QTRY_COMPARE(reader->getCurrentScreenState(), portrait ? 1 : 0);
+            }
+            const bool shownPortrait = portrait != turned;
+            QTRY_VERIFY(QRect(QPoint(0, 0), reader->size()).contains(panel->geometry()));
+            QTRY_COMPARE(panel->geometry().right(), reader->width() - 1);
+            auto* table = panel->findChild<platform::TableView*>();
+            QVERIFY(table);
+            QVERIFY(!table->visibleCells().isEmpty());
+            look(panel, name + (turned ? QStringLiteral("-turned-") : QStringLiteral("-")) + side(shownPortrait));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        turnTo(portrait);
+        QTRY_VERIFY(!reader->isOrientationPending());
     }
 
     // A comic with long names in the download store: one finished chapter

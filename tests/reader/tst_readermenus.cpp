@@ -633,6 +633,10 @@ private slots:
     {
         QFETCH(bool, portrait);
         QFETCH(QRect, frame);
+        // A title that the strip has to cut, whatever the face's widths.
+        m_fx.site().setFault(QStringLiteral("ios/pad/comic_127.php"),
+            devsite::FaultRule::texts(QStringLiteral("name"), QStringLiteral("白鸟战记 The Long and Winding Road")));
+        const auto plainNames = qScopeGuard([this] { m_fx.site().clearFaults(); });
         QVERIFY(openReader(portrait));
         // The last page: the widest page text of the chapter.
         person::key(m_fx.screen(), Qt::Key_End);
