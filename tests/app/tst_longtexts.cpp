@@ -63,6 +63,7 @@
 #include "support/TextFit.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -590,6 +591,9 @@ private slots:
     // never as black or grey outlines.
     void emoji()
     {
+        // The emoji face comes first only after a Latin face of no emoji.
+        QVERIFY2(QFontDatabase::families().contains(QStringLiteral("Liberation Sans")),
+            "the Latin face is not installed (fonts-liberation2, scripts/setup)");
         turnTo(false);
         setSiteTexts(kEmojiText);
         const auto restore = qScopeGuard([this] { setSiteTexts(kLongText); });
