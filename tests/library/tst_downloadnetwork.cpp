@@ -1,5 +1,6 @@
 #include "library/VEXODownloadNetwork.h"
 #include "support/TestHome.h"
+#include "support/TestWaits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
