@@ -130,11 +130,14 @@ void VEXOTuCaoInputView::configTucaoInput()
     if (m_isLocation)
         return;
     const QString text = m_textField->text();
-    m_textField->clearFocus();
     if (text.isEmpty()) {
-        platform::ProgressHUD::showText(this, QStringLiteral("吐槽不能为空，请输入吐槽内容"), 0.5);
+        // The field keeps the keyboard, so that the panel stays where the
+        // reader looks and the next keys go into it; the notice stays long
+        // enough to be read, as the reader's other notices do.
+        platform::ProgressHUD::showText(this, QStringLiteral("吐槽不能为空，请输入吐槽内容"), 1.0);
         return;
     }
+    m_textField->clearFocus();
     m_panel->hide();
     m_hint->show();
     m_isLocation = true;

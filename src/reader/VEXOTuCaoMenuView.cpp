@@ -66,9 +66,11 @@ VEXOTuCaoMenuView::VEXOTuCaoMenuView(const QRect& frame, VEXOTuCaoMenuViewDelega
     m_tucaoNumLabel = VEXOGetLabel::getNomalLabel_11();
     m_tucaoNumLabel->setParent(m_fanHolder);
     m_tucaoNumLabel->setTextColor(Qt::white);
-    m_tucaoNumLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Centred under the caption, inside the round button: right-aligned at
+    // the holder's edge its last digit ran into the button's ring.
+    m_tucaoNumLabel->setAlignment(Qt::AlignCenter);
     m_tucaoNumLabel->setText(QStringLiteral("加载中"));
-    m_tucaoNumLabel->setGeometry(13, 26, 36, 30);
+    m_tucaoNumLabel->setGeometry(10, 30, 36, 18);
     m_tucaoNumLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     platform::Label* caption = VEXOGetLabel::getNomalLabel_14();
     caption->setParent(m_fanHolder);

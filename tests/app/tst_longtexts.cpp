@@ -25,9 +25,11 @@
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
 #include "comic/VEXOCommentaryView.h"
+#include "common/VEXOCountText.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOViewTags.h"
 #include "library/VEXOBookshelfView.h"
+#include "library/VEXOComicDownloadCell.h"
 #include "library/VEXODownloadCell.h"
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadDetailView.h"
@@ -433,6 +435,31 @@ private slots:
                                    .arg(menu->mainButton()->width())));
             }
         }
+        // The comment count's ink keeps inside the disc too, whatever its
+        // digits, and so does the word shown while it loads.
+        {
+            platform::Label* count = menu->tucaoNumLabel();
+            const QString shown = count->text();
+            const QPointF centre = QRectF(menu->mainButton()->geometry()).center();
+            const qreal inside = menu->mainButton()->width() / 2.0 - 4;
+            for (const QString& text : { VEXOCountText::pageCommentCount(2), VEXOCountText::pageCommentCount(9999),
+                     QStringLiteral("加载中") }) {
+                count->setText(text);
+                const QFontMetricsF metrics(count->font());
+                const QRectF lines = testsupport::drawnLines(count);
+                const QRectF ink = metrics.tightBoundingRect(count->text()).translated(lines.left(),
+                    lines.top() + metrics.ascent());
+                for (const QPointF& corner : { ink.topLeft(), ink.topRight(), ink.bottomLeft(), ink.bottomRight() }) {
+                    QVERIFY2(QLineF(centre, corner).length() <= inside,
+                        qPrintable(QStringLiteral("%1: the count \"%2\" reaches %3,%4 of a %5-point button")
+                                       .arg(name, count->text())
+                                       .arg(corner.x())
+                                       .arg(corner.y())
+                                       .arg(menu->mainButton()->width())));
+                }
+            }
+            count->setText(shown);
+        }
         LOOK(reader, name + QStringLiteral("-bars"));
 
         // The help overlay shows each of its pictures once.
@@ -534,6 +561,19 @@ private slots:
             LOOK(panel, name + QStringLiteral("-panel"));
             const QList<platform::TableViewCell*> cells = panel->chapterListTableView()->visibleCells();
             QVERIFY(!cells.isEmpty());
+            for (platform::TableViewCell* cell : screen->downloadTableView()->visibleCells()) {
+                // A comic's name cut short has taken the row's room.
+                auto* comicRow = qobject_cast<VEXOComicDownloadCell*>(cell);
+                QVERIFY(comicRow);
+                platform::Label* comicName = comicRow->comicName();
+                if (comicName->visibleLines().value(0) != comicName->text()) {
+                    QVERIFY2(comicName->geometry().right() + 1 >= comicRow->width() - 25,
+                        qPrintable(QStringLiteral("%1: the name \"%2\" ends at %3 in a row of %4")
+                                       .arg(name, comicName->visibleLines().value(0))
+                                       .arg(comicName->geometry().right() + 1)
+                                       .arg(comicRow->width())));
+                }
+            }
             for (platform::TableViewCell* cell : cells) {
                 auto* chapterRow = qobject_cast<VEXODownloadCell*>(cell);
                 QVERIFY(chapterRow);
@@ -776,6 +816,17 @@ private:
                 qPrintable(QStringLiteral("%1: %2 points between the name and the comment")
                                .arg(name)
                                .arg(text->y() - line.bottom())));
+            // A name cut short has taken the line's room: its mark and time
+            // end at the reply button.
+            QWidget* time = platform::viewWithTag(content, 3337);
+            QWidget* reply = platform::viewWithTag(content, 3340);
+            QVERIFY(time && reply);
+            if (nickname->visibleLines().value(0) != nickname->text()) {
+                QVERIFY2(reply->x() - (time->geometry().right() + 1) <= 12,
+                    qPrintable(QStringLiteral("%1: the name \"%2\" is cut with %3 points free before the reply button")
+                                   .arg(name, nickname->visibleLines().value(0))
+                                   .arg(reply->x() - (time->geometry().right() + 1))));
+            }
         }
         QVERIFY2(marked > 0, qPrintable(name + QStringLiteral(": no row shows a level mark")));
     }

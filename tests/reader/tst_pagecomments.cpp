@@ -267,6 +267,45 @@ private slots:
         QTRY_VERIFY(m_fx.screen()->userRootView());
     }
 
+    // "确定" with no text says so over the panel, long enough to be read;
+    // the panel stays where it stood and the field keeps the keyboard, so
+    // the reader types on without touching it again.
+    void emptyTextIsTold_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void emptyTextIsTold()
+    {
+        QFETCH(bool, portrait);
+        m_fx.turn(portrait);
+        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
+        open();
+        QVERIFY(m_fx.tapWriteButton());
+        QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+        QVERIFY(input && input->isVisible());
+        PERSON_TAP(input->textField());
+        QTRY_VERIFY(input->textField()->hasFocus());
+        const QRect typing = input->panel()->geometry();
+
+        PERSON_TAP(input->confirmButton());
+        platform::ProgressHUD* notice = platform::ProgressHUD::HUDForView(input);
+        QVERIFY2(notice, "the empty text is not told");
+        QCOMPARE(notice->labelText(), QStringLiteral("吐槽不能为空，请输入吐槽内容"));
+        QCOMPARE(person::whyNotReachable(notice, notice->boxRect().center()), QString());
+        // Half a second was gone before the words could be read.
+        QVERIFY2(notice->pendingHideMilliseconds() > 500,
+            qPrintable(QStringLiteral("gone in %1 ms").arg(notice->pendingHideMilliseconds())));
+        QVERIFY(!input->isLocation());
+        QCOMPARE(input->panel()->geometry(), typing);
+        QVERIFY(input->textField()->hasFocus());
+
+        const QString text = QStringLiteral("接着写");
+        person::type(input, text);
+        QCOMPARE(input->textField()->text(), text);
+    }
+
     // Cancelling a new comment sends nothing; its delete only drops it.
     void droppingANewComment_data()
     {

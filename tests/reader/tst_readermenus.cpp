@@ -747,31 +747,52 @@ private slots:
         QCOMPARE(slider->geometry().right() + 1, bars->chapterButton()->x());
     }
 
-    // The help lies over the menu it points at: shown, in its corner.
+    // The help lies over the menu it points at: shown, in its corner, the
+    // hint's arrow ending at the button's disc; a turn of the screen while
+    // the help is open keeps both.
     void helpPointsAtTheMenu_data()
     {
         QTest::addColumn<bool>("portrait");
-        QTest::newRow("landscape") << false;
-        QTest::newRow("portrait") << true;
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("landscape") << false << false;
+        QTest::newRow("portrait") << true << false;
+        QTest::newRow("landscape, turned to portrait") << false << true;
+        QTest::newRow("portrait, turned to landscape") << true << true;
     }
     void helpPointsAtTheMenu()
     {
         QFETCH(bool, portrait);
+        QFETCH(bool, turned);
         QVERIFY(openReader(portrait));
+        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
         PERSON_TAP(m_fx.shownPage());
         QTRY_VERIFY(!m_fx.screen()->isMenuHidden());
         PERSON_TAP(m_fx.screen()->menuView()->helpButton());
         QWidget* help = platform::viewWithTag(m_fx.screen(), VEXOHelpView::kTag);
         QVERIFY(help && help->isVisible());
         QVERIFY(m_fx.screen()->isMenuHidden());
+        if (turned) {
+            m_fx.turn(!portrait);
+            QTRY_COMPARE(m_fx.screen()->size(), portrait ? QSize(1024, 768) : QSize(768, 1024));
+            QTRY_COMPARE(help->size(), m_fx.screen()->size());
+            // The page settles again after the turn.
+            QTest::qWait(testsupport::waitMs(500));
+        }
         VEXOTuCaoMenuView* menu = tucaoMenu();
-        QVERIFY(menu->isVisibleTo(m_fx.screen()));
-        // The hint's arrow ends on the holder's edge.
+        QVERIFY2(menu->isVisibleTo(m_fx.screen()), "the help points at a button that is not there");
+        // The hint's arrow ends on the holder's edge, at its disc, not at a
+        // corner of its square.
         QWidget* hint = platform::viewWithTag(help, 2504);
         QVERIFY(hint);
         const QPoint tip = hint->mapTo(m_fx.screen(), QPoint(223, 154));
-        QVERIFY2(onScreen(holderOf(menu)).adjusted(-2, -2, 2, 2).contains(tip),
-            qPrintable(QStringLiteral("%1,%2").arg(tip.x()).arg(tip.y())));
+        const QRect holder = onScreen(holderOf(menu));
+        QVERIFY2(holder.adjusted(-2, -2, 2, 2).contains(tip)
+                && QLineF(QRectF(holder).center(), tip).length() <= holder.width() / 2.0 + 4,
+            qPrintable(QStringLiteral("the arrow ends at %1,%2; the button is at %3,%4")
+                           .arg(tip.x())
+                           .arg(tip.y())
+                           .arg(holder.center().x())
+                           .arg(holder.center().y())));
         // The help's own button closes it; the menu stays.
         PERSON_TAP(platform::viewWithTag(help, 2503));
         QTRY_VERIFY(!platform::viewWithTag(m_fx.screen(), VEXOHelpView::kTag));
