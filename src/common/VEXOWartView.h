@@ -66,5 +66,7 @@ private:
     bool m_isDownloadFailed = false;
     // The app last knew the site away.
     bool m_siteAway = false;
+    // The failure's title as given, while it shows.
+    QString m_failureTitle;
     platform::DelegatePointer<VEXOWartViewDelegate> m_delegate;
 };
