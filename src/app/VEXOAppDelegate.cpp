@@ -89,6 +89,9 @@ VEXOAppDelegate::VEXOAppDelegate(QObject* parent)
             break;
         }
     });
+    // A quit that did not come through the window's close (a session's end,
+    // a quit asked by the program) saves as the close does.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &VEXOAppDelegate::applicationWillTerminate);
 }
 
 VEXOAppDelegate::~VEXOAppDelegate()

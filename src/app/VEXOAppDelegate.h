@@ -65,7 +65,8 @@ public:
     void applicationDidBecomeActive();
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
-    // The window is closing: saves what entering the background saves.
+    // The window is closing, or the app quits: saves what entering the
+    // background saves, once for each leaving.
     void applicationWillTerminate();
     // A URL handed to the app by another application (`sourceApplication`
     // names it). The text is the URL as given. True when a handler took it.
@@ -183,6 +184,9 @@ private:
     int m_bgTask = 0;
     int m_lastBgTask = 0;
     bool m_inBackground = false;
+    // The leaving's save is done (the window closed); a window shown again
+    // leaves again.
+    bool m_leavingSaved = false;
     QTimer m_backgroundDeadline;
     // A window that is never drawn (started minimised) signs in all the same.
     QTimer m_firstFrameFallback;

@@ -63,7 +63,11 @@ void VEXOAppDelegate::applicationWillTerminate()
     // Closing the window is how a desktop leaves the app, and nothing is
     // saved at exit otherwise: what going to the background keeps (the
     // reader's place, its history and recent reads) is kept here too, while
-    // the screens that hold it are still there.
+    // the screens that hold it are still there. A quit after the close has
+    // nothing more to save.
+    if (m_leavingSaved)
+        return;
+    m_leavingSaved = true;
     platform::NotificationCenter::defaultCenter().postNotification(QStringLiteral("ApplicationExitNotification"));
 }
 
@@ -116,6 +120,8 @@ bool VEXOAppDelegate::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_window && event->type() == QEvent::Close)
         applicationWillTerminate();
+    if (watched == m_window && event->type() == QEvent::Show)
+        m_leavingSaved = false;
     // A minimised window is an app in the background.
     if (watched == m_window && event->type() == QEvent::WindowStateChange) {
         const bool minimized = m_window->windowState() & Qt::WindowMinimized;

@@ -68,11 +68,23 @@ VEXOWartView::VEXOWartView(const QRect& frame, QWidget* parent)
     m_lblSite->setGeometry(0, h / 2 - 30, w, 40);
     m_actView->setGeometry((w - 20) / 2, m_lblName->y() + 90, 20, 20);
     m_actView->startAnimating();
-    // A failure on show is loaded again by itself once the reachability
-    // monitor finds the site again, as a tap would.
+}
+
+VEXOWartView::~VEXOWartView()
+{
+    Reachability::removeObserver(this);
+}
+
+void VEXOWartView::watchForSiteReturn()
+{
     // Only a return counts: the site found after the app knew it away (a
     // failure with the site there is the site's, and a tap retries it).
-    m_siteAway = VEXOUtility::isSiteKnownAway();
+    m_siteAway = m_siteAway || VEXOUtility::isSiteKnownAway();
+    if (m_watching)
+        return;
+    // Listened to only while a failure shows: the monitor looks at the site
+    // by itself only while someone waits to hear of it.
+    m_watching = true;
     Reachability::addObserver(this, [this](int status) {
         const bool reachable
             = status == NetworkReachability::ReachableViaWiFi || status == NetworkReachability::ReachableViaWWAN;
@@ -83,8 +95,12 @@ VEXOWartView::VEXOWartView(const QRect& frame, QWidget* parent)
     });
 }
 
-VEXOWartView::~VEXOWartView()
+void VEXOWartView::stopWatching()
 {
+    if (!m_watching)
+        return;
+    m_watching = false;
+    m_siteAway = false;
     Reachability::removeObserver(this);
 }
 
@@ -92,7 +108,7 @@ void VEXOWartView::setTitleText(const QString& text)
 {
     m_failureTitle.clear();
     if (text.isNull()) {
-        m_siteAway = m_siteAway || VEXOUtility::isSiteKnownAway();
+        watchForSiteReturn();
         show();
         m_lblName->setText(QCoreApplication::translate("VEXOWartView", "数据加载失败了\n轻击视图重新加载"));
         m_lblSite->setText(QString());
@@ -112,7 +128,7 @@ void VEXOWartView::setTitleText(const QString& text)
 
 void VEXOWartView::setFailureText(const QString& title, const QString& detail)
 {
-    m_siteAway = m_siteAway || VEXOUtility::isSiteKnownAway();
+    watchForSiteReturn();
     show();
     m_failureTitle = title;
     m_lblName->setText(brokenAtComma(title, m_lblName->font(), m_lblName->contentsRect().width()));
@@ -172,9 +188,15 @@ void VEXOWartView::mousePressEvent(QMouseEvent* event)
 
 void VEXOWartView::retry()
 {
-    if (!m_isDownloadFailed || isHidden())
+    if (isHidden()) {
+        // The owner took the failure away by itself.
+        stopWatching();
+        return;
+    }
+    if (!m_isDownloadFailed)
         return;
     m_isDownloadFailed = false;
+    stopWatching();
     reStart();
     if (VEXOWartViewDelegate* d = delegate())
         d->waitViewTap();

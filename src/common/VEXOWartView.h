@@ -59,6 +59,10 @@ private:
     void layoutViews();
     // In the failure state: back to waiting, and the owner loads again.
     void retry();
+    // While a failure shows: the reachability monitor's return of the site
+    // retries as a tap would.
+    void watchForSiteReturn();
+    void stopWatching();
 
     platform::Label* m_lblName = nullptr;
     platform::Label* m_lblSite = nullptr;
@@ -66,6 +70,8 @@ private:
     bool m_isDownloadFailed = false;
     // The app last knew the site away.
     bool m_siteAway = false;
+    // Listening to the reachability monitor.
+    bool m_watching = false;
     // The failure's title as given, while it shows.
     QString m_failureTitle;
     platform::DelegatePointer<VEXOWartViewDelegate> m_delegate;
