@@ -53,7 +53,13 @@ class TestComicActions : public QObject {
     Fixture m_f;
     QPointer<VEXOComicHomePageView> m_page;
 
-    VEXOBookShelfManager& shelf() { return VEXOAppGlobalData::shareAppGlobalData().bookShelfManager(); }
+    VEXOBookShelfManager& shelf()
+    {
+        VEXOAppGlobalData& global = VEXOAppGlobalData::shareAppGlobalData();
+        if (!global.hasBookShelfManager()) // as start-up makes it, for a case run alone
+            VEXOBookShelfManager::installInto(global, VEXOPersistenceManager::getPersistenceManager());
+        return global.bookShelfManager();
+    }
 
     void clearShelf()
     {
