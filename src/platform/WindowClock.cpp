@@ -46,24 +46,31 @@ Clock& theClock()
 // XInput 2 device events where Qt uses them), before Qt hands them on.
 class XcbClock : public QAbstractNativeEventFilter {
 public:
+    // Made once the app's window system is up (null before, and where it
+    // is not X11). It lives as long as the process: Qt's connection does.
     static XcbClock* instance()
     {
-        static XcbClock* clock = [] () -> XcbClock* {
-            auto* app = qGuiApp;
-            if (!app || QGuiApplication::platformName() != QLatin1String("xcb"))
-                return nullptr;
-            auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-            xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-            if (!connection || xcb_connection_has_error(connection))
-                return nullptr;
-            auto* made = new XcbClock(connection);
-            if (!made->m_window) {
-                delete made;
-                return nullptr;
-            }
-            app->installNativeEventFilter(made);
-            return made;
-        }();
+        static XcbClock* clock = nullptr;
+        static bool settled = false;
+        if (settled)
+            return clock;
+        auto* app = qGuiApp;
+        if (!app || QGuiApplication::platformName().isEmpty())
+            return nullptr;
+        settled = true;
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return nullptr;
+        auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection || xcb_connection_has_error(connection))
+            return nullptr;
+        auto* made = new XcbClock(connection);
+        if (!made->m_window) {
+            delete made;
+            return nullptr;
+        }
+        app->installNativeEventFilter(made);
+        clock = made;
         return clock;
     }
 
@@ -158,6 +165,15 @@ private:
 };
 
 #endif
+
+// The presses are noted from the first pass of the event loop on, before
+// any input is read: a press made before the first question counts too.
+void watchFromStart()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { WindowClock::canAsk(); }, Qt::QueuedConnection);
+}
+Q_COREAPP_STARTUP_FUNCTION(watchFromStart)
 
 } // namespace
 
