@@ -32,6 +32,10 @@ constexpr int kAlertWidth = 300;
 // something is wrong with it (or the app was held up a long while): a press
 // after this is judged without the answer.
 constexpr qint64 kClockAnswerOverdueMs = 10000;
+// An alert comes in over this, from its first frame, as the tablet's does:
+// a press made before it is all there was aimed at what lay under it (no one
+// reads an alert and picks a button sooner).
+constexpr qint64 kComingInMs = 250;
 // The shade's darkness, as the tablet dims a screen under an alert.
 constexpr int kShadeAlpha = 102;
 
@@ -563,11 +567,11 @@ void AlertView::pressBegan(qint64 stampMs)
     if (!m_asksWindowClock) {
         onScreenAt = m_shownAtFingerMs;
     } else if (m_drawnAtStamp) {
-        onScreenAt = m_drawnAtStamp;
+        onScreenAt = *m_drawnAtStamp + kComingInMs;
     } else if (m_drawn && appMs() - m_drawnAtAppMs > kClockAnswerOverdueMs) {
         // The window system does not answer: the finger's clock as the
         // presses seen tell it, or, without one, the alert takes the press.
-        onScreenAt = m_drawnAtLeast.value_or(std::numeric_limits<qint64>::min());
+        onScreenAt = m_drawnAtLeast ? *m_drawnAtLeast + kComingInMs : std::numeric_limits<qint64>::min();
     }
     // Not drawn yet, or drawn before the window system's answer came back
     // behind the presses it made meanwhile: the press is from before.

@@ -38,9 +38,11 @@ public:
 // brought the alert) goes where the finger was aimed, through the alert and
 // its shade, and the alert stays; the first press that began after it
 // reaches it as usual. Judged by the presses' stamps against the window
-// system's clock when the alert was first drawn (platform::WindowClock);
-// where that clock cannot be asked, against the least the clock can have
-// read when the alert was shown, as the presses seen so far tell it.
+// system's clock when the alert had come in: its first frame (by
+// platform::WindowClock) and the quarter second the tablet's alert takes to
+// come in. Where that clock cannot be asked, against the least the clock
+// can have read when the alert was shown, as the presses seen so far tell
+// it.
 //
 // As on the tablet, an open alert is answered before anything else: a shade
 // lies over the view it was shown on, under the alert, and until a button is

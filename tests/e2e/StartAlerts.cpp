@@ -72,7 +72,8 @@ void tst_MainRoad::step9_earlyTapsOnTheTwentiethStart()
             qPrintable(QStringLiteral("start %1: the rating prompt does not show").arg(start)));
         QVERIFY(waitForStill(kScreen, 10000));
         shot(QStringLiteral("prompt-%1").arg(start));
-        QCOMPARE(m_app.openedUrls(), openedBefore);
+        QVERIFY2(m_app.openedUrls() == openedBefore,
+            qPrintable(QStringLiteral("start %1: the early tap opened %2").arg(start).arg(m_app.openedUrls().join(QLatin1Char(' ')))));
         QVERIFY2(waitForText(kAlertText, question, 1000, 13, 16),
             qPrintable(QStringLiteral("start %1: the early tap answered the prompt").arg(start)));
         m_x.tap(kPromptDislike);
@@ -85,15 +86,17 @@ void tst_MainRoad::step9_earlyTapsOnTheTwentiethStart()
     startWithATapAt(kDockShelf);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(waitForText(kAlertText, question, 60000, 13, 16), "the rating prompt does not show");
+    // A first look at the shelf while signed in says how many comics came
+    // from the site, in an alert over the prompt: it is read first.
+    waitForText(QRect(362, 300, 300, 150), QStringLiteral("确定"), 15000, 15, 18);
+    QVERIFY(waitForStill(kScreen, 10000));
+    shot(QStringLiteral("shelf-behind-alerts"));
+    dismissAlertIfShown(QStringLiteral("确定"));
+    QVERIFY2(waitForText(kAlertText, question, 30000, 13, 16), "the rating prompt does not show");
     QVERIFY(waitForStill(kScreen, 10000));
     shot(QStringLiteral("shelf-behind-prompt"));
     m_x.tap(kPromptDislike);
     QVERIFY(waitUntil([&] { return !waitForText(kAlertText, question, 100, 13, 16); }, 10000));
-    // A first look at the shelf while signed in says how many comics came
-    // from the site.
-    waitForText(QRect(362, 300, 300, 150), QStringLiteral("确定"), 3000, 15, 18);
-    dismissAlertIfShown(QStringLiteral("确定"));
     QVERIFY2(waitForText(kContentHead, QStringLiteral("最近阅读"), 15000),
         "the early tap on the dock's shelf entry did not open the shelf");
     shot(QStringLiteral("shelf"));

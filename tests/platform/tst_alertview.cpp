@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <optional>
+
 using platform::AlertView;
 using platform::AlertViewDelegate;
 
@@ -321,22 +323,27 @@ private slots:
     }
 
     // Where the window system's clock can be asked, a press made before the
-    // alert was first drawn is not its answer, however late the app reads
-    // it and whatever the app learnt of that clock before: here the press is
-    // the first the app hears of the window system's clock. It goes where
-    // it was aimed; the first press made after answers the alert.
+    // alert was on screen is not its answer, however late the app reads it
+    // and whatever the app learnt of that clock before: here the press is
+    // the first the app hears of the window system's clock. An alert is on
+    // screen once it has come in, a quarter second after its first frame.
+    // The press goes where it was aimed; a press made after answers the
+    // alert.
     void aPressMadeBeforeItWasDrawnIsNotItsAnswer_data()
     {
         QTest::addColumn<int>("readMs");  // -1: read at once, before the alert may have been drawn
         QTest::addColumn<int>("lateMs");  // how long the press was on its way (read after the clock's answer: 0)
-        QTest::newRow("read at once") << -1 << 0;
-        QTest::newRow("read after the alert was drawn") << 300 << 0;
-        QTest::newRow("on its way while the alert was drawn") << 0 << 300;
+        QTest::addColumn<int>("afterFirstFrameMs"); // -1: made before the alert was shown
+        QTest::newRow("read at once") << -1 << 0 << -1;
+        QTest::newRow("read after the alert was drawn") << 300 << 0 << -1;
+        QTest::newRow("on its way while the alert was drawn") << 0 << 300 << -1;
+        QTest::newRow("made as the alert came in") << 300 << 0 << 100;
     }
     void aPressMadeBeforeItWasDrawnIsNotItsAnswer()
     {
         QFETCH(int, readMs);
         QFETCH(int, lateMs);
+        QFETCH(int, afterFirstFrameMs);
         auto* behind = new QPushButton(QStringLiteral("书架"), m_window.get());
         behind->setGeometry(m_window->rect());
         behind->show();
@@ -355,15 +362,24 @@ private slots:
 
         // A window system whose clock the app has not seen yet.
         StandInWindowSystem windowSystem(qint64(QTest::lastMouseTimestamp) + 10'000'000);
-        QueuedInput tap(m_window.get(), windowSystem.now());
-        QVERIFY(tap.tap(behind, aimed, 0, 60));
-        showAlert();
+        std::optional<QueuedInput> tap;
+        if (afterFirstFrameMs < 0) {
+            tap.emplace(m_window.get(), windowSystem.now());
+            QVERIFY(tap->tap(behind, aimed, 0, 60));
+            showAlert();
+        } else {
+            // The finger lands where the alert's button has just come.
+            showAlert();
+            QTRY_VERIFY(windowSystem.lastAnswer() > 0);
+            tap.emplace(m_window.get(), windowSystem.lastAnswer() + afterFirstFrameMs);
+            QVERIFY(tap->tap(alert->button(0), alert->button(0)->rect().center(), 0, 60));
+        }
         if (lateMs > 0) {
-            tap.deliverAsMade(lateMs);
+            tap->deliverAsMade(lateMs);
         } else {
             if (readMs > 0)
                 QTest::qWait(readMs); // drawn and the clock's answer back meanwhile
-            tap.deliverAfterStall(0);
+            tap->deliverAfterStall(0);
         }
         QTRY_COMPARE(clicked.count(), 1);
         QCOMPARE(windowSystem.questions(), 1);
@@ -372,6 +388,8 @@ private slots:
         QCOMPARE(AlertView::visibleAlerts(), QList<AlertView*> { alert.data() });
         QVERIFY(!person::whyNotReachable(behind, aimed).isEmpty());
 
+        // A person who has read the alert.
+        QTest::qWait(300);
         QueuedInput answer(m_window.get(), windowSystem.now());
         QVERIFY(answer.tap(alert->button(1), alert->button(1)->rect().center(), 0, 60));
         answer.deliverAfterStall(0);

@@ -49,6 +49,7 @@ void StandInWindowSystem::answerDue()
         if (held && *held <= reading)
             return;
         m_waiting.removeFirst();
+        m_lastAnswer = reading;
         platform::WindowClock::answer(reading);
     }
     m_answers.stop();

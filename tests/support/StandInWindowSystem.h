@@ -25,8 +25,9 @@ public:
 
     qint64 now() const { return m_base + m_clock.elapsed(); }
     void setNow(qint64 stamp);
-    // Questions asked so far.
+    // Questions asked so far, and the reading of the last answer.
     int questions() const { return m_questions; }
+    qint64 lastAnswer() const { return m_lastAnswer; }
 
     void ask() override;
 
@@ -38,4 +39,5 @@ private:
     QList<qint64> m_waiting; // the clock's reading at each open question
     QTimer m_answers;
     int m_questions = 0;
+    qint64 m_lastAnswer = 0;
 };
