@@ -19,9 +19,10 @@ const QString kToolBarNotification = QStringLiteral("PictureViewToolBar");
 const QString kHiddenTucaoNotification = QStringLiteral("KIsHiddenTuCao");
 // A single tap's flip never comes sooner after the lift than this.
 constexpr int kLeastFlipDelayMs = 100;
-// A press the window system handed over reaches the page within this, or
-// went elsewhere.
-constexpr int kPressOnItsWayMs = 500;
+// The window system's clock answers within this, and a press it handed
+// over reaches the page within it, unless something is wrong: the flip
+// comes then.
+constexpr int kFlipAtTheLatestMs = 1000;
 
 } // namespace
 
@@ -37,7 +38,7 @@ VEXOComicManagerScrollView::VEXOComicManagerScrollView(QWidget* parent)
     // A second press that waited while the app was held up still makes a
     // double tap (see platform::InputTimer).
     connect(&m_singleTap, &platform::InputTimer::timeout, this, &VEXOComicManagerScrollView::flipFallsDue);
-    connect(&m_pressOnItsWay, &platform::InputTimer::timeout, this, &VEXOComicManagerScrollView::flushPendingToggle);
+    connect(&m_flipAtTheLatest, &platform::InputTimer::timeout, this, &VEXOComicManagerScrollView::flushPendingToggle);
 }
 
 bool VEXOComicManagerScrollView::closeToLastTap(const QPointF& viewPoint) const
@@ -88,7 +89,7 @@ void VEXOComicManagerScrollView::tapped(QWidget* target, const QPointF& contentP
     m_flipPending = true;
     ++m_flip;
     m_flipDeadline = pressMs() + QApplication::doubleClickInterval();
-    m_pressOnItsWay.stop();
+    m_flipAtTheLatest.stop();
     m_singleTap.start(delayMs);
     toolTucaoBars(false);
 }
@@ -97,7 +98,7 @@ void VEXOComicManagerScrollView::dropWaitingFlip()
 {
     m_flipPending = false;
     m_singleTap.stop();
-    m_pressOnItsWay.stop();
+    m_flipAtTheLatest.stop();
 }
 
 void VEXOComicManagerScrollView::flushPendingToggle()
@@ -106,7 +107,7 @@ void VEXOComicManagerScrollView::flushPendingToggle()
         return;
     m_flipPending = false;
     m_singleTap.stop();
-    m_pressOnItsWay.stop();
+    m_flipAtTheLatest.stop();
     toggleBars();
 }
 
@@ -121,8 +122,11 @@ void VEXOComicManagerScrollView::flipFallsDue()
         QMetaObject::invokeMethod(
             self, [self, flip, stamp] { if (self) self->windowClockAnswered(stamp, flip); }, Qt::QueuedConnection);
     });
-    if (!asked)
+    if (!asked) {
         flushPendingToggle();
+        return;
+    }
+    m_flipAtTheLatest.start(kFlipAtTheLatestMs);
 }
 
 void VEXOComicManagerScrollView::windowClockAnswered(qint64 stamp, int flip)
@@ -131,13 +135,13 @@ void VEXOComicManagerScrollView::windowClockAnswered(qint64 stamp, int flip)
         return;
     if (stamp < m_flipDeadline) {
         // The app got there first: the finger's interval is still open.
+        m_flipAtTheLatest.stop();
         m_singleTap.start(int(qMin<qint64>(m_flipDeadline - stamp, QApplication::doubleClickInterval())));
         return;
     }
-    if (platform::WindowClock::pressHandedOver(m_lastTapPressMs, m_flipDeadline)) {
-        m_pressOnItsWay.start(kPressOnItsWayMs);
+    // A press made in time is on its way to the page: it decides.
+    if (platform::WindowClock::pressHandedOver(m_lastTapPressMs, m_flipDeadline))
         return;
-    }
     flushPendingToggle();
 }
 

@@ -62,9 +62,9 @@ private:
     void windowClockAnswered(qint64 stamp, int flip);
     bool closeToLastTap(const QPointF& viewPoint) const;
     platform::InputTimer m_singleTap;
-    // A press made in time was handed over: it decides, or, should it never
-    // reach the page, the flip comes after this.
-    platform::InputTimer m_pressOnItsWay;
+    // The flip comes at the latest when this falls due after the window
+    // system was asked (see kFlipAtTheLatestMs).
+    platform::InputTimer m_flipAtTheLatest;
     int m_flip = 0;            // counts single taps: an answer for an older one is stale
     qint64 m_flipDeadline = 0; // the finger's stamp after which no double tap can come
     QPointF m_lastTap;
