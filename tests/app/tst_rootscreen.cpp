@@ -692,6 +692,56 @@ private slots:
         QVERIFY(!m_root->welcomeView());
     }
 
+    // The pager turns on a quick flick past a short distance, either way
+    // and in both orientations, as the reader's pager does; a short stroke
+    // that comes to rest before the finger lifts leaves the page where it
+    // is.
+    void welcomePagerTurnsOnAFlick_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<int>("distance"); // points the finger moves, to the left when positive
+        QTest::addColumn<int>("strokeMs"); // how long the move takes
+        QTest::addColumn<bool>("rests");   // the finger rests before it lifts
+        QTest::addColumn<int>("turn");     // pages turned forwards
+        for (const bool portrait : { false, true }) {
+            const char* way = portrait ? "portrait" : "landscape";
+            QTest::addRow("%s: 250 points in 100 ms", way) << portrait << 250 << 100 << false << 1;
+            QTest::addRow("%s: 500 points in 160 ms", way) << portrait << 500 << 160 << false << 1;
+            QTest::addRow("%s: 250 points back in 100 ms", way) << portrait << -250 << 100 << false << -1;
+            QTest::addRow("%s: 250 points, rested", way) << portrait << 250 << 100 << true << 0;
+        }
+    }
+    void welcomePagerTurnsOnAFlick()
+    {
+        QFETCH(bool, portrait);
+        QFETCH(int, distance);
+        QFETCH(int, strokeMs);
+        QFETCH(bool, rests);
+        QFETCH(int, turn);
+        DeviceScreen::mainScreen().setOrientation(portrait ? kPortrait : kLandscape);
+        makeRoot(1);
+        WelcomeViewController* pager = m_root->welcomeView();
+        QVERIFY(pager);
+        platform::ScrollView* scroll = pager->welcomeScrollView();
+        const int w = scroll->width();
+        QCOMPARE(w, portrait ? 768 : 1024);
+        // From the second page, so that a flick back has somewhere to go.
+        swipeLeft(pager);
+        QTRY_COMPARE(scroll->contentOffset(), QPointF(w, 0));
+        QTRY_VERIFY(!scroll->isAnimating());
+
+        const QPoint from(w / 2 + distance / 2, scroll->height() / 2);
+        const QPoint to = from - QPoint(distance, 0);
+        constexpr int steps = 6;
+        if (rests)
+            QVERIFY(person::swipe(scroll, scroll, from, to));
+        else
+            QVERIFY(person::drag(scroll, from, to, steps, strokeMs / steps));
+        QTRY_VERIFY(!scroll->isAnimating());
+        QCOMPARE(scroll->contentOffset(), QPointF((1 + turn) * w, 0));
+        QCOMPARE(pager->currentPage(), 1 + turn);
+    }
+
     // The update strip lists the updated shelf entries in landscape; a tap
     // without a network clears the entry's mark and shows an alert whose
     // answer cannot reach the root's sign-out.
