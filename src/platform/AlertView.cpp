@@ -2,6 +2,7 @@
 
 #include "platform/ThreadHandOff.h"
 #include "platform/ViewTag.h"
+#include "platform/WindowClock.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <limits>
 #include <optional>
 
 namespace platform {
@@ -26,6 +28,14 @@ namespace platform {
 namespace {
 
 constexpr int kAlertWidth = 300;
+// The window system answers a question of its clock at once, unless
+// something is wrong with it (or the app was held up a long while): a press
+// after this is judged without the answer.
+constexpr qint64 kClockAnswerOverdueMs = 10000;
+// An alert comes in over this, from its first frame, as the tablet's does:
+// a press made before it is all there was aimed at what lay under it (no one
+// reads an alert and picks a button sooner).
+constexpr qint64 kComingInMs = 250;
 // The shade's darkness, as the tablet dims a screen under an alert.
 constexpr int kShadeAlpha = 102;
 
@@ -160,11 +170,12 @@ qint64 appMs()
 // It also keeps the finger's clock: pointer events carry the time the
 // finger made them, and each one handled tells that the finger's clock
 // stands at least its stamp less the time the app has taken to get to it.
-// An alert notes the finger's time when it comes on screen; a press stamped
-// no later began before anyone could see the alert (it waited while the app
-// was held up, or it is the press whose handling brought the alert), so it
-// passes through the alert to where it was aimed, and the alert stays. The
-// guard watches from the app's start, so that the presses before any alert
+// An alert notes when it came on screen (by the window system's clock
+// where it can be asked, else by this one); a press stamped no later began
+// before anyone could see the alert (it waited while the app was held up,
+// or it is the press whose handling brought the alert), so it passes
+// through the alert to where it was aimed, and the alert stays. The guard
+// watches from the app's start, so that the presses before any alert
 // count.
 class AlertInputGuard : public QObject {
 public:
@@ -494,9 +505,17 @@ void AlertView::show()
         liveAlerts().removeOne(this);
         liveAlerts().append(this);
         // On screen from now: presses that began before it are not its.
+        // Where the window system's clock can be asked, "on screen" is when
+        // it is first drawn, by that clock (see paintEvent); until then no
+        // press is its.
+        m_asksWindowClock = WindowClock::canAsk();
+        ++m_showings;
+        m_drawn = false;
+        m_drawnAtStamp.reset();
+        m_drawnAtLeast.reset();
         const std::optional<qint64> now = guard ? guard->fingerNow() : std::nullopt;
         m_shownAtFingerMs = now.value_or(0);
-        m_takesPresses = !now.has_value();
+        m_takesPresses = !m_asksWindowClock && !now.has_value();
         m_passingPress = false;
     }
     QWidget::show();
@@ -521,11 +540,42 @@ void AlertView::setPassingPress(bool passing)
     restack();
 }
 
+void AlertView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_asksWindowClock || m_drawn)
+        return;
+    // First drawn: on screen with this frame. The window system's clock is
+    // asked now; presses it made before it answers are the ones before.
+    m_drawn = true;
+    m_drawnAtAppMs = appMs();
+    if (AlertInputGuard* guard = AlertInputGuard::shared())
+        m_drawnAtLeast = guard->fingerNow();
+    const QPointer<AlertView> self(this);
+    const int showing = m_showings;
+    WindowClock::ask(this, [self, showing](qint64 stamp) {
+        if (self && self->m_showings == showing && !self->m_drawnAtStamp)
+            self->m_drawnAtStamp = stamp;
+    });
+}
+
 void AlertView::pressBegan(qint64 stampMs)
 {
     if (m_takesPresses)
         return;
-    if (stampMs > m_shownAtFingerMs) {
+    std::optional<qint64> onScreenAt;
+    if (!m_asksWindowClock) {
+        onScreenAt = m_shownAtFingerMs;
+    } else if (m_drawnAtStamp) {
+        onScreenAt = *m_drawnAtStamp + kComingInMs;
+    } else if (m_drawn && appMs() - m_drawnAtAppMs > kClockAnswerOverdueMs) {
+        // The window system does not answer: the finger's clock as the
+        // presses seen tell it, or, without one, the alert takes the press.
+        onScreenAt = m_drawnAtLeast ? *m_drawnAtLeast + kComingInMs : std::numeric_limits<qint64>::min();
+    }
+    // Not drawn yet, or drawn before the window system's answer came back
+    // behind the presses it made meanwhile: the press is from before.
+    if (onScreenAt && stampMs > *onScreenAt) {
         m_takesPresses = true;
         setPassingPress(false);
         return;

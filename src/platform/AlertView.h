@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QPushButton;
 
 namespace platform {
@@ -35,7 +37,12 @@ public:
 // came on screen (it waited while the app was held up, or its own handling
 // brought the alert) goes where the finger was aimed, through the alert and
 // its shade, and the alert stays; the first press that began after it
-// reaches it as usual. Judged by the presses' stamps.
+// reaches it as usual. Judged by the presses' stamps against the window
+// system's clock when the alert had come in: its first frame (by
+// platform::WindowClock) and the quarter second the tablet's alert takes to
+// come in. Where that clock cannot be asked, against the least the clock
+// can have read when the alert was shown, as the presses seen so far tell
+// it.
 //
 // As on the tablet, an open alert is answered before anything else: a shade
 // lies over the view it was shown on, under the alert, and until a button is
@@ -91,6 +98,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -111,6 +119,14 @@ private:
     bool m_takesPresses = true; // a press that began after it came has reached it
     bool m_passingPress = false;
     qint64 m_shownAtFingerMs = 0; // the finger's time when it came on screen
+    // With the window system's clock: when it was first drawn, by that
+    // clock (none until the clock answers), and by the app's.
+    bool m_asksWindowClock = false;
+    int m_showings = 0; // an answer for an earlier showing is stale
+    bool m_drawn = false;
+    std::optional<qint64> m_drawnAtStamp;
+    qint64 m_drawnAtAppMs = 0;
+    std::optional<qint64> m_drawnAtLeast; // the finger's clock's least reading then
     QList<QPushButton*> m_buttons;
 
     AlertViewDelegate* m_delegate = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
+#include "platform/WindowClock.h"
 #include "reader/VEXOLoadingFailView.h"
 #include "reader/VEXOPictureImageView.h"
 #include "reader/VEXOReadScreenActions.h"
@@ -18,6 +19,10 @@ const QString kToolBarNotification = QStringLiteral("PictureViewToolBar");
 const QString kHiddenTucaoNotification = QStringLiteral("KIsHiddenTuCao");
 // A single tap's flip never comes sooner after the lift than this.
 constexpr int kLeastFlipDelayMs = 100;
+// The window system's clock answers within this, and a press it handed
+// over reaches the page within it, unless something is wrong: the flip
+// comes then.
+constexpr int kFlipAtTheLatestMs = 1000;
 
 } // namespace
 
@@ -32,7 +37,8 @@ VEXOComicManagerScrollView::VEXOComicManagerScrollView(QWidget* parent)
     setTapMaximumPressDuration(platform::kTapMaximumPressMs);
     // A second press that waited while the app was held up still makes a
     // double tap (see platform::InputTimer).
-    connect(&m_singleTap, &platform::InputTimer::timeout, this, &VEXOComicManagerScrollView::flushPendingToggle);
+    connect(&m_singleTap, &platform::InputTimer::timeout, this, &VEXOComicManagerScrollView::flipFallsDue);
+    connect(&m_flipAtTheLatest, &platform::InputTimer::timeout, this, &VEXOComicManagerScrollView::flushPendingToggle);
 }
 
 bool VEXOComicManagerScrollView::closeToLastTap(const QPointF& viewPoint) const
@@ -81,6 +87,9 @@ void VEXOComicManagerScrollView::tapped(QWidget* target, const QPointF& contentP
     const qint64 held = qMax<qint64>(0, platform::elapsedBetween(pressMs(), tapReleaseMs()));
     const int delayMs = qMax<int>(kLeastFlipDelayMs, QApplication::doubleClickInterval() - int(held));
     m_flipPending = true;
+    ++m_flip;
+    m_flipDeadline = pressMs() + QApplication::doubleClickInterval();
+    m_flipAtTheLatest.stop();
     m_singleTap.start(delayMs);
     toolTucaoBars(false);
 }
@@ -89,6 +98,7 @@ void VEXOComicManagerScrollView::dropWaitingFlip()
 {
     m_flipPending = false;
     m_singleTap.stop();
+    m_flipAtTheLatest.stop();
 }
 
 void VEXOComicManagerScrollView::flushPendingToggle()
@@ -97,7 +107,42 @@ void VEXOComicManagerScrollView::flushPendingToggle()
         return;
     m_flipPending = false;
     m_singleTap.stop();
+    m_flipAtTheLatest.stop();
     toggleBars();
+}
+
+void VEXOComicManagerScrollView::flipFallsDue()
+{
+    if (!m_flipPending)
+        return;
+    const int flip = m_flip;
+    const QPointer<VEXOComicManagerScrollView> self(this);
+    const bool asked = platform::WindowClock::ask(this, [self, flip](qint64 stamp) {
+        // Decided after the window system's event handling is done with.
+        QMetaObject::invokeMethod(
+            self, [self, flip, stamp] { if (self) self->windowClockAnswered(stamp, flip); }, Qt::QueuedConnection);
+    });
+    if (!asked) {
+        flushPendingToggle();
+        return;
+    }
+    m_flipAtTheLatest.start(kFlipAtTheLatestMs);
+}
+
+void VEXOComicManagerScrollView::windowClockAnswered(qint64 stamp, int flip)
+{
+    if (!m_flipPending || flip != m_flip)
+        return;
+    if (stamp < m_flipDeadline) {
+        // The app got there first: the finger's interval is still open.
+        m_flipAtTheLatest.stop();
+        m_singleTap.start(int(qMin<qint64>(m_flipDeadline - stamp, QApplication::doubleClickInterval())));
+        return;
+    }
+    // A press made in time is on its way to the page: it decides.
+    if (platform::WindowClock::pressHandedOver(m_lastTapPressMs, m_flipDeadline))
+        return;
+    flushPendingToggle();
 }
 
 void VEXOComicManagerScrollView::toolTucaoBars(bool hidden)

@@ -30,6 +30,13 @@ class VEXOReadScreenActions;
 // its lift): a flip that came sooner would show or hide the bars for a
 // moment and then be taken back. Each single tap flips once: a press past
 // the interval tells a waiting flip at once.
+//
+// The app's own time cannot tell that the interval has passed for the
+// finger: on a loaded machine a second press may still be on its way when
+// the app's timer falls due. Where the window system's clock can be asked
+// (platform::WindowClock), the flip comes once that clock has passed the
+// interval and no press made within it has been handed over; a press that
+// has been is left to decide (see pressLanded).
 class VEXOComicManagerScrollView : public platform::ScrollView {
     Q_OBJECT
 public:
@@ -49,8 +56,17 @@ private:
     void toolTucaoBars(bool hidden);
     // Flips the bars now when a single tap's flip waits.
     void flushPendingToggle();
+    // The app's time for the flip has come: the window system's clock says
+    // whether the finger's has.
+    void flipFallsDue();
+    void windowClockAnswered(qint64 stamp, int flip);
     bool closeToLastTap(const QPointF& viewPoint) const;
     platform::InputTimer m_singleTap;
+    // The flip comes at the latest when this falls due after the window
+    // system was asked (see kFlipAtTheLatestMs).
+    platform::InputTimer m_flipAtTheLatest;
+    int m_flip = 0;            // counts single taps: an answer for an older one is stale
+    qint64 m_flipDeadline = 0; // the finger's stamp after which no double tap can come
     QPointF m_lastTap;
     qint64 m_lastTapPressMs = 0;
     bool m_haveLastTap = false;

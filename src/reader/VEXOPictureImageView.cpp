@@ -159,14 +159,14 @@ VEXOPageGeometry VEXOPictureImageView::pageGeometry(const QWidget* screen) const
     return page;
 }
 
-void VEXOPictureImageView::layoutImage()
+void VEXOPictureImageView::layoutImage(std::optional<qreal> offsetY)
 {
     const qreal width = this->width();
     qreal height = this->height();
     if (!m_image.isNull() && m_image.width() > 0)
         height = width * m_image.height() / m_image.width();
     // The reader keeps the vertical place on the page.
-    const qreal keptY = contentOffset().y();
+    const qreal keptY = offsetY.value_or(contentOffset().y());
     setZoomScale(1.0);
     m_imageWidget->setGeometry(0, 0, int(width), int(height));
     setContentSize(QSizeF(width, height));
@@ -199,16 +199,39 @@ void VEXOPictureImageView::rotateToOrientation(int state)
 
 void VEXOPictureImageView::killScrollViewZoom()
 {
-    if (!qFuzzyCompare(zoomScale(), 1.0))
-        layoutImage();
+    m_offsetBeforeZoom.reset();
+    m_zoomedOffset.reset();
+    zoomOutAround(QPointF(width() / 2.0, height() / 2.0));
+}
+
+void VEXOPictureImageView::zoomOutAround(const QPointF& viewPoint)
+{
+    const qreal zoom = zoomScale();
+    if (qFuzzyCompare(zoom, 1.0) || !(zoom > 0))
+        return;
+    // The point of the page under `viewPoint` stays there: a zoom in and out
+    // at one place gives the page back where it was.
+    const qreal onPage = (contentOffset().y() + viewPoint.y()) / zoom;
+    layoutImage(onPage - viewPoint.y());
 }
 
 void VEXOPictureImageView::toggleZoomAt(const QPointF& viewPoint)
 {
     if (!qFuzzyCompare(zoomScale(), 1.0)) {
-        killScrollViewZoom();
+        // Zoomed in by a double tap and not moved since: the page goes back
+        // where it was. Otherwise the point under the finger stays.
+        const bool untouched = m_offsetBeforeZoom && m_zoomedOffset && contentOffset() == *m_zoomedOffset;
+        const std::optional<QPointF> before = untouched ? m_offsetBeforeZoom : std::nullopt;
+        m_offsetBeforeZoom.reset();
+        m_zoomedOffset.reset();
+        if (before)
+            layoutImage(before->y());
+        else
+            zoomOutAround(viewPoint);
         return;
     }
+    m_offsetBeforeZoom = contentOffset();
+    m_zoomedOffset.reset();
     const QPointF inImage = (viewPoint + contentOffset()) / zoomScale();
     const QSizeF size(width() / kMaximumZoom, height() / kMaximumZoom);
     zoomToRect(QRectF(inImage - QPointF(size.width() / 2, size.height() / 2), size), true);
@@ -317,8 +340,12 @@ void VEXOPictureImageView::scrollViewDidEndZooming(platform::ScrollView* scrollV
     Q_UNUSED(scrollView);
     Q_UNUSED(view);
     // Back at exactly 1 the page is laid out afresh (a short page centred).
-    if (qFuzzyCompare(scale, 1.0))
+    if (qFuzzyCompare(scale, 1.0)) {
         layoutImage();
-    else
-        centreContent();
+        return;
+    }
+    centreContent();
+    // Where a double tap's zoom came to rest (see toggleZoomAt).
+    if (m_offsetBeforeZoom && !m_zoomedOffset)
+        m_zoomedOffset = contentOffset();
 }

@@ -58,8 +58,11 @@ public:
 
     // Lays the image out again for the view's size (turns, resizes).
     void rotateToOrientation(int state);
+    // Back to zoom 1, the point of the page at the view's centre kept there.
     void killScrollViewZoom();
-    // Double tap: zooms in around the point, or back out.
+    // Double tap: zooms in around the point, or back out: to where the page
+    // was before the zoom when it has not moved since, else with the point
+    // of the page under the finger kept there.
     void toggleZoomAt(const QPointF& viewPoint);
     // In landscape a tap in a side band scrolls the page by 768 points;
     // false when the page cannot scroll that way any more.
@@ -110,7 +113,10 @@ private:
     QWidget* viewForZoomingInScrollView(platform::ScrollView* scrollView) override;
     void scrollViewDidZoom(platform::ScrollView* scrollView) override;
     void scrollViewDidEndZooming(platform::ScrollView* scrollView, QWidget* view, qreal scale) override;
-    void layoutImage();
+    // Lays the page out at zoom 1, at the vertical offset given (kept
+    // within the page), or else at the one it has.
+    void layoutImage(std::optional<qreal> offsetY = std::nullopt);
+    void zoomOutAround(const QPointF& viewPoint);
     void centreContent();
     bool gestureEvent(QGestureEvent* event);
 
@@ -132,6 +138,11 @@ private:
     QImage m_image;
     const int m_pageIndex;
     int m_currentPageIndex = -1;
+    // Where the page was when a double tap zoomed it in, and where that
+    // zoom came to rest: a double tap back out returns it there when it
+    // has not moved meanwhile.
+    std::optional<QPointF> m_offsetBeforeZoom;
+    std::optional<QPointF> m_zoomedOffset;
     qreal m_pinchStartZoom = 1;
     qreal m_pinchScale = 1;
     std::optional<std::pair<qreal, QPointF>> m_lastPinchStep;

@@ -36,6 +36,8 @@
 #include "support/MainThreadSyncs.h"
 #include "support/Person.h"
 #include "support/LocalHttpServer.h"
+#include "support/QueuedInput.h"
+#include "support/StandInWindowSystem.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
 #include "support/TestWaits.h"
@@ -65,6 +67,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <memory>
+#include <optional>
 
 
 namespace {
@@ -336,6 +339,65 @@ private slots:
         QTRY_VERIFY(!platform::FeedbackClient::current());
         QCOMPARE(requestsTo("outside/feedback"), 1);
 #endif
+    }
+
+    // A tap made 100 ms after the twentieth start's window came up, before
+    // the rating prompt was drawn, and read by the app after the prompt
+    // was on screen (a loaded machine): it does not answer the prompt, which
+    // stays for the person to read, and goes where the finger was. On the
+    // dock's 书架 the shelf opens behind the prompt; where 喜欢 later came
+    // there is nothing, and nothing opens. A tap after the person has read
+    // the prompt answers it.
+    void anEarlyTapOnTheTwentiethStart_data()
+    {
+        QTest::addColumn<bool>("onTheDock");
+        QTest::newRow("where 喜欢 comes") << false;
+        QTest::newRow("on the dock's 书架") << true;
+    }
+    void anEarlyTapOnTheTwentiethStart()
+    {
+        QFETCH(bool, onTheDock);
+        VEXOAppGlobalData::shareAppGlobalData().appStatus().setAppOpenCount(19);
+        m_delegate.reset();
+        closeAlerts();
+        // A window system whose clock the app has not seen before.
+        StandInWindowSystem windowSystem(qint64(QTest::lastMouseTimestamp) + 10'000'000);
+        m_delegate = std::make_unique<VEXOAppDelegate>();
+        m_delegate->didFinishLaunching();
+        const qint64 mapped = windowSystem.now();
+        std::optional<QueuedInput> tap;
+        QWidget* shelfEntry = platform::viewWithTag(m_delegate->rootViewController(), 105);
+        QVERIFY(shelfEntry);
+        if (onTheDock) {
+            // Aimed at the dock as it is before anything lies over it.
+            tap.emplace(shelfEntry, mapped);
+            QVERIFY(tap->tap(shelfEntry, shelfEntry->rect().center(), 100, 60));
+        }
+        QTRY_COMPARE(alertsTitled("温馨提醒").size(), 1);
+        const QPointer<platform::AlertView> prompt = alertsTitled("温馨提醒").first();
+        // The app reads the tap once the prompt has long been drawn.
+        QVERIFY(QTest::qWaitForWindowExposed(prompt->window()));
+        QTest::qWait(300);
+        if (!onTheDock) {
+            tap.emplace(prompt->button(0), mapped);
+            QVERIFY(tap->tap(prompt->button(0), prompt->button(0)->rect().center(), 100, 60));
+        }
+        m_urls.opened.clear();
+        tap->deliverAfterStall(0);
+        QTest::qWait(200);
+        QVERIFY(prompt);
+        QCOMPARE(platform::AlertView::visibleAlerts(), QList<platform::AlertView*> { prompt.data() });
+        QVERIFY2(m_urls.opened.isEmpty(), "the early tap answered the prompt");
+        QVERIFY(!platform::FeedbackClient::current());
+        VEXORootViewController* root = m_delegate->rootViewController();
+        QCOMPARE(root->buttonCount(), onTheDock ? 106 : 101);
+        QCOMPARE(root->bookshelfView() && root->bookshelfView()->isVisible(), onTheDock);
+
+        // A person who has read the prompt.
+        QTest::qWait(300);
+        PERSON_TAP(prompt->button(0)); // 喜欢
+        QCOMPARE(m_urls.opened.size(), 1);
+        QVERIFY(!prompt || !prompt->isVisible());
     }
 
 #ifdef INKFOX_HAVE_DEVSITE

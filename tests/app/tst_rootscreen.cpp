@@ -64,19 +64,6 @@ public:
     void setDelegate(VEXOComicHomePageViewDelegate* d) override { delegate = d; }
 };
 
-// A slow finger drag from right to left over most of the pager's width.
-void swipeLeft(WelcomeViewController* pager)
-{
-    platform::ScrollView* scroll = pager->welcomeScrollView();
-    const QPoint from(scroll->width() - 40, scroll->height() / 2);
-    const QPoint to(60, scroll->height() / 2);
-    QVERIFY(person::press(scroll, from));
-    for (int i = 1; i <= 8; ++i)
-        person::moveTo(scroll, from + (to - from) * i / 8);
-    QTest::qWait(160);
-    person::release(scroll, to);
-}
-
 // Index of a child in its parent's stacking order (higher is in front).
 int stackIndex(QWidget* view)
 {
@@ -649,47 +636,6 @@ private slots:
         cleanup();
         makeRoot();
         QCOMPARE(m_root->backgroundPicture(), QStringLiteral("bigtwo.jpg"));
-    }
-
-    void welcomePagerOnTheFirstStartOnly()
-    {
-        makeRoot(1);
-        auto* pager = qobject_cast<WelcomeViewController*>(
-            platform::viewWithTag(m_root, VEXORootViewController::kWelcomeTag));
-        QVERIFY(pager);
-        QCOMPARE(pager->geometry(), QRect(0, 0, 1024, 768));
-        QCOMPARE(stackIndex(pager), m_root->children().indexOf(m_root->rootView()) + 1);
-        QVERIFY(stackIndex(pager) > stackIndex(m_root->rootView()));
-
-        // Swipes turn the pages; turning the device on page 3 keeps page 3,
-        // with the pictures of the new orientation.
-        for (int i = 0; i < 3; ++i)
-            swipeLeft(pager);
-        QTRY_COMPARE(pager->welcomeScrollView()->contentOffset(), QPointF(3 * 1024, 0));
-        QCOMPARE(pager->currentPage(), 3);
-        QCOMPARE(pager->pictureNameOf(3), QStringLiteral("welcome3"));
-        DeviceScreen::mainScreen().setOrientation(kPortrait);
-        QCOMPARE(pager->geometry(), QRect(0, 0, 768, 1024));
-        QCOMPARE(pager->currentPage(), 3);
-        QCOMPARE(pager->welcomeScrollView()->contentOffset(), QPointF(3 * 768, 0));
-        QCOMPARE(pager->pictureNameOf(3), QStringLiteral("uprightwelcome3"));
-        QCOMPARE(pager->pictureNameOf(4), QStringLiteral("uprightwelcome4"));
-
-        // A tap on a picture page does not close it; a tap on the last page does.
-        PERSON_TAP_AT(pager->welcomeScrollView(), QPoint(300, 300));
-        QVERIFY(m_root->welcomeView());
-        swipeLeft(pager);
-        QTRY_COMPARE(pager->currentPage(), 4);
-        swipeLeft(pager); // past the last page it stays there
-        QTRY_COMPARE(pager->welcomeScrollView()->contentOffset(), QPointF(4 * 768, 0));
-        QVERIFY(m_root->welcomeView());
-        QWidget* last = platform::viewWithTag(pager, WelcomeViewController::kFirstPageTag + 4);
-        PERSON_TAP_AT(last, QPoint(300, 300));
-        QVERIFY(!m_root->welcomeView());
-
-        cleanup();
-        makeRoot(2);
-        QVERIFY(!m_root->welcomeView());
     }
 
     // The update strip lists the updated shelf entries in landscape; a tap

@@ -102,6 +102,7 @@ private slots:
     void step7_shelfSurvivesRestart();
     void step7b_readerKeys();
     void step8_buyVip();
+    void step9_earlyTapsOnTheTwentiethStart();
 
 private:
     // Screens ----------------------------------------------------------------
@@ -129,6 +130,10 @@ private:
     // The road's own moves -------------------------------------------------
     void startApp();
     void closeApp();
+    // Starts the app (closing it first when it runs) on its twentieth
+    // start, with a tap at `at` 100 ms after its window is mapped (StartAlerts.cpp).
+    void startWithATapAt(QPoint at);
+    bool nextStartIsTheTwentieth();
     // A main entry of the dock, by its word; it closes any comic page, and
     // the dock slides back to where its frames put it, the header's name in
     // its place.

@@ -113,6 +113,38 @@ void XDriver::drag(QPoint from, QPoint to, int durationMs, int steps, int holdMs
     flush();
 }
 
+void XDriver::watchWindowMaps()
+{
+    if (!m_display)
+        return;
+    XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+    XSync(m_display, False);
+}
+
+bool XDriver::waitForWindowMap(int timeoutMs, int minWidth)
+{
+    if (!m_display)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    bool mapped = false;
+    while (!mapped && clock.elapsed() < timeoutMs) {
+        if (!XPending(m_display)) {
+            QThread::msleep(2);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type != MapNotify)
+            continue;
+        XWindowAttributes attributes;
+        mapped = XGetWindowAttributes(m_display, event.xmap.window, &attributes) && attributes.width >= minWidth;
+    }
+    XSelectInput(m_display, DefaultRootWindow(m_display), NoEventMask);
+    XSync(m_display, True); // what came meanwhile is of no use
+    return mapped;
+}
+
 bool XDriver::key(const QString& keysymName, bool control)
 {
     if (!m_display)

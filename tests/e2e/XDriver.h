@@ -34,6 +34,12 @@ public:
     bool key(const QString& keysymName, bool control = false);
     // Types plain ASCII letters and digits, one key at a time.
     bool type(const QString& text);
+    // From now on the driver notes windows being mapped on the screen.
+    void watchWindowMaps();
+    // Waits until a window at least minWidth wide has been mapped since
+    // watchWindowMaps(), then stops watching; false when none was within
+    // timeoutMs.
+    bool waitForWindowMap(int timeoutMs, int minWidth = 700);
     // Asks the top-level window titled title to close, the way a window
     // manager's close button does (WM_DELETE_WINDOW). False when there is
     // no such window.

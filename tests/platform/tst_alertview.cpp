@@ -2,6 +2,7 @@
 #include "platform/ViewTag.h"
 #include "support/Person.h"
 #include "support/QueuedInput.h"
+#include "support/StandInWindowSystem.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+
+#include <optional>
 
 using platform::AlertView;
 using platform::AlertViewDelegate;
@@ -314,6 +317,82 @@ private slots:
         // Now the alert covers the view, and a tap made after it answers it.
         QVERIFY(!person::whyNotReachable(behind, aimed).isEmpty());
         PERSON_TAP(alert->button(1));
+        QCOMPARE(delegate.calls.size(), 1);
+        QCOMPARE(delegate.calls.at(0).second, 1);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    // Where the window system's clock can be asked, a press made before the
+    // alert was on screen is not its answer, however late the app reads it
+    // and whatever the app learnt of that clock before: here the press is
+    // the first the app hears of the window system's clock. An alert is on
+    // screen once it has come in, a quarter second after its first frame.
+    // The press goes where it was aimed; a press made after answers the
+    // alert.
+    void aPressMadeBeforeItWasDrawnIsNotItsAnswer_data()
+    {
+        QTest::addColumn<int>("readMs");  // -1: read at once, before the alert may have been drawn
+        QTest::addColumn<int>("lateMs");  // how long the press was on its way (read after the clock's answer: 0)
+        QTest::addColumn<int>("afterFirstFrameMs"); // -1: made before the alert was shown
+        QTest::newRow("read at once") << -1 << 0 << -1;
+        QTest::newRow("read after the alert was drawn") << 300 << 0 << -1;
+        QTest::newRow("on its way while the alert was drawn") << 0 << 300 << -1;
+        QTest::newRow("made as the alert came in") << 300 << 0 << 100;
+    }
+    void aPressMadeBeforeItWasDrawnIsNotItsAnswer()
+    {
+        QFETCH(int, readMs);
+        QFETCH(int, lateMs);
+        QFETCH(int, afterFirstFrameMs);
+        auto* behind = new QPushButton(QStringLiteral("书架"), m_window.get());
+        behind->setGeometry(m_window->rect());
+        behind->show();
+        QSignalSpy clicked(behind, &QPushButton::clicked);
+        RecordingDelegate delegate;
+        QPointer<AlertView> alert;
+        const auto showAlert = [&] {
+            alert = new AlertView("温馨提醒", "你喜欢这个应用吗？", &delegate, "", { "喜欢", "不喜欢" });
+            alert->show();
+        };
+        // Where the alert's first button comes.
+        showAlert();
+        const QPoint aimed = alert->button(0)->mapTo(m_window.get(), alert->button(0)->rect().center());
+        delete alert;
+        QTRY_COMPARE(person::whyNotReachable(behind, aimed), QString());
+
+        // A window system whose clock the app has not seen yet.
+        StandInWindowSystem windowSystem(qint64(QTest::lastMouseTimestamp) + 10'000'000);
+        std::optional<QueuedInput> tap;
+        if (afterFirstFrameMs < 0) {
+            tap.emplace(m_window.get(), windowSystem.now());
+            QVERIFY(tap->tap(behind, aimed, 0, 60));
+            showAlert();
+        } else {
+            // The finger lands where the alert's button has just come.
+            showAlert();
+            QTRY_VERIFY(windowSystem.lastAnswer() > 0);
+            tap.emplace(m_window.get(), windowSystem.lastAnswer() + afterFirstFrameMs);
+            QVERIFY(tap->tap(alert->button(0), alert->button(0)->rect().center(), 0, 60));
+        }
+        if (lateMs > 0) {
+            tap->deliverAsMade(lateMs);
+        } else {
+            if (readMs > 0)
+                QTest::qWait(readMs); // drawn and the clock's answer back meanwhile
+            tap->deliverAfterStall(0);
+        }
+        QTRY_COMPARE(clicked.count(), 1);
+        QCOMPARE(windowSystem.questions(), 1);
+        QVERIFY(alert);
+        QVERIFY(delegate.calls.isEmpty());
+        QCOMPARE(AlertView::visibleAlerts(), QList<AlertView*> { alert.data() });
+        QVERIFY(!person::whyNotReachable(behind, aimed).isEmpty());
+
+        // A person who has read the alert.
+        QTest::qWait(300);
+        QueuedInput answer(m_window.get(), windowSystem.now());
+        QVERIFY(answer.tap(alert->button(1), alert->button(1)->rect().center(), 0, 60));
+        answer.deliverAfterStall(0);
         QCOMPARE(delegate.calls.size(), 1);
         QCOMPARE(delegate.calls.at(0).second, 1);
         QCOMPARE(clicked.count(), 1);

@@ -14,6 +14,7 @@
 #include "state/VEXOUserConfig.h"
 #include "support/Person.h"
 #include "support/QueuedInput.h"
+#include "support/StandInWindowSystem.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -194,6 +195,59 @@ private slots:
             QVERIFY(second.tap(page(), middleOfPage() + QPoint(3, 2), gapMs, holdMs));
             second.deliverAfterStall(gapMs);
         }
+        QTRY_VERIFY(!qFuzzyCompare(page()->zoomScale(), zoom));
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QCOMPARE(flips.count(), 0);
+        QCOMPARE(m_fx.screen()->isMenuHidden(), !barsShown);
+    }
+
+    // Where the window system's clock can be asked, a double tap whose second
+    // press comes 10 ms inside the platform's interval only zooms, however
+    // late the window system's queue hands that press to the app (a loaded
+    // machine): the first tap's flip waits until the clock has passed the
+    // interval and the presses made in it have been handed over. A single
+    // tap still flips once, when the interval has passed by that clock.
+    void tapsByTheWindowSystemsClock_data()
+    {
+        QTest::addColumn<bool>("barsShown");
+        QTest::addColumn<int>("secondPressMs"); // 0: a single tap
+        QTest::addColumn<int>("lateMs");        // how late the queue hands over the second tap
+        const int interval = QApplication::doubleClickInterval();
+        for (const bool shown : { false, true }) {
+            const char* bars = shown ? "bars shown" : "bars hidden";
+            for (const int late : { 0, 40, 300 })
+                QTest::addRow("%s, second press %d ms after, %d ms late", bars, interval - 10, late)
+                    << shown << interval - 10 << late;
+            QTest::addRow("%s, a single tap", bars) << shown << 0 << 0;
+        }
+    }
+    void tapsByTheWindowSystemsClock()
+    {
+        QFETCH(bool, barsShown);
+        QFETCH(int, secondPressMs);
+        QFETCH(int, lateMs);
+        constexpr int holdMs = 50;
+        QVERIFY(openReaderWithBars(barsShown));
+        StandInWindowSystem windowSystem(qint64(QTest::lastMouseTimestamp) + 10 * QApplication::doubleClickInterval());
+        FlipWatch flips;
+        const qreal zoom = page()->zoomScale();
+        const qint64 start = windowSystem.now();
+
+        QueuedInput first(page(), start);
+        QVERIFY(first.tap(page(), middleOfPage(), 0, holdMs));
+        first.deliverAsMade(0);
+        if (secondPressMs == 0) {
+            QTRY_COMPARE(flips.count(), 1);
+            QVERIFY2(windowSystem.now() >= start + QApplication::doubleClickInterval(),
+                "the bars flipped before the double-tap interval had passed by the window system's clock");
+            QCOMPARE(m_fx.screen()->isMenuHidden(), barsShown);
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            QCOMPARE(flips.count(), 1);
+            return;
+        }
+        QueuedInput second(page(), start);
+        QVERIFY(second.tap(page(), middleOfPage() + QPoint(3, 2), secondPressMs, holdMs));
+        second.deliverAsMade(lateMs);
         QTRY_VERIFY(!qFuzzyCompare(page()->zoomScale(), zoom));
         QTest::qWait(QApplication::doubleClickInterval() + 100);
         QCOMPARE(flips.count(), 0);

@@ -347,6 +347,67 @@ private slots:
         QVERIFY(!m_fx.screen()->menuView()->isVisible());
     }
 
+    // Zooming out gives the page back: a double tap zooms in around the
+    // finger, a second one at the same place zooms out with the page where
+    // it was before, however often the reader does it. Off the place, the
+    // point of the page under the finger stays under it.
+    void zoomingOutGivesThePageBack_data()
+    {
+        QTest::addColumn<int>("scrolledDown"); // key presses down before zooming
+        QTest::addColumn<QPoint>("fromCentre"); // where the finger taps
+        QTest::addColumn<int>("draggedUp");     // how far the finger moves the zoomed page
+        QTest::newRow("at its top, at the centre") << 0 << QPoint(0, 0) << 0;
+        QTest::newRow("at its top, off the centre") << 0 << QPoint(-200, 150) << 0;
+        QTest::newRow("further down, at the centre") << 1 << QPoint(0, 0) << 0;
+        QTest::newRow("moved while zoomed") << 0 << QPoint(-100, 100) << 120;
+    }
+    void zoomingOutGivesThePageBack()
+    {
+        QFETCH(int, scrolledDown);
+        QFETCH(QPoint, fromCentre);
+        QFETCH(int, draggedUp);
+        const devsite::ComicRef comic = comicOfKind(0);
+        open(comic.comicId, comic.chapters[0].chapterId, QStringLiteral("kFirstPage"));
+        QTRY_VERIFY(m_fx.readerReady());
+        VEXOPictureImageView* page = m_fx.shownPage();
+        QVERIFY2(page->contentSize().height() > page->height() + 200, "the page is too short to scroll");
+        for (int i = 0; i < scrolledDown; ++i)
+            person::key(m_fx.screen(), Qt::Key_Down);
+        QTRY_VERIFY(!page->isAnimating());
+        const QPointF before = page->contentOffset();
+        const QPoint at = QPoint(page->width() / 2, page->height() / 2) + fromCentre;
+        if (draggedUp > 0) {
+            QVERIFY(person::doubleTapAt(page, at));
+            QTRY_COMPARE(page->zoomScale(), VEXOPictureImageView::kMaximumZoom);
+            QTRY_VERIFY(!page->isAnimating());
+            QVERIFY(person::drag(page, at, at - QPoint(0, draggedUp), 12, 40));
+            QTRY_VERIFY(!page->isAnimating());
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            // The point of the page under the finger stays under it.
+            const qreal onPage = (page->contentOffset().y() + at.y()) / page->zoomScale();
+            QVERIFY(onPage - at.y() > 1);
+            QVERIFY(person::doubleTapAt(page, at));
+            QTRY_COMPARE(page->zoomScale(), 1.0);
+            QVERIFY2(std::abs(page->contentOffset().y() + at.y() - onPage) < 1.5,
+                qPrintable(QStringLiteral("the page rests at %1, not at %2").arg(page->contentOffset().y()).arg(onPage - at.y())));
+            return;
+        }
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            QVERIFY(person::doubleTapAt(page, at));
+            QTRY_COMPARE(page->zoomScale(), VEXOPictureImageView::kMaximumZoom);
+            QTRY_VERIFY(!page->isAnimating());
+            QVERIFY(person::doubleTapAt(page, at));
+            QTRY_COMPARE(page->zoomScale(), 1.0);
+            QTRY_VERIFY(!page->isAnimating());
+            QVERIFY2(std::abs(page->contentOffset().y() - before.y()) < 1.5,
+                qPrintable(QStringLiteral("cycle %1: the page rests at %2, not at %3")
+                               .arg(cycle)
+                               .arg(page->contentOffset().y())
+                               .arg(before.y())));
+            QCOMPARE(page->contentOffset().x(), before.x());
+        }
+    }
+
     // The access rule as the reader applies it when a chapter opens.
     void gateInTheReader_data()
     {

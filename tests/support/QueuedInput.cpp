@@ -1,9 +1,14 @@
 #include "QueuedInput.h"
 
 #include "Person.h"
+#include "StandInWindowSystem.h"
+
+#include "platform/WindowClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTest>
 #include <QThread>
 #include <QWidget>
@@ -30,7 +35,23 @@ namespace {
 // that changed).
 qint64 g_lastQueued = 0;
 int g_qtestAfterQueued = -1;
+// The events deliverAsMade has still to hand over, by their stamps.
+QList<qint64> g_waiting;
 } // namespace
+
+std::optional<qint64> QueuedInput::earliestWaitingStamp()
+{
+    if (g_waiting.isEmpty())
+        return std::nullopt;
+    return *std::min_element(g_waiting.begin(), g_waiting.end());
+}
+
+QueuedInput::QueuedInput(QWidget* anyWidgetOfWindow, qint64 fingerStamp)
+    : m_windowWidget(anyWidgetOfWindow->window())
+    , m_base(fingerStamp)
+{
+    m_window = m_windowWidget->windowHandle();
+}
 
 QueuedInput::QueuedInput(QWidget* anyWidgetOfWindow, Start start)
     : m_windowWidget(anyWidgetOfWindow->window())
@@ -81,19 +102,50 @@ bool QueuedInput::tap(QWidget* target, QPoint localPos, int atMs, int holdMs, Wh
     return true;
 }
 
+void QueuedInput::handOver(const Event& e, bool& down)
+{
+    const qint64 stamp = m_base + e.atMs;
+    if (e.type == QEvent::MouseButtonPress)
+        down = true;
+    else if (e.type == QEvent::MouseButtonRelease)
+        down = false;
+    // A window system of the test's own knows of the press from now on.
+    if (e.type == QEvent::MouseButtonPress)
+        platform::WindowClock::handOverPress(stamp);
+    const qreal ratio = m_window->devicePixelRatio();
+    const QPointF local = QPointF(e.windowPos) * ratio;
+    const QPointF global = QPointF(m_window->mapToGlobal(e.windowPos)) * ratio;
+    const Qt::MouseButton button = e.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(m_window,
+        ulong(stamp), local, global, down ? Qt::LeftButton : Qt::NoButton, button, e.type, Qt::NoModifier,
+        Qt::MouseEventNotSynthesized);
+}
+
+void QueuedInput::finish(qint64 lastStamp)
+{
+    m_events.clear();
+    // The person helper's next gesture comes after these, as after its own.
+    g_lastQueued = lastStamp;
+    QTest::lastMouseTimestamp = int(lastStamp) + QTest::mouseDoubleClickInterval;
+    g_qtestAfterQueued = QTest::lastMouseTimestamp;
+    QElapsedTimer clock;
+    clock.start();
+    while (QWindowSystemInterface::windowSystemEventsQueued() > 0 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 void QueuedInput::deliverAfterStall(int stallMs)
 {
     // The app is held up while the finger acts and after.
     QThread::msleep(ulong(qMax(0, stallMs)));
     if (!m_window)
         return;
-    const qreal ratio = m_window->devicePixelRatio();
     bool down = false;
     qint64 last = m_base;
     for (qsizetype i = 0; i < m_events.size(); ++i) {
         const Event& e = m_events.at(i);
-        const qint64 stamp = m_base + e.atMs;
-        last = qMax(last, stamp);
+        last = qMax(last, m_base + e.atMs);
         if (e.type == QEvent::MouseMove) {
             // Merged into a later move, as the X11 connection does.
             const bool later = std::any_of(m_events.begin() + i + 1, m_events.end(),
@@ -101,25 +153,35 @@ void QueuedInput::deliverAfterStall(int stallMs)
             if (later)
                 continue;
         }
-        if (e.type == QEvent::MouseButtonPress)
-            down = true;
-        else if (e.type == QEvent::MouseButtonRelease)
-            down = false;
-        const QPointF local = QPointF(e.windowPos) * ratio;
-        const QPointF global = QPointF(m_window->mapToGlobal(e.windowPos)) * ratio;
-        const Qt::MouseButton button = e.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(m_window,
-            ulong(stamp), local, global, down ? Qt::LeftButton : Qt::NoButton, button, e.type, Qt::NoModifier,
-            Qt::MouseEventNotSynthesized);
+        handOver(e, down);
     }
-    m_events.clear();
-    // The person helper's next gesture comes after these, as after its own.
-    g_lastQueued = last;
-    QTest::lastMouseTimestamp = int(last) + QTest::mouseDoubleClickInterval;
-    g_qtestAfterQueued = QTest::lastMouseTimestamp;
+    finish(last);
+}
+
+void QueuedInput::deliverAsMade(int lateMs)
+{
+    if (!m_window)
+        return;
+    // The finger's clock: a stand-in window system's, or one that reads the
+    // base now.
     QElapsedTimer clock;
     clock.start();
-    while (QWindowSystemInterface::windowSystemEventsQueued() > 0 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    const StandInWindowSystem* windowSystem = StandInWindowSystem::current();
+    const auto fingerNow = [&] { return windowSystem ? windowSystem->now() : m_base + clock.elapsed(); };
+    for (const Event& e : std::as_const(m_events))
+        g_waiting.append(m_base + e.atMs);
+    bool down = false;
+    qint64 last = m_base;
+    for (const Event& e : std::as_const(m_events)) {
+        const qint64 due = m_base + e.atMs + qMax(0, lateMs);
+        if (fingerNow() < due) {
+            QEventLoop wait;
+            QTimer::singleShot(int(due - fingerNow()), Qt::PreciseTimer, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        last = qMax(last, m_base + e.atMs);
+        g_waiting.removeOne(m_base + e.atMs);
+        handOver(e, down);
+    }
+    finish(last);
 }

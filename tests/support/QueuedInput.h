@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <optional>
 #include <source_location>
 
 class QWidget;
@@ -33,6 +34,9 @@ public:
     // last event (a press already handled).
     enum Start { NewGesture, SameGesture };
     explicit QueuedInput(QWidget* anyWidgetOfWindow, Start start = NewGesture);
+    // Times count from `fingerStamp`, a reading of a window system's clock
+    // of the test's own (StandInWindowSystem), not from the helpers' clock.
+    QueuedInput(QWidget* anyWidgetOfWindow, qint64 fingerStamp);
 
     [[nodiscard]] bool press(QWidget* target, QPoint localPos, int atMs, Where where = Where::current());
     void move(QWidget* target, QPoint localPos, int atMs);
@@ -44,6 +48,15 @@ public:
     // timers fell due meanwhile); the events then wait in the window's queue
     // and the event loop runs until it has handled them.
     void deliverAfterStall(int stallMs);
+    // The finger makes the events at their times (by a stand-in window
+    // system's clock when there is one, else from now on); each reaches the
+    // app `lateMs` after it was made (the window system's queue on a loaded
+    // machine), while the event loop runs. The app is not held up.
+    void deliverAsMade(int lateMs);
+
+    // The stamp of the earliest event made and still on its way to the app
+    // (deliverAsMade), if any.
+    static std::optional<qint64> earliestWaitingStamp();
 
 private:
     struct Event {
@@ -52,6 +65,11 @@ private:
         int atMs;
     };
     void add(QEvent::Type type, QWidget* target, QPoint localPos, int atMs);
+    // Hands one event to the window, as the window system does; `down`
+    // follows the button.
+    void handOver(const Event& e, bool& down);
+    // The helpers' clock goes on after these events.
+    void finish(qint64 lastStamp);
 
     QPointer<QWindow> m_window;
     QWidget* m_windowWidget = nullptr;
