@@ -217,6 +217,8 @@ private:
         qreal leadMs = 0; // counted as already run when it starts
     };
 
+    // Whether two places are the same, to the last bit (see ScrollView.cpp).
+    static bool samePlace(const QPointF& a, const QPointF& b);
     void applyOffset(const QPointF& offset, bool force = false);
     void placeContent();
     void notifyScroll();
