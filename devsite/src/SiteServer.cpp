@@ -141,7 +141,7 @@ bool SiteServer::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket
     std::optional<FaultRule> fault;
     if (!control) {
         record(request);
-        fault = m_faults.take(request.path);
+        fault = m_faults.take(request.path, request.query);
     }
 
     auto finish = [this, guard, request, fault](SiteReply reply) {
