@@ -79,6 +79,15 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
         return;
     case Step::Kept:
         break;
+    case Step::Late:
+        // Stored after its chapter was stopped: no writer of the engine
+        // looks at the chapter any more, so it reaches the row here, and
+        // starting the chapter again does not fetch it. Its report tells
+        // the screens; the engine changes nothing for it.
+        outcome = m_head->write(worker.database(m_snapshot.databasePath));
+        if (outcome != Progress::Outcome::Stale && outcome != Progress::Outcome::Failed)
+            report(true, false);
+        return;
     case Step::Finish: {
         // The next chapter's transfers need not wait for this one's files to
         // reach the disk and its row: the engine starts it now and shows
@@ -90,12 +99,13 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
         VEXODownloadManager* target = m_target;
         m_head->link()->post([target, stored] { target->downloadChapterItemsStored(stored); });
         // Pages are written without a sync each; the chapter's files reach
-        // the disk before the chapter is marked finished.
+        // the disk before the chapter is marked finished. Meanwhile the
+        // engine's writer records the items as they come, unfinished.
         if (!syncChapterFolder()) {
             qWarning() << "download: the chapter's files could not be synced";
             // What it stored stays on its row, unfinished.
             m_head->dropFinishing();
-            m_head->write(worker.database(m_snapshot.databasePath), false, false);
+            m_head->write(worker.database(m_snapshot.databasePath));
             report(false, false, false, m_lastItem);
             return;
         }
@@ -191,7 +201,10 @@ std::optional<QByteArray> VEXODownloadPageTask::fetchImage(VEXODownloadWorkerCon
                 return std::nullopt;
             result = platform::HttpClient::runBlocking(request);
         }
-        if (!isLive())
+        // A page that arrived is stored even when its chapter was paused
+        // meanwhile (starting it again need not fetch it), unless the
+        // chapter is being deleted.
+        if (m_head->isForgotten())
             return std::nullopt;
         // Another attempt would be as large.
         if (result.tooLarge)
@@ -215,12 +228,14 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
     if (!isLive())
         return;
     std::optional<QByteArray> bytes = fetchImage(worker);
-    if (!isLive())
-        return;
     if (!bytes) {
-        report(false, false);
+        // A stopped chapter's page that did not come is no failure.
+        if (isLive())
+            report(false, false);
         return;
     }
+    if (m_head->isForgotten())
+        return;
     // Stored scrambled for this install: its first block scrambled, then the
     // rest of the bytes as they came (no copy of the whole page). A page
     // shorter than a block is stored as it is.
@@ -351,12 +366,16 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
             send();
             return true;
         });
-    if (fetched.outcome == VEXOTucaoFetch::Outcome::Stopped || !isLive())
+    if (fetched.outcome == VEXOTucaoFetch::Outcome::Stopped)
         return;
     if (fetched.outcome == VEXOTucaoFetch::Outcome::Failed) {
-        report(false, false);
+        if (isLive())
+            report(false, false);
         return;
     }
+    // Stored even when the chapter was paused meanwhile, as a page is.
+    if (m_head->isForgotten())
+        return;
     const QString file
         = VEXOPersistenceManager::tucaoFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
     // The archive saveTucao writes ({ "Tucao": list }), written like the

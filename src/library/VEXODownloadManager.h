@@ -229,4 +229,10 @@ private:
     QTimer m_writeTimer;
     void writeHeadItems();
     bool hasUnwrittenItems() const;
+    // Queues the write of what `state` kept and has not written yet.
+    void writeStored(const std::shared_ptr<VEXODownloadHeadState>& state);
+    // The queue without the chapters whose end is done but not told yet
+    // (they wait behind a chapter still being made durable): the chapters
+    // the reader sees downloading or waiting.
+    QList<VEXODownloadChapterInfoDTO> activeQueue() const;
 };

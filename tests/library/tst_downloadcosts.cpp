@@ -2,16 +2,18 @@
 // files, the folders it makes, the writes of its row and the main thread's
 // searches for the open comic page, the looks at the free space, and what
 // waits for a chapter's files to reach the disk. The suite counts the calls
-// themselves: it defines fdatasync, fsync, syncfs, mkdir, statvfs and
-// platform::viewWithTag, which take the
+// themselves: it defines fdatasync, fsync, syncfs, mkdir, statvfs, rename
+// and platform::viewWithTag, which take the
 // place of the C library's and the app library's for the whole process,
-// note each call and hand it on (the sync of a folder the suite names is
-// held back after it returned, as a slow disk would).
+// note each call and hand it on (the sync of a folder the suite names, or
+// of the files in it, is held back after it returned, as a slow disk would,
+// and so is the rename that stores a page image into a folder it names).
 
 #include "comic/VEXOComicHomePageView.h"
 #include "library/DownloadScreenFixture.h"
 #include "library/VEXODownloadDeletion.h"
 #include "library/VEXODownloadDetailView.h"
+#include "library/VEXODownloadHeadState.h"
 #include "library/VEXODownloadManager.h"
 #include "model/DownloadChapter.h"
 #include "platform/NotificationCenter.h"
@@ -63,11 +65,18 @@ struct CallLog {
     QHash<QString, int> spaceLooks; // folder -> statvfs calls
     QWidget* watchedRoot = nullptr;
     int walks = 0; // viewWithTag calls on watchedRoot
-    // The folder whose fsync does not return until released.
+    // The folder whose fsync does not return until released; with
+    // `holdFiles`, the syncs of the files in it instead.
     QString holdPath;
-    bool holding = false;
+    bool holdFiles = false;
+    int holding = 0; // calls held now
     bool released = false;
     std::condition_variable holdChanged;
+    // The folder whose page images are stored slowly: their renames into
+    // it wait until released.
+    QString slowStoresIn;
+    int storesHeld = 0;
+    bool storesReleased = false;
 };
 
 CallLog& calls()
@@ -105,9 +114,10 @@ void note(QHash<QString, int> CallLog::*counts, KeyOf keyOf)
         ++(log.*counts)[keyOf()];
 }
 
-// Keeps the calling thread in the fsync of the held folder until the suite
-// releases it (at most 30 s, so that a failed case cannot hang the run).
-void holdIfAsked(int fd)
+// Keeps the calling thread in the sync of the held folder (or of a file in
+// it) until the suite releases it (at most 30 s, so that a failed case
+// cannot hang the run).
+void holdIfAsked(int fd, bool folderSync)
 {
     CallLog& log = calls();
     {
@@ -117,26 +127,29 @@ void holdIfAsked(int fd)
     }
     const QString path = cleanPath(pathOfFd(fd));
     std::unique_lock lock(log.mutex);
-    if (path != log.holdPath || log.released)
+    const bool held = log.holdFiles ? path.startsWith(log.holdPath + u'/') : folderSync && path == log.holdPath;
+    if (!held || log.released)
         return;
-    log.holding = true;
+    ++log.holding;
     log.holdChanged.notify_all();
     log.holdChanged.wait_for(lock, std::chrono::seconds(30), [&log] { return log.released; });
-    log.holding = false;
+    --log.holding;
 }
 
-void holdSyncOf(const QString& folder)
+// `files`: the syncs of the files in `folder` are held, not the folder's.
+void holdSyncOf(const QString& folder, bool files = false)
 {
     std::lock_guard lock(calls().mutex);
     calls().holdPath = cleanPath(folder);
-    calls().holding = false;
+    calls().holdFiles = files;
+    calls().holding = 0;
     calls().released = false;
 }
 
 bool isSyncHeld()
 {
     std::lock_guard lock(calls().mutex);
-    return calls().holding;
+    return calls().holding > 0;
 }
 
 void releaseSync()
@@ -149,6 +162,45 @@ void releaseSync()
     calls().holdChanged.notify_all();
 }
 
+// The page images stored into `folder` from now on wait before they take
+// their name, until releaseStores().
+void slowStoresInto(const QString& folder)
+{
+    std::lock_guard lock(calls().mutex);
+    calls().slowStoresIn = cleanPath(folder);
+    calls().storesHeld = 0;
+    calls().storesReleased = false;
+}
+
+int storesHeld()
+{
+    std::lock_guard lock(calls().mutex);
+    return calls().storesHeld;
+}
+
+void releaseStores()
+{
+    {
+        std::lock_guard lock(calls().mutex);
+        calls().storesReleased = true;
+        calls().slowStoresIn.clear();
+    }
+    calls().holdChanged.notify_all();
+}
+
+void holdStoreIfAsked(const char* to)
+{
+    CallLog& log = calls();
+    const QString target = QFile::decodeName(to);
+    std::unique_lock lock(log.mutex);
+    if (log.slowStoresIn.isEmpty() || log.storesReleased || !target.endsWith(QLatin1String(".png"))
+        || cleanPath(QFileInfo(target).path()) != log.slowStoresIn)
+        return;
+    ++log.storesHeld;
+    log.holdChanged.notify_all();
+    log.holdChanged.wait_for(lock, std::chrono::seconds(30), [&log] { return log.storesReleased; });
+}
+
 } // namespace
 
 #if INKFOX_COUNTS_CALLS
@@ -156,7 +208,9 @@ extern "C" int fdatasync(int fd)
 {
     static const auto real = next<int (*)(int)>("fdatasync");
     note(&CallLog::syncs, [fd] { return pathOfFd(fd); });
-    return real(fd);
+    const int result = real(fd);
+    holdIfAsked(fd, false);
+    return result;
 }
 
 extern "C" int fsync(int fd)
@@ -164,8 +218,15 @@ extern "C" int fsync(int fd)
     static const auto real = next<int (*)(int)>("fsync");
     note(&CallLog::fullSyncs, [fd] { return pathOfFd(fd); });
     const int result = real(fd);
-    holdIfAsked(fd);
+    holdIfAsked(fd, true);
     return result;
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static const auto real = next<int (*)(const char*, const char*)>("rename");
+    holdStoreIfAsked(to);
+    return real(from, to);
 }
 
 extern "C" int syncfs(int fd)
@@ -250,6 +311,7 @@ private slots:
     void cleanup()
     {
         releaseSync();
+        releaseStores();
         m_site->clearFaults();
         {
             std::lock_guard lock(calls().mutex);
@@ -578,6 +640,175 @@ private slots:
         QVERIFY(!asked.isEmpty());
         for (auto it = asked.cbegin(); it != asked.cend(); ++it)
             QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 asked %2 times").arg(it.key()).arg(it.value())));
+    }
+
+    // While a chapter's last item waits for its files to reach the disk
+    // (the folder's sync, or the syncs of its page images and comment
+    // lists, held), the items it stored still reach its row within the
+    // write interval, unfinished: a kill then costs no item fetched again.
+    // The chapter reads downloading at 100 %; it is finished once the
+    // syncs return.
+    void itemsReachTheRowWhileTheEndWaits_data()
+    {
+        QTest::addColumn<bool>("fileSyncs");
+        QTest::newRow("folder sync held") << false;
+        QTest::newRow("file syncs held") << true;
+    }
+    void itemsReachTheRowWhileTheEndWaits()
+    {
+        QFETCH(bool, fileSyncs);
+        const devsite::ChapterRef c = downloadtest::freeChapters(*m_site, 1, 8).first();
+        const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, { c });
+        holdSyncOf(VEXOPersistenceManager::chapterDirWithComicId(c.comicId, c.chapterId), fileSyncs);
+        m_engine->beginDownloadChapterList(records);
+        const auto allStored = [&] {
+            for (const devsite::PageRef& p : c.pages) {
+                if (!QFileInfo::exists(VEXOPersistenceManager::pageFileWithComicId(c.comicId, c.chapterId, p.pageId))
+                    || !QFileInfo::exists(
+                        VEXOPersistenceManager::tucaoFileWithComicId(c.comicId, c.chapterId, p.pageId)))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allStored(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(isSyncHeld(), 60000);
+        const auto row = [&] { return *m_db->getDownloadChapterWithChapterId(c.chapterId); };
+        QTRY_VERIFY_WITH_TIMEOUT(row().pageCompleteCount() == c.pageCount && row().tucaoCompleteCount() == c.pageCount,
+            VEXODownloadHeadState::kWriteIntervalMs * 6);
+        QVERIFY(isSyncHeld());
+        QVERIFY(!row().isFinishDownload());
+        QCOMPARE(row().downloadPercent(), 100);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(row())), 1);
+        QCOMPARE(m_notices, QStringList());
+
+        releaseSync();
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);
+        QVERIFY(row().isFinishDownload());
+        QCOMPARE(m_notices, QStringList { QStringLiteral("'%1'下载完成!").arg(records[0].chapterName()) });
+        QCOMPARE(downloadtest::countersOf(*m_db->getDownloadComicWithComic(c.comicId)),
+            (QList<int> { 1, c.pageCount, c.sizeKb, 0, 0, 0, 0, 0 }));
+    }
+
+    // Page images whose store is under way when the chapter is paused, all
+    // downloads are paused, or the chapter fails, are kept: the row lists
+    // every page on the disk, and starting the chapter again fetches none
+    // of them.
+    void storesUnderWayAtAStopAreKept_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("paused") << QStringLiteral("pause");
+        QTest::newRow("all paused") << QStringLiteral("cancel");
+        QTest::newRow("failed") << QStringLiteral("fail");
+    }
+    void storesUnderWayAtAStopAreKept()
+    {
+        QFETCH(QString, stop);
+        const devsite::ChapterRef c = downloadtest::freeChapters(*m_site, 1, 8).first();
+        const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, { c });
+        const QString folder = VEXOPersistenceManager::chapterDirWithComicId(c.comicId, c.chapterId);
+        const QString failingImage = QUrl(c.pages.at(3).url).path().mid(1);
+        if (stop == QLatin1String("fail")) {
+            devsite::FaultRule broken;
+            broken.mode = devsite::Fault::Http500;
+            m_site->setFault(failingImage, broken);
+        }
+        slowStoresInto(folder);
+        m_site->clearRequestLog();
+        m_engine->beginDownloadChapterList(records);
+        QTRY_VERIFY_WITH_TIMEOUT(storesHeld() >= 2, 60000);
+        if (stop == QLatin1String("pause")) {
+            m_engine->stopDownloadChapter(records[0]);
+        } else if (stop == QLatin1String("cancel")) {
+            m_engine->cancelAllDownload();
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                m_notices.contains(QStringLiteral("'%1'下载失败，下载漫画失败!").arg(records[0].chapterName())), 60000);
+        }
+        QVERIFY(m_engine->downloadChaperList().isEmpty());
+        releaseStores();
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
+        QCoreApplication::processEvents();
+
+        const VEXODownloadChapterInfoDTO after = *m_db->getDownloadChapterWithChapterId(c.chapterId);
+        QVERIFY(!after.isFinishDownload());
+        QStringList onDisk = QDir(folder).entryList({ QStringLiteral("*.png") }, QDir::Files);
+        for (QString& name : onDisk)
+            name.chop(4);
+        onDisk.sort();
+        QVERIFY(onDisk.size() >= 2);
+        QStringList recorded = after.pageCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        recorded.sort();
+        QCOMPARE(recorded, onDisk);
+        QCOMPARE(downloadtest::countersOf(*m_db->getDownloadComicWithComic(c.comicId)).at(6), int(onDisk.size()));
+
+        m_site->clearFaults();
+        const QList<devsite::RequestRecord> before = m_site->requestLog();
+        m_engine->beginDownloadChapter(after);
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
+        QVERIFY(m_db->getDownloadChapterWithChapterId(c.chapterId)->isFinishDownload());
+        for (const devsite::PageRef& p : c.pages) {
+            const QString image = QUrl(p.url).path().mid(1);
+            int asked = 0;
+            for (const devsite::RequestRecord& r : m_site->requestLog())
+                asked += r.path == image ? 1 : 0;
+            if (onDisk.contains(p.pageId))
+                QVERIFY2(asked == 1, qPrintable(QStringLiteral("%1 asked %2 times").arg(p.pageId).arg(asked)));
+        }
+    }
+
+    // While a chapter's files are synced, the chapters after it that end
+    // (finished, or failed) are no longer counted as downloading: the count
+    // the dock's badge shows is the chapters still downloading or waiting; a
+    // failed one reads paused (its row offers to start it again), not
+    // waiting; the held chapter, every item stored, reads 100 %. Then the
+    // ends are told in queue order.
+    void countsWhileAnEndWaits_data()
+    {
+        QTest::addColumn<bool>("laterFails");
+        QTest::newRow("later chapters finish") << false;
+        QTest::newRow("a later chapter fails") << true;
+    }
+    void countsWhileAnEndWaits()
+    {
+        QFETCH(bool, laterFails);
+        const QList<devsite::ChapterRef> chapters = downloadtest::freeChapters(*m_site, 3, 6);
+        const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, chapters);
+        QString count;
+        QObject hearer;
+        platform::NotificationCenter::defaultCenter().addObserver(&hearer,
+            QStringLiteral("DownloadCountChangeNotification"),
+            [&count](const platform::Notification& n) { count = n.userInfo.value(QStringLiteral("DownloadCount")).toString(); });
+        if (laterFails) {
+            devsite::FaultRule broken;
+            broken.mode = devsite::Fault::Http500;
+            m_site->setFault(QUrl(chapters[1].pages.at(1).url).path().mid(1), broken);
+        }
+        const auto row = [&](int i) { return *m_db->getDownloadChapterWithChapterId(chapters[i].chapterId); };
+        const auto status = [&](int i) { return int(m_engine->getDownloadStatusWithDownloadChapter(row(i))); };
+        holdSyncOf(VEXOPersistenceManager::chapterDirWithComicId(chapters[0].comicId, chapters[0].chapterId));
+        m_engine->beginDownloadChapterList(records);
+        QCOMPARE(count, QStringLiteral("3"));
+        QTRY_VERIFY_WITH_TIMEOUT(isSyncHeld(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(row(2).isFinishDownload() && (laterFails || row(1).isFinishDownload()), 60000);
+        QTRY_COMPARE(count, QStringLiteral("1"));
+        QCOMPARE(status(0), 1);
+        QCOMPARE(status(1), laterFails ? 3 : 4);
+        QCOMPARE(status(2), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(row(0).downloadPercent(), 100, VEXODownloadHeadState::kWriteIntervalMs * 6);
+        QVERIFY(isSyncHeld());
+        QVERIFY(!row(0).isFinishDownload());
+        QCOMPARE(m_notices, QStringList());
+
+        releaseSync();
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);
+        QVERIFY(row(0).isFinishDownload());
+        QCOMPARE(count, QStringLiteral("0"));
+        QCOMPARE(m_notices,
+            (QStringList { QStringLiteral("'%1'下载完成!").arg(records[0].chapterName()),
+                laterFails ? QStringLiteral("'%1'下载失败，下载漫画失败!").arg(records[1].chapterName())
+                           : QStringLiteral("'%1'下载完成!").arg(records[1].chapterName()),
+                QStringLiteral("'%1'下载完成!").arg(records[2].chapterName()) }));
     }
 
     // The comic page and the chapter panel the engine tells follow the root
