@@ -101,7 +101,12 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
         // Pages are written without a sync each; the chapter's files reach
         // the disk before the chapter is marked finished. Meanwhile the
         // engine's writer records the items as they come, unfinished.
-        if (!syncChapterFolder()) {
+        bool synced = false;
+        {
+            const VEXODownloadWorkerContext::DiskWait onDisk = worker.waitingForDisk();
+            synced = syncChapterFolder();
+        }
+        if (!synced) {
             qWarning() << "download: the chapter's files could not be synced";
             // What it stored stays on its row, unfinished.
             m_head->dropFinishing();

@@ -8,10 +8,12 @@
 #include "library/VEXOGetDownloadTask.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ProcessEnd.h"
 #include "platform/ViewTag.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QSet>
 
@@ -55,7 +57,7 @@ VEXODownloadManager* VEXODownloadManager::shareDownloadManagerObj()
         auto* engine = new VEXODownloadManager(QCoreApplication::instance());
         if (QCoreApplication::instance()) {
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, engine,
-                [engine] { engine->shutdown(); });
+                [engine] { engine->shutdown(platform::quitTimeLeftMs()); });
         }
         return engine;
     }();
@@ -83,9 +85,11 @@ bool VEXODownloadManager::shutdown(int timeoutMs)
     if (m_shutDown)
         return true;
     m_shutDown = true;
+    const QDeadlineTimer deadline(timeoutMs);
     // What was stored reaches the rows, as at a stop: closing the window
-    // costs no item fetched again. The items are taken once no task can
-    // add one (the link is cut, the workers are joined).
+    // costs no item fetched again. Once the line is cut, an item a task
+    // still stores is written by that task (VEXODownloadHeadState::Late);
+    // what was kept before is written here, while the workers end.
     std::vector<std::shared_ptr<VEXODownloadHeadState>> stored;
     for (const Ending& e : std::as_const(m_endings)) {
         if (e.state && !e.done)
@@ -98,14 +102,13 @@ bool VEXODownloadManager::shutdown(int timeoutMs)
     m_headGeneration = 0;
     m_writeTimer.stop();
     m_link->cut();
-    const bool tasksEnded = m_taskQueue->shutdown(timeoutMs);
-    for (const std::shared_ptr<VEXODownloadHeadState>& state : stored) {
-        if (state->hasUnwritten()) {
-            m_writer->addOperation(
-                std::make_unique<VEXODownloadHeadWriteTask>(state, VEXOPersistenceManager::dbFile()));
-        }
-    }
-    return m_writer->shutdown(timeoutMs, true) && tasksEnded;
+    for (const std::shared_ptr<VEXODownloadHeadState>& state : stored)
+        writeStored(state);
+    // A worker still syncing a chapter's files is not waited for: that
+    // chapter is not finished by it any more (its finish was dropped), and
+    // what it stored is on its row already.
+    const bool tasksEnded = m_taskQueue->shutdown(int(deadline.remainingTime()));
+    return m_writer->shutdown(int(std::max<qint64>(deadline.remainingTime(), 0)), true) && tasksEnded;
 }
 
 int VEXODownloadManager::operationCount() const

@@ -83,12 +83,14 @@ public:
 
     void postDownloadCountChangeNotification();
 
-    // Clears the queue, cuts every blocking transfer of the workers and
-    // joins them (within `timeoutMs`), then writes what the stopped chapters
-    // stored to their rows, as a stop does (within `timeoutMs` more). The
-    // engine does nothing afterwards.
-    // Runs at application quit for the shared engine, and on destruction.
-    // False when a worker did not end in time.
+    // Clears the queue, writes what the stopped chapters stored to their
+    // rows, as a stop does, cuts every blocking transfer of the workers and
+    // joins them, all within `timeoutMs`. A worker waiting for the disk (a
+    // chapter's files being synced) is left to end by itself: the chapter
+    // is not finished by it any more. The engine does nothing afterwards.
+    // Runs at application quit for the shared engine (within what is left
+    // of the quit's time), and on destruction. False when a worker that was
+    // not waiting for the disk, or a write, did not end in time.
     bool shutdown(int timeoutMs = 2000);
 
     // Tasks of the operation queue and of the row writer that wait or run

@@ -106,7 +106,12 @@ void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
         && listsAll) {
         // Every item was stored by a start that was stopped while its files
         // were synced: the chapter is finished only over its files.
-        if (!VEXODownloadItemTask::syncChapter(m_chapter.comicId(), m_chapter.chapterId(), pageIds)) {
+        bool synced = false;
+        {
+            const VEXODownloadWorkerContext::DiskWait onDisk = worker.waitingForDisk();
+            synced = VEXODownloadItemTask::syncChapter(m_chapter.comicId(), m_chapter.chapterId(), pageIds);
+        }
+        if (!synced) {
             qWarning() << "download: the chapter's files could not be synced";
             reportFail();
             return;
