@@ -52,7 +52,7 @@ Progress::Outcome VEXODownloadHeadState::write(VEXODatabaseManager& db, bool fin
     Progress::Outcome outcome = Progress::Outcome::Stale;
     if (finishing) {
         outcome = Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds,
-            [this] { return isFinishWanted(); });
+            [this] { return isFinishWanted(); }, true, m_unsyncedMark);
         // Stopped while its files were synced: what it stored stays on its
         // row, unfinished, so that starting it again fetches none of it.
         if (outcome == Progress::Outcome::Stale && !items.isEmpty()) {

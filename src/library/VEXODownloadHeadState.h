@@ -26,12 +26,14 @@ class VEXODatabaseManager;
 // pace.
 //
 // The task that stores the last item is told so exactly once, however the
-// tasks interleave: it syncs the chapter's files and then writes the row
-// that finishes the chapter, so a finished row never names a page that a
-// crash could still cut. Only that write finishes the chapter; the others
-// go on recording what is stored while the files are synced, never
-// finished (a chapter whose row lists every item unfinished is synced and
-// finished by its next start's page-list task).
+// tasks interleave: it writes the row that finishes the chapter at once,
+// marked as finished before its files are known to be on the disk, then
+// syncs the chapter's files and takes the mark away. So a chapter's end
+// never waits for the disk (beside another program's heavy writing a sync
+// takes hundreds of milliseconds), and a finished row that a crash could
+// have left over cut pages is found by its mark at the next start and
+// checked (VEXODownloadRepair::checkUnsyncedChapters). Only that write
+// finishes the chapter; the others only record what is stored.
 //
 // The engine moves on to the next chapter as soon as the last item is
 // stored, or earlier, when the next chapter's page list is in while the
@@ -57,6 +59,9 @@ public:
         quint64 generation);
 
     const QStringList& pageIds() const { return m_pageIds; }
+    // The mark its finishing write leaves on the row until its files are
+    // synced (VEXODownloadProgressStore::recordItems).
+    qint64 unsyncedMark() const { return m_unsyncedMark; }
     // The engine's link and the start of the head the items belong to.
     const std::shared_ptr<VEXODownloadTaskLink>& link() const { return m_link; }
     quint64 generation() const { return m_generation; }
@@ -67,7 +72,7 @@ public:
     // one; the finishing write stays wanted until dropFinishing(). From
     // then on the engine's word alone decides: whatever generation the
     // link carries, a dropped finish is never wanted again, so a stop or a
-    // delete while the files are being synced always wins.
+    // delete before the last items are in always wins.
     void keepFinishing()
     {
         Finish live = Finish::Live;
@@ -95,18 +100,18 @@ public:
         Stale,  // the chapter's row is being deleted: the item is not kept
         Kept,   // kept in memory, to be written by the engine's writer
         Late,   // kept after the chapter stopped: its task writes it
-        Finish, // the chapter's last item: sync its files, then write
+        Finish, // the chapter's last item: finish the row, then sync
     };
     // A task has stored its item's file.
     Step accept(const QString& pageId, VEXODownloadProgressStore::ItemKind kind);
 
     // Writes the items kept and not written yet to the row in one store
     // transaction (nothing for a forgotten chapter: Stale). Only the
-    // finishing call, of the task that was told Finish, after the sync, may
-    // finish the chapter, while its finish is wanted (else Stale, and the
-    // items are written without finishing: a stopped chapter's row keeps
-    // what was stored). Items a write could not record (Failed) wait for
-    // the next one.
+    // finishing call, of the task that was told Finish, may finish the
+    // chapter (marking its files as not yet synced), while its finish is
+    // wanted (else Stale, and the items are written without finishing: a
+    // stopped chapter's row keeps what was stored). Items a write could not
+    // record (Failed) wait for the next one.
     VEXODownloadProgressStore::Outcome write(VEXODatabaseManager& db, bool finishing = false);
 
     // Items kept and not written yet.
@@ -122,6 +127,7 @@ private:
     const QStringList m_pageIds;
     const std::shared_ptr<VEXODownloadTaskLink> m_link;
     const quint64 m_generation;
+    const qint64 m_unsyncedMark = VEXODownloadProgressStore::newUnsyncedMark();
 
     mutable std::mutex m_mutex; // the fields below
     QSet<QString> m_pageDone;

@@ -89,31 +89,18 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
             report(true, false);
         return;
     case Step::Finish: {
-        // The next chapter's transfers need not wait for this one's files to
-        // reach the disk and its row: the engine starts it now and shows
-        // this chapter finished once the report below comes.
+        // The next chapter's transfers need not wait for this one's row: the
+        // engine starts it now and shows this chapter finished once the
+        // report below comes.
         m_lastItem = true;
         VEXODownloadTaskReport stored;
         stored.generation = m_head->generation();
         stored.chapter = m_chapter;
         VEXODownloadManager* target = m_target;
         m_head->link()->post([target, stored] { target->downloadChapterItemsStored(stored); });
-        // Pages are written without a sync each; the chapter's files reach
-        // the disk before the chapter is marked finished. Meanwhile the
-        // engine's writer records the items as they come, unfinished.
-        bool synced = false;
-        {
-            const VEXODownloadWorkerContext::DiskWait onDisk = worker.waitingForDisk();
-            synced = syncChapterFolder();
-        }
-        if (!synced) {
-            qWarning() << "download: the chapter's files could not be synced";
-            // What it stored stays on its row, unfinished.
-            m_head->dropFinishing();
-            m_head->write(worker.database(m_snapshot.databasePath));
-            report(false, false, false, m_lastItem);
-            return;
-        }
+        // Finished at once, marked as such until its files (written
+        // without a sync each) are on the disk, which they are made below,
+        // after the report: the end does not wait for the disk.
         outcome = m_head->write(worker.database(m_snapshot.databasePath), true);
         break;
     }
@@ -131,10 +118,28 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
         report(true, false, false, last);
         return;
     case Progress::Outcome::Completed:
+        report(true, true, false, last);
+        syncFinishedChapter(worker);
+        return;
     case Progress::Outcome::AlreadyFinished:
         report(true, true, false, last);
         return;
     }
+}
+
+void VEXODownloadItemTask::syncFinishedChapter(VEXODownloadWorkerContext& worker)
+{
+    bool synced = false;
+    {
+        const VEXODownloadWorkerContext::DiskWait onDisk = worker.waitingForDisk();
+        synced = syncChapterFolder();
+    }
+    // Not synced: the mark stays, and the next start checks the chapter.
+    if (!synced)
+        qWarning() << "download: a finished chapter's files could not be synced";
+    else if (!Progress::markSynced(worker.database(m_snapshot.databasePath), m_chapter.chapterId(),
+                 m_head->unsyncedMark()))
+        qWarning() << "download: the store did not take a synced chapter's mark away";
 }
 
 void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outOfSpace, bool lastItem)

@@ -104,9 +104,8 @@ bool VEXODownloadManager::shutdown(int timeoutMs)
     m_link->cut();
     for (const std::shared_ptr<VEXODownloadHeadState>& state : stored)
         writeStored(state);
-    // A worker still syncing a chapter's files is not waited for: that
-    // chapter is not finished by it any more (its finish was dropped), and
-    // what it stored is on its row already.
+    // A worker still syncing a finished chapter's files is not waited for:
+    // the chapter keeps its mark, and the next start checks it.
     const bool tasksEnded = m_taskQueue->shutdown(int(deadline.remainingTime()));
     return m_writer->shutdown(int(std::max<qint64>(deadline.remainingTime(), 0)), true) && tasksEnded;
 }
@@ -163,7 +162,7 @@ void VEXODownloadManager::stopChapters(const QList<VEXODownloadChapterInfoDTO>& 
     const bool headStopped = m_headGeneration != 0 && ids.contains(m_queue.at(workingIndex()).chapterId());
     if (m_nextGeneration != 0 && ids.contains(m_queue.at(workingIndex() + 1).chapterId()))
         dropNext();
-    // A stopped chapter whose items are arriving or being made durable is
+    // A stopped chapter whose last items or finishing row are on their way is
     // not finished; one whose end is already done is still told.
     for (qsizetype i = m_endings.size() - 1; i >= 0; --i) {
         if (!m_endings.at(i).done && ids.contains(m_queue.at(i).chapterId())) {
@@ -215,7 +214,7 @@ VEXODownloadChapterStatus VEXODownloadManager::getDownloadStatusWithDownloadChap
     const VEXODownloadChapterInfoDTO& chapter) const
 {
     // A chapter that ended (finished or failed) but is not told yet,
-    // behind one still being made durable, is no longer downloading.
+    // behind one whose end is not done, is no longer downloading.
     return downloadStatus(m_endings.isEmpty() ? m_queue : activeQueue(), chapter);
 }
 
@@ -560,8 +559,8 @@ void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& re
 void VEXODownloadManager::downloadChapterItemsStored(const VEXODownloadTaskReport& report)
 {
     // The chapter stays at the front of the queue, downloading, until its
-    // last item's task has made it durable and written its row; the next
-    // chapter starts now.
+    // last item's task has written its finishing row; the next chapter
+    // starts now.
     if (isHeadReport(report) && m_itemsQueued && m_headState) {
         takeHeadEnd();
         return;
@@ -582,7 +581,7 @@ void VEXODownloadManager::getDownloadTaskFail(const VEXODownloadTaskReport& repo
         removeHead(HeadEnd::PageListFailed);
 }
 
-// For the chapter being downloaded or one being made durable.
+// For the chapter being downloaded or one whose end is not done.
 void VEXODownloadManager::pauseForFullDisk(const VEXODownloadTaskReport& report)
 {
     const bool pageFailure = !report.page.pageId().isEmpty();

@@ -37,12 +37,13 @@ class VEXODownloadOperationQueue;
 // out as the head's last images are handed out), and when that list is in,
 // the next chapter's items follow at once, while the head's comment lists
 // are still going out. The head's end is taken then, or when its last item
-// is stored if that comes first: its remaining items go on, its files are
-// synced and its finishing row is written on the worker of its last item.
+// is stored if that comes first: its remaining items go on, and its
+// finishing row is written on the worker of its last item, which then syncs
+// its files (the end never waits for the disk; see VEXODownloadHeadState).
 // A chapter whose end was taken stays at the front of the queue (it shows
 // downloading, the next one waiting) until it is told; the ends of chapters
 // are told in queue order, so a chapter that ends while the one before it
-// is still arriving or being made durable waits for it.
+// is still arriving waits for it (no longer counted as downloading).
 //
 // Everything here belongs to the main thread, except cancelAllDownload(),
 // which may be called from any thread. Stops and cancels are cooperative: a
@@ -86,8 +87,8 @@ public:
     // Clears the queue, writes what the stopped chapters stored to their
     // rows, as a stop does, cuts every blocking transfer of the workers and
     // joins them, all within `timeoutMs`. A worker waiting for the disk (a
-    // chapter's files being synced) is left to end by itself: the chapter
-    // is not finished by it any more. The engine does nothing afterwards.
+    // finished chapter's files being synced) is left to end by itself: the
+    // next start checks that chapter. The engine does nothing afterwards.
     // Runs at application quit for the shared engine (within what is left
     // of the quit's time), and on destruction. False when a worker that was
     // not waiting for the disk, or a write, did not end in time.
@@ -113,8 +114,8 @@ public:
     void downloadTucaoTaskFinish(const VEXODownloadTaskReport& report);
     void downloadTucaoTaskFail(const VEXODownloadTaskReport& report);
     void downloadChapterTaskFinish(const VEXODownloadTaskReport& report);
-    // The head's last item is stored; its task now makes the chapter
-    // durable and writes its row, and the next chapter may start.
+    // The head's last item is stored; its task now writes the finishing
+    // row, and the next chapter may start.
     void downloadChapterItemsStored(const VEXODownloadTaskReport& report);
     // Every page and page-comment task ends with this one (after its report).
     void downloadItemTaskEnded(const VEXODownloadTaskReport& report);
@@ -137,8 +138,8 @@ private:
     enum class HeadEnd { PageListFailed, Finished, PageFailed, TucaoFailed, DiskFull };
 
     // A chapter at the front of the queue whose end was taken but not told
-    // yet: its last items arriving or being made durable (not done), or
-    // done and waiting for the chapters before it to be told.
+    // yet: its last items arriving or its finishing row on its way (not
+    // done), or done and waiting for the chapters before it to be told.
     struct Ending {
         quint64 generation = 0;
         // The items of a chapter whose finish the engine keeps wanted; null
@@ -154,7 +155,7 @@ private:
     // paused where it stopped (nothing is lost; starting them again after
     // freeing space goes on from there) and the reader is told
     // "存储空间不足" rather than of a failed download. Chapters before it
-    // that are being made durable still finish.
+    // whose last items are on their way still finish.
     void pauseForFullDisk(const VEXODownloadTaskReport& report);
 
     // Stops the chapters; `forget`: their rows and files are going.
@@ -162,7 +163,7 @@ private:
     bool isHeadReport(const VEXODownloadTaskReport& report) const;
     // A report of the next chapter's early page-list task.
     bool isNextReport(const VEXODownloadTaskReport& report) const;
-    // The ending of the report's start still being made durable, or null.
+    // The ending of the report's start not done yet, or null.
     Ending* endingOf(const VEXODownloadTaskReport& report);
     // Index in m_queue of the chapter being downloaded (it may be past the
     // end): the chapters before it are ending.
@@ -188,7 +189,7 @@ private:
     // them out of it.
     void tellEndings();
     void tellEnd(const Ending& ending);
-    // The finishes being made durable are no longer wanted (a stop, a
+    // The finishes still to come are no longer wanted (a stop, a
     // cancel, the shutdown).
     void dropEndings();
     // The ending is no longer wanted: its tasks stop, its finish is not
@@ -234,7 +235,7 @@ private:
     // Queues the write of what `state` kept and has not written yet.
     void writeStored(const std::shared_ptr<VEXODownloadHeadState>& state);
     // The queue without the chapters whose end is done but not told yet
-    // (they wait behind a chapter still being made durable): the chapters
+    // (they wait behind a chapter whose end is not done): the chapters
     // the reader sees downloading or waiting.
     QList<VEXODownloadChapterInfoDTO> activeQueue() const;
 };

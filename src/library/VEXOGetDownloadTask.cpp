@@ -102,24 +102,15 @@ void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
     Progress::ChapterProgress progress
         = Progress::adoptPageList(db, m_chapter.comicId(), m_chapter.chapterId(), pageIds, isLive, false);
     const bool listsAll = progress.pageDone.size() == pageIds.size() && progress.tucaoDone.size() == pageIds.size();
+    const qint64 unsyncedMark = Progress::newUnsyncedMark();
     if ((progress.outcome == Progress::Outcome::Recorded || progress.outcome == Progress::Outcome::AlreadyRecorded)
         && listsAll) {
-        // Every item was stored by a start that was stopped while its files
-        // were synced: the chapter is finished only over its files.
-        bool synced = false;
-        {
-            const VEXODownloadWorkerContext::DiskWait onDisk = worker.waitingForDisk();
-            synced = VEXODownloadItemTask::syncChapter(m_chapter.comicId(), m_chapter.chapterId(), pageIds);
-        }
-        if (!synced) {
-            qWarning() << "download: the chapter's files could not be synced";
-            reportFail();
-            return;
-        }
-        progress.outcome
-            = Progress::recordItems(db, m_chapter.comicId(), m_chapter.chapterId(), {}, pageIds, isLive);
+        // Every item was stored by a start that ended before it finished the
+        // chapter: finished now, as a last item finishes it (its files are
+        // synced after the report).
+        progress.outcome = Progress::recordItems(db, m_chapter.comicId(), m_chapter.chapterId(), {}, pageIds,
+            isLive, true, unsyncedMark);
     }
-
     VEXODownloadTaskReport report;
     report.generation = m_generation;
     report.chapter = m_chapter;
@@ -138,6 +129,18 @@ void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
     case Progress::Outcome::Completed:
     case Progress::Outcome::AlreadyFinished:
         m_link->post([target, report] { target->downloadChapterTaskFinish(report); });
+        if (progress.outcome == Progress::Outcome::Completed && listsAll) {
+            bool synced = false;
+            {
+                const VEXODownloadWorkerContext::DiskWait onDisk = worker.waitingForDisk();
+                synced = VEXODownloadItemTask::syncChapter(m_chapter.comicId(), m_chapter.chapterId(), pageIds);
+            }
+            // Not synced: the mark stays, and the next start checks it.
+            if (!synced)
+                qWarning() << "download: a finished chapter's files could not be synced";
+            else
+                Progress::markSynced(db, m_chapter.chapterId(), unsyncedMark);
+        }
         return;
     case Progress::Outcome::Recorded:
     case Progress::Outcome::AlreadyRecorded:

@@ -31,6 +31,7 @@
 #include "platform/TabletWindow.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXODatabaseManager.h"
+#include "store/VEXODownloadProgressStore.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -670,6 +671,8 @@ private slots:
                     && reader.isRunning(),
                 reader.log().constData());
             VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile());
+            // Every item reaches the row (the chapter is finished, the disk
+            // not waited for).
             const bool recorded = QTest::qWaitFor([&] { return rowListsEverything(first); }, testsupport::waitMs(10000));
             if (closeWindow) {
                 QFile told(m_home->filePath(QStringLiteral("close-now")));
@@ -691,7 +694,9 @@ private slots:
         QVERIFY(checkIntact() >= 0);
         QVERIFY(rowListsEverything(first));
 
-        // Started again: the chapter asks the site for nothing.
+        // Started again: the chapter asks the site for nothing; if it was
+        // finished before its files were synced, the start checks and syncs
+        // them.
         m_site->clearRequestLog();
         {
             AppRun reader(m_home->path());
@@ -701,7 +706,8 @@ private slots:
                 VEXODatabaseManager db(VEXOPersistenceManager::dbFile());
                 const QList<VEXODownloadChapterInfoDTO> rows = db.getDownloadChapterWithComicId(m_downloadComicId);
                 return !rows.isEmpty()
-                    && std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.isFinishDownload(); });
+                    && std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.isFinishDownload(); })
+                    && VEXODownloadProgressStore::unsyncedChapters(db).isEmpty();
             }, kAppDeadlineMs);
             reader.kill();
             QVERIFY2(finished, reader.log().constData());
