@@ -66,8 +66,11 @@ DrawPressed dockTab(const QString& label, Icon kind)
         p.setPen(Qt::NoPen);
         p.setBrush(marked ? colors::green : QColor(0, 0, 0, 90));
         p.drawPath(tab);
+        // The tab's round left end (x 10 to 36) is the seat of the count
+        // badge the root screen lays on the shelf and download tabs: the
+        // icon stands right of it on every tab, so no badge covers an icon.
         const qreal s = r.height() * 0.55;
-        const QRectF iconBox(r.left() + rad * 0.7, r.center().y() - s / 2, s, s);
+        const QRectF iconBox(r.left() + 38, r.center().y() - s / 2, s, s);
         icon(p, iconBox, kind, colors::white);
         text(p, QRectF(iconBox.right() + 10, r.top(), r.width() - iconBox.right() - 10, r.height()), label,
             r.height() * 0.45, colors::white, true, Qt::AlignLeft | Qt::AlignVCenter);

@@ -8,7 +8,9 @@ namespace {
 
 constexpr int kCommentsPerPage = 10;
 constexpr int kRepliesPerPage = 30;
-constexpr int kMaxCommentLength = 500;
+// The app's compose panel counts down from 130 characters: the site's
+// refusal names the same number.
+constexpr int kMaxCommentLength = 130;
 
 struct CommentRow {
     qint64 id = 0;
@@ -167,7 +169,7 @@ SiteReply addComment(const Api& api, const SiteRequest& r)
         return failure(Envelope::B, -3, QStringLiteral("评论对象不存在"));
     const auto content = checkedContent(r);
     if (!content)
-        return failure(Envelope::B, -2, QStringLiteral("评论内容不能为空，且不能超过500字"));
+        return failure(Envelope::B, -2, QStringLiteral("评论内容不能为空，且不能超过130字"));
     const int floor = api.ctx.store
                           .scalar(QStringLiteral("SELECT COALESCE(MAX(floor), 0) + 1 FROM comments "
                                                  "WHERE comic_id = ? AND parent_id = 0"),
@@ -189,7 +191,7 @@ SiteReply addReply(const Api& api, const SiteRequest& r)
         return failure(Envelope::B, -3, QStringLiteral("评论不存在"));
     const auto content = checkedContent(r);
     if (!content)
-        return failure(Envelope::B, -2, QStringLiteral("回复内容不能为空，且不能超过500字"));
+        return failure(Envelope::B, -2, QStringLiteral("回复内容不能为空，且不能超过130字"));
     const int floor =
         api.ctx.store
             .scalar(QStringLiteral("SELECT COALESCE(MAX(floor), 0) + 1 FROM comments WHERE parent_id = ?"), {comment->id})

@@ -230,12 +230,18 @@ void VEXOThemeSkin::imagePickerControllerDidFinishPicking(const QString& path)
 
     QPointer<VEXOThemeSkin> self = this;
     QThread* worker = QThread::create([path, picturePath, thumbPath, name, self] {
+        // Read straight at the wallpaper's size: a camera's photo is tens of
+        // megapixels, and read whole it may pass the image reader's memory
+        // limit, which is one for the whole app (a JPEG is decoded smaller
+        // at once).
         QImageReader reader(path);
+        const QSize wallpaperSize(1024, 768);
+        reader.setScaledSize(wallpaperSize);
         const QImage picked = reader.read();
         PickOutcome outcome = PickOutcome::Unreadable;
         if (!picked.isNull() && !picked.size().isEmpty()) {
-            const QImage picture = VEXOUtility::scaleToSize(QSize(1024, 768), picked);
-            const QImage thumb = VEXOUtility::scaleToSize(QSize(160, 120), picked);
+            const QImage picture = VEXOUtility::scaleToSize(wallpaperSize, picked);
+            const QImage thumb = VEXOUtility::scaleToSize(QSize(160, 120), picture);
             // A picture that reads well but cannot be written (a full disk)
             // is no reason to try another picture.
             outcome = writePng(picture, picturePath) && writePng(thumb, thumbPath) ? PickOutcome::Written

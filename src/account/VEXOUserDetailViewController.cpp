@@ -23,6 +23,11 @@
 namespace {
 
 const QColor kTextColour(33, 33, 33);
+// The nickname and account lines: beside the face, up to the right margin
+// of the centre's 539-point width.
+constexpr int kNameX = 80;
+constexpr int kNameRightMargin = 20;
+constexpr int kCentreWidth = 539;
 
 // A row of the centre: the name on the left, the value on the right.
 class UserDetailCell : public platform::TableViewCell {
@@ -231,12 +236,21 @@ void VEXOUserDetailViewController::showUser()
     const QString nickText = badge.isEmpty() ? QStringLiteral("昵称: %1 [普通会员]").arg(user.nickName())
                                              : QStringLiteral("昵称: %1").arg(user.nickName());
     const QFont font = platform::Fonts::helvetica(17);
-    const QSizeF nickSize = VEXOUtility::heightForText(nickText, font, platform::LineBreakMode::TruncateTail, 300);
-    m_nickName->setGeometry(80, 70, int(nickSize.width()), 25);
+    // The names take the row up to its right margin (the nickname up to the
+    // badge after it): cut at a fixed 300 points a long name stopped half
+    // way along an empty row.
+    const int row = kCentreWidth - kNameX - kNameRightMargin;
+    // The badge is as high as one line of the name (measured unwrapped).
+    const qreal lineHeight
+        = VEXOUtility::heightForText(nickText, font, platform::LineBreakMode::TruncateTail, 100000).height();
+    const int badgeWidth = badge.isEmpty() ? 0 : qRound(lineHeight / 15 * 36 * 0.65);
+    const QSizeF nickSize
+        = VEXOUtility::heightForText(nickText, font, platform::LineBreakMode::TruncateTail, row - badgeWidth);
+    m_nickName->setGeometry(kNameX, 70, int(nickSize.width()), 25);
     m_nickName->setText(nickText);
 
     const QString accountText = QStringLiteral("账号: %1").arg(user.userName());
-    const QSizeF accountSize = VEXOUtility::heightForText(accountText, font, platform::LineBreakMode::TruncateTail, 300);
+    const QSizeF accountSize = VEXOUtility::heightForText(accountText, font, platform::LineBreakMode::TruncateTail, row);
     m_account->setGeometry(m_nickName->x(), m_nickName->y() + m_nickName->height(), int(accountSize.width()), 25);
     m_account->setText(accountText);
 
@@ -251,7 +265,7 @@ void VEXOUserDetailViewController::showUser()
 
     m_badge->setVisible(!badge.isEmpty());
     if (!badge.isEmpty()) {
-        const qreal t = nickSize.height();
+        const qreal t = lineHeight;
         m_badge->setImageNamed(badge);
         m_badge->setGeometry(m_nickName->x() + m_nickName->width(), m_nickName->y() + 7, qRound(t / 15 * 36 * 0.65),
             qRound(t * 0.65));

@@ -107,13 +107,19 @@ QString VEXOCommentText::shownText(const QString& text)
     return withoutBlankRuns(shown);
 }
 
-QSize VEXOCommentText::nicknameSize(const QString& nickname)
+QSize VEXOCommentText::nicknameSize(const QString& nickname, int widest)
 {
-    constexpr qreal kWidest = 150;
-    // Measured on one line: wrapped at 150 points a long name would be as
+    // Measured on one line: wrapped at its width a long name would be as
     // tall as its lines while the label shows only one of them.
     const QString line = QString(nickname).replace(u'\n', u' ');
     const QSizeF one = VEXOUtility::heightForText(line, platform::Fonts::helveticaBold(13),
         platform::LineBreakMode::TruncateTail, 100000);
-    return QSize(qCeil(qMin(one.width(), kWidest)), qCeil(one.height()));
+    return QSize(qCeil(qMin(one.width(), qreal(widest))), qCeil(one.height()));
+}
+
+int VEXOCommentText::nicknameRoom(int x, int end, int after)
+{
+    // The row's free room goes to the name: cut at 150 points it ended in
+    // "..." with the line half empty.
+    return qMax(kNicknameWidest, end - x - after);
 }

@@ -26,8 +26,13 @@ public:
     // one empty line.
     static QString shownText(const QString& text);
     // The room of a shown nickname on its one line (Helvetica-Bold 13): as
-    // wide as the text, at most 150 points (a longer one ends in "..."),
-    // and one line high, so that the level mark beside it and the text
-    // under it keep to that line.
-    static QSize nicknameSize(const QString& nickname);
+    // wide as the text, at most `widest` points (a longer one ends in
+    // "..."), and one line high, so that the level mark beside it and the
+    // text under it keep to that line.
+    static QSize nicknameSize(const QString& nickname, int widest = kNicknameWidest);
+    static constexpr int kNicknameWidest = 150;
+    // How wide a nickname starting at `x` may be on a line that ends at
+    // `end`, with `after` points of level mark and time following it; never
+    // less than the usual 150.
+    static int nicknameRoom(int x, int end, int after);
 };

@@ -26,7 +26,10 @@ QSize textSize(const QString& text, int fontSize, int width)
     return QSize(qCeil(s.width()), qCeil(s.height()));
 }
 
-QSize nicknameSize(const QString& nickname) { return VEXOCommentText::nicknameSize(nickname); }
+QSize nicknameSize(const QString& nickname, int widest = VEXOCommentText::kNicknameWidest)
+{
+    return VEXOCommentText::nicknameSize(nickname, widest);
+}
 QSize commentSize(const QString& text) { return textSize(text, 13, 419); }
 QSize replyCountSize(int count) { return textSize(VEXOCountText::replyCount(count), 12, 100); }
 // Inline reply texts are measured in the font they are drawn in.
@@ -161,7 +164,11 @@ int VEXOCommentaryCell::layoutReply(const ReplyViews& v, const VEXOCommentReplyI
 {
     const QString nickname = shown(reply.replyNickname());
     v.nickname->setText(nickname);
-    v.nickname->setGeometry(QRect(QPoint(10, top), nicknameSize(nickname)));
+    // After the name: the mark (10 + 25) and the time (15 + 150), inside
+    // the block's right edge.
+    const bool hasMark = !VEXOCommentText::levelMarkImage(reply.replyGroup_user(), reply.replyLevel()).isEmpty();
+    const int room = VEXOCommentText::nicknameRoom(10, kBlockWidth - 10, (hasMark ? 10 + 25 : 0) + 15 + 150);
+    v.nickname->setGeometry(QRect(QPoint(10, top), nicknameSize(nickname, room)));
     const bool marked = placeMark(v.mark, v.nickname->geometry(), 10, reply.replyGroup_user(), reply.replyLevel());
     const int timeX = (marked ? rightEdge(v.mark) : rightEdge(v.nickname)) + 15;
     v.time->setText(VEXOCommentText::timeAgo(reply.replyCreate_time()));
@@ -178,8 +185,14 @@ void VEXOCommentaryCell::setComment(const VEXOCommentDetailInfoDTO& comment, int
 
     const QString nickname = shown(comment.commentNickname());
     m_nickname->setText(nickname);
-    m_nickname->setGeometry(QRect(QPoint(rightEdge(m_faceFrame) + 10, 20), nicknameSize(nickname)));
     const int group = comment.commentGroup_user();
+    // After the name, up to the reply button: the mark and the time, whose
+    // gaps and widths depend on the group (below).
+    const bool hasMark = !VEXOCommentText::levelMarkImage(group, comment.commentLevel()).isEmpty();
+    const int after = !hasMark ? 10 + 150 : group == 1 ? 10 + 25 + 20 + 130 : 5 + 25 + 15 + 150;
+    const int nicknameX = rightEdge(m_faceFrame) + 10;
+    const int room = VEXOCommentText::nicknameRoom(nicknameX, listWidth - 115 - 10, after);
+    m_nickname->setGeometry(QRect(QPoint(nicknameX, 20), nicknameSize(nickname, room)));
     const bool marked = placeMark(m_mark, m_nickname->geometry(), group == 1 ? 10 : 5, group, comment.commentLevel());
     m_time->setText(VEXOCommentText::timeAgo(comment.commentCreate_time()));
     if (!marked)

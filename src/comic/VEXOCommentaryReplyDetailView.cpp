@@ -59,6 +59,13 @@ platform::ImageView* mark(QWidget* parent, int tag, const QRect& after, int grou
     return view;
 }
 
+// What follows a nickname on its line: the level mark (10 + 25) when there
+// is one, and the time (10 + 100).
+int followingNickname(int group, int level)
+{
+    return (VEXOCommentText::levelMarkImage(group, level).isEmpty() ? 0 : 10 + 25) + 10 + 100;
+}
+
 int rowHeightOf(const VEXOCommentReplyInfoDTO& r)
 {
     return VEXOCommentText::nicknameSize(VEXOCommentText::shownText(r.replyNickname())).height()
@@ -81,7 +88,8 @@ public:
         QWidget* c = contentView();
         auto* nickname = label(VEXOGetLabel::getNomalLabel_13(), c, 44445, kGreen, 1);
         nickname->setText(VEXOCommentText::shownText(r.replyNickname()));
-        const QSize n = VEXOCommentText::nicknameSize(nickname->text());
+        const QSize n = VEXOCommentText::nicknameSize(nickname->text(),
+            VEXOCommentText::nicknameRoom(25, tableWidth - 10, followingNickname(r.replyGroup_user(), r.replyLevel())));
         nickname->setGeometry(QRect(QPoint(25, 5), n));
         platform::ImageView* m = mark(c, 44448, nickname->geometry(), r.replyGroup_user(), r.replyLevel());
         auto* time = label(VEXOGetLabel::getNomalLabel_11(), c, 44447, kGrey, 1);
@@ -231,7 +239,9 @@ void VEXOCommentaryReplyDetailView::tableviewHeadView()
         return;
     const QString nicknameText = VEXOCommentText::shownText(m_commentDetail.commentNickname());
     const QString commentText = VEXOCommentText::shownText(m_commentDetail.commentContent_filter());
-    const QSize n = VEXOCommentText::nicknameSize(nicknameText);
+    const QSize n = VEXOCommentText::nicknameSize(nicknameText,
+        VEXOCommentText::nicknameRoom(85, width() - 10,
+            followingNickname(m_commentDetail.commentGroup_user(), m_commentDetail.commentLevel())));
     const QSize t = textSize(commentText, 550);
     auto* header = new QWidget;
     platform::setTag(header, 46667);

@@ -82,7 +82,6 @@ VEXOYuePiaoOrGradeView::VEXOYuePiaoOrGradeView(const QRect& frame, int yuePiaoOr
         buildGrade();
     else
         buildTickets();
-    refreshSendButton();
 }
 
 VEXOYuePiaoOrGradeView::~VEXOYuePiaoOrGradeView()
@@ -154,7 +153,6 @@ void VEXOYuePiaoOrGradeView::buildTickets()
 void VEXOYuePiaoOrGradeView::tapDidRateView(platform::StarRating*, int rating)
 {
     m_ratInter = rating;
-    refreshSendButton();
 }
 
 void VEXOYuePiaoOrGradeView::initBtnImage()
@@ -172,13 +170,6 @@ void VEXOYuePiaoOrGradeView::yuePiaoBtnClick(platform::ImageButton* button)
     button->setTitleColor(Qt::white);
     const int tag = platform::tag(button);
     m_yuePiaoNum = tag == kFirstTicketButtonTag ? 1 : tag == kFirstTicketButtonTag + 1 ? 2 : 3;
-}
-
-// "发送" waits for a star the reader chose: the score shown at opening is
-// the comic's, not the reader's.
-void VEXOYuePiaoOrGradeView::refreshSendButton()
-{
-    m_titleBar->cancelButton()->setEnabled(m_yuePiaoOrGradeType != Grade || m_ratInter > 0);
 }
 
 void VEXOYuePiaoOrGradeView::becomeBtnClick()
@@ -203,10 +194,11 @@ void VEXOYuePiaoOrGradeView::mouseReleaseEvent(QMouseEvent* event)
 
 // Requests ------------------------------------------------------------------------
 
+// "发送" sends the stars that are lit: those of the comic's score until the
+// reader taps others. With none lit (the opening answer failed) the site
+// answers why it takes no rating, so the tap is never silent.
 void VEXOYuePiaoOrGradeView::cancelExecute()
 {
-    if (m_yuePiaoOrGradeType == Grade && m_ratInter <= 0)
-        return;
     begainRequestData(m_yuePiaoOrGradeType == Grade ? QStringLiteral("add") : QStringLiteral("cast"));
 }
 
@@ -260,8 +252,9 @@ int VEXOYuePiaoOrGradeView::starsForScore(const QString& score)
 
 void VEXOYuePiaoOrGradeView::refreshview(int count, const QString& score)
 {
-    // Shown, not chosen: the reader's own star still has to be tapped.
-    m_starRating->setRating(starsForScore(score));
+    // The stars of the score are lit as if tapped: "发送" sends them unless
+    // the reader taps others.
+    m_starRating->tapButtonTag(starsForScore(score));
     m_ratersLabel->setText(VEXOCountText::raterCount(count));
     m_scoreLabel->setText(score);
 }

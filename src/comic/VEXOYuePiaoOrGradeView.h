@@ -106,7 +106,6 @@ private:
     void sendRequest(const QString& act);
     void buildGrade();
     void buildTickets();
-    void refreshSendButton();
 
     std::unique_ptr<VEXOComicGradeService> m_comicGradeService;
     std::unique_ptr<VEXOComicYuePiaoService> m_comicYuePiaoService;

@@ -7,20 +7,39 @@
 #include "platform/ViewTag.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 
 namespace {
 
-platform::Label* shadowedLabel(QWidget* parent, int size, const QColor& color)
+// The title's lines, with the shadow drawn 5 points right of them, keep
+// this far from the view's sides: a narrow view (the portrait comic page)
+// wraps them instead of running them into its edge.
+constexpr int kTitleSideMargin = 20;
+
+platform::Label* centredLabel(QWidget* parent, int size, const QColor& color)
 {
     auto* label = new platform::Label(parent);
     label->setFont(platform::Fonts::boldSystemFont(size));
     label->setTextColor(color);
     label->setAlignment(Qt::AlignCenter);
     label->setNumberOfLines(0);
-    label->setShadowColor(QColor(0, 0, 0, 128));
-    label->setShadowOffset(QPointF(5, 3));
     return label;
+}
+
+// A title too wide for one line breaks after its comma when both halves then
+// fit, rather than wherever the width runs out ("…或刷新" / "重试").
+QString brokenAtComma(const QString& title, const QFont& font, int width)
+{
+    const QFontMetricsF metrics(font);
+    const qsizetype comma = title.indexOf(QChar(0xFF0C));
+    if (title.contains(QLatin1Char('\n')) || comma < 0 || metrics.horizontalAdvance(title) <= width)
+        return title;
+    const QString first = title.left(comma + 1);
+    const QString second = title.mid(comma + 1);
+    if (metrics.horizontalAdvance(first) > width || metrics.horizontalAdvance(second) > width)
+        return title;
+    return first + QLatin1Char('\n') + second;
 }
 
 } // namespace
@@ -30,10 +49,15 @@ VEXOWartView::VEXOWartView(const QRect& frame, QWidget* parent)
 {
     setGeometry(frame);
     platform::setBackgroundColor(this, QColor(225, 225, 225));
-    m_lblName = shadowedLabel(this, 30, QColor(102, 140, 1));
+    m_lblName = centredLabel(this, 30, QColor(102, 140, 1));
+    m_lblName->setShadowColor(QColor(0, 0, 0, 128));
+    m_lblName->setShadowOffset(QPointF(5, 3));
+    m_lblName->setContentsMargins(kTitleSideMargin, 0, kTitleSideMargin, 0);
     platform::setTag(m_lblName, 800);
     m_lblName->setText(QStringLiteral("Inkfox漫画"));
-    m_lblSite = shadowedLabel(this, 20, QColor(102, 102, 102));
+    // The reason under a failure is grey on grey: a shadow the same grey
+    // beside each line read as every line drawn twice.
+    m_lblSite = centredLabel(this, 20, QColor(102, 102, 102));
     m_actView = new platform::ActivityIndicator(platform::ActivityIndicator::Style::Gray, this);
     platform::setTag(m_actView, 900);
     const int w = frame.width();
@@ -46,6 +70,7 @@ VEXOWartView::VEXOWartView(const QRect& frame, QWidget* parent)
 
 void VEXOWartView::setTitleText(const QString& text)
 {
+    m_failureTitle.clear();
     if (text.isNull()) {
         show();
         m_lblName->setText(QCoreApplication::translate("VEXOWartView", "数据加载失败了\n轻击视图重新加载"));
@@ -67,7 +92,8 @@ void VEXOWartView::setTitleText(const QString& text)
 void VEXOWartView::setFailureText(const QString& title, const QString& detail)
 {
     show();
-    m_lblName->setText(title);
+    m_failureTitle = title;
+    m_lblName->setText(brokenAtComma(title, m_lblName->font(), m_lblName->contentsRect().width()));
     m_lblSite->setText(detail);
     m_actView->stopAnimating();
     m_isDownloadFailed = true;
@@ -76,6 +102,7 @@ void VEXOWartView::setFailureText(const QString& title, const QString& detail)
 
 void VEXOWartView::reStart()
 {
+    m_failureTitle.clear();
     m_lblName->setText(QStringLiteral("Inkfox漫画"));
     // A reason given with the last failure is no longer true.
     m_lblSite->setText(QString());
@@ -101,6 +128,9 @@ void VEXOWartView::layoutViews()
     const int w = width();
     const int h = height();
     m_lblName->setGeometry(0, h / 2 - 80, w, m_lblName->height());
+    // A turn changes the width the failure's title has to break for.
+    if (!m_failureTitle.isEmpty())
+        m_lblName->setText(brokenAtComma(m_failureTitle, m_lblName->font(), m_lblName->contentsRect().width()));
     if (m_lblSite->text().isEmpty()) {
         m_lblSite->setGeometry(0, h / 2 - 30, w, m_lblSite->height());
     } else {

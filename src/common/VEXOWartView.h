@@ -61,5 +61,7 @@ private:
     platform::Label* m_lblSite = nullptr;
     platform::ActivityIndicator* m_actView = nullptr;
     bool m_isDownloadFailed = false;
+    // The failure's title as given, while it shows.
+    QString m_failureTitle;
     platform::DelegatePointer<VEXOWartViewDelegate> m_delegate;
 };

@@ -13,6 +13,8 @@
 namespace {
 
 const QColor kGrey(115, 115, 115);
+// The cover inside its frame picture.
+const QRectF kCover(56.5, 16, 91.15, 117.12);
 
 // The option button's picture and the code its tap sends, by the comic's
 // state.
@@ -101,11 +103,9 @@ void VEXOComicDownloadCell::layoutSubviews()
     m_spaceImageView2->setGeometry(line.toRect());
     m_spaceImageView3->setGeometry(line.toRect());
     m_imageBack->setGeometry(QRectF(45, 5, 114.15, 139.12).toRect());
-    const QRectF cover(56.5, 16, 91.15, 117.12);
-    m_imageBtn->setGeometry(cover.toRect());
+    m_imageBtn->setGeometry(kCover.toRect());
     m_optionBtn->setGeometry(QRectF(84.575, 56.06, 35, 37).toRect());
-    const QRectF name(cover.right() + 20, cover.top(), 200, 30);
-    m_comicName->setGeometry(name.toRect());
+    const QRectF name = nameFrame();
     const QRectF info(name.x(), name.bottom() + 5, 200, 30);
     m_comicInfo->setGeometry(info.toRect());
     m_deleteBtn->setGeometry(QRectF(w - 96, (h - 25) / 2, 46, 25).toRect());
@@ -120,6 +120,16 @@ void VEXOComicDownloadCell::layoutSubviews()
     updateComicData();
 }
 
+QRectF VEXOComicDownloadCell::nameFrame() const
+{
+    // Right of the cover, at its top. The name takes the row's room (up to
+    // the delete button in edit mode) rather than stopping at 200 points
+    // with the row empty beside it.
+    const qreal x = kCover.right() + 20;
+    const qreal end = m_isEdit ? width() - 96 - 10 : width() - 20;
+    return QRectF(x, kCover.top(), qMax<qreal>(200, end - x), 30);
+}
+
 void VEXOComicDownloadCell::updateComicData()
 {
     const VEXODownloadComicDTO& comic = m_downloadComicDTO;
@@ -128,6 +138,8 @@ void VEXOComicDownloadCell::updateComicData()
         m_sprogressView->setProgress(comic.downloadPercent());
     }
     m_comicName->setText(comic.name());
+    // Edit mode may have changed without a new layout.
+    m_comicName->setGeometry(nameFrame().toRect());
     // A reload refills the row with the same cover: its load is not started again.
     if (m_imageBtn->imageUrl() != comic.coverUrl() || m_imageBtn->image().isNull())
         m_imageBtn->setImageUrl(comic.coverUrl(), QStringLiteral("dcoverdefault.png"));

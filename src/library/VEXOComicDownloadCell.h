@@ -76,6 +76,7 @@ protected:
     void layoutSubviews() override;
 
 private:
+    QRectF nameFrame() const;
     void optionBtnClick();
     void deleteComic();
 

@@ -41,6 +41,26 @@ VEXODownloadCell::VEXODownloadCell(const QString& reuseIdentifier, QWidget* pare
     m_spaceImageView->setImageNamed(QStringLiteral("boyline.png"));
 }
 
+QString VEXODownloadCell::figuresOf(const VEXODownloadChapterDTO& chapter)
+{
+    return VEXOCountText::downloadChapterPagesAndSize(chapter.downloadImageCount(), chapter.downloadImageSize());
+}
+
+int VEXODownloadCell::figureFontSize(const QList<VEXODownloadChapterDTO>& rows)
+{
+    // The column is 80 wide: a longer figure takes a smaller face rather
+    // than being cut, and then so does every row, so that the column reads
+    // in one size down the list.
+    int size = kFigureFontSize;
+    for (const VEXODownloadChapterDTO& row : rows) {
+        const QString figures = figuresOf(row);
+        while (size > kSmallestFigureFontSize
+            && QFontMetricsF(platform::Fonts::helveticaBold(size)).horizontalAdvance(figures) > kFigureColumnWidth)
+            --size;
+    }
+    return size;
+}
+
 void VEXODownloadCell::layoutSubviews()
 {
     platform::TableViewCell::layoutSubviews();
@@ -55,26 +75,19 @@ void VEXODownloadCell::updateChapterData()
     m_spaceImageView->setGeometry(QRectF(0, h - 1.5, w, 1.5).toRect());
 
     const bool portrait = platform::isPortrait(m_downloadDetailCellOrientation);
-    const QRectF info(portrait ? 180 : 240, 0, 80, 45);
+    const QRectF info(portrait ? 180 : 240, 0, kFigureColumnWidth, 45);
 
     // The name takes the room up to the size column: wrapped to the lines
     // that fit the row, the last cut with "...".
     m_chapterName->setText(chapter.name());
     m_chapterName->setGeometry(platform::frameWithin(m_chapterName, QRectF(13, 0, info.left() - 13 - 5, h).toRect()));
     m_chapterInfo->setGeometry(info.toRect());
-    const QString figures
-        = VEXOCountText::downloadChapterPagesAndSize(chapter.downloadImageCount(), chapter.downloadImageSize());
-    // The column is 80 wide: a longer figure takes a smaller face rather
-    // than being cut. The face is chosen before it is set, so that a row
-    // refilled with the same figures is not drawn again.
-    QFont face = platform::Fonts::helveticaBold(16);
-    for (int size = 16; size >= 10; --size) {
-        face = platform::Fonts::helveticaBold(size);
-        if (QFontMetricsF(face).horizontalAdvance(figures) <= info.width())
-            break;
-    }
-    m_chapterInfo->setFont(face);
-    m_chapterInfo->setText(figures);
+    // The face is the panel's, one for every row; it is set only when it
+    // changes, so that a row refilled at each step of a download is not
+    // laid out again.
+    if (m_chapterInfo->font().pixelSize() != m_figureFontSize)
+        m_chapterInfo->setFont(platform::Fonts::helveticaBold(m_figureFontSize));
+    m_chapterInfo->setText(figuresOf(chapter));
     m_downloadState->setGeometry(QRectF(info.right() + (portrait ? 20 : 80), 0, 80, 45).toRect());
 
     QString state;

@@ -46,6 +46,17 @@ public:
     int downloadDetailCellOrientation() const { return m_downloadDetailCellOrientation; }
     void setDownloadDetailCellOrientation(int orientation) { m_downloadDetailCellOrientation = orientation; }
 
+    // The face of the "pages/size" column, the panel's for all its rows.
+    static constexpr int kFigureFontSize = 16;
+    static constexpr int kSmallestFigureFontSize = 10;
+    static constexpr int kFigureColumnWidth = 80;
+    int figureFontSize() const { return m_figureFontSize; }
+    void setFigureFontSize(int size) { m_figureFontSize = size; }
+    // The largest face (at most 16) in which every row's "pages/size" fits
+    // the column.
+    static int figureFontSize(const QList<VEXODownloadChapterDTO>& rows);
+    static QString figuresOf(const VEXODownloadChapterDTO& chapter);
+
     // Lays the row out and fills it from its record, mode and orientation.
     void updateChapterData();
 
@@ -72,6 +83,7 @@ private:
     bool m_isDeleteChapterItem = false;
     platform::ImageView* m_spaceImageView = nullptr;
     int m_downloadDetailCellOrientation = 1;
+    int m_figureFontSize = kFigureFontSize;
     int m_optionEvent = kNoEvent;
     QString m_optionImageName;
 };

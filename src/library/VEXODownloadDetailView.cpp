@@ -274,6 +274,7 @@ void VEXODownloadDetailView::refresh()
         m_editBtn->setBackgroundImageNamed(QStringLiteral("btneditpressed.png"), platform::ImageButton::State::Highlighted);
     }
     showAllButton();
+    m_figureFontSize = VEXODownloadCell::figureFontSize(m_sortDownloadChapterDTOList);
     m_chapterListTableView->reloadData();
     m_tableRows = m_sortDownloadChapterDTOList;
 }
@@ -395,6 +396,7 @@ platform::TableViewCell* VEXODownloadDetailView::cellForRowAtIndexPath(platform:
     if (indexPath.row >= 0 && indexPath.row < m_sortDownloadChapterDTOList.size())
         cell->setDownloadChapterDTO(m_sortDownloadChapterDTOList.at(indexPath.row));
     cell->setIsDeleteChapterItem(m_isEditMode);
+    cell->setFigureFontSize(m_figureFontSize);
     cell->resize(tableView->width(), kRowHeight);
     cell->updateChapterData();
     return cell;

@@ -190,4 +190,6 @@ private:
     // button's picture.
     QList<VEXODownloadChapterDTO> m_tableRows;
     QString m_allButtonPicture;
+    // One face for the rows' "pages/size" column.
+    int m_figureFontSize = 16;
 };

@@ -7,8 +7,8 @@ namespace platform {
 
 // The tablet toolkit's fonts on this machine. "Helvetica" and
 // "Helvetica-Bold" of a size become a sans font of that many pixels (one
-// point is one pixel on our screen) with the CJK font and then the colour
-// emoji font as fallbacks, so Chinese texts and emoji render everywhere.
+// point is one pixel on our screen) with the colour emoji font and the CJK
+// font as fallbacks, so Chinese texts render everywhere and emoji in colour.
 namespace Fonts {
 
 QFont helvetica(qreal size);

@@ -43,7 +43,12 @@ QImage decodePicture(const QByteArray& bytes)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(RemoteImageLoader::kMaxDecodedMegabytes);
+    // By the size the picture's header gives: the reader's own allocation
+    // limit is one for the whole app (set here it held for every picture
+    // read anywhere after, a picked wallpaper among them).
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() * 4 > (qint64(RemoteImageLoader::kMaxDecodedMegabytes) << 20))
+        return {};
     QImage image;
     if (!reader.read(&image))
         return {};

@@ -12,6 +12,7 @@ namespace platform {
 
 namespace {
 constexpr qreal kSlideSeconds = 0.3;
+constexpr const char* kTopInsetProperty = "statusBarNoticeTopInset";
 }
 
 StatusBarNotice::StatusBarNotice(QWidget* window)
@@ -34,6 +35,20 @@ StatusBarNotice* StatusBarNotice::current(QWidget* window)
             return notice;
     }
     return nullptr;
+}
+
+void StatusBarNotice::setTopInset(QWidget* window, int inset)
+{
+    if (!window || topInset(window) == inset)
+        return;
+    window->setProperty(kTopInsetProperty, inset);
+    if (StatusBarNotice* notice = current(window))
+        notice->setGeometry(0, inset, window->width(), kHeight);
+}
+
+int StatusBarNotice::topInset(const QWidget* window)
+{
+    return window ? window->property(kTopInsetProperty).toInt() : 0;
 }
 
 StatusBarNotice* StatusBarNotice::postMessage(QWidget* window, const QString& text, qreal seconds, bool animated)
@@ -67,7 +82,9 @@ void StatusBarNotice::present(const QString& text, qreal seconds, bool animated,
     m_text = text;
     m_mark = mark;
     const QWidget* window = parentWidget();
-    const QRect shown(0, 0, window->width(), kHeight);
+    const QRect shown(0, topInset(window), window->width(), kHeight);
+    // Under a bar it shows in place: sliding, it would run over the bar.
+    animated = animated && shown.top() == 0;
     if (!isVisible()) {
         setGeometry(shown.translated(0, animated ? -kHeight : 0));
         QWidget::show();
@@ -87,7 +104,7 @@ void StatusBarNotice::dismiss(bool animated)
         return;
     m_leaving = true;
     m_timer.stop();
-    if (!animated) {
+    if (!animated || y() != 0) {
         deleteLater();
         QWidget::hide();
         return;

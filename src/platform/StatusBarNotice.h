@@ -18,6 +18,12 @@ public:
     static StatusBarNotice* postFailureMessage(QWidget* window, const QString& text, qreal seconds, bool animated);
     // The notice shown on the window, if any.
     static StatusBarNotice* current(QWidget* window);
+    // Where notices on `window` stand: at its top edge (0), or right under
+    // a bar that a full-screen screen lays over the top (the bar's height
+    // in the window), so that the bar's title stays readable. A notice on
+    // show moves there at once.
+    static void setTopInset(QWidget* window, int inset);
+    static int topInset(const QWidget* window);
 
     QString text() const { return m_text; }
     enum class Mark { None, Finished, Failed };

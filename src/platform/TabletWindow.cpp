@@ -3,7 +3,9 @@
 #include "platform/DeviceScreen.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QResizeEvent>
+#include <QWindow>
 
 namespace platform {
 
@@ -36,6 +38,37 @@ void TabletWindow::setRootView(QWidget* view)
     view->setParent(this);
     view->setGeometry(rect());
     view->show();
+}
+
+bool TabletWindow::event(QEvent* event)
+{
+    // The first web view makes Qt draw the window through OpenGL, and for
+    // that Qt destroys the native window and makes a new one, which it does
+    // not make the active window: keys, Ctrl+R among them, then reached
+    // nothing until a click. The new one asks for the keys once it is on
+    // screen (an ask before that is lost).
+    if (event->type() == QEvent::WinIdChange) {
+        if (m_newHandle)
+            m_newHandle->removeEventFilter(this);
+        m_newHandle = windowHandle();
+        if (m_newHandle)
+            m_newHandle->installEventFilter(this);
+    }
+    return QWidget::event(event);
+}
+
+bool TabletWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_newHandle && event->type() == QEvent::Expose && m_newHandle->isExposed()) {
+        m_newHandle->removeEventFilter(this);
+        m_newHandle = nullptr;
+        // Only while no window of the app has the keys and the app is the
+        // one in front: a dialog of ours, or another program, keeps them.
+        if (isVisible() && !QGuiApplication::focusWindow()
+            && QGuiApplication::applicationState() == Qt::ApplicationActive)
+            activateWindow();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TabletWindow::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QAction;
+class QWindow;
 
 namespace platform {
 
@@ -25,12 +26,16 @@ public:
     QAction* turnAction() const { return m_turn; }
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void followScreen();
 
     QPointer<QWidget> m_root;
+    // The native window Qt made last, until it is first on screen.
+    QPointer<QWindow> m_newHandle;
     QAction* m_turn = nullptr;
 };
 

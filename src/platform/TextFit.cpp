@@ -38,6 +38,31 @@ QRect frameWithin(const Label* label, const QRect& room)
     return QRect(room.x(), room.y() + (room.height() - height) / 2, room.width(), height);
 }
 
+QSize wrappedSize(const QString& text, const QFont& font, qreal width, int lines)
+{
+    if (text.isEmpty() || width <= 0)
+        return {};
+    QString prepared = text;
+    prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(prepared, font);
+    QTextOption option;
+    option.setWrapMode(lines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal height = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (int count = 0; lines == 0 || count < lines; ++count) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        height += line.height();
+        widest = qMax(widest, qMin(line.naturalTextWidth(), width));
+    }
+    layout.endLayout();
+    return QSize(int(std::ceil(widest)), int(std::ceil(height)));
+}
+
 void setTextKeepingTail(Label* label, const QString& head, const QString& tail)
 {
     const QFontMetricsF metrics(label->font());

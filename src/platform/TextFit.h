@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QString>
 
+class QFont;
+
 namespace platform {
 
 class Label;
@@ -13,6 +15,11 @@ class Label;
 // than the room then shows the lines that fit, the last cut with "..." by
 // the label, instead of spilling over its neighbours.
 QRect frameWithin(const Label* label, const QRect& room);
+
+// The room `text` takes in `font` wrapped at `width`, as a label of
+// `lines` lines lays it out (0: any number): as wide as its widest shown
+// line and as tall as its shown lines, rounded up.
+QSize wrappedSize(const QString& text, const QFont& font, qreal width, int lines);
 
 // Shows `head` followed by `tail` on one line of `label`, the tail always
 // whole: the head is shortened with "..." until both fit the label's width,

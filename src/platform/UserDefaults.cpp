@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/DamagedFile.h"
+#include "platform/DiskWriter.h"
 #include "platform/ProcessEnd.h"
 #include "platform/StandardFolders.h"
 #include "platform/ThreadHandOff.h"
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <pthread.h>
 
 namespace platform {
 
@@ -415,18 +415,15 @@ UserDefaults::UserDefaults()
 UserDefaults::UserDefaults(bool flushAtQuit)
     : m_flushAtQuit(flushAtQuit)
 {
+    // The writer is made first, so it is still there when these defaults
+    // go and wait for their last write.
+    DiskWriter::shared();
 }
 
 UserDefaults::~UserDefaults()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_changed.notify_all();
-    // The writer ends once every change is written.
-    if (m_writer.joinable())
-        m_writer.join();
+    // A write asked of the disk writer refers to these defaults.
+    flush();
 }
 
 QString UserDefaults::filePath()
@@ -467,48 +464,48 @@ void UserDefaults::changedLocked(const QString& key, QObject* context, Written d
 void UserDefaults::wakeWriterLocked()
 {
     ++m_changes;
-    if (!m_writer.joinable()) {
-        m_writer = std::thread([this] { writeLoop(); });
+    if (!m_quitHooked) {
+        m_quitHooked = true;
         // What is still to be written when the app quits is written then,
         // while the application is whole.
         if (m_flushAtQuit && QCoreApplication::instance())
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                 QCoreApplication::instance(), [this] { flush(quitDeadline()); });
     }
-    m_changed.notify_one();
+    if (m_writeAsked)
+        return; // the write asked already takes this change
+    m_writeAsked = true;
+    DiskWriter::shared().run([this] { return writeChanges(); });
 }
 
-void UserDefaults::writeLoop()
+bool UserDefaults::writeChanges()
 {
-    pthread_setname_np(pthread_self(), "settings");
     std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [this] { return m_stop || m_taken < m_changes; });
-        if (m_taken == m_changes)
-            return; // stopped, and nothing is left to write
-        // Every change made until now, in one text and one write.
-        const quint64 upTo = m_changes;
-        m_taken = upTo;
-        const QString path = m_openPath;
-        QVariantMap values = m_values;
-        lock.unlock();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QString error;
-        const bool ok = writeWholeFile(path, iniText(values), {}, &error);
-        if (!ok)
-            qWarning().noquote() << "UserDefaults: cannot write" << path << "-" << error;
-        lock.lock();
-        std::vector<Waiter> answered = finishedLocked(upTo, ok, values);
-        m_finished = upTo;
-        m_written.notify_all();
-        lock.unlock();
-        // This copy may be the last owner of values whose texts the main
-        // thread still holds (read through value()); Qt counts them unseen
-        // by the sanitizer (see unseenAccesses).
-        unseenAccesses([&values] { const QVariantMap gone = std::move(values); });
-        tell(std::move(answered), ok);
-        lock.lock();
-    }
+    m_writeAsked = false;
+    if (m_taken == m_changes)
+        return m_lastWriteKept;
+    // Every change made until now, in one text and one write.
+    const quint64 upTo = m_changes;
+    m_taken = upTo;
+    const QString path = m_openPath;
+    QVariantMap values = m_values;
+    lock.unlock();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString error;
+    const bool ok = writeWholeFile(path, iniText(values), {}, &error);
+    if (!ok)
+        qWarning().noquote() << "UserDefaults: cannot write" << path << "-" << error;
+    lock.lock();
+    std::vector<Waiter> answered = finishedLocked(upTo, ok, values);
+    m_finished = upTo;
+    m_written.notify_all();
+    lock.unlock();
+    // This copy may be the last owner of values whose texts the main
+    // thread still holds (read through value()); Qt counts them unseen
+    // by the sanitizer (see unseenAccesses).
+    unseenAccesses([&values] { const QVariantMap gone = std::move(values); });
+    tell(std::move(answered), ok);
+    return ok;
 }
 
 std::vector<UserDefaults::Waiter> UserDefaults::finishedLocked(quint64 upTo, bool ok, const QVariantMap& written)
@@ -529,13 +526,10 @@ std::vector<UserDefaults::Waiter> UserDefaults::finishedLocked(quint64 upTo, boo
         // of the same key is still on its way.
         if (!ok) {
             const auto kept = m_stored.constFind(it.key());
+            QVariant refused = kept == m_stored.constEnd() ? m_values.take(it.key())
+                                                           : std::exchange(m_values[it.key()], *kept);
             // The refused value goes here, on the writer (as above).
-            unseenAccesses([&] {
-                if (kept == m_stored.constEnd())
-                    m_values.remove(it.key());
-                else
-                    m_values.insert(it.key(), *kept);
-            });
+            unseenAccesses([&refused] { const QVariant gone = std::move(refused); });
         }
         it = m_unwritten.erase(it);
     }

@@ -11,14 +11,14 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace platform {
 
 // The user defaults: one INI file (QSettings' format) named after the bundle
 // identifier in the preferences folder. A change is in use at once and is
-// written off the caller's thread: the writer makes the text of every value
+// written off the caller's thread, by the app's disk writer (DiskWriter),
+// in turn with the other files: the write makes the text of every value
 // in use and writes it once, as a whole new file, in the order the changes
 // were made (a write takes every change made until then, so the last one
 // wins). A change that the file cannot take (a full disk) is refused: its
@@ -40,7 +40,7 @@ public:
     static UserDefaults& standard();
 
     UserDefaults();
-    // Writes what is still to be written, then stops the writer.
+    // Waits until what is still to be written is written.
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -93,9 +93,11 @@ private:
     // Records a change of `key` (already made in the values in use) and
     // wakes the writer.
     void changedLocked(const QString& key, QObject* context, Written done);
-    // Has the writer write the values in use, as after a change.
+    // Has the disk writer write the values in use, as after a change.
     void wakeWriterLocked();
-    void writeLoop();
+    // One write on the disk writer's thread: every change made until it
+    // runs, in one text.
+    bool writeChanges();
     // What a finished write of the changes up to `upTo` means for the
     // values in use; the waiters it answers.
     std::vector<Waiter> finishedLocked(quint64 upTo, bool ok, const QVariantMap& written);
@@ -103,9 +105,7 @@ private:
 
     const bool m_flushAtQuit = false;
     mutable std::mutex m_mutex;
-    // The writer waits for changes; flush() and a move of the folder wait
-    // for writes.
-    std::condition_variable m_changed;
+    // flush() and a move of the folder wait for writes.
     mutable std::condition_variable m_written;
     mutable QVariantMap m_values; // in use, the changes not yet written included
     mutable QVariantMap m_stored; // as the file holds them
@@ -114,12 +114,14 @@ private:
     mutable QString m_openPath;
     mutable bool m_loaded = false;
     quint64 m_changes = 0; // changes made
-    quint64 m_taken = 0; // changes the writer took
+    quint64 m_taken = 0; // changes a write took
     quint64 m_finished = 0; // changes written or refused
     bool m_lastWriteKept = true;
     std::vector<Waiter> m_waiters;
-    bool m_stop = false;
-    std::thread m_writer;
+    // A write is asked of the disk writer and has not yet taken the changes:
+    // later changes go with it.
+    bool m_writeAsked = false;
+    bool m_quitHooked = false;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "reader/TucaoView.h"
 
+#include "platform/Fonts.h"
 #include "platform/Gestures.h"
 #include "platform/NotificationCenter.h"
 #include "state/VEXOAppGlobalData.h"
@@ -19,9 +20,8 @@ TucaoView::TucaoView(const VEXOTucao& tucao, QWidget* parent)
 
 QFont TucaoView::contentFont()
 {
-    QFont font;
-    font.setPixelSize(11);
-    return font;
+    // The toolkit's system font: the app's faces, with emoji in colour.
+    return platform::Fonts::systemFont(11);
 }
 
 void TucaoView::setTucao(const VEXOTucao& tucao)

@@ -251,9 +251,11 @@ int VEXOBookmarkManager::numberOfRowsInSection(platform::TableView*, int)
     return m_mybookmarkList.isEmpty() ? 1 : int(m_mybookmarkList.size());
 }
 
-qreal VEXOBookmarkManager::heightForRowAtIndexPath(platform::TableView*, const platform::IndexPath&)
+qreal VEXOBookmarkManager::heightForRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath)
 {
-    return kRowHeight;
+    if (indexPath.row < 0 || indexPath.row >= m_mybookmarkList.size())
+        return kRowHeight;
+    return VEXOBookmarkPanelCell::rowHeight(m_mybookmarkList.at(indexPath.row), tableView->width());
 }
 
 platform::TableViewCell* VEXOBookmarkManager::DefaultCellForTableView(platform::TableView* tableView)

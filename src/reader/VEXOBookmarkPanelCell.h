@@ -19,11 +19,18 @@ public:
     static constexpr int kPlaceTag = 6003;
     static constexpr int kBottomLineTag = 6004;
     static constexpr int kDateTag = 6005;
+    // The height of a row whose texts fit beside the cover; a long comic
+    // name makes its row taller.
     static constexpr int kRowHeight = 122;
+    // A comic name longer than this many lines ends its last one with "...".
+    static constexpr int kNameLines = 3;
 
     explicit VEXOBookmarkPanelCell(QWidget* parent = nullptr);
 
     void setBookmark(const VEXOBookMarkDTO& record, int listWidth);
+    // The height of the row of `record` in a list `listWidth` wide: the
+    // cover and every text whole, never less than kRowHeight.
+    static int rowHeight(const VEXOBookMarkDTO& record, int listWidth);
     const VEXOBookMarkDTO& bookmark() const { return m_record; }
 
     // "comicId_chapterName_第n页" with the page counted from 1.

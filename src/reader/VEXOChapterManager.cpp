@@ -312,9 +312,11 @@ int VEXOChapterManager::numberOfRowsInSection(platform::TableView*, int)
     return int(m_chapterList.size());
 }
 
-qreal VEXOChapterManager::heightForRowAtIndexPath(platform::TableView*, const platform::IndexPath&)
+qreal VEXOChapterManager::heightForRowAtIndexPath(platform::TableView*, const platform::IndexPath& indexPath)
 {
-    return VEXOChapterPanelCell::kRowHeight;
+    if (indexPath.row < 0 || indexPath.row >= m_chapterList.size())
+        return VEXOChapterPanelCell::kRowHeight;
+    return VEXOChapterPanelCell::rowHeight(m_chapterList.at(indexPath.row));
 }
 
 platform::TableViewCell* VEXOChapterManager::cellForRowAtIndexPath(platform::TableView* tableView,

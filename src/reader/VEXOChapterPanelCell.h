@@ -18,9 +18,18 @@ public:
     static constexpr int kPageCountTag = 4002;
     static constexpr int kBottomLineTag = 4003;
     static constexpr int kBadgeTag = 60000;
+    // The height of a row whose title takes one or two lines; a longer
+    // title makes its row taller.
     static constexpr int kRowHeight = 45;
+    // A title longer than this many lines ends its last one with "...".
+    static constexpr int kTitleLines = 4;
 
     explicit VEXOChapterPanelCell(QWidget* parent = nullptr);
+
+    // The height of the row of `chapter`: its whole title (up to its line
+    // limit) with a clear margin above and below, and never less than
+    // kRowHeight.
+    static int rowHeight(const VEXOChapterInfoDTO& chapter);
 
     // `badge` is a picture name, or empty for none.
     void setChapter(const VEXOChapterInfoDTO& chapter, bool current, const QString& badge, int listWidth);

@@ -66,6 +66,14 @@ VEXOHelpView::VEXOHelpView(const QRect& frame, QWidget* parent)
         parent->installEventFilter(this);
 }
 
+QRect VEXOHelpView::tucaoHintFrame(const QSize& screen)
+{
+    // The picture's arrow points at the page-comment button in the screen's
+    // lower right corner: the picture ends at that corner in both
+    // orientations (a frame past the right edge would point beside it).
+    return QRect(screen.width() - 280, screen.height() - 187, 280, 187);
+}
+
 void VEXOHelpView::layoutWithFrame(const QRect& frame)
 {
     setGeometry(frame);
@@ -75,14 +83,13 @@ void VEXOHelpView::layoutWithFrame(const QRect& frame)
         m_tap->setGeometry(50, 331, 230, 155);
         m_turnCard->setGeometry(488, 331, 230, 155);
         m_displayMenuBtn->setGeometry(197, 536, 373, 155);
-        m_tucao->setGeometry(488, 837, 280, 187);
     } else {
         m_zoom->setGeometry(316, 50, 391, 131);
         m_tap->setGeometry(50, 231, 230, 155);
         m_turnCard->setGeometry(793, 231, 230, 155);
         m_displayMenuBtn->setGeometry(350, 231, 373, 155);
-        m_tucao->setGeometry(800, 561, 280, 187);
     }
+    m_tucao->setGeometry(tucaoHintFrame(frame.size()));
     // The picture is drawn aspect-fit in the narrower card: its words go
     // where the picture's lower band lies there.
     const qreal scale = qMin(m_turnCard->width() / 373.0, m_turnCard->height() / 155.0);

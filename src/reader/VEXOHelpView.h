@@ -23,6 +23,8 @@ public:
     // The card beside the button and its words.
     platform::ImageView* turnCard() const { return m_turnCard; }
     platform::Label* turnCardText() const { return m_turnCardText; }
+    // The picture whose arrow points at the page-comment button.
+    platform::ImageView* tucaoHint() const { return m_tucao; }
     // Removes the overlay from the reading screen (once).
     void displayMenuBtnClick();
 
@@ -31,6 +33,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QRect tucaoHintFrame(const QSize& screen);
     // Places the veil and every picture for the frame's orientation.
     void layoutWithFrame(const QRect& frame);
 

@@ -8,8 +8,10 @@
 #include "platform/Label.h"
 #include "platform/TextFit.h"
 #include "platform/NotificationCenter.h"
+#include "platform/StatusBarNotice.h"
 #include "platform/ViewTag.h"
 #include "reader/VEXOComicViewManager.h"
+#include "reader/VEXOHelpView.h"
 #include "reader/VEXOMenuView.h"
 #include "reader/VEXOPageLoaderWindow.h"
 #include "reader/VEXOReadHistorySaver.h"
@@ -98,6 +100,8 @@ VEXOReadHomePageViewController::VEXOReadHomePageViewController(const QString& co
 
 VEXOReadHomePageViewController::~VEXOReadHomePageViewController()
 {
+    m_leaving = true;
+    placeNotices();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_pendingManager.reset();
     m_readComicManager.reset();
@@ -138,6 +142,9 @@ void VEXOReadHomePageViewController::layoutForScreenState()
     }
     m_menuView->raise();
     m_comicViewManager->tucaoMenuView()->raise();
+    // The help stays over the menus it points at.
+    if (QWidget* help = platform::viewWithTag(this, VEXOHelpView::kTag))
+        help->raise();
     m_luminanceView->setGeometry(rect());
     m_luminanceView->raise();
 }
@@ -167,6 +174,7 @@ void VEXOReadHomePageViewController::resizeEvent(QResizeEvent* event)
 void VEXOReadHomePageViewController::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    placeNotices();
     // The keys turn the pages.
     setFocus(Qt::OtherFocusReason);
 }
@@ -495,7 +503,10 @@ void VEXOReadHomePageViewController::addToTucaoTotalOfPage(const QString& pageId
 void VEXOReadHomePageViewController::requestPageWithIndex(int index)
 {
     showMenuView(true);
-    toolTucaoMenuNotication(true);
+    // The help points at the page-comment button: a page that settles under
+    // it (the screen turned) leaves the button where the arrow points.
+    if (!platform::viewWithTag(this, VEXOHelpView::kTag))
+        toolTucaoMenuNotication(true);
     if (index == m_currentPageIndex)
         return;
     if (index < m_currentPageIndex)
@@ -587,6 +598,20 @@ void VEXOReadHomePageViewController::showMenuView(bool hidden)
     m_comicViewManager->tucaoMenuView()->setBarsShown(!hidden);
     // What the bars are now outlives a tap's flip still waiting to come.
     m_comicViewManager->scrollView()->dropWaitingFlip();
+    placeNotices();
+}
+
+void VEXOReadHomePageViewController::placeNotices()
+{
+    // A notice (a download that has ended) stands under the top bar while
+    // the bars show, so that the bar's title stays readable; over the page
+    // while they are hidden, and at the window's top once the reader goes.
+    QWidget* top = window();
+    if (top == this)
+        return;
+    QWidget* bar = m_menuView ? m_menuView->topToolBar() : nullptr;
+    const bool barShown = bar && !m_leaving && isVisible() && !m_currentMenuViewShowState;
+    platform::StatusBarNotice::setTopInset(top, barShown ? bar->mapTo(top, QPoint(0, bar->height())).y() : 0);
 }
 
 void VEXOReadHomePageViewController::toolTucaoMenuNotication(bool hidden)

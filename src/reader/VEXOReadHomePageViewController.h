@@ -155,6 +155,8 @@ private:
     void tellReadingNotKept();
     void addReadPageToList();
     void toolTucaoMenuNotication(bool hidden);
+    // Status-bar notices stand under the top bar while the bars show.
+    void placeNotices();
     void loadChapterAt(int chapterIndex, const QString& marker);
     void applicationExitNotification();
     void login();

@@ -84,6 +84,8 @@ void VEXOReadHomePageViewController::popUpHelpView()
     showMenuView(true);
     if (platform::viewWithTag(this, VEXOHelpView::kTag))
         return;
+    // Its arrow points at the page-comment button, which shows under it.
+    toolTucaoMenuNotication(false);
     auto* help = new VEXOHelpView(fullScreenFrame(), this);
     help->show();
     help->raise();
@@ -258,6 +260,8 @@ void VEXOReadHomePageViewController::applicationExitNotification()
 void VEXOReadHomePageViewController::dismissSelf(bool animated)
 {
     m_pendingManager.reset();
+    m_leaving = true;
+    placeNotices();
     if (VEXORootScreen* root = VEXORootScreen::rootViewController(); root && parentWidget()) {
         root->dismissViewController(this, animated);
         return;

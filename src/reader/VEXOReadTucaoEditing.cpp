@@ -169,6 +169,9 @@ void VEXOReadTucaoEditing::popUpTucaoInputView()
     m_screen->showMenuView(true);
     if (m_inputView || (m_tucaoEditManager && !m_tucaoEditManager->isClosing()))
         return;
+    // The comment menu folds its fan: the new comment, placed and moved
+    // anywhere, never lies over the buttons it was written from.
+    m_screen->comicViewManager()->hideTucaoMenu();
     VEXOPictureImageView* page = currentPageView();
     if (!page || !page->hasImage()) {
         notice(kNoImageNotice);
@@ -213,7 +216,9 @@ void VEXOReadTucaoEditing::showTucaoEditViewWithTucaoView(TucaoView* bubble)
     if (!page || !page->hasImage() || !page->tucaoViewLists().contains(bubble) || !TucaoView::isOwnComment(bubble->tucao()))
         return;
     // The page goes back to zoom 1 first; the bubble is then taken from
-    // where it stands on the screen.
+    // where it stands on the screen. The comment menu folds its fan, as for
+    // a new comment.
+    m_screen->comicViewManager()->hideTucaoMenu();
     page->playTucao(false);
     page->killScrollViewZoom();
     const std::optional<VEXOScreenRect> rect = VEXOTucaoGeometry::toScreen(bubble->imageRect(),

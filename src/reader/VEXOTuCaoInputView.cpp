@@ -2,6 +2,7 @@
 
 #include "common/VEXOUtility.h"
 #include "platform/Animation.h"
+#include "platform/Fonts.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/ProgressHUD.h"
@@ -9,6 +10,7 @@
 #include "reader/VEXOTuCaoEditManager.h"
 
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -62,6 +64,9 @@ VEXOTuCaoInputView::VEXOTuCaoInputView(const QRect& frame, QWidget* parent)
     m_panel = new InputPanel(this);
     m_textField = new QLineEdit(m_panel);
     m_textField->setGeometry(50, 40, 300, 30);
+    // The app's faces at the field's own size: emoji typed in it show in
+    // colour, as they will in the comment.
+    m_textField->setFont(platform::Fonts::systemFont(QFontInfo(m_textField->font()).pixelSize()));
     m_textField->setPlaceholderText(QStringLiteral("输入吐槽的内容"));
     m_textField->installEventFilter(this);
     connect(m_textField, &QLineEdit::returnPressed, this, &VEXOTuCaoInputView::configTucaoInput);
@@ -125,11 +130,14 @@ void VEXOTuCaoInputView::configTucaoInput()
     if (m_isLocation)
         return;
     const QString text = m_textField->text();
-    m_textField->clearFocus();
     if (text.isEmpty()) {
-        platform::ProgressHUD::showText(this, QStringLiteral("吐槽不能为空，请输入吐槽内容"), 0.5);
+        // The field keeps the keyboard, so that the panel stays where the
+        // reader looks and the next keys go into it; the notice stays long
+        // enough to be read, as the reader's other notices do.
+        platform::ProgressHUD::showText(this, QStringLiteral("吐槽不能为空，请输入吐槽内容"), 1.0);
         return;
     }
+    m_textField->clearFocus();
     m_panel->hide();
     m_hint->show();
     m_isLocation = true;

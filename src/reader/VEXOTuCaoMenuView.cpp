@@ -14,6 +14,7 @@
 #include "state/VEXOUserConfig.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QRegion>
 #include <QTime>
 
@@ -65,9 +66,11 @@ VEXOTuCaoMenuView::VEXOTuCaoMenuView(const QRect& frame, VEXOTuCaoMenuViewDelega
     m_tucaoNumLabel = VEXOGetLabel::getNomalLabel_11();
     m_tucaoNumLabel->setParent(m_fanHolder);
     m_tucaoNumLabel->setTextColor(Qt::white);
-    m_tucaoNumLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Centred under the caption, inside the round button: right-aligned at
+    // the holder's edge its last digit ran into the button's ring.
+    m_tucaoNumLabel->setAlignment(Qt::AlignCenter);
     m_tucaoNumLabel->setText(QStringLiteral("加载中"));
-    m_tucaoNumLabel->setGeometry(13, 26, 36, 30);
+    m_tucaoNumLabel->setGeometry(10, 30, 36, 18);
     m_tucaoNumLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     platform::Label* caption = VEXOGetLabel::getNomalLabel_14();
     caption->setParent(m_fanHolder);
@@ -153,11 +156,18 @@ void VEXOTuCaoMenuView::setPageLine(const QString& title, const QString& pageTex
 
 void VEXOTuCaoMenuView::layoutPageLine()
 {
+    // The battery, time and network line is short and read whole: past its
+    // 110 points (the network's "disconnect" does not fit them) it takes
+    // what it needs, and the page line starts 5 points after it.
+    const qreal systemText = QFontMetricsF(m_systemMesLabel->font()).horizontalAdvance(m_systemMesLabel->text());
+    const int systemWidth = std::max(110, int(std::ceil(systemText)) + 4);
+    m_systemMesLabel->setGeometry(0, 0, systemWidth, 21);
     // The line ends where the strip does (240 once laid out), so it is cut
     // as text, not halfway through a glyph; the page number is what a
     // reader looks for, so the title gives way to it.
-    const int width = std::min(175, m_strip->width() - 115);
-    m_tucaoMesLabel->resize(width, 21);
+    const int x = systemWidth + 5;
+    const int width = std::min(175, m_strip->width() - x);
+    m_tucaoMesLabel->setGeometry(x, 0, width, 21);
     const QString tail = m_pageText.isEmpty() ? QString() : QStringLiteral("  ") + m_pageText;
     platform::setTextKeepingTail(m_tucaoMesLabel, m_pageTitle, tail);
 }
@@ -183,6 +193,7 @@ void VEXOTuCaoMenuView::getCurrentSystemMes()
     bool known = false;
     const int status = Reachability::lastKnownStatus(&known);
     m_systemMesLabel->setText(systemMessage(platform::batteryLevel(), QTime::currentTime(), status));
+    layoutPageLine();
 }
 
 void VEXOTuCaoMenuView::popUpTucaoMenu()

@@ -300,7 +300,7 @@ void VEXOTucaoEditMenuView::expandStep()
     // between 0.3 and 0.4 of its 0.45 s.
     platform::animate(item, 0.5, platform::Curve::EaseIn, [guard, path](platform::Animator& a) {
         a.step([guard, path](qreal p) {
-            if (!guard)
+            if (!guard || guard->isHeld())
                 return;
             const qreal t = p * 0.5;
             guard->setCenter(along(path, t / 0.4));
@@ -370,6 +370,12 @@ void VEXOTucaoEditMenuView::pressBegan(const QPointF& point)
     }
     if (m_menuItem && (m_menuItem->viewIndex() == 3 || m_menuItem->viewIndex() == 4))
         m_beginTouchDownPoint = point;
+    if (m_menuItem && m_menuItem->viewIndex() == 4) {
+        m_resizeStartPoint = point;
+        m_resizeStartRect = m_screenRect;
+        m_menuItem->setHeld(true);
+        m_menuItem->raise();
+    }
 }
 
 void VEXOTucaoEditMenuView::pressChanged(const QPointF& point)
@@ -380,12 +386,14 @@ void VEXOTucaoEditMenuView::pressChanged(const QPointF& point)
     if (m_menuItem->viewIndex() == 3)
         moveBy(delta);
     else if (m_menuItem->viewIndex() == 4)
-        resizeBy(delta);
+        resizeTo(point);
     m_beginTouchDownPoint = point;
 }
 
 void VEXOTucaoEditMenuView::pressEnded()
 {
+    if (m_menuItem && m_menuItem->isHeld())
+        returnHandle(m_menuItem);
     if (m_menuItem) {
         m_menuItem->setOptionBtnHighlighted(false);
     } else {
@@ -407,39 +415,71 @@ void VEXOTucaoEditMenuView::moveBy(const QPointF& delta)
     applyBubbleFrame(bubble);
 }
 
-void VEXOTucaoEditMenuView::resizeBy(const QPointF& delta)
+void VEXOTucaoEditMenuView::resizeTo(const QPointF& finger)
 {
-    const QRectF frame(m_screenRect.toRect());
-    if (!inside(QRectF(rect()), frame))
+    // The handle stays under the finger, wherever the bubble can follow.
+    if (m_menuItem)
+        m_menuItem->setCenter(finger - QPointF(m_moveableView->pos()));
+    const QRectF start(m_resizeStartRect.toRect());
+    const QRectF screen(rect());
+    if (!inside(screen, start))
         return;
     const QString text = m_tucaoView->tucao().content();
     const QFont font = TucaoView::contentFont();
-    const QSizeF line = VEXOUtility::heightForText(text, font, platform::LineBreakMode::TruncateTail, 1000);
-    const QSizeF column = VEXOUtility::heightForText(text, font, platform::LineBreakMode::TruncateTail, 15);
-    qreal width = frame.width();
-    qreal height = frame.height();
-    if (std::abs(delta.x()) <= std::abs(delta.y())) {
-        const qreal h = height + delta.y();
-        if (line.height() <= h && h < column.height()) {
-            width -= delta.y();
-            height = h;
-        }
-    } else {
-        const qreal w = width + delta.x();
-        if (column.width() <= w && w < line.width() + 3) {
-            width = w;
-            height -= delta.x();
+    const auto measured = [&](qreal width) {
+        return VEXOUtility::heightForText(text, font, platform::LineBreakMode::TruncateTail, width);
+    };
+    // Between the text in one narrow column and the text on one line (a
+    // bubble larger or smaller than that to begin with keeps its size).
+    const QSizeF line = measured(1000);
+    const QSizeF column = measured(15);
+    // A change towards a bound stops there; one back from beyond it is free.
+    const auto within = [](qreal from, qreal change, qreal low, qreal high) {
+        const qreal to = from + change;
+        return change >= 0 ? std::min(to, std::max(from, high)) : std::max(to, std::min(from, low));
+    };
+    // Never shorter than its text at its width: a narrower bubble grows
+    // taller as its text wraps, and the finger's way down or up counts from
+    // there.
+    const auto textHeight = [&](qreal width) { return std::ceil(measured(width).height()); };
+    const auto sized = [&](qreal width, qreal height) {
+        return QRectF(start.topLeft(), QSizeF(width, std::max(height, textHeight(width))));
+    };
+    const QPointF way = finger - m_resizeStartPoint;
+    const qreal width = std::trunc(within(start.width(), way.x(), column.width(), line.width() + 3));
+    const qreal wrapped = std::max(start.height(), textHeight(width));
+    const qreal height = std::trunc(within(wrapped, way.y(), std::max(line.height(), textHeight(width)), column.height()));
+    // Off the screen or onto the fan's buttons the bubble stops: it follows
+    // the finger the way that is still free, else keeps its size. (A bubble
+    // already under a button, too large for its fan, may still be
+    // reshaped.)
+    const bool startClear = isClearOfFan(start, m_rotateAngle);
+    const auto allowed = [&](const QRectF& r) {
+        return r.width() > 0 && r.height() > 0 && inside(screen, r)
+            && (!startClear || isClearOfFan(r, m_rotateAngle));
+    };
+    const QRectF now(m_screenRect.toRect());
+    for (const QRectF& candidate : { sized(width, height), sized(width, now.height()), sized(now.width(), height) }) {
+        if (allowed(candidate)) {
+            applyBubbleFrame(candidate);
+            return;
         }
     }
-    const QRectF resized(frame.x(), frame.y(), width, height);
-    if (!inside(QRectF(rect()), resized) || width <= 0 || height <= 0)
-        return;
-    // The text stays beside the buttons, the resize handle among them: a
-    // step that would run it under one is refused (a comment already under
-    // one, too large for the fan, may still be reshaped).
-    if (!isClearOfFan(resized, m_rotateAngle) && isClearOfFan(frame, m_rotateAngle))
-        return;
-    applyBubbleFrame(resized);
+}
+
+void VEXOTucaoEditMenuView::returnHandle(VEXOTucaoMenuItem* handle)
+{
+    // Back into the fan, beside the bubble's unmoved corner.
+    handle->setHeld(false);
+    const QPointer<VEXOTucaoMenuItem> guard(handle);
+    const QPointF from = handle->center();
+    const QPointF to = handle->endPoint;
+    platform::animate(handle, 0.2, platform::Curve::EaseOut, [guard, from, to](platform::Animator& a) {
+        a.step([guard, from, to](qreal p) {
+            if (guard && !guard->isHeld())
+                guard->setCenter(from + (to - from) * p);
+        });
+    });
 }
 
 void VEXOTucaoEditMenuView::applyBubbleFrame(const QRectF& frame)

@@ -45,6 +45,10 @@ public:
     QPointF center() const { return m_center; }
     void setContainer(QWidget* container) { m_container = container; }
     void placeByContainer();
+    // While a finger drags the item (the resize handle), it stands under
+    // the finger and its fan flight leaves it alone.
+    bool isHeld() const { return m_held; }
+    void setHeld(bool held) { m_held = held; }
 
     QPointF startPoint;
     QPointF farPoint;
@@ -65,6 +69,7 @@ private:
     qreal m_rotation = 0;
     QPointF m_center;
     QPointer<QWidget> m_container;
+    bool m_held = false;
 };
 
 class VEXOTucaoEditMenuViewDelegate {
@@ -79,11 +84,15 @@ public:
 // (5001), cancel (5002), move (5003) and resize (5004). It covers the
 // screen, carries the bubble and a 245 x 245 fan container turned towards
 // the free side of the screen. A long press on move drags the fan with the
-// bubble; on resize it reshapes the bubble between one line and one narrow
-// column of text. Steps that would put any part of the bubble or the fan
-// off the screen are refused, and so are resizes that would run the text
-// under the fan's buttons. The bubble's screen rectangle is kept here;
-// the editor converts it to the page image when it sends.
+// bubble. A long press on resize takes the handle under the finger: the
+// bubble's right and bottom edges follow the finger's way (right wider,
+// down taller, left narrower, up shorter), between one narrow column and
+// one line of its text and never shorter than its text; the handle goes
+// back into the fan when the finger lifts. Steps that would put any part of
+// the bubble or the fan off the screen are refused, and so are resizes that
+// would run the bubble under the fan's buttons. The bubble's screen
+// rectangle is kept here; the editor converts it to the page image when it
+// sends.
 class VEXOTucaoEditMenuView : public QWidget, public TucaoMenuItemDelegate {
     Q_OBJECT
 public:
@@ -141,7 +150,8 @@ private:
     void expandStep();
     void closeStep();
     void moveBy(const QPointF& delta);
-    void resizeBy(const QPointF& delta);
+    void resizeTo(const QPointF& finger);
+    void returnHandle(VEXOTucaoMenuItem* handle);
     void applyBubbleFrame(const QRectF& frame);
 
     VEXOTucaoEditMenuViewDelegate* m_delegate = nullptr;
@@ -151,6 +161,10 @@ private:
     qreal m_rotateAngle = 0;
     QPointF m_startPoint;
     QPointF m_beginTouchDownPoint;
+    // Where the resize press began, and the bubble's rectangle then: the
+    // bubble's size follows the finger's whole way from there.
+    QPointF m_resizeStartPoint;
+    VEXOScreenRect m_resizeStartRect;
     QPointer<VEXOTucaoMenuItem> m_menuItem;
     int m_flag = 0;
     QTimer m_timer;

@@ -99,8 +99,12 @@ QImage decodeWithReader(const QByteArray& bytes, const QSize& source)
     if (shown != source) {
         if (!png && reader.supportsOption(QImageIOHandler::ScaledSize))
             reader.setScaledSize(shown);
-        // Eight bytes a pixel at most (16-bit channels), in megabytes.
-        reader.setAllocationLimit(int((qint64(source.width()) * source.height() * 8 >> 20) + 1));
+        // Eight bytes a pixel at most (16-bit channels), in megabytes. The
+        // limit is one for the whole app: it is only ever raised here, never
+        // lowered under what another reader (a picked wallpaper) needs.
+        const int pageLimit = int((qint64(source.width()) * source.height() * 8 >> 20) + 1);
+        if (pageLimit > QImageReader::allocationLimit())
+            QImageReader::setAllocationLimit(pageLimit);
     }
     QImage image;
     if (!reader.read(&image))

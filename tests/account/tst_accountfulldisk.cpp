@@ -22,10 +22,9 @@
 #include "support/AppUntilLogin.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
-#include "support/SmallDisk.h"
+#include "support/SmallDiskHome.h"
 #include "support/SignIn.h"
 #include "support/StandInSite.h"
-#include "support/TestHome.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,8 +36,7 @@ using namespace accounttest;
 
 class TestAccountFullDisk : public QObject {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestHome> m_home;
-    testsupport::SmallDisk m_disk;
+    testsupport::SmallDiskHome m_disk;
     std::unique_ptr<testsupport::StandInSite> m_site;
     std::unique_ptr<PanelOwner> m_owner;
     std::unique_ptr<RecordingRoot> m_root;
@@ -88,7 +86,7 @@ class TestAccountFullDisk : public QObject {
         m_site->clearRequestLog();
         bool answered = false;
         const QByteArray log
-            = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), m_home->path(), &answered);
+            = testsupport::runAppUntilLogin(QStringLiteral(INKFOX_APP_BINARY), m_disk.path(), &answered);
         QVERIFY2(answered, log.constData());
         QVERIFY2(log.contains("auto-login answered: signed out"), log.constData());
         const QList<devsite::RequestRecord> sent = m_site->requestLog();
@@ -100,10 +98,8 @@ class TestAccountFullDisk : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
-        m_home = std::make_unique<testsupport::TestHome>();
-        if (!m_disk.mount(m_home->path(), 8 * 1024))
-            QSKIP("cannot mount a small file system here");
+        if (!m_disk.start())
+            QSKIP(testsupport::SmallDiskHome::cannotMount);
         QVERIFY(QFileInfo::exists(QStringLiteral(INKFOX_APP_BINARY)));
         platform::setAnimationTimeScale(0);
         m_site = std::make_unique<testsupport::StandInSite>();

@@ -22,9 +22,8 @@
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
 #include "support/SettingsPanel.h"
-#include "support/SmallDisk.h"
+#include "support/SmallDiskHome.h"
 #include "support/StandInSite.h"
-#include "support/TestHome.h"
 
 #include <QFile>
 #include <QSlider>
@@ -53,8 +52,7 @@ QByteArray settingsText()
 
 class TestSettingsFullDisk : public QObject {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestHome> m_home;
-    testsupport::SmallDisk m_disk;
+    testsupport::SmallDiskHome m_disk;
     std::unique_ptr<testsupport::StandInSite> m_site;
     std::unique_ptr<platform::TabletWindow> m_window;
     VEXORootViewController* m_root = nullptr;
@@ -74,10 +72,8 @@ class TestSettingsFullDisk : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
-        m_home = std::make_unique<testsupport::TestHome>();
-        if (!m_disk.mount(m_home->path(), 8 * 1024))
-            QSKIP("cannot mount a small file system here");
+        if (!m_disk.start())
+            QSKIP(testsupport::SmallDiskHome::cannotMount);
         m_site = std::make_unique<testsupport::StandInSite>();
         QVERIFY2(m_site->start(1, true), qPrintable(m_site->errorString()));
         platform::setAnimationTimeScale(0);

@@ -21,8 +21,7 @@
 #include "store/VEXOPersistenceManager.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
-#include "support/SmallDisk.h"
-#include "support/TestHome.h"
+#include "support/SmallDiskHome.h"
 #include "support/WriterHold.h"
 
 #include <QApplication>
@@ -45,8 +44,7 @@ const QString kNotKept = QStringLiteral("存储空间不足，背景未能保存
 
 class TestThemeFullDisk : public QObject {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestHome> m_home;
-    testsupport::SmallDisk m_disk;
+    testsupport::SmallDiskHome m_disk;
     std::unique_ptr<platform::TabletWindow> m_window;
     VEXORootViewController* m_root = nullptr;
 
@@ -92,10 +90,8 @@ class TestThemeFullDisk : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
-        m_home = std::make_unique<testsupport::TestHome>();
-        if (!m_disk.mount(m_home->path(), 8 * 1024))
-            QSKIP("cannot mount a small file system here");
+        if (!m_disk.start())
+            QSKIP(testsupport::SmallDiskHome::cannotMount);
         platform::setAnimationTimeScale(0);
     }
 

@@ -7,16 +7,20 @@
 #include "platform/Animation.h"
 #include "platform/DeviceScreen.h"
 #include "platform/ImageButton.h"
+#include "platform/RemoteImageLoader.h"
 #include "platform/ScrollView.h"
 #include "platform/TabletWindow.h"
+#include "platform/ViewTag.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOAppStatus.h"
 #include "store/VEXOPersistenceManager.h"
 #include "platform/DiskWriter.h"
+#include "support/LocalHttpServer.h"
 #include "support/Person.h"
 #include "support/TestHome.h"
 #include "support/WriterHold.h"
 
+#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -189,6 +193,56 @@ private slots:
         QTRY_COMPARE(m_root->backgroundPicture(), QStringLiteral("bigfour.jpg"));
         PERSON_TAP(strip->wallpaperTile(0)->imageView());
         QTRY_COMPARE(m_root->backgroundPicture(), wallpaper);
+    }
+
+    // A camera's photo (4000 by 3000) picked after the app has shown a
+    // picture from the site (as every start does with the home's covers)
+    // becomes what the screen shows, stretched to it, in both orientations.
+    void aCameraPhotoBecomesTheBackground()
+    {
+        testsupport::LocalHttpServer site;
+        QImage cover(120, 160, QImage::Format_RGB32);
+        cover.fill(Qt::red);
+        QByteArray coverBytes;
+        QBuffer coverBuffer(&coverBytes);
+        QVERIFY(coverBuffer.open(QIODevice::WriteOnly) && cover.save(&coverBuffer, "PNG"));
+        site.serveCanned(QStringLiteral("/cover.png"), coverBytes, 200, "image/png");
+        QImage shownCover;
+        platform::RemoteImageLoader::shared()->load(
+            site.url(QStringLiteral("/cover.png")), this, [&](const QImage& image) { shownCover = image; });
+        QTRY_VERIFY_WITH_TIMEOUT(!shownCover.isNull(), 10000);
+
+        VEXOThemeSkin* strip = openStrip();
+        const QString path = picture(QStringLiteral("photo.jpg"), QSize(4000, 3000));
+        QSignalSpy added(strip, &VEXOThemeSkin::wallpaperAdded);
+        QSignalSpy refused(strip, &VEXOThemeSkin::wallpaperRefused);
+        pickWithDialog(strip, path);
+        QTRY_VERIFY_WITH_TIMEOUT(!added.isEmpty() || !refused.isEmpty(), 20000);
+        QVERIFY2(refused.isEmpty(), "the photo was refused");
+        const QString wallpaper = VEXOUtility::getUserWallPapersDirectory() + added.first().first().toString();
+        QCOMPARE(QImageReader(wallpaper).size(), QSize(1024, 768));
+        QTRY_COMPARE(m_root->backgroundPicture(), wallpaper);
+
+        // What the screen shows, beside the dock and the content panel, in
+        // both orientations: the photo's blue.
+        PERSON_TAP_AT(platform::viewWithTag(m_root, VEXORootViewController::kMaskButtonTag), QPoint(400, 100));
+        QTRY_VERIFY(!strip->isVisible());
+        for (int orientation : { platform::Orientation::LandscapeRight, platform::Orientation::Portrait }) {
+            platform::DeviceScreen::mainScreen().setOrientation(orientation);
+            QTRY_COMPARE(m_root->size(), platform::DeviceScreen::sizeFor(orientation));
+            QTest::qWait(1100); // the background's fade
+            const QImage shot = m_window->grab().toImage();
+            for (const QPoint at : { QPoint(shot.width() - 20, 20), QPoint(shot.width() - 20, shot.height() - 20),
+                     QPoint(10, shot.height() - 10) }) {
+                const QColor seen = shot.pixelColor(at);
+                QVERIFY2(qAbs(seen.red() - 30) < 12 && qAbs(seen.green() - 120) < 12 && qAbs(seen.blue() - 200) < 12,
+                    qPrintable(QStringLiteral("%1 at %2,%3 in orientation %4")
+                                   .arg(seen.name())
+                                   .arg(at.x())
+                                   .arg(at.y())
+                                   .arg(orientation)));
+            }
+        }
     }
 
     void twoPicturesInOneMomentKeepBoth()

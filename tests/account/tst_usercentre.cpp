@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace accounttest;
 
@@ -213,6 +214,40 @@ private slots:
         if (!picture.isEmpty()) {
             QCOMPARE(badge->x(), nick->geometry().right() + 1);
             QCOMPARE(badge->y(), nick->y() + 7);
+        }
+    }
+
+    // A long nickname and account name run the row out to its right
+    // margin (the nickname with its badge after it), cut with "…" there,
+    // not half way along an empty row.
+    void longNamesTakeTheRow_data()
+    {
+        QTest::addColumn<QString>("vipUser");
+        QTest::newRow("ordinary member") << "0";
+        QTest::newRow("vip, badge after the name") << "1";
+    }
+    void longNamesTakeTheRow()
+    {
+        QFETCH(QString, vipUser);
+        signIn(vipUser, 3);
+        const QString longName = QStringLiteral("猫&狗 <b>0</b> 的漫长旅途 Long & Winding 第一百二十三话 <i>终</i>");
+        VEXOAppGlobalData::shareAppGlobalData().user().setNickName(longName);
+        VEXOAppGlobalData::shareAppGlobalData().user().setUserName(longName);
+        m_owner->openPanel();
+        VEXOUserDetailViewController* c = centre();
+        auto* nick = qobject_cast<platform::Label*>(platform::viewWithTag(c, VEXOUserDetailViewController::kNickNameTag));
+        auto* account = qobject_cast<platform::Label*>(platform::viewWithTag(c, VEXOUserDetailViewController::kAccountTag));
+        QWidget* badge = platform::viewWithTag(c, VEXOUserDetailViewController::kBadgeTag);
+        QTRY_VERIFY(nick->text().contains(longName));
+        QTRY_VERIFY(account->isVisible());
+        const int margin = c->width() - 20;
+        const int nickEnd = badge->isVisible() ? badge->geometry().right() + 1 : nick->geometry().right() + 1;
+        for (const auto& [line, end] : { std::pair { nick, nickEnd }, std::pair { account, account->geometry().right() + 1 } }) {
+            const QStringList shown = line->visibleLines();
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().endsWith(QChar(0x2026)), qPrintable(shown.first()));
+            QVERIFY2(end <= margin + 1 && end >= margin - 40,
+                qPrintable(QStringLiteral("\"%1\" ends at %2 in a row of %3").arg(shown.first()).arg(end).arg(c->width())));
         }
     }
 

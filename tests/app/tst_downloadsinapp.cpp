@@ -5,6 +5,7 @@
 #include "app/VEXOAppDelegate.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
+#include "common/VEXOScreenMakers.h"
 #include "common/VEXOCountText.h"
 #include "library/DownloadScreenFixture.h"
 #include "library/VEXOComicDownloadCell.h"
@@ -18,13 +19,20 @@
 #include "platform/Label.h"
 #include "platform/StatusBarNotice.h"
 #include "platform/TabletWindow.h"
+#include "reader/VEXOComicViewManager.h"
+#include "reader/VEXOMenuView.h"
+#include "reader/VEXOPictureImageView.h"
+#include "reader/VEXOReadHomePageViewController.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
+#include "support/TestWaits.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -165,6 +173,72 @@ private slots:
         const bool failed = mark == int(platform::StatusBarNotice::Mark::Failed);
         QVERIFY2(failed ? red > 0 && green == 0 : green > 0 && red == 0,
             qPrintable(QStringLiteral("red %1, green %2 pixels").arg(red).arg(green)));
+    }
+
+    // A chapter that ends while the reader is open: its notice stands under
+    // the reader's top bar while the bars show, so that the title stays
+    // readable; with the bars hidden it goes to the top of the window, and
+    // it stays there once the reader has gone.
+    void endOfAChapterUnderTheReadersBar()
+    {
+        const QList<devsite::ChapterRef> chapters = freeChapters(*m_site, 2, 6);
+        QCOMPARE(chapters.size(), 2);
+        const devsite::ChapterRef downloaded = chapters.first();
+        const devsite::ChapterRef read = chapters.last();
+        addSiteChapters(db(), { downloaded });
+        // The chapter's page list comes late, after the reader has opened.
+        devsite::FaultRule late;
+        late.mode = devsite::Fault::Delay;
+        late.delayMs = testsupport::waitMs(1500);
+        late.count = 1;
+        m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), late);
+        VEXODownloadView* screen = openUnfinishedTab();
+        QVERIFY(screen);
+        QTRY_VERIFY(comicCellOf(screen, downloaded.comicId));
+        PERSON_TAP(comicCellOf(screen, downloaded.comicId)->optionBtn());
+
+        QPointer<VEXOReadHomePageViewController> reader = qobject_cast<VEXOReadHomePageViewController*>(
+            VEXOScreenMakers::openReadHomePage(read.comicId, read.chapterId, QStringLiteral("kFirstPage")));
+        QVERIFY(reader);
+        const auto close = qScopeGuard([&reader] { delete reader; });
+        QTRY_VERIFY_WITH_TIMEOUT(reader->comicViewManager()->pageView(0)
+                && reader->comicViewManager()->pageView(0)->hasImage() && !reader->isOrientationPending(),
+            10000);
+        if (reader->isMenuHidden())
+            PERSON_TAP(reader->comicViewManager()->pageView(0));
+        QTRY_VERIFY(!reader->isMenuHidden());
+        platform::Label* title = reader->menuView()->comicBasicInf();
+        QWidget* bar = reader->menuView()->topToolBar();
+        const QRect titleRect(title->mapTo(window(), QPoint(0, 0)), title->size());
+        const int barBottom = bar->mapTo(window(), QPoint(0, bar->height())).y();
+
+        const QString text = QStringLiteral("'%1'下载完成!").arg(downloaded.name);
+        QTRY_VERIFY_WITH_TIMEOUT(platform::StatusBarNotice::current(window())
+                && platform::StatusBarNotice::current(window())->text() == text,
+            20000);
+        QPointer<platform::StatusBarNotice> notice = platform::StatusBarNotice::current(window());
+        QVERIFY2(!notice->geometry().intersects(titleRect),
+            qPrintable(QStringLiteral("the notice at %1,%2 covers the title at %3,%4")
+                           .arg(notice->x())
+                           .arg(notice->y())
+                           .arg(titleRect.x())
+                           .arg(titleRect.y())));
+        QCOMPARE(notice->geometry(), QRect(0, barBottom, window()->width(), platform::StatusBarNotice::kHeight));
+        QVERIFY(notice->isVisible());
+
+        // The bars hidden by a tap on the page (apart from the first, so no
+        // double tap): the top is free again.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        PERSON_TAP(reader->comicViewManager()->pageView(0));
+        QTRY_VERIFY(reader->isMenuHidden());
+        QCOMPARE(platform::StatusBarNotice::topInset(window()), 0);
+        if (notice)
+            QCOMPARE(notice->y(), 0);
+        reader->showMenuView(false);
+        QCOMPARE(platform::StatusBarNotice::topInset(window()), barBottom);
+        PERSON_TAP(reader->menuView()->backButton());
+        QTRY_VERIFY(!reader);
+        QCOMPARE(platform::StatusBarNotice::topInset(window()), 0);
     }
 
     // The detail panel over the unfinished tab: its totals line counts the

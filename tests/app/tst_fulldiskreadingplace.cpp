@@ -28,9 +28,8 @@
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
-#include "support/SmallDisk.h"
+#include "support/SmallDiskHome.h"
 #include "support/StandInSite.h"
-#include "support/TestHome.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -40,8 +39,7 @@
 
 class TestFullDiskReadingPlace : public QObject {
     Q_OBJECT
-    std::unique_ptr<testsupport::TestHome> m_home;
-    testsupport::SmallDisk m_disk;
+    testsupport::SmallDiskHome m_disk;
     std::unique_ptr<testsupport::StandInSite> m_site;
     std::unique_ptr<VEXOAppDelegate> m_delegate;
     devsite::ComicRef m_comic;
@@ -125,10 +123,8 @@ class TestFullDiskReadingPlace : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
-        m_home = std::make_unique<testsupport::TestHome>();
-        if (!m_disk.mount(m_home->path(), 8 * 1024))
-            QSKIP("cannot mount a small file system here");
+        if (!m_disk.start())
+            QSKIP(testsupport::SmallDiskHome::cannotMount);
         platform::setAnimationTimeScale(0);
         m_site = std::make_unique<testsupport::StandInSite>();
         QVERIFY(m_site->start());

@@ -2,9 +2,9 @@
 // longer than the demo's: comic names, authors, chapter names and comments
 // that mix Chinese, Latin letters, "&" and markup. The catalogue with its
 // search results, the comic page with its header, chapters and comments,
-// the reader with its bars, status strip, help and page comments, the
-// download screen with its panel, the shelf and the about screen are
-// looked at in both orientations; every text stays in its place, whole or
+// the reader with its bars, status strip, help, page comments and its
+// chapter and bookmark lists, the download screen with its panel, the
+// shelf and the about screen are looked at in both orientations; every text stays in its place, whole or
 // shortened, never cut off or run into another, and keeps a clear space
 // from what stands beside it. With INKFOX_SHOTS_DIR set, each state is
 // also written there as a PNG.
@@ -25,9 +25,11 @@
 #include "comic/VEXOChapterView.h"
 #include "comic/VEXOComicHomePageView.h"
 #include "comic/VEXOCommentaryView.h"
+#include "common/VEXOCountText.h"
 #include "common/VEXOScreenMakers.h"
 #include "common/VEXOViewTags.h"
 #include "library/VEXOBookshelfView.h"
+#include "library/VEXOComicDownloadCell.h"
 #include "library/VEXODownloadCell.h"
 #include "library/VEXODownloadCounters.h"
 #include "library/VEXODownloadDetailView.h"
@@ -42,6 +44,9 @@
 #include "platform/TabletWindow.h"
 #include "platform/ViewTag.h"
 #include "reader/TucaoView.h"
+#include "reader/VEXOBookmarkManager.h"
+#include "reader/VEXOBookmarkPanelCell.h"
+#include "reader/VEXOChapterManager.h"
 #include "reader/VEXOComicViewManager.h"
 #include "reader/VEXOHelpView.h"
 #include "reader/VEXOMenuView.h"
@@ -60,6 +65,7 @@
 #include "support/TextFit.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -81,6 +87,10 @@ const QString kBubbleText = QStringLiteral("probe one");
 // A name with emoji: faces, animals, objects, a heart with its emoji
 // selector, among Chinese and Latin letters.
 const QString kEmojiText = QStringLiteral("猫🐱🎉👍😀❤️ Fox 🦊");
+
+// The emoji of that name, alone: faces (drawn as outlines by some faces),
+// animals, objects, the heart with its emoji selector.
+const QString kEmojiOnly = QStringLiteral("🐱😀❤️🎉👍🦊");
 
 // The clear space a text keeps from what stands beside it on its line.
 constexpr qreal kTextGap = 4;
@@ -425,6 +435,31 @@ private slots:
                                    .arg(menu->mainButton()->width())));
             }
         }
+        // The comment count's ink keeps inside the disc too, whatever its
+        // digits, and so does the word shown while it loads.
+        {
+            platform::Label* count = menu->tucaoNumLabel();
+            const QString shown = count->text();
+            const QPointF centre = QRectF(menu->mainButton()->geometry()).center();
+            const qreal inside = menu->mainButton()->width() / 2.0 - 4;
+            for (const QString& text : { VEXOCountText::pageCommentCount(2), VEXOCountText::pageCommentCount(9999),
+                     QStringLiteral("加载中") }) {
+                count->setText(text);
+                const QFontMetricsF metrics(count->font());
+                const QRectF lines = testsupport::drawnLines(count);
+                const QRectF ink = metrics.tightBoundingRect(count->text()).translated(lines.left(),
+                    lines.top() + metrics.ascent());
+                for (const QPointF& corner : { ink.topLeft(), ink.topRight(), ink.bottomLeft(), ink.bottomRight() }) {
+                    QVERIFY2(QLineF(centre, corner).length() <= inside,
+                        qPrintable(QStringLiteral("%1: the count \"%2\" reaches %3,%4 of a %5-point button")
+                                       .arg(name, count->text())
+                                       .arg(corner.x())
+                                       .arg(corner.y())
+                                       .arg(menu->mainButton()->width())));
+                }
+            }
+            count->setText(shown);
+        }
         LOOK(reader, name + QStringLiteral("-bars"));
 
         // The help overlay shows each of its pictures once.
@@ -439,6 +474,61 @@ private slots:
         QTRY_VERIFY(!help);
 
         reader->showMenuView(false);
+        PERSON_TAP(reader->menuView()->backButton());
+        QTRY_VERIFY(!reader);
+    }
+
+    // The reader's chapter list (目录) and bookmark list with long chapter
+    // and comic names: every row as tall as its texts, none of them cut by
+    // the row or running into the next one; and so again when the screen
+    // turns with the list open.
+    void readerPanels_data() { bothOrientations_data(); }
+    void readerPanels()
+    {
+        QFETCH(bool, portrait);
+        turnTo(portrait);
+        const devsite::ComicRef comic = comicWithChapters();
+        QPointer<VEXOReadHomePageViewController> reader = qobject_cast<VEXOReadHomePageViewController*>(
+            VEXOScreenMakers::openReadHomePage(comic.comicId, comic.chapters.first().chapterId, QStringLiteral("kFirstPage")));
+        QVERIFY(reader);
+        QTRY_VERIFY_WITH_TIMEOUT(reader->readComicManager() && reader->comicViewManager()->pageView(0)
+                && reader->comicViewManager()->pageView(0)->hasImage(),
+            10000);
+        QTRY_VERIFY(!reader->isOrientationPending());
+        const QString name = QStringLiteral("32-reader-panels-") + side(portrait);
+
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->chapterButton());
+        QPointer<VEXOChapterManager> chapters = reader->findChild<VEXOChapterManager*>();
+        QVERIFY(chapters);
+        QTRY_VERIFY_WITH_TIMEOUT(!chapters->isLoading(), 10000);
+        QCOMPARE(chapters->chapterList().first().name(), kLongText);
+        lookTurningWith(reader, chapters->chaperView(), name + QStringLiteral("-chapters"));
+        if (QTest::currentTestFailed())
+            return;
+        PERSON_TAP_AT(chapters->mengbanBtn(), QPoint(20, 20));
+        QTRY_VERIFY(!chapters);
+
+        // The page's bookmark, added from the bar, lists the long names.
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->addBookmarkButton());
+        // Its notice read, the list opens.
+        QTRY_VERIFY(!platform::ProgressHUD::HUDForView(reader));
+        PERSON_TAP(reader->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> bookmarks = reader->findChild<VEXOBookmarkManager*>();
+        QVERIFY(bookmarks);
+        QVERIFY(!bookmarks->mybookmarkList().isEmpty());
+        QCOMPARE(bookmarks->mybookmarkList().first().comicName(), kLongText);
+        lookTurningWith(reader, bookmarks->mybookmarkView(), name + QStringLiteral("-bookmarks"));
+        if (QTest::currentTestFailed())
+            return;
+        PERSON_TAP_AT(bookmarks->mengbanBtn(), QPoint(20, 20));
+        QTRY_VERIFY(!bookmarks);
+
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
         PERSON_TAP(reader->menuView()->backButton());
         QTRY_VERIFY(!reader);
     }
@@ -471,6 +561,19 @@ private slots:
             LOOK(panel, name + QStringLiteral("-panel"));
             const QList<platform::TableViewCell*> cells = panel->chapterListTableView()->visibleCells();
             QVERIFY(!cells.isEmpty());
+            for (platform::TableViewCell* cell : screen->downloadTableView()->visibleCells()) {
+                // A comic's name cut short has taken the row's room.
+                auto* comicRow = qobject_cast<VEXOComicDownloadCell*>(cell);
+                QVERIFY(comicRow);
+                platform::Label* comicName = comicRow->comicName();
+                if (comicName->visibleLines().value(0) != comicName->text()) {
+                    QVERIFY2(comicName->geometry().right() + 1 >= comicRow->width() - 25,
+                        qPrintable(QStringLiteral("%1: the name \"%2\" ends at %3 in a row of %4")
+                                       .arg(name, comicName->visibleLines().value(0))
+                                       .arg(comicName->geometry().right() + 1)
+                                       .arg(comicRow->width())));
+                }
+            }
             for (platform::TableViewCell* cell : cells) {
                 auto* chapterRow = qobject_cast<VEXODownloadCell*>(cell);
                 QVERIFY(chapterRow);
@@ -522,16 +625,25 @@ private slots:
         QTRY_VERIFY(!panel);
     }
 
-    // Emoji in a comic's name, its chapter rows, its comments and a page
-    // comment are drawn with glyphs of their own, never the empty box; the
-    // chapter row shows them in colour.
+    // Emoji in a comic's name, its chapter rows, its comments, the reader's
+    // status strip, a page comment and the bookmark list are drawn with
+    // glyphs of their own, never the empty box, and in their own colours,
+    // never as black or grey outlines.
     void emoji()
     {
+        // The emoji face comes first only after a Latin face of no emoji.
+        QVERIFY2(QFontDatabase::families().contains(QStringLiteral("Liberation Sans")),
+            "the Latin face is not installed (fonts-liberation2, scripts/setup)");
         turnTo(false);
         setSiteTexts(kEmojiText);
         const auto restore = qScopeGuard([this] { setSiteTexts(kLongText); });
-        QPointer<VEXOComicHomePageView> page = qobject_cast<VEXOComicHomePageView*>(
-            VEXOScreenMakers::openComicHomePage(m_site->comicIds().at(1), root()));
+        // A free comic whose first page holds no bookmark yet.
+        QString comicId;
+        for (const QString& id : m_site->comicIdsOfKind(0))
+            comicId = comicId.isEmpty() && id != comicWithChapters().comicId ? id : comicId;
+        QVERIFY(!comicId.isEmpty());
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(VEXOScreenMakers::openComicHomePage(comicId, root()));
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->chapterListDTOArray().isEmpty(), 10000);
         QCOMPARE(page->comicName()->text(), kEmojiText);
@@ -561,34 +673,107 @@ private slots:
             QVERIFY2(text->text() == kEmojiText, qPrintable(text->text()));
             const QString boxes = testsupport::charactersDrawnAsBoxes(text->text(), text->font());
             QVERIFY2(boxes.isEmpty(), qPrintable(QStringLiteral("\"%1\" drawn as boxes").arg(boxes)));
+            const QString grey = greyEmojiIn(text);
+            QVERIFY2(grey.isEmpty(), qPrintable(QStringLiteral("\"%1\" drawn without colour").arg(grey)));
         }
-        VEXOTucao comment;
-        comment.setContent(kEmojiText);
-        const TucaoView bubble(comment);
-        const QString boxes = testsupport::charactersDrawnAsBoxes(kEmojiText, bubble.font());
-        QVERIFY2(boxes.isEmpty(), qPrintable(QStringLiteral("a page comment draws \"%1\" as boxes").arg(boxes)));
-
-        // The chapter name is near black on nothing: a coloured pixel of it
-        // is an emoji's.
-        QImage drawn(chapterName->size(), QImage::Format_ARGB32);
-        drawn.fill(Qt::white);
-        chapterName->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
-        bool coloured = false;
-        for (int y = 0; y < drawn.height() && !coloured; ++y) {
-            for (int x = 0; x < drawn.width() && !coloured; ++x)
-                coloured = QColor(drawn.pixel(x, y)).hsvSaturation() > 120;
-        }
-        QVERIFY2(coloured, "the chapter row shows no emoji in colour");
 
         QPointer<QWidget> mask = platform::viewWithTag(root(), 5000008);
         QVERIFY(mask);
         PERSON_TAP_AT(platform::viewWithTag(mask, 5000009), QPoint(20, mask->height() / 2));
         QTRY_VERIFY(!comments);
+        PERSON_TAP(page->readButton());
+        QPointer<VEXOReadHomePageViewController> reader;
+        QTRY_VERIFY_WITH_TIMEOUT((reader = window()->findChild<VEXOReadHomePageViewController*>()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(reader->comicViewManager()->pageView(0)
+                && reader->comicViewManager()->pageView(0)->hasImage() && reader->isMenuHidden(),
+            10000);
+        QTRY_VERIFY(!reader->isOrientationPending());
+
+        // The status strip under the page, shown by a tap on the page.
+        platform::Label* strip = reader->comicViewManager()->tucaoMenuView()->tucaoMesLabel();
+        QWidget* pager = reader->comicViewManager()->scrollView();
+        PERSON_TAP_AT(pager, QPoint(pager->width() / 2, pager->height() / 2));
+        QTRY_VERIFY(strip->isVisibleTo(reader));
+        // The title, cut to leave room for the page number.
+        QTRY_VERIFY(strip->text().startsWith(kEmojiText.left(3)));
+        QString grey = greyEmojiIn(strip);
+        QVERIFY2(grey.isEmpty(), qPrintable(QStringLiteral("the status strip draws \"%1\" without colour").arg(grey)));
+
+        // A page comment's bubble on the page.
+        VEXOPictureImageView* shown = reader->comicViewManager()->pageView(0);
+        QTRY_VERIFY(shown->tucaoList());
+        VEXOTucao probe;
+        probe.setTucaoId(QStringLiteral("emoji"));
+        probe.setContent(kEmojiText);
+        probe.setX(shown->image().width() / 4);
+        probe.setY(shown->image().height() / 3);
+        probe.setWidth(shown->image().width() / 3);
+        probe.setHeight(shown->image().height() / 10);
+        TucaoView* bubble = shown->showNewOrEditedTucao(probe);
+        QVERIFY(bubble && bubble->isVisibleTo(reader));
+        QCOMPARE(testsupport::charactersDrawnAsBoxes(kEmojiText, bubble->font()), QString());
+        grey = testsupport::emojiDrawnWithoutColour(kEmojiOnly, [bubble](const QString& one) {
+            VEXOTucao alone = bubble->tucao();
+            alone.setContent(one);
+            bubble->setTucao(alone);
+            return drawnOnWhite(bubble);
+        });
+        QVERIFY2(grey.isEmpty(), qPrintable(QStringLiteral("a page comment draws \"%1\" without colour").arg(grey)));
+
+        // The page's bookmark in the bookmark list.
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->addBookmarkButton());
+        QTRY_VERIFY(!platform::ProgressHUD::HUDForView(reader));
+        PERSON_TAP(reader->menuView()->myBookmarkButton());
+        QPointer<VEXOBookmarkManager> bookmarks = reader->findChild<VEXOBookmarkManager*>();
+        QVERIFY(bookmarks);
+        auto* row = qobject_cast<VEXOBookmarkPanelCell*>(
+            bookmarks->bookmarkTableView()->cellForRowAtIndexPath(platform::IndexPath(0, 0)));
+        QVERIFY(row);
+        QCOMPARE(row->nameLabel()->text(), kEmojiText);
+        LOOK(bookmarks->mybookmarkView(), QStringLiteral("72-emoji-bookmarks"));
+        grey = greyEmojiIn(row->nameLabel());
+        QVERIFY2(grey.isEmpty(), qPrintable(QStringLiteral("the bookmark list draws \"%1\" without colour").arg(grey)));
+        PERSON_TAP_AT(bookmarks->mengbanBtn(), QPoint(20, 20));
+        QTRY_VERIFY(!bookmarks);
+
+        reader->showMenuView(false);
+        QTRY_VERIFY(!reader->isMenuHidden());
+        PERSON_TAP(reader->menuView()->backButton());
+        QTRY_VERIFY(!reader);
         swipeRight(page);
         QTRY_VERIFY(!page);
     }
 
 private:
+    // `view` as it draws itself over white.
+    static QImage drawnOnWhite(QWidget* view)
+    {
+        // With an alpha channel: text on it is smoothed in grey, never in
+        // the coloured fringes of smoothing meant for a screen's stripes.
+        QImage picture(view->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        view->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        return picture;
+    }
+
+    // The emoji of kEmojiOnly that `label` draws without colour, each shown
+    // alone in it in black; the label keeps its text and colour.
+    static QString greyEmojiIn(platform::Label* label)
+    {
+        const QString text = label->text();
+        const QColor pen = label->textColor();
+        label->setTextColor(Qt::black);
+        const QString grey = testsupport::emojiDrawnWithoutColour(kEmojiOnly, [label](const QString& one) {
+            label->setText(one);
+            return drawnOnWhite(label);
+        });
+        label->setText(text);
+        label->setTextColor(pen);
+        return grey;
+    }
+
     // Names, titles and comments of the catalogue, the comic page, the
     // reader and the comment lists all come back as `text`.
     void setSiteTexts(const QString& text)
@@ -631,8 +816,45 @@ private:
                 qPrintable(QStringLiteral("%1: %2 points between the name and the comment")
                                .arg(name)
                                .arg(text->y() - line.bottom())));
+            // A name cut short has taken the line's room: its mark and time
+            // end at the reply button.
+            QWidget* time = platform::viewWithTag(content, 3337);
+            QWidget* reply = platform::viewWithTag(content, 3340);
+            QVERIFY(time && reply);
+            if (nickname->visibleLines().value(0) != nickname->text()) {
+                QVERIFY2(reply->x() - (time->geometry().right() + 1) <= 12,
+                    qPrintable(QStringLiteral("%1: the name \"%2\" is cut with %3 points free before the reply button")
+                                   .arg(name, nickname->visibleLines().value(0))
+                                   .arg(reply->x() - (time->geometry().right() + 1))));
+            }
         }
         QVERIFY2(marked > 0, qPrintable(name + QStringLiteral(": no row shows a level mark")));
+    }
+
+    // Looks at a reader's list panel, turns the screen with it open and
+    // looks again, then turns back: in each orientation the panel has
+    // rows, and every text of them fits.
+    void lookTurningWith(VEXOReadHomePageViewController* reader, QWidget* panel, const QString& name)
+    {
+        const bool portrait = reader->getCurrentScreenState() == 0;
+        for (bool turned : { false, true }) {
+            if (turned) {
+                turnTo(!portrait);
+                QTRY_VERIFY(!reader->isOrientationPending());
+                QTRY_COMPARE(reader->getCurrentScreenState(), portrait ? 1 : 0);
+            }
+            const bool shownPortrait = portrait != turned;
+            QTRY_VERIFY(QRect(QPoint(0, 0), reader->size()).contains(panel->geometry()));
+            QTRY_COMPARE(panel->geometry().right(), reader->width() - 1);
+            auto* table = panel->findChild<platform::TableView*>();
+            QVERIFY(table);
+            QVERIFY(!table->visibleCells().isEmpty());
+            look(panel, name + (turned ? QStringLiteral("-turned-") : QStringLiteral("-")) + side(shownPortrait));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        turnTo(portrait);
+        QTRY_VERIFY(!reader->isOrientationPending());
     }
 
     // A comic with long names in the download store: one finished chapter

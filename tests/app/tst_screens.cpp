@@ -22,6 +22,7 @@
 #include "app/VEXOAppDelegate.h"
 #include "state/VEXOAppGlobalData.h"
 #include "app/VEXODockView.h"
+#include "app/VEXORootLayout.h"
 #include "app/VEXORootViewController.h"
 #include "catalogue/VEXOCloudTagView.h"
 #include "catalogue/VEXOComicListCell.h"
@@ -377,27 +378,64 @@ private slots:
         look(QStringLiteral("10-dock-%1").arg(tag));
     }
 
+    // The two dock badges on each theme's dock, night and day: the count
+    // reads on its red disc, and the disc sits in the tab's round end, clear
+    // of the tab's icon (on the night theme the download count was lost in
+    // its icon and the shelf's disc covered the shelf icon).
+    void badgesShow_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::newRow("night") << 1;
+        QTest::newRow("day") << 0;
+    }
     void badgesShow()
     {
+        QFETCH(int, theme);
+        click(root()->dockView()->button(110));
+        VEXOThemeSkin* strip = root()->themeSkin();
+        QVERIFY(strip && strip->isVisible());
+        click(strip->themeButton(theme));
+        (void)person::tapAt(platform::viewWithTag(root(), VEXORootViewController::kMaskButtonTag), QPoint(400, 100));
+        QTRY_VERIFY(!strip->isVisible());
+
         platform::NotificationCenter::defaultCenter().postNotification(
             QStringLiteral("DownloadCountChangeNotification"), nullptr, { { QStringLiteral("DownloadCount"), "120" } });
-        VEXOBookShelf entry;
-        entry.setComicId(QStringLiteral("101"));
-        entry.setComicName(QStringLiteral("有更新的漫画"));
-        entry.setUpdateTime(QDateTime::currentDateTimeUtc());
-        entry.setIsHasUpdate(true);
-        VEXOAppGlobalData::shareAppGlobalData().bookShelfManager().addBookshelfList({ entry });
+        VEXOBookShelfManager& shelf = VEXOAppGlobalData::shareAppGlobalData().bookShelfManager();
+        if (!shelf.getBookshelfWithComicId(QStringLiteral("101"))) {
+            VEXOBookShelf entry;
+            entry.setComicId(QStringLiteral("101"));
+            entry.setComicName(QStringLiteral("有更新的漫画"));
+            entry.setUpdateTime(QDateTime::currentDateTimeUtc());
+            entry.setIsHasUpdate(true);
+            shelf.addBookshelfList({ entry });
+        }
         QVERIFY(root()->downloadLabel()->isVisible());
         QCOMPARE(root()->downloadLabel()->text(), QStringLiteral("N"));
         QTRY_VERIFY(root()->bookshelfLabel()->isVisible());
         QCOMPARE(root()->bookshelfLabel()->text(), QStringLiteral("1"));
-        // The count reads on its red disc.
         const QImage shot = window()->grab().toImage();
         for (platform::Label* badge : { root()->downloadLabel(), root()->bookshelfLabel() }) {
+            // The count reads on its red disc.
             const QColor disc = shot.pixelColor(badge->mapTo(window(), QPoint(badge->width() / 2, 3)));
             QVERIFY2(disc.red() > 180 && disc.green() < 90, qPrintable(disc.name()));
+            // No stroke of the tab's white icon lies under the disc.
+            auto* tab = qobject_cast<platform::ImageButton*>(badge->parentWidget());
+            QVERIFY(tab);
+            const QImage picture = tab->currentBackgroundImage().toImage().scaled(tab->size()).convertToFormat(
+                QImage::Format_ARGB32);
+            int iconPixels = 0;
+            const QRect seat = badge->geometry() & picture.rect();
+            for (int y = seat.top(); y <= seat.bottom(); ++y) {
+                for (int x = seat.left(); x <= seat.right(); ++x) {
+                    const QRgb p = picture.pixel(x, y);
+                    iconPixels += qAlpha(p) > 128 && qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200 ? 1 : 0;
+                }
+            }
+            QVERIFY2(iconPixels == 0, qPrintable(QStringLiteral("%1 pixels of the icon under the %2 badge")
+                                                     .arg(iconPixels)
+                                                     .arg(badge == root()->downloadLabel() ? "download" : "shelf")));
         }
-        look(QStringLiteral("20-badges"));
+        look(QStringLiteral("20-badges-%1").arg(theme == 1 ? "night" : "day"));
     }
 
     void panels_data()
@@ -1197,9 +1235,22 @@ private slots:
         // The page from the stand-in site, once it has come.
         QTRY_VERIFY_WITH_TIMEOUT(!recovery->webView()->isLoading() && !recovery->webView()->title().isEmpty(), 20000);
         look(QStringLiteral("63-%1-recovery").arg(side));
+        // A turn while the page is on show turns it whole, and "返回" finds
+        // the app in the turned orientation.
+        turnTo(!portrait);
+        QCOMPARE(window()->size(), platform::DeviceScreen::sizeFor(portrait ? 3 : 1));
+        QTRY_COMPARE(recovery->geometry(), window()->rect());
+        QCOMPARE(recovery->topUser()->geometry(), QRect(0, 20, window()->width(), 50));
+        QCOMPARE(recovery->webView()->geometry(), QRect(0, 70, window()->width(), window()->height() - 70));
+        look(QStringLiteral("63-%1-recovery-turned").arg(side));
         QPointer<VEXOForgetPasswordViewController> gone = recovery;
         click(recovery->topUser()->backButton());
         QTRY_VERIFY(!gone);
+        QCOMPARE(platform::DeviceScreen::mainScreen().orientation(), portrait ? 3 : 1);
+        QTRY_COMPARE(root()->rootView()->geometry(), VEXORootLayout::contentPanel(portrait ? 3 : 1, false).toRect());
+        QCOMPARE(root()->dockView()->geometry(), VEXORootLayout::dock(portrait ? 3 : 1, false).toRect());
+        look(QStringLiteral("63-%1-recovery-back-turned").arg(side));
+        turnTo(portrait);
 
         login->nameField()->setText(QStringLiteral("member"));
         login->passwordField()->setText(QStringLiteral("member123"));

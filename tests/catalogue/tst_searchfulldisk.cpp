@@ -14,7 +14,7 @@
 #include "store/VEXOPersistenceManager.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
-#include "support/SmallDisk.h"
+#include "support/SmallDiskHome.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -25,7 +25,7 @@ class TestSearchFullDisk : public QObject {
     Q_OBJECT
 
     std::unique_ptr<Fixture> m_fx;
-    testsupport::SmallDisk m_disk;
+    testsupport::SmallDiskHome m_disk;
     QPointer<VEXOSearchView> m_view;
 
     void waitForSearch() { QTRY_VERIFY(!m_view->searchService().isRunning()); }
@@ -63,8 +63,8 @@ private slots:
     void initTestCase()
     {
         m_fx = std::make_unique<Fixture>();
-        if (!m_disk.mount(m_fx->home.path(), 8 * 1024))
-            QSKIP("cannot mount a small file system here");
+        if (!m_disk.mountOn(m_fx->home.path()))
+            QSKIP(testsupport::SmallDiskHome::cannotMount);
         QVERIFY(m_fx->start());
     }
 

@@ -54,15 +54,45 @@ class TestComicHomePage : public QObject {
 
     // A page over the root view, shown with its first load still on its
     // way (openPage waits for it).
-    VEXOComicHomePageView* showLoadingPage(const QString& comicId)
+    VEXOComicHomePageView* showLoadingPage(const QString& comicId, int orientation = 1)
     {
-        auto* page = new VEXOComicHomePageView(QRect(293, 0, 475, 1024));
+        auto* page = new VEXOComicHomePageView(VEXOScreenMakers::comicHomePageFrame(orientation));
         m_page = page;
         page->setComicId(comicId);
-        page->comicHomePageToOrientation(1);
+        page->comicHomePageToOrientation(orientation);
         page->setParent(&m_f.root.window);
         page->show();
         return page;
+    }
+
+    // The failure view's texts as a reader sees them: the title's lines
+    // (broken after its comma when it needs two), with the shadow drawn
+    // beside them, inside the view; the reason under it, whole, drawn once
+    // (no shadow: grey beside grey read as each line twice) and inside the
+    // view too.
+    static void checkFailureTexts(VEXOWartView* wait, const QString& title)
+    {
+        platform::Label* name = wait->lblName();
+        const QStringList lines = name->visibleLines();
+        QCOMPARE(lines.join(QString()), title);
+        if (lines.size() > 1)
+            QCOMPARE(lines, (QStringList { QStringLiteral("网络死掉了，"), QStringLiteral("请揉捏客户端或刷新重试") }));
+        const QRectF drawn = testsupport::drawnLines(name);
+        const QRectF withShadow = drawn.united(drawn.translated(name->shadowOffset()));
+        QVERIFY2(QRectF(name->geometry()).contains(withShadow) && QRectF(wait->rect()).contains(withShadow),
+            qPrintable(QStringLiteral("title drawn over %1,%2 to %3,%4 in a view %5 wide")
+                           .arg(withShadow.left())
+                           .arg(withShadow.top())
+                           .arg(withShadow.right())
+                           .arg(withShadow.bottom())
+                           .arg(wait->width())));
+        platform::Label* reason = wait->lblSite();
+        QCOMPARE(reason->shadowColor().alpha(), 0);
+        QCOMPARE(reason->visibleLines().join(QLatin1Char('\n')), reason->text());
+        QVERIFY(QRectF(wait->rect()).contains(testsupport::drawnLines(reason)));
+        QVERIFY(reason->y() >= name->geometry().bottom());
+        const QStringList problems = testsupport::textsThatDoNotFit(wait);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
 private slots:
@@ -190,16 +220,21 @@ private slots:
 
     // Offline, the page says why it is empty: the network cannot be
     // reached, a tap loads again, and, for a comic with downloaded
-    // chapters, where those are read. The site comes back: a tap loads.
+    // chapters, where those are read. Every line is drawn once and whole
+    // inside the page, in both orientations and after a turn. The site comes
+    // back: a tap loads.
     void offlineSaysWhy_data()
     {
         QTest::addColumn<bool>("downloaded");
-        QTest::newRow("nothing downloaded") << false;
-        QTest::newRow("a chapter downloaded") << true;
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("nothing downloaded, portrait") << false << 1;
+        QTest::newRow("a chapter downloaded, portrait") << true << 1;
+        QTest::newRow("a chapter downloaded, landscape") << true << 3;
     }
     void offlineSaysWhy()
     {
         QFETCH(bool, downloaded);
+        QFETCH(int, orientation);
         const QString comicId = freeComic(downloaded ? 7 : 8);
         const devsite::ComicRef comic = *m_f.site->comic(comicId);
         VEXODownloadChapterInfoDTO stored;
@@ -216,18 +251,26 @@ private slots:
             [&] { m_f.db().deleteDownloadChapterList(m_f.db().getDownloadChapterWithComicId(comicId)); });
         m_f.site->stop();
         auto back = qScopeGuard([this] { m_f.site->startAgain(); });
-        VEXOComicHomePageView* page = showLoadingPage(comicId);
+        VEXOComicHomePageView* page = showLoadingPage(comicId, orientation);
         VEXOWartView* wait = page->wartView();
-        QTRY_COMPARE_WITH_TIMEOUT(wait->lblName()->text(), QStringLiteral("网络死掉了，请揉捏客户端或刷新重试"), 15000);
+        const QString title = QStringLiteral("网络死掉了，请揉捏客户端或刷新重试");
+        QTRY_COMPARE_WITH_TIMEOUT(wait->lblName()->visibleLines().join(QString()), title, 15000);
         QCOMPARE(wait->lblSite()->text(),
             downloaded ? QStringLiteral("轻击视图重新加载\n已下载的章节可以在“下载”里离线阅读")
                        : QStringLiteral("轻击视图重新加载"));
         QVERIFY(wait->isVisible());
         QVERIFY(!wait->actView()->isAnimating());
-        // The reason stands under the title, each whole.
-        QVERIFY(wait->lblSite()->y() >= wait->lblName()->geometry().bottom());
-        const QStringList problems = testsupport::textsThatDoNotFit(wait);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        checkFailureTexts(wait, title);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Turned while it shows: laid out again, as whole.
+        const int turned = orientation == 1 ? 3 : 1;
+        page->setGeometry(VEXOScreenMakers::comicHomePageFrame(turned));
+        page->comicHomePageToOrientation(turned);
+        checkFailureTexts(wait, title);
+        if (QTest::currentTestFailed())
+            return;
 
         back.dismiss();
         QVERIFY(m_f.site->startAgain());

@@ -318,7 +318,7 @@ private slots:
         m_f.site->clearRequestLog();
         QVERIFY(person::tap(compose->titleBar()->cancelButton()));
         QTRY_VERIFY_WITH_TIMEOUT(topAlert(), 10000);
-        QCOMPARE(topAlert()->message(), QStringLiteral("评论内容不能为空，且不能超过500字"));
+        QCOMPARE(topAlert()->message(), QStringLiteral("评论内容不能为空，且不能超过130字"));
         QCOMPARE(topAlert()->title(), QStringLiteral("温馨提醒"));
         QCOMPARE(requestsTo(*m_f.site, kAddPath), 1);
         QVERIFY(compose && !compose->isClosing());

@@ -14,7 +14,7 @@
 #include "store/VEXOBookShelfManager.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
-#include "support/SmallDisk.h"
+#include "support/SmallDiskHome.h"
 
 using namespace comictest;
 
@@ -52,8 +52,7 @@ VEXOMyBookshelfCell* shelfCell(const VEXOBoolshelf& list, const QString& comicId
 class TestFullDisk : public QObject {
     Q_OBJECT
     Fixture m_f;
-    testsupport::SmallDisk m_disk;
-    bool m_mounted = false;
+    testsupport::SmallDiskHome m_disk;
     QPointer<VEXOComicHomePageView> m_page;
 
     VEXOBookShelfManager& shelf()
@@ -67,12 +66,9 @@ class TestFullDisk : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_f.start([this](const QString& home) {
-            m_mounted = m_disk.mount(home, 8 * 1024);
-            return true;
-        }));
-        if (!m_mounted)
-            QSKIP("cannot mount a small file system here");
+        QVERIFY(m_f.start(m_disk.mountOver()));
+        if (!m_disk.mounted())
+            QSKIP(testsupport::SmallDiskHome::cannotMount);
     }
     void cleanupTestCase() { m_f.stop(); }
     void cleanup()

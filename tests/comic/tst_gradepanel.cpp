@@ -1,8 +1,8 @@
 // The rating and ticket panel against the stand-in site: the score read at
-// opening and its stars, "发送" waiting for the reader's own star, a rating
-// added; tickets read, cast with and without a message (the message reaches
-// the site decoded), refused for a reader without tickets; a transfer
-// failure told; a guest sent to sign in.
+// opening and its stars, "发送" sending the lit stars (the score's or the
+// reader's own), a rating added; tickets read, cast with and without a
+// message (the message reaches the site decoded), refused for a reader
+// without tickets; a transfer failure told; a guest sent to sign in.
 
 #include "ComicPageFixture.h"
 #include "support/Person.h"
@@ -106,12 +106,22 @@ private slots:
     }
 
     // The opening answer shows the comic's score, its stars with their word
-    // and the raters; "发送" waits for the reader's own star, which is then
-    // sent; the panel closes and a new one shows one rater more.
-    void ratingIsReadAndAdded()
+    // and the raters. "发送" sends the stars that are lit: the score's when
+    // the reader touched none, the tapped ones otherwise; the panel closes
+    // and a new one counts the reader among the raters.
+    void ratingIsReadAndSent_data()
     {
+        QTest::addColumn<int>("comicIndex");
+        QTest::addColumn<int>("tapped"); // 0: the stars left as the score lit them
+        QTest::newRow("stars untouched") << 1 << 0;
+        QTest::newRow("two stars tapped") << 2 << 2;
+    }
+    void ratingIsReadAndSent()
+    {
+        QFETCH(int, comicIndex);
+        QFETCH(int, tapped);
         m_f.signIn(QStringLiteral("reader"));
-        VEXOYuePiaoOrGradeView* view = open(true);
+        VEXOYuePiaoOrGradeView* view = open(true, comicIndex);
         QVERIFY(view);
         QCOMPARE(view->geometry(), QRect(84, 362, 600, 300));
         QCOMPARE(m_page->comicYuePiaoOrGradeType(), 1);
@@ -129,30 +139,50 @@ private slots:
         const QString raters = view->ratersLabel()->text();
         QVERIFY(raters.startsWith(QStringLiteral("当前评分人数 : ")) && raters.endsWith(QStringLiteral("人")));
         const int count = raters.mid(9).chopped(1).toInt();
-        QVERIFY(!view->titleBar()->cancelButton()->isEnabled());
-        QCOMPARE(view->ratInter(), 0);
 
+        if (tapped > 0) {
+            QVERIFY(person::tap(view->starRating()->starButton(tapped)));
+            QCOMPARE(view->starRating()->textLabel()->text(), words.at(tapped - 1));
+        }
+        const int sent = tapped > 0 ? tapped : stars;
         m_f.site->clearRequestLog();
-        QVERIFY(person::tap(view->titleBar()->cancelButton()));
-        QVERIFY(!lastRequestTo(*m_f.site, kGradePath));
-
-        QVERIFY(person::tap(view->starRating()->starButton(2)));
-        QCOMPARE(view->ratInter(), 2);
-        QCOMPARE(view->starRating()->textLabel()->text(), QStringLiteral("随便看看"));
-        QVERIFY(view->titleBar()->cancelButton()->isEnabled());
         QPointer<VEXOYuePiaoOrGradeView> guarded(view);
         QVERIFY(submit(view));
         const std::optional<devsite::RequestRecord> add = lastRequestTo(*m_f.site, kGradePath);
-        QVERIFY(add);
+        QVERIFY2(add, "发送 sent nothing");
         QCOMPARE(add->query.value(QStringLiteral("act")), QStringLiteral("add"));
-        QCOMPARE(add->query.value(QStringLiteral("grade")), QStringLiteral("2"));
+        QCOMPARE(add->query.value(QStringLiteral("grade")), QString::number(sent));
         QCOMPARE(add->query.value(QStringLiteral("comic_id")), m_page->comicId());
         QTRY_VERIFY(!guarded);
         QVERIFY(!m_f.shell.busy);
 
-        view = open(true);
+        view = open(true, comicIndex);
         QVERIFY(view);
         QCOMPARE(view->ratersLabel()->text(), QStringLiteral("当前评分人数 : %1人").arg(count + 1));
+    }
+
+    // When the opening answer failed no star is lit: "发送" still asks the
+    // site, whose refusal tells the reader to choose; the panel stays.
+    void ratingWithoutStarsIsAnswered()
+    {
+        m_f.signIn(QStringLiteral("reader"));
+        devsite::FaultRule broken;
+        broken.mode = devsite::Fault::Http500;
+        m_f.site->setFault(kGradePath, broken);
+        VEXOYuePiaoOrGradeView* view = open(true, 3);
+        QVERIFY(view);
+        m_f.site->clearFaults();
+        dismissAlerts();
+        QCOMPARE(view->starRating()->rating(), 0);
+        m_f.site->clearRequestLog();
+        QVERIFY(submit(view));
+        const std::optional<devsite::RequestRecord> add = lastRequestTo(*m_f.site, kGradePath);
+        QVERIFY2(add, "发送 sent nothing");
+        QCOMPARE(add->query.value(QStringLiteral("grade")), QStringLiteral("0"));
+        QTRY_VERIFY(topAlert());
+        QCOMPARE(topAlert()->message(), QStringLiteral("请选择评分"));
+        QCOMPARE(topAlert()->title(), QStringLiteral("温馨提醒"));
+        QVERIFY(panel() == view && !view->isClosing());
     }
 
     // A member's balance shows; two tickets with a message go out as

@@ -460,8 +460,17 @@ void TestComics::commentsAndRepliesPage()
                                          {{QStringLiteral("thread_id"), comic->threadId}, {QStringLiteral("comment_id"), newId},
                                           {QStringLiteral("page"), QStringLiteral("1")}});
     QCOMPARE(thread.returnData().toObject().value(QStringLiteral("replyList")).toArray().size(), 1);
-    // Empty text and an unknown thread are refused.
+    // Empty text, a text past the app's 130 characters (the refusal names
+    // that number) and an unknown thread are refused; 130 characters pass.
     QVERIFY(reader.post(QStringLiteral("ios/pad/comment_add.php"), {{QStringLiteral("thread_id"), comic->threadId}, {QStringLiteral("content"), QString()}}).code() < 0);
+    const SiteAnswer tooLong = reader.post(QStringLiteral("ios/pad/comment_add.php"),
+                                           {{QStringLiteral("thread_id"), comic->threadId}, {QStringLiteral("content"), QString(131, QChar(0x597D))}});
+    QVERIFY(tooLong.code() < 0);
+    QCOMPARE(tooLong.json.value(QStringLiteral("message")).toString(), QStringLiteral("评论内容不能为空，且不能超过130字"));
+    QCOMPARE(reader.post(QStringLiteral("ios/pad/comment_add.php"),
+                         {{QStringLiteral("thread_id"), comic->threadId}, {QStringLiteral("content"), QString(130, QChar(0x597D))}})
+                 .code(),
+             1);
     QVERIFY(reader.post(QStringLiteral("ios/pad/comment_add.php"), {{QStringLiteral("content"), QStringLiteral("x")}}).code() < 0);
 }
 

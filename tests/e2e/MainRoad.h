@@ -45,6 +45,8 @@ inline const QPoint kPanelClose(243 + 37, 73 + 22);
 inline const QPoint kNameField(243 + 119 + 100 + 95, 263);
 inline const QPoint kPasswordField(243 + 119 + 100 + 95, 313);
 inline const QPoint kLoginButton(243 + 119 + 150, 405);
+// "忘记密码?" in the panel's title bar, left of "注册".
+inline const QPoint kForgetPasswordButton(243 + 425, 73 + 22);
 // The comic page fills x 363..1024 in landscape. Its read and shelf buttons
 // (94x32, 44 apart) sit right of the cover; the chapter rows below.
 inline const QRect kComicPage(363, 0, 661, 768);

@@ -122,6 +122,42 @@ void tst_MainRoad::step3_signIn()
     QVERIFY(waitForStill(kScreen, 10000));
     shot(QStringLiteral("sign-in"));
 
+    // Password recovery, the site's page full screen. Ctrl+R while it shows
+    // turns it whole (the window, 768 wide now, leaves the screen's right
+    // part to the bare X screen); "返回" keeps the turn; Ctrl+R turns back.
+    const auto rightOfPortraitIsBare = [this] {
+        const QImage s = screen();
+        // The window is there (its left part drawn) ...
+        if (qGray(s.pixel(384, 45)) <= 16 || qGray(s.pixel(384, 400)) <= 16)
+            return false;
+        // ... and ends at 768.
+        for (int y = 100; y < 700; y += 20)
+            for (int x = 790; x < 1020; x += 20)
+                if (qGray(s.pixel(x, y)) > 16)
+                    return false;
+        return true;
+    };
+    m_x.tap(kForgetPasswordButton);
+    QVERIFY2(waitForText(QRect(312, 20, 400, 50), QStringLiteral("找回密码"), 20000, 16, 20),
+        "password recovery does not open");
+    QVERIFY2(waitForText(QRect(0, 80, 300, 60), QStringLiteral("找回密码"), 20000, 26, 34),
+        "the site's recovery page does not show");
+    QVERIFY(waitForStill(kScreen, 10000));
+    shot(QStringLiteral("recovery"));
+    QVERIFY(m_x.key(QStringLiteral("r"), true));
+    QVERIFY2(waitUntil(rightOfPortraitIsBare, 10000), "Ctrl+R does not turn the recovery page");
+    QVERIFY2(waitForText(QRect(234, 20, 300, 50), QStringLiteral("找回密码"), 10000, 16, 20),
+        "the turned recovery page's title is not in the middle of its bar");
+    shot(QStringLiteral("recovery-turned"));
+    m_x.tap(QPoint(37, 45)); // 返回
+    QVERIFY2(waitForText(QRect(115, 202, 539, 560), QStringLiteral("QQ登录"), 10000, 16, 20),
+        "返回 does not bring the sign-in panel back in its portrait place");
+    QVERIFY2(rightOfPortraitIsBare(), "返回 turns the app back");
+    shot(QStringLiteral("recovery-left-turned"));
+    QVERIFY(m_x.key(QStringLiteral("r"), true));
+    QVERIFY2(waitForText(kUserPanel, QStringLiteral("QQ登录"), 10000, 16, 20), "the sign-in panel does not turn back");
+    QVERIFY(waitForStill(kScreen, 10000));
+
     m_site.clearLog();
     m_x.tap(kNameField);
     QVERIFY(m_x.type(QStringLiteral("reader")));

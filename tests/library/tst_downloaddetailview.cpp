@@ -13,6 +13,7 @@
 #include "common/VEXODownloadReloadThrottle.h"
 #include "library/VEXODownloadView.h"
 #include "platform/Animation.h"
+#include "platform/Fonts.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
@@ -24,6 +25,7 @@
 #include "support/TestHome.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QFile>
 
 #include <limits>
@@ -274,6 +276,44 @@ private slots:
             QCOMPARE(cell->chapterInfo()->text(), row);
             QCOMPARE(cell->chapterInfo()->visibleLines(), QStringList { row });
         }
+    }
+
+    // The "pages/size" column reads in one face down the list: a figure too
+    // wide for the column makes every row's face smaller, not only its own,
+    // and no smaller than the widest figure needs; each figure is whole.
+    void sizeColumnInOneFace_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("landscape") << 3;
+        QTest::newRow("portrait") << 1;
+    }
+    void sizeColumnInOneFace()
+    {
+        QFETCH(int, orientation);
+        m_root->setOrientation(orientation);
+        const QList<ChapterSpec> specs { { "8", "81", 0, 8, 768, 0, 0, true }, { "8", "82", 1, 19, 1823, 0, 0, true },
+            { "8", "83", 2, 120, 10240, 0, 0, true } };
+        addRows(*m_db, specs);
+        VEXODownloadDetailView* detail = openPanel(QStringLiteral("8"), true);
+        QVERIFY(detail);
+        QStringList figures;
+        QList<int> faces;
+        for (const ChapterSpec& spec : specs) {
+            VEXODownloadCell* cell = rowOf(spec.chapterId);
+            QVERIFY(cell);
+            platform::Label* column = cell->chapterInfo();
+            QCOMPARE(column->visibleLines(), QStringList { column->text() });
+            figures << column->text();
+            faces << column->font().pixelSize();
+        }
+        QCOMPARE(figures, (QStringList { "8P/0.75M", "19P/1.78M", "120P/10.00M" }));
+        QVERIFY2(faces.count(faces.first()) == faces.size(),
+            qPrintable(QStringLiteral("faces of %1, %2 and %3 pixels").arg(faces[0]).arg(faces[1]).arg(faces[2])));
+        const int face = faces.first();
+        QVERIFY2(face == VEXODownloadCell::kFigureFontSize
+                || QFontMetricsF(platform::Fonts::helveticaBold(face + 1)).horizontalAdvance(figures.last())
+                    > VEXODownloadCell::kFigureColumnWidth,
+            qPrintable(QStringLiteral("%1 pixels, where a larger face holds \"%2\"").arg(face).arg(figures.last())));
     }
 
     void chapterRowShowsItsState_data()

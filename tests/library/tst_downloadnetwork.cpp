@@ -1,5 +1,6 @@
 #include "library/VEXODownloadNetwork.h"
 #include "support/TestHome.h"
+#include "support/TestWaits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,18 +39,20 @@ int stopRun(int argc, char** argv, bool withoutApplication)
     platform::HttpResult result;
     std::thread worker([&] { result = network.transfer(1, 0, request, {}, {}); });
     // The transfer is running once its connection is in.
-    const bool connected = server.waitForNewConnection(10000);
+    const bool connected = server.waitForNewConnection(testsupport::waitMs(10000));
     if (withoutApplication)
         app.reset();
     QElapsedTimer elapsed;
     elapsed.start();
-    const bool ended = network.stop(2000);
+    // Both the stop's own limit and what counts as prompt grow with the
+    // sanitizer: a stop that waits out its limit fails either way.
+    const bool ended = network.stop(testsupport::waitMs(2000));
     const qint64 stopMs = elapsed.elapsed();
     worker.join();
     std::printf("connected %d ended %d stopMs %lld error %d cancelled %d\n", int(connected), int(ended),
         qlonglong(stopMs), int(result.networkError), int(result.cancelled));
     std::fflush(stdout);
-    const bool promptly = ended && stopMs < 1000;
+    const bool promptly = ended && stopMs < testsupport::waitMs(1000);
     return connected && promptly && result.networkError == QNetworkReply::OperationCanceledError ? 0 : 1;
 }
 
@@ -77,7 +80,7 @@ void TestDownloadNetwork::stopEndsTheThreadWhileATransferRuns()
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(kStopRun), application });
-    QVERIFY(run.waitForFinished(30000));
+    QVERIFY(run.waitForFinished(testsupport::waitMs(30000)));
     const QByteArray output = run.readAll();
     QVERIFY2(!output.contains("did not end"), output.constData());
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());

@@ -20,8 +20,7 @@
 #include "store/VEXOBookShelfManager.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
-#include "support/SmallDisk.h"
-#include "support/TestHome.h"
+#include "support/SmallDiskHome.h"
 
 #include <memory>
 
@@ -39,8 +38,7 @@ VEXODatabaseManager& db()
 class TestFullDiskDeletes : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestHome> m_home;
-    testsupport::SmallDisk m_disk;
+    testsupport::SmallDiskHome m_disk;
     std::unique_ptr<downloadtest::FakeRootScreen> m_root;
     VEXODownloadManager* m_engine = nullptr;
     std::unique_ptr<VEXOBookshelfView> m_shelfScreen;
@@ -57,11 +55,9 @@ class TestFullDiskDeletes : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
         platform::setAnimationTimeScale(0);
-        m_home = std::make_unique<testsupport::TestHome>();
-        if (!m_disk.mount(m_home->path(), 8 * 1024))
-            QSKIP("cannot mount a small file system here");
+        if (!m_disk.start())
+            QSKIP(testsupport::SmallDiskHome::cannotMount);
         VEXOAppGlobalData::shareAppGlobalData().user().setKey(std::nullopt); // no shelf sync
         VEXOBookShelfManager::installInto(
             VEXOAppGlobalData::shareAppGlobalData(), VEXOPersistenceManager::getPersistenceManager());

@@ -16,8 +16,7 @@
 #include "platform/Label.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXOBookShelfManager.h"
-#include "support/SmallDisk.h"
-#include "support/TestHome.h"
+#include "support/SmallDiskHome.h"
 
 #include <memory>
 
@@ -26,21 +25,18 @@ using namespace fulldisktest;
 class TestFullDiskShelf : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testsupport::TestHome> m_home;
-    testsupport::SmallDisk m_disk;
+    testsupport::SmallDiskHome m_disk;
     std::unique_ptr<downloadtest::FakeRootScreen> m_root;
     Records m_records = recordsNamed(QStringLiteral("90"));
 
 private slots:
     void initTestCase()
     {
-        qputenv("INKFOX_SECRET_BACKEND", "file");
         platform::setAnimationTimeScale(0);
-        m_home = std::make_unique<testsupport::TestHome>();
-        if (!m_disk.mount(m_home->path(), 8 * 1024))
-            QSKIP("cannot mount a small file system here");
+        if (!m_disk.start())
+            QSKIP(testsupport::SmallDiskHome::cannotMount);
         // Written by an earlier run, which closed its store with room.
-        const QString earlierRun = m_home->filePath(QStringLiteral("earlier.sqlite"));
+        const QString earlierRun = m_disk.filePath(QStringLiteral("earlier.sqlite"));
         {
             VEXODatabaseManager store(earlierRun);
             writeRecords(store, m_records);

@@ -18,7 +18,7 @@
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
 #include "support/ServiceRecorder.h"
-#include "support/SmallDisk.h"
+#include "support/SmallDiskHome.h"
 
 #include <QPushButton>
 
@@ -41,8 +41,7 @@ VEXOBookShelf entry(const QString& id, qint64 added)
 class TestShelfSyncFullDisk : public QObject {
     Q_OBJECT
     Fixture m_f;
-    testsupport::SmallDisk m_disk;
-    bool m_mounted = false;
+    testsupport::SmallDiskHome m_disk;
 
     VEXOBookShelfManager& shelf()
     {
@@ -114,12 +113,9 @@ class TestShelfSyncFullDisk : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_f.start([this](const QString& home) {
-            m_mounted = m_disk.mount(home, 8 * 1024);
-            return true;
-        }));
-        if (!m_mounted)
-            QSKIP("cannot mount a small file system here");
+        QVERIFY(m_f.start(m_disk.mountOver()));
+        if (!m_disk.mounted())
+            QSKIP(testsupport::SmallDiskHome::cannotMount);
     }
     void cleanupTestCase() { m_f.stop(); }
     void init()

@@ -87,14 +87,21 @@ private slots:
         // Past the top the content follows the finger with resistance.
         QVERIFY2(pulled < -40 && pulled > -200, qPrintable(QString::number(pulled)));
         QTest::qWait(160);
+        // The bounce is read 50 ms into it by its own clock, held from the
+        // release on: a loaded machine may let far more real time pass
+        // between two looks.
+        platform::holdMotionClock();
+        auto running = qScopeGuard([] { platform::releaseMotionClock(); });
         QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(150, 250), 160);
         QVERIFY(!view.isDragging());
         QCOMPARE(rec.calls.value(rec.calls.indexOf(QStringLiteral("willBeginDragging")) + 2),
             QStringLiteral("didEndDragging:1")); // the bounce counts as deceleration
         QVERIFY(view.isDecelerating());
-        QTest::qWait(50);
+        platform::advanceMotionClock(50);
+        QTRY_VERIFY(view.contentOffset().y() != pulled);
         const qreal midway = view.contentOffset().y();
         QVERIFY2(midway > pulled && midway < 0, qPrintable(QString::number(midway)));
+        platform::releaseMotionClock();
         QTRY_VERIFY(!view.isDecelerating());
         QCOMPARE(view.contentOffset(), QPointF(0, 0));
         QCOMPARE(rec.calls.last(), QStringLiteral("didEndDecelerating"));

@@ -6,8 +6,9 @@
 // behind at exit.
 //
 // The server is a plain listening socket outside Qt: the kernel completes
-// the connections, nobody accepts them until the application object is
-// gone, and then each must read as closed by the client.
+// the connections, the test takes them in (without reading) only to know
+// both have arrived, and once the application object is gone each must
+// read as closed by the client.
 
 #include "platform/HttpClient.h"
 #include "platform/RemoteImageLoader.h"
@@ -22,6 +23,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,7 @@ namespace {
 struct SilentServer {
     int fd = -1;
     quint16 port = 0;
+    std::vector<int> clients;
 
     SilentServer()
     {
@@ -45,20 +48,33 @@ struct SilentServer {
     }
     ~SilentServer()
     {
+        for (const int client : clients)
+            ::close(client);
         if (fd >= 0)
             ::close(fd);
     }
 
-    // The connections made so far, each read to its end without waiting:
-    // how many there were, and how many are still open.
-    std::pair<int, int> connectionsAndOpen() const
+    // Takes in the connections that arrived, unread; returns how many
+    // there are so far.
+    int arrived()
     {
-        int connections = 0;
-        int open = 0;
         for (;;) {
             const int client = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK);
             if (client < 0)
                 break;
+            clients.push_back(client);
+        }
+        return int(clients.size());
+    }
+
+    // The connections made so far, each read to its end without waiting:
+    // how many there were, and how many are still open.
+    std::pair<int, int> connectionsAndOpen()
+    {
+        arrived();
+        int connections = 0;
+        int open = 0;
+        for (const int client : clients) {
             ++connections;
             char buffer[4096];
             for (;;) {
@@ -71,6 +87,7 @@ struct SilentServer {
             }
             ::close(client);
         }
+        clients.clear();
         return { connections, open };
     }
 };
@@ -107,9 +124,10 @@ private slots:
         platform::RemoteImageLoader::shared()->load(
             url(QStringLiteral("img/cover/1.png")), nullptr, [&pictureHeard](const QImage&) { pictureHeard = true; });
         // Both have reached the server (the picture after its disk-cache
-        // miss) and wait for an answer that never comes.
+        // miss, which a loaded machine may take long over) and wait for an
+        // answer that never comes.
         QTRY_VERIFY(platform::HttpClient::shared().runningCount() == 1);
-        QTest::qWait(300);
+        QTRY_COMPARE(g_server->arrived(), 2);
         QVERIFY(platform::HttpClient::shared().isActive(id));
         QVERIFY(!heard && !pictureHeard);
     }

@@ -80,7 +80,7 @@ private slots:
         // A text taller than the label: its first lines, as many as the
         // height holds, the last cut with "...".
         label.resize(120, 3 * QFontMetrics(label.font()).height() + 2);
-        label.setText(QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+        label.setText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine"));
         const QStringList first = label.visibleLines();
         QCOMPARE(first.size(), 3);
         QCOMPARE(first.at(0), QStringLiteral("one"));

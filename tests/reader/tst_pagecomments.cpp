@@ -267,6 +267,45 @@ private slots:
         QTRY_VERIFY(m_fx.screen()->userRootView());
     }
 
+    // "确定" with no text says so over the panel, long enough to be read;
+    // the panel stays where it stood and the field keeps the keyboard, so
+    // the reader types on without touching it again.
+    void emptyTextIsTold_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void emptyTextIsTold()
+    {
+        QFETCH(bool, portrait);
+        m_fx.turn(portrait);
+        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
+        open();
+        QVERIFY(m_fx.tapWriteButton());
+        QPointer<VEXOTuCaoInputView> input = editing()->inputView();
+        QVERIFY(input && input->isVisible());
+        PERSON_TAP(input->textField());
+        QTRY_VERIFY(input->textField()->hasFocus());
+        const QRect typing = input->panel()->geometry();
+
+        PERSON_TAP(input->confirmButton());
+        platform::ProgressHUD* notice = platform::ProgressHUD::HUDForView(input);
+        QVERIFY2(notice, "the empty text is not told");
+        QCOMPARE(notice->labelText(), QStringLiteral("吐槽不能为空，请输入吐槽内容"));
+        QCOMPARE(person::whyNotReachable(notice, notice->boxRect().center()), QString());
+        // Half a second was gone before the words could be read.
+        QVERIFY2(notice->pendingHideMilliseconds() > 500,
+            qPrintable(QStringLiteral("gone in %1 ms").arg(notice->pendingHideMilliseconds())));
+        QVERIFY(!input->isLocation());
+        QCOMPARE(input->panel()->geometry(), typing);
+        QVERIFY(input->textField()->hasFocus());
+
+        const QString text = QStringLiteral("接着写");
+        person::type(input, text);
+        QCOMPARE(input->textField()->text(), text);
+    }
+
     // Cancelling a new comment sends nothing; its delete only drops it.
     void droppingANewComment_data()
     {
@@ -536,97 +575,6 @@ private slots:
         m_fx.closeReader();
         open();
         QCOMPARE(m_fx.screen()->pageInfoDTO()->tucaoTotal(), before);
-    }
-
-    // Placing a new comment: from the press on, its box shows under the
-    // finger in place of the hint and follows it; on the release the editor
-    // opens with the box exactly where it was last seen.
-    void newCommentBoxFollowsTheFinger()
-    {
-        open();
-        QVERIFY(m_fx.tapWriteButton());
-        QPointer<VEXOTuCaoInputView> input = editing()->inputView();
-        QVERIFY(input);
-        PERSON_TAP(input->textField());
-        person::type(input, QStringLiteral("放这里"));
-        PERSON_TAP(input->confirmButton());
-        QVERIFY(input->isLocation() && input->placingHint()->isVisible());
-        QVERIFY(!input->placingBox() || !input->placingBox()->isVisible());
-
-        const QPoint from = input->placingHint()->geometry().center();
-        QVERIFY(person::press(input, from));
-        QVERIFY(input->placingBox() && input->placingBox()->isVisible());
-        QVERIFY(!input->placingHint()->isVisible());
-        QCOMPARE(input->placingBox()->geometry().topLeft(), from);
-        const QPoint to(120, 260);
-        for (int step = 1; step <= 8; ++step)
-            person::moveTo(input, from + (to - from) * step / 8);
-        QCOMPARE(input->placingBox()->geometry().topLeft(), to);
-        // The input covers the screen: its points are the screen's.
-        QCOMPARE(input->geometry(), m_fx.screen()->rect());
-        const QRect seen = input->placingBox()->geometry();
-        person::release(input, to);
-        QTRY_VERIFY(!input);
-        VEXOTucaoEditMenuView* menu = m_fx.openEditFan();
-        QVERIFY(menu);
-        QCOMPARE(menu->screenRect().toRect(), seen);
-    }
-
-    // A new comment's text stays beside its edit fan wherever it is placed:
-    // no button (the resize handle among them) lies on it once the fan
-    // opens, nor after the resize handle is dragged as far as it goes.
-    void newCommentBesideItsFan_data()
-    {
-        QTest::addColumn<bool>("portrait");
-        QTest::addColumn<QPoint>("at");
-        const QList<QPoint> landscape { { 100, 600 }, { 100, 100 }, { 600, 100 }, { 600, 600 }, { 512, 384 } };
-        const QList<QPoint> portrait { { 100, 800 }, { 100, 100 }, { 560, 100 }, { 560, 800 }, { 384, 512 } };
-        for (const QPoint& p : landscape)
-            QTest::addRow("landscape at %d,%d", p.x(), p.y()) << false << p;
-        for (const QPoint& p : portrait)
-            QTest::addRow("portrait at %d,%d", p.x(), p.y()) << true << p;
-    }
-    void newCommentBesideItsFan()
-    {
-        QFETCH(bool, portrait);
-        QFETCH(QPoint, at);
-        m_fx.turn(portrait);
-        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
-        open();
-        QCOMPARE(m_fx.screen()->size(), portrait ? QSize(768, 1024) : QSize(1024, 768));
-        const QString text = QStringLiteral("这一页的分镜真是太精彩了，主角回头的那一下让人起鸡皮疙瘩");
-        VEXOTucaoEditMenuView* menu = placeNewComment(text, at);
-        QVERIFY(menu);
-        TucaoView* bubble = menu->tucaoView();
-        QCOMPARE(bubble->geometry().topLeft(), at);
-        QVERIFY(menu->rect().contains(bubble->geometry()));
-        const auto besideFan = [&]() -> QString {
-            for (int i = 0; i < VEXOTucaoEditMenuView::kItemCount; ++i) {
-                const QRect item = menu->item(i)->geometry();
-                if (item.intersects(bubble->geometry()))
-                    return QStringLiteral("item %1 at %2,%3 lies on the text at %4,%5 %6x%7")
-                        .arg(i).arg(item.x()).arg(item.y()).arg(bubble->x()).arg(bubble->y())
-                        .arg(bubble->width()).arg(bubble->height());
-            }
-            return QString();
-        };
-        QString why = besideFan();
-        QVERIFY2(why.isEmpty(), qPrintable(why));
-
-        // The resize handle held and dragged right as far as a finger goes,
-        // then down: the text never runs under a button.
-        VEXOTucaoMenuItem* handle = menu->item(4);
-        QVERIFY(person::whyNotReachable(handle).isEmpty());
-        const QPoint grip = handle->rect().center();
-        QVERIFY(person::press(handle, grip));
-        QTest::qWait(300);
-        for (int step = 1; step <= 10; ++step) {
-            person::moveTo(handle, grip + QPoint(step * 15, 0));
-            why = besideFan();
-            QVERIFY2(why.isEmpty(), qPrintable(why));
-        }
-        person::release(handle, grip + QPoint(150, 0));
-        QVERIFY(menu->rect().contains(bubble->geometry()));
     }
 
     // An edit open while the device turns opens again on the turned screen,

@@ -26,7 +26,7 @@
 #include "store/VEXOPersistenceManager.h"
 #include "support/NoticeCheck.h"
 #include "support/Person.h"
-#include "support/SmallDisk.h"
+#include "support/SmallDiskHome.h"
 #include "support/SyncCount.h"
 
 #include <QFileInfo>
@@ -45,8 +45,7 @@ const QString kNotSaved = QStringLiteral("存储空间不足，设置未能保�
 class TestReaderFullDisk : public QObject {
     Q_OBJECT
     testsupport::ReaderFixture m_fx;
-    testsupport::SmallDisk m_disk;
-    bool m_mounted = false;
+    testsupport::SmallDiskHome m_disk;
 
     static VEXODatabaseManager& db() { return VEXOPersistenceManager::getPersistenceManager().databaseManager(); }
 
@@ -77,12 +76,9 @@ class TestReaderFullDisk : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_fx.start([this](const QString& home) {
-            m_mounted = m_disk.mount(home, 8 * 1024);
-            return true;
-        }));
-        if (!m_mounted)
-            QSKIP("cannot mount a small file system here");
+        QVERIFY(m_fx.start(m_disk.mountOver()));
+        if (!m_disk.mounted())
+            QSKIP(testsupport::SmallDiskHome::cannotMount);
     }
 
     void cleanup()

@@ -26,11 +26,13 @@
 #include "reader/VEXOTuCaoInputView.h"
 #include "reader/VEXOTuCaoMenuView.h"
 #include "service/NetworkReachability.h"
+#include "service/Reachability.h"
 #include "service/VEXOAddTucaoService.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOUserConfig.h"
 #include "support/TestWaits.h"
 #include "support/Person.h"
+#include "support/TextFit.h"
 #include "support/ServiceRecorder.h"
 
 #include <QApplication>
@@ -404,6 +406,50 @@ private slots:
         QCOMPARE(m_fx.screen()->childAt(strip.center()), static_cast<QWidget*>(menu));
     }
 
+    // Offline, the strip's battery, time and network line reads whole (its
+    // last word the site's "disconnect", not a cut "disco…") and the page
+    // line beside it still fits, in both orientations. The line is looked
+    // at again now instead of at the strip's next 30-second look.
+    void offlineStatusLineIsWhole_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("landscape") << false;
+        QTest::newRow("portrait") << true;
+    }
+    void offlineStatusLineIsWhole()
+    {
+        QFETCH(bool, portrait);
+        QVERIFY(openReader(portrait));
+        VEXOTuCaoMenuView* menu = tucaoMenu();
+        PERSON_TAP(m_fx.shownPage());
+        QTRY_VERIFY(!m_fx.screen()->isMenuHidden());
+        // A second tap sends the bars away: in portrait the strip shows then.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        PERSON_TAP(m_fx.shownPage());
+        QTRY_VERIFY(m_fx.screen()->isMenuHidden());
+        QWidget* strip = stripOf(menu);
+        QVERIFY(strip->isVisibleTo(m_fx.screen()));
+
+        m_fx.site().stop();
+        const auto back = qScopeGuard([this] { QVERIFY(m_fx.site().startAgain()); });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [] {
+                bool known = false;
+                return Reachability::lastKnownStatus(&known) == NetworkReachability::NotReachable && known;
+            }(),
+            testsupport::waitMs(10000));
+        menu->getCurrentSystemMes();
+        platform::Label* line = menu->systemMesLabel();
+        QVERIFY2(line->text().endsWith(QStringLiteral("  disconnect")), qPrintable(line->text()));
+        QCOMPARE(line->visibleLines(), QStringList { line->text() });
+        const QRect shown(QPoint(0, 0), strip->size());
+        QVERIFY(shown.contains(line->geometry()));
+        QVERIFY(QRectF(line->geometry()).contains(testsupport::drawnLines(line)));
+        QVERIFY(shown.contains(menu->tucaoMesLabel()->geometry()));
+        const QStringList problems = testsupport::textsThatDoNotFit(strip);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
     // A finger held on the page and lifted is no tap: neither the menu nor
     // the bars come.
     void holdOnThePageIsNoTap()
@@ -587,6 +633,10 @@ private slots:
     {
         QFETCH(bool, portrait);
         QFETCH(QRect, frame);
+        // A title that the strip has to cut, whatever the face's widths.
+        m_fx.site().setFault(QStringLiteral("ios/pad/comic_127.php"),
+            devsite::FaultRule::texts(QStringLiteral("name"), QStringLiteral("白鸟战记 The Long and Winding Road")));
+        const auto plainNames = qScopeGuard([this] { m_fx.site().clearFaults(); });
         QVERIFY(openReader(portrait));
         // The last page: the widest page text of the chapter.
         person::key(m_fx.screen(), Qt::Key_End);
@@ -697,31 +747,52 @@ private slots:
         QCOMPARE(slider->geometry().right() + 1, bars->chapterButton()->x());
     }
 
-    // The help lies over the menu it points at: shown, in its corner.
+    // The help lies over the menu it points at: shown, in its corner, the
+    // hint's arrow ending at the button's disc; a turn of the screen while
+    // the help is open keeps both.
     void helpPointsAtTheMenu_data()
     {
         QTest::addColumn<bool>("portrait");
-        QTest::newRow("landscape") << false;
-        QTest::newRow("portrait") << true;
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("landscape") << false << false;
+        QTest::newRow("portrait") << true << false;
+        QTest::newRow("landscape, turned to portrait") << false << true;
+        QTest::newRow("portrait, turned to landscape") << true << true;
     }
     void helpPointsAtTheMenu()
     {
         QFETCH(bool, portrait);
+        QFETCH(bool, turned);
         QVERIFY(openReader(portrait));
+        const auto turnBack = qScopeGuard([] { testsupport::ReaderFixture::turn(false); });
         PERSON_TAP(m_fx.shownPage());
         QTRY_VERIFY(!m_fx.screen()->isMenuHidden());
         PERSON_TAP(m_fx.screen()->menuView()->helpButton());
         QWidget* help = platform::viewWithTag(m_fx.screen(), VEXOHelpView::kTag);
         QVERIFY(help && help->isVisible());
         QVERIFY(m_fx.screen()->isMenuHidden());
+        if (turned) {
+            m_fx.turn(!portrait);
+            QTRY_COMPARE(m_fx.screen()->size(), portrait ? QSize(1024, 768) : QSize(768, 1024));
+            QTRY_COMPARE(help->size(), m_fx.screen()->size());
+            // The page settles again after the turn.
+            QTest::qWait(testsupport::waitMs(500));
+        }
         VEXOTuCaoMenuView* menu = tucaoMenu();
-        QVERIFY(menu->isVisibleTo(m_fx.screen()));
-        // The hint's arrow ends on the holder's edge.
+        QVERIFY2(menu->isVisibleTo(m_fx.screen()), "the help points at a button that is not there");
+        // The hint's arrow ends on the holder's edge, at its disc, not at a
+        // corner of its square.
         QWidget* hint = platform::viewWithTag(help, 2504);
         QVERIFY(hint);
         const QPoint tip = hint->mapTo(m_fx.screen(), QPoint(223, 154));
-        QVERIFY2(onScreen(holderOf(menu)).adjusted(-2, -2, 2, 2).contains(tip),
-            qPrintable(QStringLiteral("%1,%2").arg(tip.x()).arg(tip.y())));
+        const QRect holder = onScreen(holderOf(menu));
+        QVERIFY2(holder.adjusted(-2, -2, 2, 2).contains(tip)
+                && QLineF(QRectF(holder).center(), tip).length() <= holder.width() / 2.0 + 4,
+            qPrintable(QStringLiteral("the arrow ends at %1,%2; the button is at %3,%4")
+                           .arg(tip.x())
+                           .arg(tip.y())
+                           .arg(holder.center().x())
+                           .arg(holder.center().y())));
         // The help's own button closes it; the menu stays.
         PERSON_TAP(platform::viewWithTag(help, 2503));
         QTRY_VERIFY(!platform::viewWithTag(m_fx.screen(), VEXOHelpView::kTag));

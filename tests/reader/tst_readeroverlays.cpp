@@ -547,13 +547,13 @@ private slots:
             m_fx.turn(!portrait);
             QTRY_COMPARE(m_fx.screen()->size(), turned);
             QCOMPARE(help->geometry(), m_fx.screen()->rect());
-            QVERIFY(person::whyNotReachable(help, corner).isEmpty());
+            QCOMPARE(person::whyNotReachable(help, corner), QString());
             // Every picture stands where the turned screen has it: the
             // comment hint's arrow at the lower right corner, where the
             // comment menu's holder lies.
             const QList<QRect> frames = portrait
                 ? QList<QRect> { { 316, 50, 391, 131 }, { 50, 231, 230, 155 }, { 793, 231, 230, 155 },
-                      { 350, 231, 373, 155 }, { 800, 561, 280, 187 } }
+                      { 350, 231, 373, 155 }, { 744, 581, 280, 187 } }
                 : QList<QRect> { { 188, 100, 391, 131 }, { 50, 331, 230, 155 }, { 488, 331, 230, 155 },
                       { 197, 536, 373, 155 }, { 488, 837, 280, 187 } };
             for (int tag = 2500; tag <= 2504; ++tag) {

@@ -26,9 +26,11 @@ PATHS = {
 }
 
 
-def run(script, fixture, ours):
+def run(script, fixture, ours, edit=None):
     with open(os.path.join(FIXTURES, fixture)) as f:
         text = f.read().replace('@OURS@', ours)
+    if edit:
+        text = edit(text)
     with tempfile.TemporaryDirectory() as tmp:
         log = os.path.join(tmp, fixture)
         with open(log, 'w') as f:
@@ -65,8 +67,8 @@ class ThreadReports(unittest.TestCase):
         for fixture in ('tsan-waitcondition-qt.log', 'tsan-waitcondition-qt-sleep.log'):
             with self.subTest(fixture=fixture):
                 code, out = run('tsan-reports', fixture, PATHS['relative'])
-                self.assertTrue(out.startswith('0 reports name our code, 0 reach it only as the caller of Qt, '
-                                               '1 lie wholly inside'), out)
+                self.assertTrue(out.startswith('0 reports name our code, 0 reach it only as the caller of Qt or in '
+                                               'their context, 1 lie wholly inside'), out)
                 self.assertEqual(code, 0)
 
 
@@ -89,10 +91,44 @@ class ThreadReports(unittest.TestCase):
                     self.assertIn(function, out)
                     self.assertEqual(code, 1)
 
+    def test_a_race_carried_through_qt_fails_unless_it_fits_a_hand_over_of_qts(self):
+        # A text member of ours appended through Qt's functions on a pool
+        # job and copied through them on the main thread: no side keeps a
+        # frame of ours, only the memory's and the thread's creation do.
+        carried = 'tsan-qt-carried.log'
+        ours_made = re.compile(r'(allocated by main thread:\n.*\n).*\n.*\n', re.M)
+        qt_made = '\\1    #1 QArrayData::allocate(QArrayData**) <null> (libQt6Core.so.6+0x10a1f0)\n'
+        rows = {
+            'a member of ours': (carried, None, 1, '1 of those reaching our code through Qt fit no hand-over',
+                                 ('memory: allocated by our code', 'context: main')),
+            # The same sides on a block Qt allocated: Qt's own data.
+            'the same sides on memory of Qt\'s': (carried, lambda t: ours_made.sub(qt_made, t), 0,
+                                                 '0 of those reaching our code through Qt fit no hand-over',
+                                                 ("rule: a library's own memory",)),
+            # Memory the report does not place is never taken for Qt's.
+            'memory not told': (carried, lambda t: t.replace('Location is heap block',
+                                                             'Location is stack of thread T3, block'), 1,
+                                '1 of those reaching our code through Qt fit no hand-over',
+                                ('memory: not told by the report',)),
+            'Qt\'s hand-overs of its own data': ('tsan-qt-handovers.log', None, 0,
+                                                 '0 of those reaching our code through Qt fit no hand-over',
+                                                 ("rule: Qt's last release of its counted data",
+                                                  "rule: a library's own memory", 'context: Shelf::fill()')),
+        }
+        for row, (fixture, edit, want, counted, named) in rows.items():
+            for name, ours in PATHS.items():
+                with self.subTest(row=row, path=name):
+                    code, out = run('tsan-reports', fixture, ours, edit)
+                    self.assertTrue(out.startswith('0 reports name our code, '), out)
+                    self.assertIn(counted, out)
+                    for text in named:
+                        self.assertIn(text, out)
+                    self.assertEqual(code, want, out)
+
     def test_a_process_the_sanitizer_gave_up_on_fails_the_run(self):
         code, out = run('tsan-reports', 'tsan-died.log', PATHS['relative'])
-        self.assertTrue(out.startswith('0 reports name our code, 0 reach it only as the caller of Qt, '
-                                       '0 lie wholly inside Qt and the system libraries, 1 processes died'), out)
+        self.assertTrue(out.startswith('0 reports name our code, 0 reach it only as the caller of Qt or in their '
+                                       'context, 0 lie wholly inside Qt and the system libraries, 1 processes died'), out)
         self.assertIn('after multi-threaded fork is not supported. Dying', out)
         self.assertEqual(code, 1)
 

@@ -9,7 +9,10 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 #include <QWidget>
+
+#include <cmath>
 
 namespace testsupport {
 namespace {
@@ -66,16 +69,28 @@ int inkColumns(const QImage& image, const QRect& area)
     return columns;
 }
 
+// The text on one line, drawn as the notice draws a line: laid out
+// centred in its width rounded up plus one, so that its glyphs stand at the
+// same fractions of a pixel (a glyph's inked pixels depend on them).
 QImage referenceImage(const QString& text, const QFont& font)
 {
     const QFontMetrics fm(font);
-    QImage image(fm.horizontalAdvance(text) + 40, fm.height() + 20, QImage::Format_RGB32);
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    const qreal natural = line.naturalTextWidth();
+    line.setLineWidth(std::ceil(natural) + 1);
+    layout.endLayout();
+    QImage image(int(std::ceil(natural)) + 41, fm.height() + 20, QImage::Format_RGB32);
     image.fill(QColor(40, 40, 40));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QPoint(20, 10 + fm.ascent()), text);
+    layout.draw(&p, QPointF(20, 10));
     p.end();
     return image;
 }

@@ -93,6 +93,30 @@ QString charactersDrawnAsBoxes(const QString& text, const QFont& font)
     return boxes;
 }
 
+QString emojiDrawnWithoutColour(const QString& emoji, const std::function<QImage(const QString&)>& draw)
+{
+    QString grey;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, emoji);
+    for (qsizetype start = 0, end = graphemes.toNextBoundary(); end > start;
+         start = end, end = graphemes.toNextBoundary()) {
+        const QString character = emoji.mid(start, end - start);
+        if (character.trimmed().isEmpty())
+            continue;
+        const QImage picture = draw(character);
+        int coloured = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel(picture.pixel(x, y));
+                coloured += pixel.hsvSaturation() > 120 && pixel.value() > 60 ? 1 : 0;
+            }
+        }
+        // A few pixels of colour: an emoji's, not the fringe of a letter.
+        if (coloured < 6)
+            grey += character;
+    }
+    return grey;
+}
+
 QStringList textsThatDoNotFit(QWidget* scope)
 {
     QWidget* window = scope->window();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QStringList>
+
+#include <functional>
 
 class QFont;
 class QLabel;
@@ -27,5 +30,12 @@ QRectF drawnLines(const QLabel* label);
 // The characters of `text` that `font` (with its fallbacks) draws as the
 // empty box of a missing glyph, in order; empty when every one has a glyph.
 QString charactersDrawnAsBoxes(const QString& text, const QFont& font);
+
+// The emoji of `emoji` that come out without colours of their own: `draw`
+// shows each one (a grapheme) alone, in a pen without colour, and hands
+// back the picture it made; an emoji drawn from the colour face has
+// coloured pixels in it, one drawn as an outline has none. Empty when
+// every one is in colour.
+QString emojiDrawnWithoutColour(const QString& emoji, const std::function<QImage(const QString&)>& draw);
 
 } // namespace testsupport
