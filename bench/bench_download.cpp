@@ -62,6 +62,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtEndian>
 #include <QSignalSpy>
@@ -255,6 +258,9 @@ int runApp(int argc, char** argv, const QString& comicId)
     const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
     QElapsedTimer t;
     t.start();
+    // The wall clock of the answer, which the site's log of arrivals is
+    // read against.
+    std::printf("tap %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
     alerts.last()->clickButton(0);
     if (started || finished == 0)
         loop.exec();
@@ -385,7 +391,63 @@ struct Run {
     bool complete = true;
     qint64 peakAddedKb = -1;
     std::vector<double> chapterEndsMs;
+    // From the site's log: the first request's arrival after the answer,
+    // and the pauses of 5 ms or more between arrivals (how many, their
+    // sum, and how many came right before a page list).
+    double firstRequestMs = -1;
+    int gaps = 0;
+    double gapMs = 0;
+    int gapsBeforeLists = 0;
 };
+
+constexpr qint64 kGapMs = 5;
+
+// The arrivals of the app's requests at the site (the log's own requests
+// left out), in order, from the log the site kept since it was cleared.
+void readArrivals(Site& site, qint64 tapMs, Run& run)
+{
+    const QJsonArray log = QJsonDocument::fromJson(httpGet(QUrl(site.base.toString() + QStringLiteral("__control/log"))))
+                               .object()
+                               .value(QStringLiteral("requests"))
+                               .toArray();
+    std::vector<std::pair<qint64, bool>> arrivals; // time, a page list
+    for (const QJsonValue& v : log) {
+        const QJsonObject r = v.toObject();
+        const QString path = r.value(QStringLiteral("path")).toString();
+        if (path.startsWith(QLatin1String("__control/")))
+            continue;
+        arrivals.emplace_back(qint64(r.value(QStringLiteral("time_ms")).toDouble()),
+            path == QLatin1String("ios/pad/chapter_127.php"));
+    }
+    std::sort(arrivals.begin(), arrivals.end());
+    // BENCH_DOWNLOAD_ARRIVALS: a file that gets each arrival (ms after the
+    // answer, kind), run after run.
+    if (const QString file = qEnvironmentVariable("BENCH_DOWNLOAD_ARRIVALS"); !file.isEmpty()) {
+        QFile out(file);
+        if (out.open(QIODevice::Append | QIODevice::Text)) {
+            out.write("run\n");
+            for (const QJsonValue& v : log) {
+                const QJsonObject r = v.toObject();
+                const QString path = r.value(QStringLiteral("path")).toString();
+                if (!path.startsWith(QLatin1String("__control/")))
+                    out.write(QByteArray::number(qint64(r.value(QStringLiteral("time_ms")).toDouble()) - tapMs) + ' '
+                        + path.toUtf8() + ' ' + QByteArray::number(r.value(QStringLiteral("in_flight")).toInt()) + '\n');
+            }
+        }
+    }
+    const auto first = std::find_if(arrivals.begin(), arrivals.end(), [tapMs](const auto& a) { return a.first >= tapMs; });
+    if (first == arrivals.end() || tapMs <= 0)
+        return;
+    run.firstRequestMs = double(first->first - tapMs);
+    for (auto a = first + 1; a != arrivals.end(); ++a) {
+        const qint64 gap = a->first - (a - 1)->first;
+        if (gap < kGapMs)
+            continue;
+        ++run.gaps;
+        run.gapMs += double(gap);
+        run.gapsBeforeLists += a->second ? 1 : 0;
+    }
+}
 
 // The command that runs `program` on the cores `variable` names (or
 // `fallback`), when taskset is there.
@@ -482,8 +544,10 @@ double runClient(const Workload& w)
 }
 
 // One engine run: the app started as a child on a fresh data folder.
-Run runEngine(const Workload& w, const QUrl& base)
+Run runEngine(const Workload& w, Site& site)
 {
+    const QUrl base = site.base;
+    site.control(QStringLiteral("log/clear"), {});
     Run run;
     run.complete = false;
     QTemporaryDir home;
@@ -507,8 +571,11 @@ Run runEngine(const Workload& w, const QUrl& base)
         app.waitForFinished();
     }
     const QList<QByteArray> lines = app.readAllStandardOutput().split('\n');
+    qint64 tapMs = 0;
     for (const QByteArray& line : lines) {
         const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 2 && f[0] == "tap")
+            tapMs = f[1].toLongLong();
         if (f.size() == 5 && f[0] == "run") {
             run.seconds = f[1].toDouble();
             run.cpu = f[2].toDouble();
@@ -524,6 +591,7 @@ Run runEngine(const Workload& w, const QUrl& base)
     }
     if (run.seconds <= 0)
         std::fprintf(stderr, "bench_download: the app run gave no figures\n");
+    readArrivals(site, tapMs, run);
     return run;
 }
 
@@ -620,7 +688,7 @@ int main(int argc, char* argv[])
                 std::unique_ptr<DiskWriter> dd;
                 if (writer)
                     dd = std::make_unique<DiskWriter>(scratch.path());
-                e = runEngine(w, site.base);
+                e = runEngine(w, site);
             }
             const Run c = runCurl(w, scratch.path());
             const double client = runClient(w);
@@ -641,10 +709,13 @@ int main(int argc, char* argv[])
             }
             endRoundMax = std::max(endRoundMax, endSum);
             std::printf("  %s round %d: engine %.2f s, %.2f ms CPU a page (main thread %.2f)%s; curl %.2f s, "
-                        "%.2f ms CPU a page; client %.2f s; %d chapter ends, %.0f ms in all, longest %.1f ms\n",
+                        "%.2f ms CPU a page; client %.2f s; %d chapter ends, %.0f ms in all, longest %.1f ms; "
+                        "first request %.0f ms after the answer; %d pauses of %lld ms or more between arrivals, "
+                        "%.0f ms in all, %d of them before a page list\n",
                 modeNames[l], r + 1, e.seconds, e.cpu * 1000 / w.pages, e.mainCpu * 1000 / w.pages,
                 e.complete ? "" : " (INCOMPLETE)",
-                c.seconds, c.cpu * 1000 / w.pages, client, int(e.chapterEndsMs.size()), endSum, endMax);
+                c.seconds, c.cpu * 1000 / w.pages, client, int(e.chapterEndsMs.size()), endSum, endMax,
+                e.firstRequestMs, e.gaps, static_cast<long long>(kGapMs), e.gapMs, e.gapsBeforeLists);
             std::fflush(stdout);
         }
         const double engineRate = w.pages / median(engineTimes);

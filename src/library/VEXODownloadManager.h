@@ -33,8 +33,9 @@ class VEXODownloadOperationQueue;
 //
 // A chapter's end is off the next chapter's path, so that the two transfer
 // slots never drain between chapters: the next chapter's page-list task is
-// added behind the head's page images, before its comment lists (it goes
-// out as the head's last images are handed out), and when that list is in,
+// added behind the head's page images, before its comment lists (its
+// request goes out as the head's last images are handed out, whether or not
+// a worker is free to take its reply), and when that list is in,
 // the next chapter's items follow at once, while the head's comment lists
 // are still going out. The head's end is taken then, or when its last item
 // is stored if that comes first: its remaining items go on, and its

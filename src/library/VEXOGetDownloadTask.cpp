@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -77,6 +78,26 @@ std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::getPageInfo(VEXODownl
         return std::nullopt;
     }
     return pages;
+}
+
+std::optional<VEXODownloadNetwork::Prepared> VEXOGetDownloadTask::preparedTransfer() const
+{
+    VEXODownloadNetwork::Prepared prepared;
+    prepared.request = [items = m_snapshot.commonItems, comicId = m_chapter.comicId(),
+                           chapterId = m_chapter.chapterId()]() -> std::optional<platform::HttpRequest> {
+        // Made on the network thread as its turn comes. A stored list (a
+        // chapter started before) is read by the worker, which asks the
+        // site itself only when the file holds no pages; none is sent here.
+        const QString file = VEXOPersistenceManager::chapterInfoFileWithComicId(comicId, chapterId);
+        if (file.isEmpty() || QFileInfo::exists(file))
+            return std::nullopt;
+        VEXOGetChapterInfoService service;
+        service.setCommonItems(items);
+        service.setChapterId(chapterId);
+        return service.getRequest();
+    };
+    prepared.stillWanted = [link = m_link, generation = m_generation] { return link->isLive(generation); };
+    return prepared;
 }
 
 void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
