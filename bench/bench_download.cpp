@@ -12,10 +12,12 @@
 // time over the same span (every thread of the app) and the peak memory the
 // download added. curl fetches the same URLs (page lists, images, comment
 // lists) over 2 parallel connections, the most that 2 transfers at once can
-// reach; the app's HTTP client alone on two worker threads (the same
-// transfers, nothing stored) shows what the transfers cost the app. Within
-// each round the engine, curl and the client take turns, so a slow spell of
-// the machine falls on all three.
+// reach; the app's request client (QNetworkAccessManager) alone on two
+// worker threads and the engine's libcurl transport alone with two
+// transfers at once (the same transfers, nothing stored) show what the
+// transfers cost the app, and what either way of doing them costs. Within
+// each round the engine, curl and the two transports take turns, so a slow
+// spell of the machine falls on all of them.
 //
 // A third set of rounds runs at 0 ms while another program writes 2 GB to
 // the same disk over and over (dd into the scratch folder), and times each
@@ -25,13 +27,14 @@
 // this program's own rename, which takes the C library's place and hands
 // each call on; the rows by the store's announcement of each save.
 //
-// The app and curl run pinned to the same cores (BENCH_APP_CPUS, default
-// "0-1"), the site to others (BENCH_SITE_CPUS, default "2-3"). Before the
+// The app, curl and the two transports run pinned to the same cores
+// (BENCH_APP_CPUS, default "0-2"), the site to others (BENCH_SITE_CPUS,
+// default "3-4"). Before the
 // timed rounds every URL is fetched once, so the site has drawn every page
 // before the first round and serves all rounds alike.
 //
 // Printed from one run: pages a second against curl at 0 ms (goal at least
-// 0.5), CPU per page at 0 ms against curl's plus a libdeflate inflate of
+// 0.6), CPU per page at 0 ms against curl's plus a libdeflate inflate of
 // the page's image data, which the app's page check cannot do without
 // (goal at most 2; the inflate is timed in this program on every page of
 // the comic, once a round), pages a second against curl at 20 ms (goal at
@@ -46,6 +49,7 @@
 #include "comic/VEXOComicHomePageView.h"
 #include "common/VEXOScreenMakers.h"
 #include "platform/AlertView.h"
+#include "platform/CurlTransfers.h"
 #include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
 #include "platform/NotificationCenter.h"
@@ -77,10 +81,12 @@
 #include <cstdio>
 #include <ctime>
 #include <dlfcn.h>
+#include <functional>
 #include <libdeflate.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -444,7 +450,7 @@ Run runCurl(const Workload& w, const QString& scratch)
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
-    QStringList command = pinned("BENCH_APP_CPUS", "0-1",
+    QStringList command = pinned("BENCH_APP_CPUS", "0-2",
         { QStringLiteral("curl"), "-s", "--parallel", "--parallel-max", "2", "-K", config });
     curl.start(command.takeFirst(), command);
     // The site runs in its own process, so waiting here blocks nothing.
@@ -455,13 +461,35 @@ Run runCurl(const Workload& w, const QString& scratch)
     return run;
 }
 
-// The app's HTTP client alone: two worker threads taking the same URLs as
+// Pins the calling thread (and the threads it starts from now on) to the
+// app's cores, as taskset pins the app and curl.
+void pinToAppCores()
+{
+    const QString cpus
+        = qEnvironmentVariableIsEmpty("BENCH_APP_CPUS") ? QStringLiteral("0-2") : qEnvironmentVariable("BENCH_APP_CPUS");
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const QString& part : cpus.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList ends = part.split(QLatin1Char('-'));
+        for (int c = ends.first().toInt(); c <= ends.last().toInt(); ++c)
+            CPU_SET(c, &set);
+    }
+    sched_setaffinity(0, sizeof(set), &set);
+}
+
+struct TransportRun {
+    double seconds = 0;
+    double cpu = 0; // of this program over the run: the transport's threads
+};
+
+// The app's request client alone: two worker threads taking the same URLs as
 // curl in turn with blocking transfers, storing nothing.
-double runClient(const Workload& w)
+TransportRun runClient(const Workload& w)
 {
     std::atomic<int> next { 0 };
     std::atomic<bool> allOk { true };
     auto work = [&] {
+        pinToAppCores();
         for (int i = next++; i < w.urls.size(); i = next++) {
             const platform::HttpResult r = platform::HttpClient::runBlocking(platform::HttpRequest::get(QUrl(w.urls.at(i))));
             if (!r.hasReply() || r.status != 200)
@@ -470,15 +498,60 @@ double runClient(const Workload& w)
     };
     std::unique_ptr<QThread> a(QThread::create(work));
     std::unique_ptr<QThread> b(QThread::create(work));
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     QElapsedTimer t;
     t.start();
     a->start();
     b->start();
     a->wait();
     b->wait();
+    TransportRun run { t.elapsed() / 1000.0, cpuSeconds(RUSAGE_SELF) - cpuBefore };
     if (!allOk)
         std::fprintf(stderr, "bench_download: the client run had failed transfers\n");
-    return t.elapsed() / 1000.0;
+    return run;
+}
+
+// The engine's libcurl transport alone: one thread with its event loop, two
+// transfers at once over the same URLs, storing nothing.
+TransportRun runCurlTransport(const Workload& w)
+{
+    std::atomic<bool> allOk { true };
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        pinToAppCores();
+        QEventLoop loop;
+        platform::CurlTransfers transfers(2);
+        platform::CurlTransfers::Limits limits;
+        limits.timeoutMs = platform::HttpClient::transferTimeout();
+        limits.maxBodyBytes = platform::HttpRequest::kDefaultMaxBodyBytes;
+        int next = 0;
+        int running = 0;
+        std::function<void()> startMore = [&] {
+            while (running < 2 && next < w.urls.size()) {
+                ++running;
+                transfers.start(platform::HttpRequest::get(QUrl(w.urls.at(next++))), limits, {},
+                    [&](platform::HttpResult r) {
+                        --running;
+                        if (!r.hasReply() || r.status != 200)
+                            allOk = false;
+                        if (running == 0 && next >= w.urls.size())
+                            loop.quit();
+                        else
+                            startMore();
+                    });
+            }
+        };
+        startMore();
+        loop.exec();
+    }));
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer t;
+    t.start();
+    thread->start();
+    thread->wait();
+    TransportRun run { t.elapsed() / 1000.0, cpuSeconds(RUSAGE_SELF) - cpuBefore };
+    if (!allOk)
+        std::fprintf(stderr, "bench_download: the libcurl transport run had failed transfers\n");
+    return run;
 }
 
 // One engine run: the app started as a child on a fresh data folder.
@@ -500,7 +573,7 @@ Run runEngine(const Workload& w, const QUrl& base)
     // output.
     QStringList command = QString::fromLocal8Bit(qgetenv("BENCH_DOWNLOAD_WRAP")).split(' ', Qt::SkipEmptyParts);
     command << QCoreApplication::applicationFilePath() << QStringLiteral("--app") << w.comicId;
-    command = pinned("BENCH_APP_CPUS", "0-1", command);
+    command = pinned("BENCH_APP_CPUS", "0-2", command);
     app.start(command.takeFirst(), command);
     if (!app.waitForFinished(kRunDeadlineMs + 60000)) {
         app.kill();
@@ -554,7 +627,7 @@ int main(int argc, char* argv[])
 
     Workload w = chooseWorkload(dataDir);
     Site site;
-    if (w.chapters.size() != kChapters || !site.start(dataDir, pinned("BENCH_SITE_CPUS", "2-3", {}))) {
+    if (w.chapters.size() != kChapters || !site.start(dataDir, pinned("BENCH_SITE_CPUS", "3-4", {}))) {
         std::fprintf(stderr, "bench_download: the stand-in site did not start\n");
         return 1;
     }
@@ -611,6 +684,7 @@ int main(int argc, char* argv[])
                     QStringLiteral("path=%1&mode=delay&ms=%2").arg(QLatin1String(path)).arg(latency));
         }
         std::vector<double> engineTimes, curlTimes, clientTimes, engineCpu, curlCpu, inflateCpu, ends;
+        std::vector<double> clientCpu, transportTimes, transportCpu;
         double endRoundMax = 0;
         qint64 peak = 0;
         bool complete = true;
@@ -623,14 +697,18 @@ int main(int argc, char* argv[])
                 e = runEngine(w, site.base);
             }
             const Run c = runCurl(w, scratch.path());
-            const double client = runClient(w);
+            const TransportRun client = runClient(w);
+            const TransportRun transport = runCurlTransport(w);
             inflateCpu.push_back(streams.isEmpty() ? 0 : inflateCpuSeconds(streams) * w.pages / streams.size());
             engineTimes.push_back(e.seconds);
             engineCpu.push_back(e.cpu);
             peak = std::max(peak, e.peakAddedKb);
             curlTimes.push_back(c.seconds);
             curlCpu.push_back(c.cpu);
-            clientTimes.push_back(client);
+            clientTimes.push_back(client.seconds);
+            clientCpu.push_back(client.cpu);
+            transportTimes.push_back(transport.seconds);
+            transportCpu.push_back(transport.cpu);
             complete = complete && e.complete && c.complete;
             double endSum = 0;
             double endMax = 0;
@@ -641,10 +719,12 @@ int main(int argc, char* argv[])
             }
             endRoundMax = std::max(endRoundMax, endSum);
             std::printf("  %s round %d: engine %.2f s, %.2f ms CPU a page (main thread %.2f)%s; curl %.2f s, "
-                        "%.2f ms CPU a page; client %.2f s; %d chapter ends, %.0f ms in all, longest %.1f ms\n",
+                        "%.2f ms CPU a page; client %.2f s, libcurl transport %.2f s; %d chapter ends, %.0f ms in all, "
+                        "longest %.1f ms\n",
                 modeNames[l], r + 1, e.seconds, e.cpu * 1000 / w.pages, e.mainCpu * 1000 / w.pages,
                 e.complete ? "" : " (INCOMPLETE)",
-                c.seconds, c.cpu * 1000 / w.pages, client, int(e.chapterEndsMs.size()), endSum, endMax);
+                c.seconds, c.cpu * 1000 / w.pages, client.seconds, transport.seconds, int(e.chapterEndsMs.size()),
+                endSum, endMax);
             std::fflush(stdout);
         }
         const double engineRate = w.pages / median(engineTimes);
@@ -660,9 +740,18 @@ int main(int argc, char* argv[])
                     "peak memory added %.1f MB; chapter end: median %.1f ms, longest %.1f ms\n",
             modeNames[l], engineRate, curlRate, w.pages / median(clientTimes), rounds, complete ? "" : " INCOMPLETE",
             engineCpuPage, curlCpuPage, inflateCpuPage, peak / 1024.0, at[l].endMedianMs, at[l].endMaxMs);
+        // Per transfer: every URL of the download (page lists, pages and
+        // comment lists).
+        const double transfers = w.urls.size();
+        std::printf("%s: the two transports alone x2: request client (QNetworkAccessManager) %.0f transfers/s, "
+                    "%.3f ms CPU a transfer; libcurl transport %.0f transfers/s, %.3f ms CPU a transfer; curl "
+                    "%.0f transfers/s, %.3f ms CPU a transfer\n",
+            modeNames[l], transfers / median(clientTimes), median(clientCpu) * 1000 / transfers,
+            transfers / median(transportTimes), median(transportCpu) * 1000 / transfers, transfers / median(curlTimes),
+            median(curlCpu) * 1000 / transfers);
         std::fflush(stdout);
     }
-    std::printf("ratio pages/s vs curl at  0 ms: %.2fx (goal >= 0.5)\n", at[0].rateRatio);
+    std::printf("ratio pages/s vs curl at  0 ms: %.2fx (goal >= 0.6)\n", at[0].rateRatio);
     std::printf("ratio CPU a page vs curl + libdeflate inflate of the page at 0 ms: %.2fx (goal <= 2); "
                 "vs curl alone %.1fx\n",
         at[0].cpuFloorRatio, at[0].cpuRatio);
