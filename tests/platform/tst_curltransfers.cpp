@@ -1,14 +1,12 @@
 #include "platform/CurlTransfers.h"
 #include "platform/HttpClient.h"
 #include "platform/ThreadSafeCookieJar.h"
+#include "support/ScriptedServer.h"
 #include "support/TestWaits.h"
 
 #include <QElapsedTimer>
 #include <QNetworkCookie>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -16,91 +14,11 @@
 using platform::CurlTransfers;
 using platform::HttpRequest;
 using platform::HttpResult;
+using testsupport::ScriptedServer;
 
 Q_DECLARE_METATYPE(platform::HttpRequest)
 
 namespace {
-
-// A raw HTTP server that answers the n-th request it receives (over any
-// connection) with the n-th of its scripted replies, byte for byte, and
-// then closes the connection when the script says so. Records the
-// requests and counts the connections it accepted.
-class ScriptedServer : public QObject {
-public:
-    struct Reply {
-        QByteArray bytes;
-        bool closeAfter = false;
-        // Sent one byte every this many ms (0: at once).
-        int dripMs = 0;
-    };
-
-    explicit ScriptedServer(QList<Reply> script)
-        : m_script(std::move(script))
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                ++m_connections;
-                auto in = std::make_shared<QByteArray>();
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, in] {
-                    *in += socket->readAll();
-                    for (qsizetype end = in->indexOf("\r\n\r\n"); end >= 0; end = in->indexOf("\r\n\r\n")) {
-                        QByteArray request = in->left(end + 4);
-                        in->remove(0, end + 4);
-                        // A body of a declared length belongs to its request.
-                        const qsizetype at = request.toLower().indexOf("\r\ncontent-length: ");
-                        if (at >= 0) {
-                            const qsizetype from = at + 18;
-                            const int length = request.mid(from, request.indexOf('\r', from) - from).toInt();
-                            request += in->left(length);
-                            in->remove(0, length);
-                        }
-                        m_requests << request;
-                        answer(socket);
-                    }
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    QUrl url(const QString& path = QStringLiteral("/page.png")) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
-    }
-    int connections() const { return m_connections; }
-    const QList<QByteArray>& requests() const { return m_requests; }
-
-private:
-    void answer(QTcpSocket* socket)
-    {
-        if (m_next >= m_script.size())
-            return;
-        const Reply reply = m_script.at(m_next++);
-        if (reply.dripMs <= 0) {
-            socket->write(reply.bytes);
-            if (reply.closeAfter)
-                socket->disconnectFromHost();
-            return;
-        }
-        auto* timer = new QTimer(socket);
-        auto sent = std::make_shared<qsizetype>(0);
-        connect(timer, &QTimer::timeout, socket, [socket, timer, reply, sent] {
-            if (*sent >= reply.bytes.size()) {
-                timer->stop();
-                return;
-            }
-            socket->write(reply.bytes.mid((*sent)++, 1));
-        });
-        timer->start(reply.dripMs);
-    }
-
-    QTcpServer m_server;
-    QList<Reply> m_script;
-    qsizetype m_next = 0;
-    int m_connections = 0;
-    QList<QByteArray> m_requests;
-};
 
 struct Outcome {
     int calls = 0;
