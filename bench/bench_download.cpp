@@ -66,6 +66,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtEndian>
 #include <QSignalSpy>
@@ -260,6 +263,7 @@ int runApp(int argc, char** argv, const QString& comicId)
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
     QElapsedTimer t;
+    const qint64 tapMs = QDateTime::currentMSecsSinceEpoch();
     t.start();
     alerts.last()->clickButton(0);
     if (started || finished == 0)
@@ -270,6 +274,7 @@ int runApp(int argc, char** argv, const QString& comicId)
     const qint64 peak = peakReset ? statusKb("VmHWM") - idle : -1;
     std::printf("run %.3f %.3f %d %lld\n", seconds, cpu, finished, static_cast<long long>(peak));
     std::printf("main %.3f\n", mainCpu);
+    std::printf("tap %lld\n", static_cast<long long>(tapMs));
     {
         std::lock_guard lock(chapterEnds().mutex);
         chapterEnds().on = false;
@@ -391,6 +396,14 @@ struct Run {
     bool complete = true;
     qint64 peakAddedKb = -1;
     std::vector<double> chapterEndsMs;
+    // Arrivals at the site (its request log): the first after the tap, and
+    // the pauses of 5 ms or more between one arrival and the next, those
+    // before a chapter's page list apart.
+    double firstRequestMs = -1;
+    int gaps = 0;
+    double gapMs = 0;
+    int listGaps = 0;
+    double listGapMs = 0;
 };
 
 // The command that runs `program` on the cores `variable` names (or
@@ -559,6 +572,8 @@ Run runEngine(const Workload& w, const QUrl& base)
 {
     Run run;
     run.complete = false;
+    qint64 tapMs = 0;
+    httpGet(QUrl(base.toString() + QStringLiteral("__control/log/clear")));
     QTemporaryDir home;
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -590,6 +605,8 @@ Run runEngine(const Workload& w, const QUrl& base)
         }
         if (f.size() == 2 && f[0] == "main")
             run.mainCpu = f[1].toDouble();
+        if (f.size() == 2 && f[0] == "tap")
+            tapMs = f[1].toLongLong();
         if (!f.isEmpty() && f[0] == "ends") {
             for (qsizetype i = 1; i < f.size(); ++i)
                 run.chapterEndsMs.push_back(f[i].toDouble());
@@ -597,6 +614,31 @@ Run runEngine(const Workload& w, const QUrl& base)
     }
     if (run.seconds <= 0)
         std::fprintf(stderr, "bench_download: the app run gave no figures\n");
+    const QJsonArray log = QJsonDocument::fromJson(httpGet(QUrl(base.toString() + QStringLiteral("__control/log"))))
+                               .object()
+                               .value(QStringLiteral("requests"))
+                               .toArray();
+    std::vector<std::pair<qint64, QString>> arrivals;
+    for (const QJsonValue& v : log) {
+        const QJsonObject o = v.toObject();
+        const qint64 at = qint64(o.value(QStringLiteral("time_ms")).toDouble());
+        if (at >= tapMs && tapMs > 0)
+            arrivals.emplace_back(at, o.value(QStringLiteral("path")).toString());
+    }
+    std::sort(arrivals.begin(), arrivals.end());
+    if (!arrivals.empty())
+        run.firstRequestMs = double(arrivals.front().first - tapMs);
+    for (size_t i = 1; i < arrivals.size(); ++i) {
+        const double gap = double(arrivals[i].first - arrivals[i - 1].first);
+        if (gap < 5)
+            continue;
+        ++run.gaps;
+        run.gapMs += gap;
+        if (arrivals[i].second.contains(QLatin1String("chapter_127"))) {
+            ++run.listGaps;
+            run.listGapMs += gap;
+        }
+    }
     return run;
 }
 
@@ -718,6 +760,10 @@ int main(int argc, char* argv[])
                 endMax = std::max(endMax, ms);
             }
             endRoundMax = std::max(endRoundMax, endSum);
+            std::printf("  %s round %d: first request %.0f ms after the tap, %d gaps of 5 ms or more between "
+                        "arrivals (%.0f ms, %.0f%% of the run), %d of them before a page list (%.0f ms)\n",
+                modeNames[l], r + 1, e.firstRequestMs, e.gaps, e.gapMs, e.seconds > 0 ? e.gapMs / 10 / e.seconds : 0,
+                e.listGaps, e.listGapMs);
             std::printf("  %s round %d: engine %.2f s, %.2f ms CPU a page (main thread %.2f)%s; curl %.2f s, "
                         "%.2f ms CPU a page; client %.2f s, libcurl transport %.2f s; %d chapter ends, %.0f ms in all, "
                         "longest %.1f ms\n",
