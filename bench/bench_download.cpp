@@ -404,6 +404,10 @@ struct Run {
     double gapMs = 0;
     int listGaps = 0;
     double listGapMs = 0;
+    // With a delay a reply: the share of the two transfer slots' time from
+    // the first arrival to the last reply that no request held at the site
+    // (each counted as held for the delay from its arrival).
+    double idleSlotShare = -1;
 };
 
 // The command that runs `program` on the cores `variable` names (or
@@ -568,7 +572,7 @@ TransportRun runCurlTransport(const Workload& w)
 }
 
 // One engine run: the app started as a child on a fresh data folder.
-Run runEngine(const Workload& w, const QUrl& base)
+Run runEngine(const Workload& w, const QUrl& base, int latencyMs)
 {
     Run run;
     run.complete = false;
@@ -628,6 +632,23 @@ Run runEngine(const Workload& w, const QUrl& base)
     std::sort(arrivals.begin(), arrivals.end());
     if (!arrivals.empty())
         run.firstRequestMs = double(arrivals.front().first - tapMs);
+    if (latencyMs > 0 && !arrivals.empty()) {
+        // Held slots from the arrivals: +1 at each, -1 a delay later.
+        std::vector<std::pair<qint64, int>> steps;
+        for (const auto& [at, path] : arrivals) {
+            steps.emplace_back(at, 1);
+            steps.emplace_back(at + latencyMs, -1);
+        }
+        std::sort(steps.begin(), steps.end());
+        double idle = 0;
+        int held = 0;
+        for (size_t i = 0; i + 1 < steps.size(); ++i) {
+            held += steps[i].second;
+            idle += std::max(0, 2 - held) * double(steps[i + 1].first - steps[i].first);
+        }
+        const double span = double(steps.back().first - steps.front().first);
+        run.idleSlotShare = span > 0 ? idle / (2 * span) : 0;
+    }
     for (size_t i = 1; i < arrivals.size(); ++i) {
         const double gap = double(arrivals[i].first - arrivals[i - 1].first);
         if (gap < 5)
@@ -736,7 +757,7 @@ int main(int argc, char* argv[])
                 std::unique_ptr<DiskWriter> dd;
                 if (writer)
                     dd = std::make_unique<DiskWriter>(scratch.path());
-                e = runEngine(w, site.base);
+                e = runEngine(w, site.base, latency);
             }
             const Run c = runCurl(w, scratch.path());
             const TransportRun client = runClient(w);
@@ -764,6 +785,9 @@ int main(int argc, char* argv[])
                         "arrivals (%.0f ms, %.0f%% of the run), %d of them before a page list (%.0f ms)\n",
                 modeNames[l], r + 1, e.firstRequestMs, e.gaps, e.gapMs, e.seconds > 0 ? e.gapMs / 10 / e.seconds : 0,
                 e.listGaps, e.listGapMs);
+            if (e.idleSlotShare >= 0)
+                std::printf("  %s round %d: the two transfer slots idle at the site %.0f%% of the run\n", modeNames[l],
+                    r + 1, e.idleSlotShare * 100);
             std::printf("  %s round %d: engine %.2f s, %.2f ms CPU a page (main thread %.2f)%s; curl %.2f s, "
                         "%.2f ms CPU a page; client %.2f s, libcurl transport %.2f s; %d chapter ends, %.0f ms in all, "
                         "longest %.1f ms\n",

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "platform/HttpRequest.h"
+#include "platform/CurlEngine.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QTimer>
 
-#include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace platform {
 
@@ -19,7 +16,8 @@ namespace platform {
 // called back, and every ended transfer handed to its caller from there.
 // Kept connections (at most `maxConnections` idle ones), chunked and
 // compressed bodies, redirects and the protocol itself are the library's;
-// easy handles are reused from one transfer to the next.
+// easy handles are reused from one transfer to the next. libcurl is loaded
+// with the first of these objects (see CurlEngine.h).
 //
 // Our limits stay ours, through the library's options and callbacks:
 // - the size limit: a declared longer Content-Length is refused before the
@@ -30,7 +28,7 @@ namespace platform {
 //   whole transfer's deadline (HttpResult::timedOut, deadlinePassed);
 // - at most kMaxRedirects redirects, http and https only, never from https
 //   to http;
-// - a reply's head held to kMaxHeadBytes and kMaxHeaderLines;
+// - a reply's head held to kCurlMaxHeadBytes and kCurlMaxHeaderLines;
 // - cookies from and to HttpClient's one jar: the jar's cookies for the
 //   address go with the request (curl withholds them when a redirect leads
 //   to another host, port or scheme), and every cookie a reply of the chain
@@ -44,18 +42,10 @@ class CurlTransfers : public QObject {
     Q_OBJECT
 public:
     using Id = quint64; // 0 is never a transfer
-    struct Limits {
-        // 0: none.
-        int timeoutMs = 0;
-        int deadlineMs = 0;
-        qint64 maxBodyBytes = 0;
-    };
+    using Limits = CurlLimits;
     // Called on this object's thread, never from inside start(); a new
     // start() or an abort() may follow from inside the call.
-    using Done = std::function<void(HttpResult result)>;
-
-    static constexpr int kMaxHeadBytes = 64 * 1024;
-    static constexpr int kMaxHeaderLines = 100;
+    using Done = CurlDone;
 
     // A request these transfers carry: an http or https address without
     // user info, a GET or a POST kept in memory (no file download), headers
@@ -67,38 +57,21 @@ public:
     ~CurlTransfers() override;
 
     // Starts `request`; its reply is read into `bodyBuffer`'s room
-    // (emptied first). A request it cannot carry ends as an unsupported
-    // address, from the event loop like every other ending.
+    // (emptied first). A request it cannot carry (or every request, when
+    // libcurl could not be loaded) ends as an unsupported address, from the
+    // event loop like every other ending.
     Id start(const HttpRequest& request, const Limits& limits, QByteArray bodyBuffer, Done done);
     // Ends the transfer under way: its Done follows at once, cancelled.
     // Unknown or ended ids are ignored.
     void abort(Id id);
-    int runningCount() const { return int(m_transfers.size()); }
+    int runningCount() const;
 
 private:
-    struct Transfer;
-    struct Watch;
-    struct Hooks; // libcurl's callbacks
-
-    // curl's socket and timer callbacks.
-    void watchSocket(int socket, int what);
-    void armTimer(long timeoutMs);
-    // An event on `socket` (or the timer's), then every transfer that ended.
-    void act(int socket, int events);
-    void takeEnded();
-    void checkIdle(Id id);
-    void fail(Id id, HttpResult result);
-    // Takes the transfer out of the multi handle and out of the table,
-    // gives its handle back, then tells its caller.
-    void finish(Id id, HttpResult result);
-    void* takeHandle();
-
-    void* m_multi = nullptr;
-    QTimer m_timer;
-    Id m_nextId = 0;
-    std::map<Id, std::unique_ptr<Transfer>> m_transfers;
-    std::map<int, std::unique_ptr<Watch>> m_watches;
-    std::vector<void*> m_handles; // idle easy handles
+    std::unique_ptr<CurlEngine> m_engine;
+    // Refused requests until the event loop tells them, by ids counted down
+    // from the top, which the engine's (counted up from 1) never reach.
+    std::map<Id, Done> m_refused;
+    Id m_lastRefused = ~Id(0);
 };
 
 } // namespace platform
