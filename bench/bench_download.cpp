@@ -454,7 +454,51 @@ private:
     QProcess m_process;
 };
 
-Run runCurl(const Workload& w, const QString& scratch)
+// The requests the site's log holds from `sinceMs` on (wall clock), by
+// their arrival: the time and the path.
+std::vector<std::pair<qint64, QString>> siteArrivals(const QUrl& base, qint64 sinceMs)
+{
+    const QJsonArray log = QJsonDocument::fromJson(httpGet(QUrl(base.toString() + QStringLiteral("__control/log"))))
+                               .object()
+                               .value(QStringLiteral("requests"))
+                               .toArray();
+    std::vector<std::pair<qint64, QString>> arrivals;
+    for (const QJsonValue& v : log) {
+        const QJsonObject o = v.toObject();
+        const qint64 at = qint64(o.value(QStringLiteral("time_ms")).toDouble());
+        const QString path = o.value(QStringLiteral("path")).toString();
+        if (at >= sinceMs && !path.startsWith(QLatin1String("__control")))
+            arrivals.emplace_back(at, path);
+    }
+    std::sort(arrivals.begin(), arrivals.end());
+    return arrivals;
+}
+
+// With a delay a reply: the share of the two transfer slots' time, from the
+// first arrival to the last reply, that no request held at the site (each
+// counted as held for the delay from its arrival, so the site's own time
+// beyond the delay counts as idle, for every client alike).
+double idleSlotShare(const std::vector<std::pair<qint64, QString>>& arrivals, int latencyMs)
+{
+    if (arrivals.empty())
+        return -1;
+    std::vector<std::pair<qint64, int>> steps;
+    for (const auto& [at, path] : arrivals) {
+        steps.emplace_back(at, 1);
+        steps.emplace_back(at + latencyMs, -1);
+    }
+    std::sort(steps.begin(), steps.end());
+    double idle = 0;
+    int held = 0;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        held += steps[i].second;
+        idle += std::max(0, 2 - held) * double(steps[i + 1].first - steps[i].first);
+    }
+    const double span = double(steps.back().first - steps.front().first);
+    return span > 0 ? idle / (2 * span) : 0;
+}
+
+Run runCurl(const Workload& w, const QString& scratch, const QUrl& base = {}, int latencyMs = 0)
 {
     const QString config = scratch + QStringLiteral("/curl.cfg");
     QFile f(config);
@@ -464,6 +508,9 @@ Run runCurl(const Workload& w, const QString& scratch)
     f.close();
     QProcess curl;
     Run run;
+    const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
+    if (latencyMs > 0)
+        httpGet(QUrl(base.toString() + QStringLiteral("__control/log/clear")));
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
@@ -475,6 +522,8 @@ Run runCurl(const Workload& w, const QString& scratch)
     run.seconds = t.elapsed() / 1000.0;
     run.cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     run.complete = curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
+    if (latencyMs > 0)
+        run.idleSlotShare = idleSlotShare(siteArrivals(base, startMs), latencyMs);
     return run;
 }
 
@@ -618,37 +667,11 @@ Run runEngine(const Workload& w, const QUrl& base, int latencyMs)
     }
     if (run.seconds <= 0)
         std::fprintf(stderr, "bench_download: the app run gave no figures\n");
-    const QJsonArray log = QJsonDocument::fromJson(httpGet(QUrl(base.toString() + QStringLiteral("__control/log"))))
-                               .object()
-                               .value(QStringLiteral("requests"))
-                               .toArray();
-    std::vector<std::pair<qint64, QString>> arrivals;
-    for (const QJsonValue& v : log) {
-        const QJsonObject o = v.toObject();
-        const qint64 at = qint64(o.value(QStringLiteral("time_ms")).toDouble());
-        if (at >= tapMs && tapMs > 0)
-            arrivals.emplace_back(at, o.value(QStringLiteral("path")).toString());
-    }
-    std::sort(arrivals.begin(), arrivals.end());
-    if (!arrivals.empty())
+    const std::vector<std::pair<qint64, QString>> arrivals = siteArrivals(base, tapMs);
+    if (!arrivals.empty() && tapMs > 0)
         run.firstRequestMs = double(arrivals.front().first - tapMs);
-    if (latencyMs > 0 && !arrivals.empty()) {
-        // Held slots from the arrivals: +1 at each, -1 a delay later.
-        std::vector<std::pair<qint64, int>> steps;
-        for (const auto& [at, path] : arrivals) {
-            steps.emplace_back(at, 1);
-            steps.emplace_back(at + latencyMs, -1);
-        }
-        std::sort(steps.begin(), steps.end());
-        double idle = 0;
-        int held = 0;
-        for (size_t i = 0; i + 1 < steps.size(); ++i) {
-            held += steps[i].second;
-            idle += std::max(0, 2 - held) * double(steps[i + 1].first - steps[i].first);
-        }
-        const double span = double(steps.back().first - steps.front().first);
-        run.idleSlotShare = span > 0 ? idle / (2 * span) : 0;
-    }
+    if (latencyMs > 0)
+        run.idleSlotShare = idleSlotShare(arrivals, latencyMs);
     for (size_t i = 1; i < arrivals.size(); ++i) {
         const double gap = double(arrivals[i].first - arrivals[i - 1].first);
         if (gap < 5)
@@ -759,7 +782,7 @@ int main(int argc, char* argv[])
                     dd = std::make_unique<DiskWriter>(scratch.path());
                 e = runEngine(w, site.base, latency);
             }
-            const Run c = runCurl(w, scratch.path());
+            const Run c = runCurl(w, scratch.path(), site.base, latency);
             const TransportRun client = runClient(w);
             const TransportRun transport = runCurlTransport(w);
             inflateCpu.push_back(streams.isEmpty() ? 0 : inflateCpuSeconds(streams) * w.pages / streams.size());
@@ -786,8 +809,9 @@ int main(int argc, char* argv[])
                 modeNames[l], r + 1, e.firstRequestMs, e.gaps, e.gapMs, e.seconds > 0 ? e.gapMs / 10 / e.seconds : 0,
                 e.listGaps, e.listGapMs);
             if (e.idleSlotShare >= 0)
-                std::printf("  %s round %d: the two transfer slots idle at the site %.0f%% of the run\n", modeNames[l],
-                    r + 1, e.idleSlotShare * 100);
+                std::printf("  %s round %d: the two transfer slots idle at the site %.0f%% of the engine's run, "
+                            "%.0f%% of curl's\n",
+                    modeNames[l], r + 1, e.idleSlotShare * 100, c.idleSlotShare * 100);
             std::printf("  %s round %d: engine %.2f s, %.2f ms CPU a page (main thread %.2f)%s; curl %.2f s, "
                         "%.2f ms CPU a page; client %.2f s, libcurl transport %.2f s; %d chapter ends, %.0f ms in all, "
                         "longest %.1f ms\n",

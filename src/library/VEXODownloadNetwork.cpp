@@ -86,6 +86,9 @@ private:
 VEXODownloadNetwork::VEXODownloadNetwork(int maxTransfers)
     : m_max(std::max(1, maxTransfers))
 {
+    // The engine is made after the app's first frame; its first request
+    // need not wait for libcurl to load then.
+    platform::CurlTransfers::loadAhead();
 }
 
 VEXODownloadNetwork::~VEXODownloadNetwork()

@@ -6,10 +6,14 @@
 #include "platform/ThreadSafeCookieJar.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QNetworkCookie>
 #include <QTimer>
 
 #include <cstring>
+#include <dlfcn.h>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
@@ -32,13 +36,15 @@ bool isFieldValue(QByteArrayView value)
     return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
 }
 
+const char kLibrary[] = "libinkfox_curl.so";
+
 // The library's maker, loaded once for the whole run (null when it cannot
 // be loaded).
 MakeCurlEngine engineMaker()
 {
     static const MakeCurlEngine make = [] {
         const auto found = reinterpret_cast<MakeCurlEngine>(
-            resolveInOwnModule(QStringLiteral("libinkfox_curl.so"), kMakeCurlEngineSymbol));
+            resolveInOwnModule(QString::fromLatin1(kLibrary), kMakeCurlEngineSymbol));
         if (!found)
             qWarning("CurlTransfers: the transfer library could not be loaded");
         return found;
@@ -85,6 +91,22 @@ bool CurlTransfers::canCarry(const HttpRequest& request)
             return false;
     }
     return request.method != HttpRequest::Method::Post || isFieldValue(request.contentType);
+}
+
+void CurlTransfers::loadAhead()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QString folder = ownModuleFolder();
+        if (folder.isEmpty())
+            return;
+        // Only mapped here, through the loader alone (no Qt object is
+        // shared with the thread); the first transfer's own load then finds
+        // it in place. Kept for the run, as that load keeps it.
+        std::thread([path = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLibrary))] {
+            ::dlopen(path.constData(), RTLD_NOW | RTLD_NODELETE);
+        }).detach();
+    });
 }
 
 CurlTransfers::CurlTransfers(int maxConnections, QObject* parent)

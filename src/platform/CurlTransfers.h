@@ -52,6 +52,11 @@ public:
     // that cannot break the request's lines.
     static bool canCarry(const HttpRequest& request);
 
+    // Loads libcurl ahead, on a short-lived thread of its own (once a run),
+    // so that the first transfer finds it loaded instead of waiting for its
+    // libraries to be mapped and relocated.
+    static void loadAhead();
+
     explicit CurlTransfers(int maxConnections, QObject* parent = nullptr);
     // Ends the running transfers unheard.
     ~CurlTransfers() override;
