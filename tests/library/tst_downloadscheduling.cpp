@@ -89,12 +89,12 @@ private slots:
     void cleanupTestCase() { m_site.reset(); }
 
     // Five chapters in a row while the disk holds every sync of their
-    // files: each of the first three stays at its end (its files are made
-    // durable before it is finished), each keeping a worker, and the one
-    // worker left takes the fourth chapter's images, the last of which the
-    // site holds back. The fifth chapter's page list still goes out beside
-    // that image, not once a worker is free after it. Afterwards every
-    // chapter finishes, in order, each page list asked once.
+    // files: each of the first three is finished at once, but its worker
+    // stays to make its files durable (the row keeps its mark until then),
+    // and the one worker left takes the fourth chapter's images, the last of
+    // which the site holds back. The fifth chapter's page list still goes
+    // out beside that image, not once a worker is free after it. Afterwards
+    // every chapter finishes, in order, each page list asked once.
     void nextPageListGoesOutWhileNoWorkerIsFree()
     {
         if (!testsupport::syncs::available())
@@ -124,10 +124,12 @@ private slots:
         const qint64 imageAsked = requestsOf(heldImage).first().timeMs;
         QVERIFY2(listAsked - imageAsked < kSlowMs,
             qPrintable(QStringLiteral("the page list went out %1 ms after the held image").arg(listAsked - imageAsked)));
-        // The first three chapters are at their ends, none told yet.
+        // The first three chapters are told finished while their files'
+        // syncs still wait; the last two are downloading.
+        QTRY_COMPARE(m_notices.size(), 3);
         QCOMPARE(testsupport::syncs::holdExpired(), false);
-        QVERIFY(m_notices.isEmpty());
-        QCOMPARE(m_engine->downloadChaperList().size(), 5);
+        QCOMPARE(m_engine->downloadChaperList().size(), 2);
+        QCOMPARE(m_engine->downloadChaperList().first().chapterId(), chapters[3].chapterId);
 
         testsupport::syncs::release();
         QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);

@@ -203,8 +203,11 @@ private slots:
         QTest::newRow("followed") << QList<QByteArray> { found, ok } << int(QNetworkReply::NoError)
                                   << QByteArray("here");
         QList<QByteArray> loop;
-        for (int i = 0; i <= platform::kMaxRedirects; ++i)
+        for (int i = 0; i < platform::kMaxRedirects; ++i)
             loop << found;
+        QTest::newRow("up to the cap") << (loop + QList<QByteArray> { ok }) << int(QNetworkReply::NoError)
+                                       << QByteArray("here");
+        loop << found;
         QTest::newRow("past the cap") << loop << int(QNetworkReply::TooManyRedirectsError) << QByteArray();
         QTest::newRow("to another protocol")
             << QList<QByteArray> { "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n" }
@@ -226,6 +229,7 @@ private slots:
         QCOMPARE(outcome.result.hasReply(), error == QNetworkReply::NoError);
         QVERIFY(server.requests().size() <= platform::kMaxRedirects + 1);
         if (error == QNetworkReply::NoError) {
+            QCOMPARE(server.requests().size(), replies.size());
             QVERIFY(server.requests().last().startsWith("GET /other HTTP/1.1\r\n"));
             QCOMPARE(server.connections(), 1);
             QVERIFY(jarHolds(server.url(), "hop", "1"));
@@ -353,6 +357,31 @@ private slots:
         QVERIFY(sent.contains("\r\nAccept-Encoding: ") && sent.contains("gzip"));
         QVERIFY(jarHolds(server.url(), "session", "abc"));
         QCOMPARE(outcome.result.header("set-cookie"), QByteArray("session=abc; Path=/"));
+    }
+
+    // One jar for the request client and the transfers: a cookie either
+    // one's reply sets goes with the other's next request.
+    void cookiesSharedWithTheRequestClient()
+    {
+        ScriptedServer server(
+            { { "HTTP/1.1 200 OK\r\nSet-Cookie: client=1; Path=/\r\nContent-Length: 1\r\nConnection: close\r\n\r\na", true },
+                { "HTTP/1.1 200 OK\r\nSet-Cookie: curl=2; Path=/\r\nContent-Length: 1\r\n\r\nb", false },
+                { "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nc", true } });
+        const auto askClient = [&server] {
+            auto result = std::make_shared<std::optional<HttpResult>>();
+            platform::HttpClient::shared().start(HttpRequest::get(server.url(QStringLiteral("/client"))), &server,
+                [result](const HttpResult& r) { *result = r; });
+            return QTest::qWaitFor([result] { return result->has_value(); }, testsupport::waitMs(20000))
+                && (*result)->hasReply();
+        };
+        QVERIFY(askClient());
+        CurlTransfers transfers(2);
+        QCOMPARE(exchange(transfers, server.url()).result.body, QByteArray("b"));
+        QVERIFY(askClient());
+        QCOMPARE(server.requests().size(), 3);
+        QVERIFY(server.requests().at(1).contains("\r\nCookie: client=1\r\n"));
+        const QByteArray third = server.requests().at(2);
+        QVERIFY2(third.contains("client=1") && third.contains("curl=2"), third.constData());
     }
 
     // A POST goes with its body, once: when its kept connection breaks
