@@ -59,6 +59,7 @@
 
 #include "devsite/DevSite.h"
 
+#include "SiteArrivals.h"
 #include "SiteProcess.h"
 
 #include <QApplication>
@@ -164,6 +165,11 @@ namespace {
 
 using bench::httpGet;
 using bench::Site;
+using bench::appendArrivals;
+using bench::arrivalGaps;
+using bench::ArrivalGaps;
+using bench::idleSlotShare;
+using bench::siteArrivals;
 
 constexpr int kChapters = 24;
 constexpr int kPagesWanted = 500;
@@ -454,50 +460,6 @@ private:
     QProcess m_process;
 };
 
-// The requests the site's log holds from `sinceMs` on (wall clock), by
-// their arrival: the time and the path.
-std::vector<std::pair<qint64, QString>> siteArrivals(const QUrl& base, qint64 sinceMs)
-{
-    const QJsonArray log = QJsonDocument::fromJson(httpGet(QUrl(base.toString() + QStringLiteral("__control/log"))))
-                               .object()
-                               .value(QStringLiteral("requests"))
-                               .toArray();
-    std::vector<std::pair<qint64, QString>> arrivals;
-    for (const QJsonValue& v : log) {
-        const QJsonObject o = v.toObject();
-        const qint64 at = qint64(o.value(QStringLiteral("time_ms")).toDouble());
-        const QString path = o.value(QStringLiteral("path")).toString();
-        if (at >= sinceMs && !path.startsWith(QLatin1String("__control")))
-            arrivals.emplace_back(at, path);
-    }
-    std::sort(arrivals.begin(), arrivals.end());
-    return arrivals;
-}
-
-// With a delay a reply: the share of the two transfer slots' time, from the
-// first arrival to the last reply, that no request held at the site (each
-// counted as held for the delay from its arrival, so the site's own time
-// beyond the delay counts as idle, for every client alike).
-double idleSlotShare(const std::vector<std::pair<qint64, QString>>& arrivals, int latencyMs)
-{
-    if (arrivals.empty())
-        return -1;
-    std::vector<std::pair<qint64, int>> steps;
-    for (const auto& [at, path] : arrivals) {
-        steps.emplace_back(at, 1);
-        steps.emplace_back(at + latencyMs, -1);
-    }
-    std::sort(steps.begin(), steps.end());
-    double idle = 0;
-    int held = 0;
-    for (size_t i = 0; i + 1 < steps.size(); ++i) {
-        held += steps[i].second;
-        idle += std::max(0, 2 - held) * double(steps[i + 1].first - steps[i].first);
-    }
-    const double span = double(steps.back().first - steps.front().first);
-    return span > 0 ? idle / (2 * span) : 0;
-}
-
 Run runCurl(const Workload& w, const QString& scratch, const QUrl& base = {}, int latencyMs = 0)
 {
     const QString config = scratch + QStringLiteral("/curl.cfg");
@@ -670,29 +632,16 @@ Run runEngine(const Workload& w, const QUrl& base, int latencyMs)
     const std::vector<std::pair<qint64, QString>> arrivals = siteArrivals(base, tapMs);
     // BENCH_DOWNLOAD_ARRIVALS: a file that gets each arrival (ms after the
     // tap, path), run after run.
-    if (const QString file = qEnvironmentVariable("BENCH_DOWNLOAD_ARRIVALS"); !file.isEmpty()) {
-        QFile out(file);
-        if (out.open(QIODevice::Append | QIODevice::Text)) {
-            out.write("run\n");
-            for (const auto& [at, path] : arrivals)
-                out.write(QByteArray::number(at - tapMs) + ' ' + path.toUtf8() + '\n');
-        }
-    }
+    appendArrivals(qEnvironmentVariable("BENCH_DOWNLOAD_ARRIVALS"), arrivals, tapMs);
     if (!arrivals.empty() && tapMs > 0)
         run.firstRequestMs = double(arrivals.front().first - tapMs);
     if (latencyMs > 0)
         run.idleSlotShare = idleSlotShare(arrivals, latencyMs);
-    for (size_t i = 1; i < arrivals.size(); ++i) {
-        const double gap = double(arrivals[i].first - arrivals[i - 1].first);
-        if (gap < 5)
-            continue;
-        ++run.gaps;
-        run.gapMs += gap;
-        if (arrivals[i].second.contains(QLatin1String("chapter_127"))) {
-            ++run.listGaps;
-            run.listGapMs += gap;
-        }
-    }
+    const ArrivalGaps gaps = arrivalGaps(arrivals);
+    run.gaps = gaps.count;
+    run.gapMs = gaps.ms;
+    run.listGaps = gaps.beforeLists;
+    run.listGapMs = gaps.beforeListsMs;
     return run;
 }
 
