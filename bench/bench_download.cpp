@@ -12,10 +12,12 @@
 // time over the same span (every thread of the app) and the peak memory the
 // download added. curl fetches the same URLs (page lists, images, comment
 // lists) over 2 parallel connections, the most that 2 transfers at once can
-// reach; the app's HTTP client alone on two worker threads (the same
-// transfers, nothing stored) shows what the transfers cost the app. Within
-// each round the engine, curl and the client take turns, so a slow spell of
-// the machine falls on all three.
+// reach; the app's request client (QNetworkAccessManager) alone on two
+// worker threads and the engine's libcurl transport alone with two
+// transfers at once (the same transfers, nothing stored) show what the
+// transfers cost the app, and what either way of doing them costs. Within
+// each round the engine, curl and the two transports take turns, so a slow
+// spell of the machine falls on all of them.
 //
 // A third set of rounds runs at 0 ms while another program writes 2 GB to
 // the same disk over and over (dd into the scratch folder), and times each
@@ -25,13 +27,14 @@
 // this program's own rename, which takes the C library's place and hands
 // each call on; the rows by the store's announcement of each save.
 //
-// The app and curl run pinned to the same cores (BENCH_APP_CPUS, default
-// "0-1"), the site to others (BENCH_SITE_CPUS, default "2-3"). Before the
+// The app, curl and the two transports run pinned to the same cores
+// (BENCH_APP_CPUS, default "0-2"), the site to others (BENCH_SITE_CPUS,
+// default "3-4"). Before the
 // timed rounds every URL is fetched once, so the site has drawn every page
 // before the first round and serves all rounds alike.
 //
 // Printed from one run: pages a second against curl at 0 ms (goal at least
-// 0.5), CPU per page at 0 ms against curl's plus a libdeflate inflate of
+// 0.6), CPU per page at 0 ms against curl's plus a libdeflate inflate of
 // the page's image data, which the app's page check cannot do without
 // (goal at most 2; the inflate is timed in this program on every page of
 // the comic, once a round), pages a second against curl at 20 ms (goal at
@@ -46,6 +49,7 @@
 #include "comic/VEXOComicHomePageView.h"
 #include "common/VEXOScreenMakers.h"
 #include "platform/AlertView.h"
+#include "platform/CurlTransfers.h"
 #include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
 #include "platform/NotificationCenter.h"
@@ -55,6 +59,7 @@
 
 #include "devsite/DevSite.h"
 
+#include "SiteArrivals.h"
 #include "SiteProcess.h"
 
 #include <QApplication>
@@ -62,6 +67,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtEndian>
 #include <QSignalSpy>
@@ -77,10 +85,12 @@
 #include <cstdio>
 #include <ctime>
 #include <dlfcn.h>
+#include <functional>
 #include <libdeflate.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +165,11 @@ namespace {
 
 using bench::httpGet;
 using bench::Site;
+using bench::appendArrivals;
+using bench::arrivalGaps;
+using bench::ArrivalGaps;
+using bench::idleSlotShare;
+using bench::siteArrivals;
 
 constexpr int kChapters = 24;
 constexpr int kPagesWanted = 500;
@@ -254,6 +269,7 @@ int runApp(int argc, char** argv, const QString& comicId)
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
     QElapsedTimer t;
+    const qint64 tapMs = QDateTime::currentMSecsSinceEpoch();
     t.start();
     alerts.last()->clickButton(0);
     if (started || finished == 0)
@@ -264,6 +280,7 @@ int runApp(int argc, char** argv, const QString& comicId)
     const qint64 peak = peakReset ? statusKb("VmHWM") - idle : -1;
     std::printf("run %.3f %.3f %d %lld\n", seconds, cpu, finished, static_cast<long long>(peak));
     std::printf("main %.3f\n", mainCpu);
+    std::printf("tap %lld\n", static_cast<long long>(tapMs));
     {
         std::lock_guard lock(chapterEnds().mutex);
         chapterEnds().on = false;
@@ -385,6 +402,18 @@ struct Run {
     bool complete = true;
     qint64 peakAddedKb = -1;
     std::vector<double> chapterEndsMs;
+    // Arrivals at the site (its request log): the first after the tap, and
+    // the pauses of 5 ms or more between one arrival and the next, those
+    // before a chapter's page list apart.
+    double firstRequestMs = -1;
+    int gaps = 0;
+    double gapMs = 0;
+    int listGaps = 0;
+    double listGapMs = 0;
+    // With a delay a reply: the share of the two transfer slots' time from
+    // the first arrival to the last reply that no request held at the site
+    // (each counted as held for the delay from its arrival).
+    double idleSlotShare = -1;
 };
 
 // The command that runs `program` on the cores `variable` names (or
@@ -431,7 +460,7 @@ private:
     QProcess m_process;
 };
 
-Run runCurl(const Workload& w, const QString& scratch)
+Run runCurl(const Workload& w, const QString& scratch, const QUrl& base = {}, int latencyMs = 0)
 {
     const QString config = scratch + QStringLiteral("/curl.cfg");
     QFile f(config);
@@ -441,10 +470,13 @@ Run runCurl(const Workload& w, const QString& scratch)
     f.close();
     QProcess curl;
     Run run;
+    const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
+    if (latencyMs > 0)
+        httpGet(QUrl(base.toString() + QStringLiteral("__control/log/clear")));
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
-    QStringList command = pinned("BENCH_APP_CPUS", "0-1",
+    QStringList command = pinned("BENCH_APP_CPUS", "0-2",
         { QStringLiteral("curl"), "-s", "--parallel", "--parallel-max", "2", "-K", config });
     curl.start(command.takeFirst(), command);
     // The site runs in its own process, so waiting here blocks nothing.
@@ -452,16 +484,40 @@ Run runCurl(const Workload& w, const QString& scratch)
     run.seconds = t.elapsed() / 1000.0;
     run.cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     run.complete = curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
+    if (latencyMs > 0)
+        run.idleSlotShare = idleSlotShare(siteArrivals(base, startMs), latencyMs);
     return run;
 }
 
-// The app's HTTP client alone: two worker threads taking the same URLs as
+// Pins the calling thread (and the threads it starts from now on) to the
+// app's cores, as taskset pins the app and curl.
+void pinToAppCores()
+{
+    const QString cpus
+        = qEnvironmentVariableIsEmpty("BENCH_APP_CPUS") ? QStringLiteral("0-2") : qEnvironmentVariable("BENCH_APP_CPUS");
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const QString& part : cpus.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList ends = part.split(QLatin1Char('-'));
+        for (int c = ends.first().toInt(); c <= ends.last().toInt(); ++c)
+            CPU_SET(c, &set);
+    }
+    sched_setaffinity(0, sizeof(set), &set);
+}
+
+struct TransportRun {
+    double seconds = 0;
+    double cpu = 0; // of this program over the run: the transport's threads
+};
+
+// The app's request client alone: two worker threads taking the same URLs as
 // curl in turn with blocking transfers, storing nothing.
-double runClient(const Workload& w)
+TransportRun runClient(const Workload& w)
 {
     std::atomic<int> next { 0 };
     std::atomic<bool> allOk { true };
     auto work = [&] {
+        pinToAppCores();
         for (int i = next++; i < w.urls.size(); i = next++) {
             const platform::HttpResult r = platform::HttpClient::runBlocking(platform::HttpRequest::get(QUrl(w.urls.at(i))));
             if (!r.hasReply() || r.status != 200)
@@ -470,22 +526,69 @@ double runClient(const Workload& w)
     };
     std::unique_ptr<QThread> a(QThread::create(work));
     std::unique_ptr<QThread> b(QThread::create(work));
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     QElapsedTimer t;
     t.start();
     a->start();
     b->start();
     a->wait();
     b->wait();
+    TransportRun run { t.elapsed() / 1000.0, cpuSeconds(RUSAGE_SELF) - cpuBefore };
     if (!allOk)
         std::fprintf(stderr, "bench_download: the client run had failed transfers\n");
-    return t.elapsed() / 1000.0;
+    return run;
+}
+
+// The engine's libcurl transport alone: one thread with its event loop, two
+// transfers at once over the same URLs, storing nothing.
+TransportRun runCurlTransport(const Workload& w)
+{
+    std::atomic<bool> allOk { true };
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        pinToAppCores();
+        QEventLoop loop;
+        platform::CurlTransfers transfers(2);
+        platform::CurlTransfers::Limits limits;
+        limits.timeoutMs = platform::HttpClient::transferTimeout();
+        limits.maxBodyBytes = platform::HttpRequest::kDefaultMaxBodyBytes;
+        int next = 0;
+        int running = 0;
+        std::function<void()> startMore = [&] {
+            while (running < 2 && next < w.urls.size()) {
+                ++running;
+                transfers.start(platform::HttpRequest::get(QUrl(w.urls.at(next++))), limits, {},
+                    [&](platform::HttpResult r) {
+                        --running;
+                        if (!r.hasReply() || r.status != 200)
+                            allOk = false;
+                        if (running == 0 && next >= w.urls.size())
+                            loop.quit();
+                        else
+                            startMore();
+                    });
+            }
+        };
+        startMore();
+        loop.exec();
+    }));
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer t;
+    t.start();
+    thread->start();
+    thread->wait();
+    TransportRun run { t.elapsed() / 1000.0, cpuSeconds(RUSAGE_SELF) - cpuBefore };
+    if (!allOk)
+        std::fprintf(stderr, "bench_download: the libcurl transport run had failed transfers\n");
+    return run;
 }
 
 // One engine run: the app started as a child on a fresh data folder.
-Run runEngine(const Workload& w, const QUrl& base)
+Run runEngine(const Workload& w, const QUrl& base, int latencyMs)
 {
     Run run;
     run.complete = false;
+    qint64 tapMs = 0;
+    httpGet(QUrl(base.toString() + QStringLiteral("__control/log/clear")));
     QTemporaryDir home;
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -500,7 +603,7 @@ Run runEngine(const Workload& w, const QUrl& base)
     // output.
     QStringList command = QString::fromLocal8Bit(qgetenv("BENCH_DOWNLOAD_WRAP")).split(' ', Qt::SkipEmptyParts);
     command << QCoreApplication::applicationFilePath() << QStringLiteral("--app") << w.comicId;
-    command = pinned("BENCH_APP_CPUS", "0-1", command);
+    command = pinned("BENCH_APP_CPUS", "0-2", command);
     app.start(command.takeFirst(), command);
     if (!app.waitForFinished(kRunDeadlineMs + 60000)) {
         app.kill();
@@ -517,6 +620,8 @@ Run runEngine(const Workload& w, const QUrl& base)
         }
         if (f.size() == 2 && f[0] == "main")
             run.mainCpu = f[1].toDouble();
+        if (f.size() == 2 && f[0] == "tap")
+            tapMs = f[1].toLongLong();
         if (!f.isEmpty() && f[0] == "ends") {
             for (qsizetype i = 1; i < f.size(); ++i)
                 run.chapterEndsMs.push_back(f[i].toDouble());
@@ -524,6 +629,19 @@ Run runEngine(const Workload& w, const QUrl& base)
     }
     if (run.seconds <= 0)
         std::fprintf(stderr, "bench_download: the app run gave no figures\n");
+    const std::vector<std::pair<qint64, QString>> arrivals = siteArrivals(base, tapMs);
+    // BENCH_DOWNLOAD_ARRIVALS: a file that gets each arrival (ms after the
+    // tap, path), run after run.
+    appendArrivals(qEnvironmentVariable("BENCH_DOWNLOAD_ARRIVALS"), arrivals, tapMs);
+    if (!arrivals.empty() && tapMs > 0)
+        run.firstRequestMs = double(arrivals.front().first - tapMs);
+    if (latencyMs > 0)
+        run.idleSlotShare = idleSlotShare(arrivals, latencyMs);
+    const ArrivalGaps gaps = arrivalGaps(arrivals);
+    run.gaps = gaps.count;
+    run.gapMs = gaps.ms;
+    run.listGaps = gaps.beforeLists;
+    run.listGapMs = gaps.beforeListsMs;
     return run;
 }
 
@@ -554,7 +672,7 @@ int main(int argc, char* argv[])
 
     Workload w = chooseWorkload(dataDir);
     Site site;
-    if (w.chapters.size() != kChapters || !site.start(dataDir, pinned("BENCH_SITE_CPUS", "2-3", {}))) {
+    if (w.chapters.size() != kChapters || !site.start(dataDir, pinned("BENCH_SITE_CPUS", "3-4", {}))) {
         std::fprintf(stderr, "bench_download: the stand-in site did not start\n");
         return 1;
     }
@@ -611,6 +729,7 @@ int main(int argc, char* argv[])
                     QStringLiteral("path=%1&mode=delay&ms=%2").arg(QLatin1String(path)).arg(latency));
         }
         std::vector<double> engineTimes, curlTimes, clientTimes, engineCpu, curlCpu, inflateCpu, ends;
+        std::vector<double> clientCpu, transportTimes, transportCpu;
         double endRoundMax = 0;
         qint64 peak = 0;
         bool complete = true;
@@ -620,17 +739,21 @@ int main(int argc, char* argv[])
                 std::unique_ptr<DiskWriter> dd;
                 if (writer)
                     dd = std::make_unique<DiskWriter>(scratch.path());
-                e = runEngine(w, site.base);
+                e = runEngine(w, site.base, latency);
             }
-            const Run c = runCurl(w, scratch.path());
-            const double client = runClient(w);
+            const Run c = runCurl(w, scratch.path(), site.base, latency);
+            const TransportRun client = runClient(w);
+            const TransportRun transport = runCurlTransport(w);
             inflateCpu.push_back(streams.isEmpty() ? 0 : inflateCpuSeconds(streams) * w.pages / streams.size());
             engineTimes.push_back(e.seconds);
             engineCpu.push_back(e.cpu);
             peak = std::max(peak, e.peakAddedKb);
             curlTimes.push_back(c.seconds);
             curlCpu.push_back(c.cpu);
-            clientTimes.push_back(client);
+            clientTimes.push_back(client.seconds);
+            clientCpu.push_back(client.cpu);
+            transportTimes.push_back(transport.seconds);
+            transportCpu.push_back(transport.cpu);
             complete = complete && e.complete && c.complete;
             double endSum = 0;
             double endMax = 0;
@@ -640,11 +763,21 @@ int main(int argc, char* argv[])
                 endMax = std::max(endMax, ms);
             }
             endRoundMax = std::max(endRoundMax, endSum);
+            std::printf("  %s round %d: first request %.0f ms after the tap, %d gaps of 5 ms or more between "
+                        "arrivals (%.0f ms, %.0f%% of the run), %d of them before a page list (%.0f ms)\n",
+                modeNames[l], r + 1, e.firstRequestMs, e.gaps, e.gapMs, e.seconds > 0 ? e.gapMs / 10 / e.seconds : 0,
+                e.listGaps, e.listGapMs);
+            if (e.idleSlotShare >= 0)
+                std::printf("  %s round %d: the two transfer slots idle at the site %.0f%% of the engine's run, "
+                            "%.0f%% of curl's\n",
+                    modeNames[l], r + 1, e.idleSlotShare * 100, c.idleSlotShare * 100);
             std::printf("  %s round %d: engine %.2f s, %.2f ms CPU a page (main thread %.2f)%s; curl %.2f s, "
-                        "%.2f ms CPU a page; client %.2f s; %d chapter ends, %.0f ms in all, longest %.1f ms\n",
+                        "%.2f ms CPU a page; client %.2f s, libcurl transport %.2f s; %d chapter ends, %.0f ms in all, "
+                        "longest %.1f ms\n",
                 modeNames[l], r + 1, e.seconds, e.cpu * 1000 / w.pages, e.mainCpu * 1000 / w.pages,
                 e.complete ? "" : " (INCOMPLETE)",
-                c.seconds, c.cpu * 1000 / w.pages, client, int(e.chapterEndsMs.size()), endSum, endMax);
+                c.seconds, c.cpu * 1000 / w.pages, client.seconds, transport.seconds, int(e.chapterEndsMs.size()),
+                endSum, endMax);
             std::fflush(stdout);
         }
         const double engineRate = w.pages / median(engineTimes);
@@ -660,9 +793,18 @@ int main(int argc, char* argv[])
                     "peak memory added %.1f MB; chapter end: median %.1f ms, longest %.1f ms\n",
             modeNames[l], engineRate, curlRate, w.pages / median(clientTimes), rounds, complete ? "" : " INCOMPLETE",
             engineCpuPage, curlCpuPage, inflateCpuPage, peak / 1024.0, at[l].endMedianMs, at[l].endMaxMs);
+        // Per transfer: every URL of the download (page lists, pages and
+        // comment lists).
+        const double transfers = w.urls.size();
+        std::printf("%s: the two transports alone x2: request client (QNetworkAccessManager) %.0f transfers/s, "
+                    "%.3f ms CPU a transfer; libcurl transport %.0f transfers/s, %.3f ms CPU a transfer; curl "
+                    "%.0f transfers/s, %.3f ms CPU a transfer\n",
+            modeNames[l], transfers / median(clientTimes), median(clientCpu) * 1000 / transfers,
+            transfers / median(transportTimes), median(transportCpu) * 1000 / transfers, transfers / median(curlTimes),
+            median(curlCpu) * 1000 / transfers);
         std::fflush(stdout);
     }
-    std::printf("ratio pages/s vs curl at  0 ms: %.2fx (goal >= 0.5)\n", at[0].rateRatio);
+    std::printf("ratio pages/s vs curl at  0 ms: %.2fx (goal >= 0.6)\n", at[0].rateRatio);
     std::printf("ratio CPU a page vs curl + libdeflate inflate of the page at 0 ms: %.2fx (goal <= 2); "
                 "vs curl alone %.1fx\n",
         at[0].cpuFloorRatio, at[0].cpuRatio);

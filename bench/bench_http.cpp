@@ -1,13 +1,17 @@
-// 1,000 small GET requests to a local QHttpServer, through platform::HttpClient
-// and through a bare QNetworkAccessManager, one at a time and four at a time.
-// Prints requests per second and the main thread's CPU time per request for
-// each case, with their ratios to the bare manager (the CPU figure is the
-// steadier one on a busy machine).
+// 1,000 small GET requests to a local QHttpServer, through platform::HttpClient,
+// through a bare QNetworkAccessManager and through libcurl's multi interface
+// on the main thread's event loop (platform::CurlTransfers, what the download
+// engine runs on its network thread), one at a time and four at a time.
+// Prints requests per second, the main thread's CPU time per request and the
+// whole client's (every thread but the server's: the manager's own network
+// thread included) for each case, with their ratios to the bare manager (the
+// CPU figures are the steadier ones on a busy machine).
 // The request base case runs the same GETs as request objects: URL with the
 // common items, reply decoded as UTF-8 and read as JSON, delegate callback.
 //
 //   build/bench/bench_http [count] [rounds]
 
+#include "platform/CurlTransfers.h"
 #include "platform/HttpClient.h"
 #include "service/VEXOHttpBaseWebService.h"
 
@@ -21,7 +25,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,6 +77,30 @@ void httpClient(const QUrl& url, int count, int window)
     std::function<void()> launch = [&] {
         ++started;
         client.start(platform::HttpRequest::get(url), &loop, [&](const platform::HttpResult& r) {
+            Q_UNUSED(r);
+            if (++ended == count)
+                loop.quit();
+            else if (started < count)
+                launch();
+        });
+    };
+    for (int i = 0; i < window && started < count; ++i)
+        launch();
+    loop.exec();
+}
+
+void curlTransfers(const QUrl& url, int count, int window)
+{
+    static auto* transfers = new platform::CurlTransfers(4, QCoreApplication::instance());
+    platform::CurlTransfers::Limits limits;
+    limits.timeoutMs = platform::HttpClient::transferTimeout();
+    limits.deadlineMs = platform::HttpClient::transferDeadline();
+    limits.maxBodyBytes = platform::HttpRequest::kDefaultMaxBodyBytes;
+    QEventLoop loop;
+    int started = 0, ended = 0;
+    std::function<void()> launch = [&] {
+        ++started;
+        transfers->start(platform::HttpRequest::get(url), limits, {}, [&](platform::HttpResult r) {
             Q_UNUSED(r);
             if (++ended == count)
                 loop.quit();
@@ -142,6 +172,7 @@ std::vector<BenchCase> cases()
     return {
         { "bare QNetworkAccessManager", bareManager },
         { "platform::HttpClient", httpClient },
+        { "libcurl multi (CurlTransfers)", curlTransfers },
         { "through the request base", requestBase },
     };
 }
@@ -149,7 +180,26 @@ std::vector<BenchCase> cases()
 struct Sample {
     double requestsPerSecond;
     double cpuMicrosPerRequest; // this (the calling) thread only
+    double clientCpuMicrosPerRequest; // every thread but the server's
 };
+
+// The server's thread, whose CPU time is not the client's.
+clockid_t g_serverClock = 0;
+
+double processCpuMicros()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec
+        + usage.ru_stime.tv_usec;
+}
+
+double serverCpuMicros()
+{
+    timespec t {};
+    clock_gettime(g_serverClock, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
 
 double threadCpuMicros()
 {
@@ -163,10 +213,12 @@ Sample runOnce(const BenchCase& c, const QUrl& url, int count, int window)
 {
     QElapsedTimer clock;
     const double cpuBefore = threadCpuMicros();
+    const double clientBefore = processCpuMicros() - serverCpuMicros();
     clock.start();
     c.run(url, count, window);
     const double seconds = clock.nsecsElapsed() / 1e9;
-    return { count / seconds, (threadCpuMicros() - cpuBefore) / count };
+    const double client = processCpuMicros() - serverCpuMicros() - clientBefore;
+    return { count / seconds, (threadCpuMicros() - cpuBefore) / count, client / count };
 }
 
 double median(std::vector<double> values)
@@ -199,13 +251,17 @@ int main(int argc, char** argv)
     server->moveToThread(&serverThread);
     quint16 port = 0;
     QMetaObject::invokeMethod(server.get(),
-        [&] { port = server->listen(QHostAddress::LocalHost, 0); }, Qt::BlockingQueuedConnection);
+        [&] {
+            port = server->listen(QHostAddress::LocalHost, 0);
+            pthread_getcpuclockid(pthread_self(), &g_serverClock);
+        },
+        Qt::BlockingQueuedConnection);
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/small").arg(port));
 
     const auto all = cases();
     for (const int window : { 1, 4 }) {
         // Rounds interleave the cases, so that a busy machine slows them alike.
-        std::vector<std::vector<double>> rates(all.size()), cpu(all.size());
+        std::vector<std::vector<double>> rates(all.size()), cpu(all.size()), clientCpu(all.size());
         for (const auto& c : all)
             c.run(url, 50, window); // warm-up: connections open
         for (int r = 0; r < rounds; ++r) {
@@ -213,16 +269,20 @@ int main(int argc, char** argv)
                 const Sample s = runOnce(all[i], url, count, window);
                 rates[i].push_back(s.requestsPerSecond);
                 cpu[i].push_back(s.cpuMicrosPerRequest);
+                clientCpu[i].push_back(s.clientCpuMicrosPerRequest);
             }
         }
         std::printf("%d requests, %d in flight, median of %d rounds\n", count, window, rounds);
         const double baseRate = median(rates[0]);
         const double baseCpu = median(cpu[0]);
+        const double baseClientCpu = median(clientCpu[0]);
         for (size_t i = 0; i < all.size(); ++i) {
             const double rps = median(rates[i]);
             const double us = median(cpu[i]);
-            std::printf("  %-28s %7.0f requests/s (time x%.3f)   %6.1f us main-thread CPU per request (x%.3f)\n",
-                all[i].name, rps, baseRate / rps, us, us / baseCpu);
+            const double clientUs = median(clientCpu[i]);
+            std::printf("  %-30s %7.0f requests/s (time x%.3f)   %6.1f us main-thread CPU per request (x%.3f)   "
+                        "%6.1f us client CPU per request (x%.3f)\n",
+                all[i].name, rps, baseRate / rps, us, us / baseCpu, clientUs, clientUs / baseClientCpu);
         }
         // The request base against the bare manager it ultimately drives.
         const size_t last = all.size() - 1;

@@ -1,4 +1,5 @@
 #include "app/VEXOAppDelegate.h"
+#include "platform/ProcessEnd.h"
 #include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
 #include "platform/UrlSchemeRegistration.h"
@@ -52,29 +53,38 @@ int main(int argc, char* argv[])
     }
     if (platform::SingleInstance::sendToRunning(serverName, message))
         return 0;
-    platform::SingleInstance instance(serverName);
-    if (!instance.listen()) {
-        // A running app holds the name but was too busy to answer at once:
-        // it gets more time, and a second app never runs beside it.
-        if (platform::SingleInstance::sendToRunning(serverName, message, 15000))
-            return 0;
-        qCritical("Inkfox is already running but does not answer.");
-        return 1;
-    }
+    int code = 0;
+    {
+        platform::SingleInstance instance(serverName);
+        if (!instance.listen()) {
+            // A running app holds the name but was too busy to answer at
+            // once: it gets more time, and a second app never runs beside it.
+            if (platform::SingleInstance::sendToRunning(serverName, message, 15000))
+                return 0;
+            qCritical("Inkfox is already running but does not answer.");
+            return 1;
+        }
 
-    VEXOAppDelegate delegate;
-    // The browser's way back from the payment page: the "inkfox" scheme runs
-    // this program with --open-url, which hands the URL to this instance.
-    // Written off the main thread, once the first frame is out (no payment
-    // starts before it); it only touches the user's own folders.
-    QObject::connect(&delegate, &VEXOAppDelegate::firstFrameShown, &delegate, [] {
-        QThreadPool::globalInstance()->start([executable = QCoreApplication::applicationFilePath()] {
-            platform::UrlSchemeRegistration::installForUser(QStringLiteral("inkfox"), executable);
+        VEXOAppDelegate delegate;
+        // The browser's way back from the payment page: the "inkfox" scheme
+        // runs this program with --open-url, which hands the URL to this
+        // instance. Written off the main thread, once the first frame is out
+        // (no payment starts before it); it only touches the user's own
+        // folders.
+        QObject::connect(&delegate, &VEXOAppDelegate::firstFrameShown, &delegate, [] {
+            QThreadPool::globalInstance()->start([executable = QCoreApplication::applicationFilePath()] {
+                platform::UrlSchemeRegistration::installForUser(QStringLiteral("inkfox"), executable);
+            });
         });
-    });
-    QObject::connect(&instance, &platform::SingleInstance::messageReceived, &delegate, &VEXOAppDelegate::handOver);
-    delegate.didFinishLaunching();
-    if (!url.isEmpty())
-        delegate.openURL(url, sourceApplication);
-    return app.exec();
+        QObject::connect(&instance, &platform::SingleInstance::messageReceived, &delegate, &VEXOAppDelegate::handOver);
+        delegate.didFinishLaunching();
+        if (!url.isEmpty())
+            delegate.openURL(url, sourceApplication);
+        code = app.exec();
+    }
+    // The window is closed and what the reader did is saved: the app is gone
+    // in a moment, not once the disk has answered every sync still under
+    // way.
+    platform::endProcessSoon(code);
+    return code;
 }

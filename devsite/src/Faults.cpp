@@ -20,9 +20,13 @@ void FaultTable::clear()
     m_faults.clear();
 }
 
-std::optional<FaultRule> FaultTable::take(const QString& path)
+std::optional<FaultRule> FaultTable::take(const QString& path, const QMap<QString, QString>& query)
 {
-    auto it = m_faults.find(path);
+    auto it = m_faults.end();
+    for (auto item = query.cbegin(); item != query.cend() && it == m_faults.end(); ++item)
+        it = m_faults.find(path + u'?' + item.key() + u'=' + item.value());
+    if (it == m_faults.end())
+        it = m_faults.find(path);
     if (it == m_faults.end()) {
         it = m_faults.begin();
         for (; it != m_faults.end(); ++it) {

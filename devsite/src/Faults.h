@@ -15,8 +15,11 @@ class FaultTable {
 public:
     void set(const QString& path, const FaultRule& rule);
     void clear();
-    // The fault for a request to `path`, counting it against the fault's count.
-    std::optional<FaultRule> take(const QString& path);
+    // The fault for a request to `path` with `query`, counting it against
+    // the fault's count: a rule set for "path?name=value" (one parameter of
+    // the request) goes before one for the path, which goes before a
+    // prefix's ("x/*").
+    std::optional<FaultRule> take(const QString& path, const QMap<QString, QString>& query = {});
 
 private:
     QMap<QString, FaultRule> m_faults;

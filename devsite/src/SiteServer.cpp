@@ -141,7 +141,7 @@ bool SiteServer::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket
     std::optional<FaultRule> fault;
     if (!control) {
         record(request);
-        fault = m_faults.take(request.path);
+        fault = m_faults.take(request.path, request.query);
     }
 
     auto finish = [this, guard, request, fault](SiteReply reply) {
@@ -164,8 +164,10 @@ bool SiteServer::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket
         dispatch(request, finish);
     };
 
+    // Never early: a test holds a reply back and reads the order of what
+    // arrives meanwhile (a coarse timer of a few seconds may fire 5% early).
     if (fault && fault->delayMs > 0)
-        QTimer::singleShot(fault->delayMs, this, run);
+        QTimer::singleShot(fault->delayMs, Qt::PreciseTimer, this, run);
     else
         run();
     return true;

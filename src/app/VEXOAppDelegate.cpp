@@ -13,6 +13,7 @@
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadDeletion.h"
 #include "library/VEXODownloadRebuild.h"
+#include "library/VEXODownloadRepair.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/AlertView.h"
 #include "platform/AppLanguage.h"
@@ -250,6 +251,9 @@ void VEXOAppDelegate::openStore()
     connect(m_dlm, &VEXODownloadManager::diskFull, this,
         [](const QString& text) { VEXOUtility::requestAtlerMessage(text, QStringLiteral("温馨提醒"), nullptr); });
     m_dlm->setRootView(m_rootViewController);
+    // Chapters finished as the last run ended, before their files were on
+    // the disk, are checked (off the main thread).
+    VEXODownloadRepair::checkUnsyncedChapters(*m_dlm);
     m_launchSteps << QStringLiteral("download manager");
 }
 

@@ -24,8 +24,12 @@ constexpr qsizetype kKeptEntries = 8192;
 
 VEXODownloadFileSyncer& VEXODownloadFileSyncer::shared()
 {
-    static VEXODownloadFileSyncer syncer;
-    return syncer;
+    // Never destroyed: when the app ends, a sync under way is abandoned
+    // with the process, as a kill would leave it (a chapter is finished
+    // only after its syncs), rather than held up for as long as the disk
+    // takes.
+    static VEXODownloadFileSyncer* const syncer = new VEXODownloadFileSyncer;
+    return *syncer;
 }
 
 VEXODownloadFileSyncer::VEXODownloadFileSyncer()

@@ -20,6 +20,7 @@
 // Thread-safe.
 class VEXODownloadFileSyncer {
 public:
+    // The app's syncer; it lives as long as the process.
     static VEXODownloadFileSyncer& shared();
 
     VEXODownloadFileSyncer();

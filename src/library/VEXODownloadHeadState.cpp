@@ -22,7 +22,7 @@ VEXODownloadHeadState::VEXODownloadHeadState(const QString& comicId, const QStri
 VEXODownloadHeadState::Step VEXODownloadHeadState::accept(const QString& pageId, Progress::ItemKind kind)
 {
     std::lock_guard lock(m_mutex);
-    if (!isLive())
+    if (isForgotten())
         return Step::Stale;
     QSet<QString>& done = kind == Progress::ItemKind::Page ? m_pageDone : m_tucaoDone;
     if (!done.contains(pageId) && m_pageIds.contains(pageId)) {
@@ -31,48 +31,42 @@ VEXODownloadHeadState::Step VEXODownloadHeadState::accept(const QString& pageId,
     }
     // Both sets hold only ids of the page list: full sets are every item.
     const bool allDone = m_pageDone.size() == m_pageIds.size() && m_tucaoDone.size() == m_pageIds.size();
-    if (allDone && !m_finishClaimed) {
+    if (allDone && !m_finishClaimed && isFinishWanted()) {
         m_finishClaimed = true;
         return Step::Finish;
     }
-    return Step::Kept;
+    return isLive() ? Step::Kept : Step::Late;
 }
 
-Progress::Outcome VEXODownloadHeadState::write(VEXODatabaseManager& db, bool finishing, bool whileLive)
+Progress::Outcome VEXODownloadHeadState::write(VEXODatabaseManager& db, bool finishing)
 {
     std::lock_guard writing(m_writeMutex);
     QList<Progress::Item> items;
     {
         std::lock_guard lock(m_mutex);
-        // Once the last item is in, the finishing write takes everything:
-        // an earlier write carrying the last item would finish the chapter
-        // before its files are synced. A dropped finish takes nothing, so
-        // any write may then record the items (never finishing).
-        if (m_finishClaimed && !finishing && m_finish.load(std::memory_order_acquire) != Finish::Dropped)
-            return Progress::Outcome::AlreadyRecorded;
         items.swap(m_unwritten);
     }
     if (items.isEmpty() && !finishing)
         return Progress::Outcome::AlreadyRecorded;
-    if (finishing && whileLive) {
-        const Progress::Outcome outcome = Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds,
-            [this] { return isFinishWanted(); });
-        if (outcome != Progress::Outcome::Stale || items.isEmpty())
-            return outcome;
+    const Progress::StillWanted kept = [this] { return !isForgotten(); };
+    Progress::Outcome outcome = Progress::Outcome::Stale;
+    if (finishing) {
+        outcome = Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds,
+            [this] { return isFinishWanted(); }, true, m_unsyncedMark);
         // Stopped while its files were synced: what it stored stays on its
         // row, unfinished, so that starting it again fetches none of it.
-        const Progress::Outcome kept = Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds,
-            [this] { return !isForgotten(); }, false);
-        return kept == Progress::Outcome::Failed ? kept : Progress::Outcome::Stale;
+        if (outcome == Progress::Outcome::Stale && !items.isEmpty()) {
+            const Progress::Outcome unfinished
+                = Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds, kept, false);
+            outcome = unfinished == Progress::Outcome::Failed ? unfinished : Progress::Outcome::Stale;
+        }
+    } else {
+        // Never finishing: the files of the last items may still be on
+        // their way to the disk.
+        outcome = Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds, kept, false);
     }
-    Progress::StillWanted stillWanted = [this] { return !isForgotten(); };
-    if (whileLive)
-        stillWanted = [this] { return isLive() && !isForgotten(); };
-    // Only the finishing write, after the sync, finishes the chapter.
-    const Progress::Outcome outcome
-        = Progress::recordItems(db, m_comicId, m_chapterId, items, m_pageIds, stillWanted, finishing);
-    if (outcome == Progress::Outcome::Stale) {
-        // Stopped meanwhile: the stop's own write records them.
+    if (outcome == Progress::Outcome::Failed) {
+        // Written by a later write, ahead of what came since.
         std::lock_guard lock(m_mutex);
         items.append(m_unwritten);
         m_unwritten.swap(items);
@@ -83,11 +77,10 @@ Progress::Outcome VEXODownloadHeadState::write(VEXODatabaseManager& db, bool fin
 bool VEXODownloadHeadState::hasUnwritten() const
 {
     std::lock_guard lock(m_mutex);
-    return !m_unwritten.isEmpty()
-        && (!m_finishClaimed || m_finish.load(std::memory_order_acquire) == Finish::Dropped);
+    return !m_unwritten.isEmpty();
 }
 
 void VEXODownloadHeadWriteTask::main(VEXODownloadWorkerContext& worker)
 {
-    m_state->write(worker.database(m_databasePath), false, m_whileLive);
+    m_state->write(worker.database(m_databasePath));
 }

@@ -26,18 +26,26 @@ class VEXODatabaseManager;
 // pace.
 //
 // The task that stores the last item is told so exactly once, however the
-// tasks interleave: it syncs the chapter's files and then writes the row
-// that finishes the chapter, so a finished row never names a page that a
-// crash could still cut. Writes are serialised, and a write that is not the
-// finishing one never carries the last item, so no other write can finish
-// the chapter before the files are synced.
+// tasks interleave: it writes the row that finishes the chapter at once,
+// marked as finished before its files are known to be on the disk, then
+// syncs the chapter's files and takes the mark away. So a chapter's end
+// never waits for the disk (beside another program's heavy writing a sync
+// takes hundreds of milliseconds), and a finished row that a crash could
+// have left over cut pages is found by its mark at the next start and
+// checked (VEXODownloadRepair::checkUnsyncedChapters). Only that write
+// finishes the chapter; the others only record what is stored.
 //
 // The engine moves on to the next chapter as soon as the last item is
 // stored, or earlier, when the next chapter's page list is in while the
 // last items still arrive; it keeps the finish wanted (keepFinishing) while
 // that next chapter downloads, until the chapter is stopped or cancelled
-// (dropFinishing). A stop during the sync still writes every stored item to
-// the row, unfinished: starting the chapter again fetches none of them.
+// (dropFinishing).
+//
+// What was stored is kept whatever became of the chapter: an item whose
+// file is written after its chapter was paused, cancelled or failed is
+// still recorded (its task writes it), so starting the chapter again
+// fetches none of it. Only a chapter whose row and files are being deleted
+// (forget) records nothing more.
 //
 // Any thread.
 class VEXODownloadHeadState {
@@ -51,6 +59,9 @@ public:
         quint64 generation);
 
     const QStringList& pageIds() const { return m_pageIds; }
+    // The mark its finishing write leaves on the row until its files are
+    // synced (VEXODownloadProgressStore::recordItems).
+    qint64 unsyncedMark() const { return m_unsyncedMark; }
     // The engine's link and the start of the head the items belong to.
     const std::shared_ptr<VEXODownloadTaskLink>& link() const { return m_link; }
     quint64 generation() const { return m_generation; }
@@ -61,7 +72,7 @@ public:
     // one; the finishing write stays wanted until dropFinishing(). From
     // then on the engine's word alone decides: whatever generation the
     // link carries, a dropped finish is never wanted again, so a stop or a
-    // delete while the files are being synced always wins.
+    // delete before the last items are in always wins.
     void keepFinishing()
     {
         Finish live = Finish::Live;
@@ -86,24 +97,22 @@ public:
     }
 
     enum class Step {
-        Stale,  // the chapter was stopped: the item is not kept
+        Stale,  // the chapter's row is being deleted: the item is not kept
         Kept,   // kept in memory, to be written by the engine's writer
-        Finish, // the chapter's last item: sync its files, then write
+        Late,   // kept after the chapter stopped: its task writes it
+        Finish, // the chapter's last item: finish the row, then sync
     };
     // A task has stored its item's file.
     Step accept(const QString& pageId, VEXODownloadProgressStore::ItemKind kind);
 
     // Writes the items kept and not written yet to the row in one store
-    // transaction. `finishing`: the call of the task that was told Finish,
-    // after the sync; any other call leaves the items to it once the last
-    // item is in, unless the finish was dropped, and never finishes the
-    // chapter. `whileLive`: only while the chapter is still the one
-    // downloaded (else Stale, nothing written, the items kept for the
-    // stop's own write), or, for the finishing call, while its finish is
+    // transaction (nothing for a forgotten chapter: Stale). Only the
+    // finishing call, of the task that was told Finish, may finish the
+    // chapter (marking its files as not yet synced), while its finish is
     // wanted (else Stale, and the items are written without finishing: a
-    // stopped chapter's row keeps what was stored). Never for a forgotten
-    // chapter. NoRow, Failed, Stale: the items are not finished.
-    VEXODownloadProgressStore::Outcome write(VEXODatabaseManager& db, bool finishing, bool whileLive = true);
+    // stopped chapter's row keeps what was stored). Items a write could not
+    // record (Failed) wait for the next one.
+    VEXODownloadProgressStore::Outcome write(VEXODatabaseManager& db, bool finishing = false);
 
     // Items kept and not written yet.
     bool hasUnwritten() const;
@@ -118,6 +127,7 @@ private:
     const QStringList m_pageIds;
     const std::shared_ptr<VEXODownloadTaskLink> m_link;
     const quint64 m_generation;
+    const qint64 m_unsyncedMark = VEXODownloadProgressStore::newUnsyncedMark();
 
     mutable std::mutex m_mutex; // the fields below
     QSet<QString> m_pageDone;
@@ -132,16 +142,13 @@ private:
     platform::DiskRoom m_diskRoom;
 };
 
-// The engine's writer's operation: writes what the head kept and has not
-// written yet. `whileLive` false: the head was stopped, but its items were
-// stored while it was live, so starting it again need not fetch them.
+// The engine's writer's operation: writes what a chapter kept and has not
+// written yet, whatever became of the chapter since.
 class VEXODownloadHeadWriteTask : public VEXODownloadOperation {
 public:
-    VEXODownloadHeadWriteTask(std::shared_ptr<VEXODownloadHeadState> state, const QString& databasePath,
-        bool whileLive)
+    VEXODownloadHeadWriteTask(std::shared_ptr<VEXODownloadHeadState> state, const QString& databasePath)
         : m_state(std::move(state))
         , m_databasePath(databasePath)
-        , m_whileLive(whileLive)
     {
     }
 
@@ -150,5 +157,4 @@ public:
 private:
     std::shared_ptr<VEXODownloadHeadState> m_state;
     QString m_databasePath;
-    bool m_whileLive;
 };

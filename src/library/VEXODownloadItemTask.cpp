@@ -79,26 +79,28 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
         return;
     case Step::Kept:
         break;
+    case Step::Late:
+        // Stored after its chapter was stopped: no writer of the engine
+        // looks at the chapter any more, so it reaches the row here, and
+        // starting the chapter again does not fetch it. Its report tells
+        // the screens; the engine changes nothing for it.
+        outcome = m_head->write(worker.database(m_snapshot.databasePath));
+        if (outcome != Progress::Outcome::Stale && outcome != Progress::Outcome::Failed)
+            report(true, false);
+        return;
     case Step::Finish: {
-        // The next chapter's transfers need not wait for this one's files to
-        // reach the disk and its row: the engine starts it now and shows
-        // this chapter finished once the report below comes.
+        // The next chapter's transfers need not wait for this one's row: the
+        // engine starts it now and shows this chapter finished once the
+        // report below comes.
         m_lastItem = true;
         VEXODownloadTaskReport stored;
         stored.generation = m_head->generation();
         stored.chapter = m_chapter;
         VEXODownloadManager* target = m_target;
         m_head->link()->post([target, stored] { target->downloadChapterItemsStored(stored); });
-        // Pages are written without a sync each; the chapter's files reach
-        // the disk before the chapter is marked finished.
-        if (!syncChapterFolder()) {
-            qWarning() << "download: the chapter's files could not be synced";
-            // What it stored stays on its row, unfinished.
-            m_head->dropFinishing();
-            m_head->write(worker.database(m_snapshot.databasePath), false, false);
-            report(false, false, false, m_lastItem);
-            return;
-        }
+        // Finished at once, marked as such until its files (written
+        // without a sync each) are on the disk, which they are made below,
+        // after the report: the end does not wait for the disk.
         outcome = m_head->write(worker.database(m_snapshot.databasePath), true);
         break;
     }
@@ -116,10 +118,28 @@ void VEXODownloadItemTask::recordAndReport(VEXODownloadWorkerContext& worker, Pr
         report(true, false, false, last);
         return;
     case Progress::Outcome::Completed:
+        report(true, true, false, last);
+        syncFinishedChapter(worker);
+        return;
     case Progress::Outcome::AlreadyFinished:
         report(true, true, false, last);
         return;
     }
+}
+
+void VEXODownloadItemTask::syncFinishedChapter(VEXODownloadWorkerContext& worker)
+{
+    bool synced = false;
+    {
+        const VEXODownloadWorkerContext::DiskWait onDisk = worker.waitingForDisk();
+        synced = syncChapterFolder();
+    }
+    // Not synced: the mark stays, and the next start checks the chapter.
+    if (!synced)
+        qWarning() << "download: a finished chapter's files could not be synced";
+    else if (!Progress::markSynced(worker.database(m_snapshot.databasePath), m_chapter.chapterId(),
+                 m_head->unsyncedMark()))
+        qWarning() << "download: the store did not take a synced chapter's mark away";
 }
 
 void VEXODownloadItemTask::report(bool success, bool completesChapter, bool outOfSpace, bool lastItem)
@@ -191,7 +211,10 @@ std::optional<QByteArray> VEXODownloadPageTask::fetchImage(VEXODownloadWorkerCon
                 return std::nullopt;
             result = platform::HttpClient::runBlocking(request);
         }
-        if (!isLive())
+        // A page that arrived is stored even when its chapter was paused
+        // meanwhile (starting it again need not fetch it), unless the
+        // chapter is being deleted.
+        if (m_head->isForgotten())
             return std::nullopt;
         // Another attempt would be as large.
         if (result.tooLarge)
@@ -215,12 +238,14 @@ void VEXODownloadPageTask::main(VEXODownloadWorkerContext& worker)
     if (!isLive())
         return;
     std::optional<QByteArray> bytes = fetchImage(worker);
-    if (!isLive())
-        return;
     if (!bytes) {
-        report(false, false);
+        // A stopped chapter's page that did not come is no failure.
+        if (isLive())
+            report(false, false);
         return;
     }
+    if (m_head->isForgotten())
+        return;
     // Stored scrambled for this install: its first block scrambled, then the
     // rest of the bytes as they came (no copy of the whole page). A page
     // shorter than a block is stored as it is.
@@ -351,12 +376,16 @@ void VEXODownloadTucaoTask::main(VEXODownloadWorkerContext& worker)
             send();
             return true;
         });
-    if (fetched.outcome == VEXOTucaoFetch::Outcome::Stopped || !isLive())
+    if (fetched.outcome == VEXOTucaoFetch::Outcome::Stopped)
         return;
     if (fetched.outcome == VEXOTucaoFetch::Outcome::Failed) {
-        report(false, false);
+        if (isLive())
+            report(false, false);
         return;
     }
+    // Stored even when the chapter was paused meanwhile, as a page is.
+    if (m_head->isForgotten())
+        return;
     const QString file
         = VEXOPersistenceManager::tucaoFileWithComicId(m_chapter.comicId(), m_chapter.chapterId(), m_page.pageId());
     // The archive saveTucao writes ({ "Tucao": list }), written like the

@@ -55,13 +55,16 @@ protected:
 
     // Notes the page as done for `kind` in the head's items and writes the
     // row when that is due; reports the finish (and the chapter's
-    // completion) or the failure. Nothing is reported when the chapter was
-    // stopped meanwhile. The item that completes the chapter first tells the
-    // engine that every item is stored, so that the next chapter starts
-    // while this one ends; then it syncs the chapter's files, once, so a
-    // chapter is never marked finished over pages that a crash could still
-    // cut, and writes the finishing row.
+    // completion) or the failure. An item stored after its chapter was
+    // stopped is written here and reported to the screens. The item that
+    // completes the chapter first tells the engine that every item is
+    // stored, so that the next chapter starts while this one ends; then it
+    // writes the finishing row at once and reports, and only then syncs the
+    // chapter's files (syncFinishedChapter).
     void recordAndReport(VEXODownloadWorkerContext& worker, VEXODownloadProgressStore::ItemKind kind);
+    // The chapter this task finished: its files to the disk, then its mark
+    // of a chapter finished before that away.
+    void syncFinishedChapter(VEXODownloadWorkerContext& worker);
     void report(bool success, bool completesChapter, bool outOfSpace = false, bool lastItem = false);
 
     VEXODownloadChapterInfoDTO m_chapter;

@@ -8,10 +8,12 @@
 #include "library/VEXOGetDownloadTask.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ProcessEnd.h"
 #include "platform/ViewTag.h"
 #include "store/VEXOPersistenceManager.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QSet>
 
@@ -55,7 +57,7 @@ VEXODownloadManager* VEXODownloadManager::shareDownloadManagerObj()
         auto* engine = new VEXODownloadManager(QCoreApplication::instance());
         if (QCoreApplication::instance()) {
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, engine,
-                [engine] { engine->shutdown(); });
+                [engine] { engine->shutdown(platform::quitTimeLeftMs()); });
         }
         return engine;
     }();
@@ -83,9 +85,11 @@ bool VEXODownloadManager::shutdown(int timeoutMs)
     if (m_shutDown)
         return true;
     m_shutDown = true;
+    const QDeadlineTimer deadline(timeoutMs);
     // What was stored reaches the rows, as at a stop: closing the window
-    // costs no item fetched again. The items are taken once no task can
-    // add one (the link is cut, the workers are joined).
+    // costs no item fetched again. Once the line is cut, an item a task
+    // still stores is written by that task (VEXODownloadHeadState::Late);
+    // what was kept before is written here, while the workers end.
     std::vector<std::shared_ptr<VEXODownloadHeadState>> stored;
     for (const Ending& e : std::as_const(m_endings)) {
         if (e.state && !e.done)
@@ -98,14 +102,12 @@ bool VEXODownloadManager::shutdown(int timeoutMs)
     m_headGeneration = 0;
     m_writeTimer.stop();
     m_link->cut();
-    const bool tasksEnded = m_taskQueue->shutdown(timeoutMs);
-    for (const std::shared_ptr<VEXODownloadHeadState>& state : stored) {
-        if (state->hasUnwritten()) {
-            m_writer->addOperation(
-                std::make_unique<VEXODownloadHeadWriteTask>(state, VEXOPersistenceManager::dbFile(), false));
-        }
-    }
-    return m_writer->shutdown(timeoutMs, true) && tasksEnded;
+    for (const std::shared_ptr<VEXODownloadHeadState>& state : stored)
+        writeStored(state);
+    // A worker still syncing a finished chapter's files is not waited for:
+    // the chapter keeps its mark, and the next start checks it.
+    const bool tasksEnded = m_taskQueue->shutdown(int(deadline.remainingTime()));
+    return m_writer->shutdown(int(std::max<qint64>(deadline.remainingTime(), 0)), true) && tasksEnded;
 }
 
 int VEXODownloadManager::operationCount() const
@@ -160,7 +162,7 @@ void VEXODownloadManager::stopChapters(const QList<VEXODownloadChapterInfoDTO>& 
     const bool headStopped = m_headGeneration != 0 && ids.contains(m_queue.at(workingIndex()).chapterId());
     if (m_nextGeneration != 0 && ids.contains(m_queue.at(workingIndex() + 1).chapterId()))
         dropNext();
-    // A stopped chapter whose items are arriving or being made durable is
+    // A stopped chapter whose last items or finishing row are on their way is
     // not finished; one whose end is already done is still told.
     for (qsizetype i = m_endings.size() - 1; i >= 0; --i) {
         if (!m_endings.at(i).done && ids.contains(m_queue.at(i).chapterId())) {
@@ -211,7 +213,9 @@ void VEXODownloadManager::cancelAllDownload()
 VEXODownloadChapterStatus VEXODownloadManager::getDownloadStatusWithDownloadChapter(
     const VEXODownloadChapterInfoDTO& chapter) const
 {
-    return downloadStatus(m_queue, chapter);
+    // A chapter that ended (finished or failed) but is not told yet,
+    // behind one whose end is not done, is no longer downloading.
+    return downloadStatus(m_endings.isEmpty() ? m_queue : activeQueue(), chapter);
 }
 
 VEXODownloadChapterStatus VEXODownloadManager::downloadStatus(const QList<VEXODownloadChapterInfoDTO>& queue,
@@ -233,7 +237,18 @@ VEXODownloadChapterStatus VEXODownloadManager::downloadStatus(const QList<VEXODo
 void VEXODownloadManager::postDownloadCountChangeNotification()
 {
     platform::NotificationCenter::defaultCenter().postNotification(kDownloadCountChange, this,
-        { { QStringLiteral("DownloadCount"), QString::number(m_queue.size()) } });
+        { { QStringLiteral("DownloadCount"), QString::number(activeQueue().size()) } });
+}
+
+QList<VEXODownloadChapterInfoDTO> VEXODownloadManager::activeQueue() const
+{
+    QList<VEXODownloadChapterInfoDTO> active;
+    active.reserve(m_queue.size());
+    for (qsizetype i = 0; i < m_queue.size(); ++i) {
+        if (i >= m_endings.size() || !m_endings.at(i).done)
+            active << m_queue.at(i);
+    }
+    return active;
 }
 
 // The head ------------------------------------------------------------------
@@ -270,11 +285,7 @@ void VEXODownloadManager::stopWorkingHead()
     // What the stopped head stored and had not written yet is written now,
     // so that starting it again goes on from there.
     m_writeTimer.stop();
-    if (const std::shared_ptr<VEXODownloadHeadState> stopped = std::exchange(m_headState, nullptr);
-        stopped && stopped->hasUnwritten()) {
-        m_writer->addOperation(
-            std::make_unique<VEXODownloadHeadWriteTask>(stopped, VEXOPersistenceManager::dbFile(), false));
-    }
+    writeStored(std::exchange(m_headState, nullptr));
 }
 
 void VEXODownloadManager::writeHeadItems()
@@ -283,15 +294,10 @@ void VEXODownloadManager::writeHeadItems()
     // come (the next chapter's list comes in before them): they reach its
     // row within the interval too, not only with its finish.
     for (const Ending& ending : std::as_const(m_endings)) {
-        if (!ending.done && ending.state && ending.state->hasUnwritten()) {
-            m_writer->addOperation(
-                std::make_unique<VEXODownloadHeadWriteTask>(ending.state, VEXOPersistenceManager::dbFile(), true));
-        }
+        if (!ending.done)
+            writeStored(ending.state);
     }
-    if (m_headState && m_headState->hasUnwritten()) {
-        m_writer->addOperation(
-            std::make_unique<VEXODownloadHeadWriteTask>(m_headState, VEXOPersistenceManager::dbFile(), true));
-    }
+    writeStored(m_headState);
 }
 
 bool VEXODownloadManager::hasUnwrittenItems() const
@@ -417,20 +423,41 @@ void VEXODownloadManager::dropEnding(const Ending& ending)
     if (!ending.state)
         return;
     ending.state->dropFinishing();
-    if (!m_shutDown && ending.state->hasUnwritten()) {
-        m_writer->addOperation(
-            std::make_unique<VEXODownloadHeadWriteTask>(ending.state, VEXOPersistenceManager::dbFile(), false));
-    }
+    if (!m_shutDown)
+        writeStored(ending.state);
 }
 
 void VEXODownloadManager::tellEndings()
 {
+    for (const Ending& ending : std::as_const(m_endings)) {
+        if (!ending.done || !ending.state)
+            continue;
+        // A chapter that failed keeps what it stored: its finish is no
+        // longer wanted, and what it kept and had not written yet reaches
+        // its row (its tasks still running write their own items).
+        ending.state->dropFinishing();
+        writeStored(ending.state);
+    }
+    bool waiting = false;
     while (!m_endings.isEmpty() && m_endings.first().done) {
         const Ending ending = m_endings.takeFirst();
-        // Its tasks still running (after a failure) record nothing more.
+        // Its tasks still running (after a failure) are not the engine's
+        // concern any more.
         m_link->dropLive(ending.generation);
         tellEnd(ending);
     }
+    for (const Ending& ending : std::as_const(m_endings))
+        waiting = waiting || ending.done;
+    // An end that waits for the chapters before it to be told is no longer
+    // counted as downloading.
+    if (waiting)
+        postDownloadCountChangeNotification();
+}
+
+void VEXODownloadManager::writeStored(const std::shared_ptr<VEXODownloadHeadState>& state)
+{
+    if (state && state->hasUnwritten())
+        m_writer->addOperation(std::make_unique<VEXODownloadHeadWriteTask>(state, VEXOPersistenceManager::dbFile()));
 }
 
 void VEXODownloadManager::tellEnd(const Ending& ending)
@@ -531,14 +558,18 @@ void VEXODownloadManager::getDownloadTaskFinish(const VEXODownloadTaskReport& re
 
 void VEXODownloadManager::downloadChapterItemsStored(const VEXODownloadTaskReport& report)
 {
-    // A head whose end was taken when the next page list came in is an
-    // ending already.
-    if (!isHeadReport(report) || !m_itemsQueued || !m_headState)
-        return;
     // The chapter stays at the front of the queue, downloading, until its
-    // last item's task has made it durable and written its row; the next
-    // chapter starts now.
-    takeHeadEnd();
+    // last item's task has written its finishing row; the next chapter
+    // starts now.
+    if (isHeadReport(report) && m_itemsQueued && m_headState) {
+        takeHeadEnd();
+        return;
+    }
+    // A head whose end was taken when the next page list came in is an
+    // ending already: its last items reach its row now, however long its
+    // files take to reach the disk.
+    if (endingOf(report))
+        writeHeadItems();
 }
 
 void VEXODownloadManager::getDownloadTaskFail(const VEXODownloadTaskReport& report)
@@ -550,7 +581,7 @@ void VEXODownloadManager::getDownloadTaskFail(const VEXODownloadTaskReport& repo
         removeHead(HeadEnd::PageListFailed);
 }
 
-// For the chapter being downloaded or one being made durable.
+// For the chapter being downloaded or one whose end is not done.
 void VEXODownloadManager::pauseForFullDisk(const VEXODownloadTaskReport& report)
 {
     const bool pageFailure = !report.page.pageId().isEmpty();

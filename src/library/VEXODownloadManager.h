@@ -33,16 +33,18 @@ class VEXODownloadOperationQueue;
 //
 // A chapter's end is off the next chapter's path, so that the two transfer
 // slots never drain between chapters: the next chapter's page-list task is
-// added behind the head's page images, before its comment lists (it goes
-// out as the head's last images are handed out), and when that list is in,
+// added behind the head's page images, before its comment lists (its
+// request goes out as the head's last images are handed out, whether or not
+// a worker is free to take its reply), and when that list is in,
 // the next chapter's items follow at once, while the head's comment lists
 // are still going out. The head's end is taken then, or when its last item
-// is stored if that comes first: its remaining items go on, its files are
-// synced and its finishing row is written on the worker of its last item.
+// is stored if that comes first: its remaining items go on, and its
+// finishing row is written on the worker of its last item, which then syncs
+// its files (the end never waits for the disk; see VEXODownloadHeadState).
 // A chapter whose end was taken stays at the front of the queue (it shows
 // downloading, the next one waiting) until it is told; the ends of chapters
 // are told in queue order, so a chapter that ends while the one before it
-// is still arriving or being made durable waits for it.
+// is still arriving waits for it (no longer counted as downloading).
 //
 // Everything here belongs to the main thread, except cancelAllDownload(),
 // which may be called from any thread. Stops and cancels are cooperative: a
@@ -83,12 +85,14 @@ public:
 
     void postDownloadCountChangeNotification();
 
-    // Clears the queue, cuts every blocking transfer of the workers and
-    // joins them (within `timeoutMs`), then writes what the stopped chapters
-    // stored to their rows, as a stop does (within `timeoutMs` more). The
-    // engine does nothing afterwards.
-    // Runs at application quit for the shared engine, and on destruction.
-    // False when a worker did not end in time.
+    // Clears the queue, writes what the stopped chapters stored to their
+    // rows, as a stop does, cuts every blocking transfer of the workers and
+    // joins them, all within `timeoutMs`. A worker waiting for the disk (a
+    // finished chapter's files being synced) is left to end by itself: the
+    // next start checks that chapter. The engine does nothing afterwards.
+    // Runs at application quit for the shared engine (within what is left
+    // of the quit's time), and on destruction. False when a worker that was
+    // not waiting for the disk, or a write, did not end in time.
     bool shutdown(int timeoutMs = 2000);
 
     // Tasks of the operation queue and of the row writer that wait or run
@@ -111,8 +115,8 @@ public:
     void downloadTucaoTaskFinish(const VEXODownloadTaskReport& report);
     void downloadTucaoTaskFail(const VEXODownloadTaskReport& report);
     void downloadChapterTaskFinish(const VEXODownloadTaskReport& report);
-    // The head's last item is stored; its task now makes the chapter
-    // durable and writes its row, and the next chapter may start.
+    // The head's last item is stored; its task now writes the finishing
+    // row, and the next chapter may start.
     void downloadChapterItemsStored(const VEXODownloadTaskReport& report);
     // Every page and page-comment task ends with this one (after its report).
     void downloadItemTaskEnded(const VEXODownloadTaskReport& report);
@@ -135,8 +139,8 @@ private:
     enum class HeadEnd { PageListFailed, Finished, PageFailed, TucaoFailed, DiskFull };
 
     // A chapter at the front of the queue whose end was taken but not told
-    // yet: its last items arriving or being made durable (not done), or
-    // done and waiting for the chapters before it to be told.
+    // yet: its last items arriving or its finishing row on its way (not
+    // done), or done and waiting for the chapters before it to be told.
     struct Ending {
         quint64 generation = 0;
         // The items of a chapter whose finish the engine keeps wanted; null
@@ -152,7 +156,7 @@ private:
     // paused where it stopped (nothing is lost; starting them again after
     // freeing space goes on from there) and the reader is told
     // "存储空间不足" rather than of a failed download. Chapters before it
-    // that are being made durable still finish.
+    // whose last items are on their way still finish.
     void pauseForFullDisk(const VEXODownloadTaskReport& report);
 
     // Stops the chapters; `forget`: their rows and files are going.
@@ -160,7 +164,7 @@ private:
     bool isHeadReport(const VEXODownloadTaskReport& report) const;
     // A report of the next chapter's early page-list task.
     bool isNextReport(const VEXODownloadTaskReport& report) const;
-    // The ending of the report's start still being made durable, or null.
+    // The ending of the report's start not done yet, or null.
     Ending* endingOf(const VEXODownloadTaskReport& report);
     // Index in m_queue of the chapter being downloaded (it may be past the
     // end): the chapters before it are ending.
@@ -186,7 +190,7 @@ private:
     // them out of it.
     void tellEndings();
     void tellEnd(const Ending& ending);
-    // The finishes being made durable are no longer wanted (a stop, a
+    // The finishes still to come are no longer wanted (a stop, a
     // cancel, the shutdown).
     void dropEndings();
     // The ending is no longer wanted: its tasks stop, its finish is not
@@ -229,4 +233,10 @@ private:
     QTimer m_writeTimer;
     void writeHeadItems();
     bool hasUnwrittenItems() const;
+    // Queues the write of what `state` kept and has not written yet.
+    void writeStored(const std::shared_ptr<VEXODownloadHeadState>& state);
+    // The queue without the chapters whose end is done but not told yet
+    // (they wait behind a chapter whose end is not done): the chapters
+    // the reader sees downloading or waiting.
+    QList<VEXODownloadChapterInfoDTO> activeQueue() const;
 };

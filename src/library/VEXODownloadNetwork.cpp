@@ -1,12 +1,11 @@
 #include "library/VEXODownloadNetwork.h"
 
+#include "platform/CurlTransfers.h"
 #include "platform/HttpClient.h"
-#include "platform/HttpConnection.h"
 #include "platform/HttpTransfer.h"
 #include "platform/ThreadHandOff.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QDebug>
 #include <QMetaObject>
 #include <QNetworkReply>
@@ -38,11 +37,8 @@ struct VEXODownloadNetwork::Request {
     // every waiting worker at each reply cost a context switch each, on
     // the cores the network thread needs at that very moment.
     std::condition_variable doneChanged;
-    // Network thread only: what carries it while it runs (a kept
-    // connection, or the full client's transfer), and since when.
-    platform::HttpConnection* connection = nullptr;
-    platform::HttpTransfer* transfer = nullptr;
-    QElapsedTimer since;
+    // Network thread only: its transfer while it runs.
+    platform::CurlTransfers::Id transfer = 0;
 };
 
 namespace {
@@ -90,6 +86,9 @@ private:
 VEXODownloadNetwork::VEXODownloadNetwork(int maxTransfers)
     : m_max(std::max(1, maxTransfers))
 {
+    // The engine is made after the app's first frame; its first request
+    // need not wait for libcurl to load then.
+    platform::CurlTransfers::loadAhead();
 }
 
 VEXODownloadNetwork::~VEXODownloadNetwork()
@@ -112,7 +111,7 @@ void VEXODownloadNetwork::startThreadLocked()
     QThread* thread = m_thread;
     QObject::connect(thread, &QThread::finished, thread, [thread] { platform::handOffGiven(thread); },
         Qt::DirectConnection);
-    // The thread's manager (and its connections) ends with the thread.
+    // The thread's transfers (and their kept connections) end with it.
     m_thread->start();
 }
 
@@ -308,88 +307,20 @@ void VEXODownloadNetwork::pump()
 
 void VEXODownloadNetwork::launch(const std::shared_ptr<Request>& r, QByteArray buffer)
 {
-    r->since.start();
-    if (platform::HttpConnection::canCarry(r->request)) {
-        // Straight on a kept connection of this thread: the request is
-        // written from here and the reply read here, no other thread in
-        // between.
-        platform::HttpConnection* connection = connectionFor(r->request.url);
-        r->connection = connection;
-        platform::HttpConnection::Limits limits;
-        limits.timeoutMs = platform::HttpClient::transferTimeout();
-        limits.deadlineMs = r->request.effectiveDeadlineMs(platform::HttpClient::transferDeadline());
-        limits.maxBodyBytes = r->request.effectiveMaxBodyBytes();
-        connection->send(r->request, limits, std::move(buffer),
-            [this, r, connection](platform::HttpResult result, bool handedBack) {
-                if (r->connection != connection)
-                    return;
-                r->connection = nullptr;
-                // A redirect or an encoded body: the full client takes the
-                // request over, within what is left of its deadline.
-                if (handedBack)
-                    startTransfer(r, {});
-                else
-                    finished(r, std::move(result));
-            });
-    } else {
-        startTransfer(r, std::move(buffer));
-    }
-    watchRunning();
-}
-
-platform::HttpConnection* VEXODownloadNetwork::connectionFor(const QUrl& url)
-{
-    const QString endpoint = platform::HttpConnection::endpointOf(url);
-    platform::HttpConnection* closed = nullptr;
-    for (platform::HttpConnection* c : m_connections) {
-        if (c->isBusy() || c->endpoint() != endpoint)
-            continue;
-        if (c->isConnected())
-            return c;
-        closed = closed ? closed : c;
-    }
-    if (closed)
-        return closed;
-    // No more connections than transfers at once: an idle one to another
-    // host gives its place.
-    if (int(m_connections.size()) >= m_max) {
-        for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-            if (!(*it)->isBusy()) {
-                (*it)->deleteLater();
-                m_connections.erase(it);
-                break;
-            }
-        }
-    }
-    auto* connection = new platform::HttpConnection(url, m_context);
-    m_connections.push_back(connection);
-    return connection;
-}
-
-void VEXODownloadNetwork::startTransfer(const std::shared_ptr<Request>& r, QByteArray buffer)
-{
-    int deadlineMs = r->request.effectiveDeadlineMs(platform::HttpClient::transferDeadline());
-    if (deadlineMs > 0)
-        deadlineMs = int(std::max<qint64>(1, deadlineMs - r->since.elapsed()));
-    // A child of the context: one the thread ends with is deleted with it,
-    // its deferred delete or not.
-    auto* transfer = new platform::HttpTransfer(platform::HttpClient::threadManager(), r->request,
-        platform::HttpClient::transferTimeout(), deadlineMs, m_context);
-    r->transfer = transfer;
-    if (!buffer.isNull())
-        transfer->setBodyBuffer(std::move(buffer));
-    QObject::connect(transfer, &platform::HttpTransfer::done, m_context, [this, r, transfer] {
-        if (r->transfer != transfer)
-            return;
-        r->transfer = nullptr;
-        platform::HttpResult result = transfer->result();
-        transfer->deleteLater();
+    // Made with the thread's first transfer, ended with the thread.
+    if (!m_transfers)
+        m_transfers = new platform::CurlTransfers(m_max, m_context);
+    platform::CurlTransfers::Limits limits;
+    limits.timeoutMs = platform::HttpClient::transferTimeout();
+    limits.deadlineMs = r->request.effectiveDeadlineMs(platform::HttpClient::transferDeadline());
+    limits.maxBodyBytes = r->request.effectiveMaxBodyBytes();
+    // The request goes out from this thread's event loop, at once, on a
+    // kept connection when one is open; its reply is read here.
+    r->transfer = m_transfers->start(r->request, limits, std::move(buffer), [this, r](platform::HttpResult result) {
+        r->transfer = 0;
         finished(r, std::move(result));
     });
-    // ThreadSanitizer reports QNetworkAccessManager's own hand-offs to its
-    // internal thread here (Debian's Qt is not built for it); this thread
-    // alone touches the transfer.
-    transfer->start();
+    watchRunning();
 }
 
 void VEXODownloadNetwork::watchRunning()
@@ -422,10 +353,8 @@ void VEXODownloadNetwork::watchRunning()
 
 void VEXODownloadNetwork::abortRunning(Request& r)
 {
-    if (platform::HttpConnection* connection = r.connection)
-        connection->abort();
-    else if (platform::HttpTransfer* transfer = r.transfer)
-        transfer->abort();
+    if (m_transfers && r.transfer != 0)
+        m_transfers->abort(r.transfer);
 }
 
 void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::HttpResult result)
@@ -439,8 +368,8 @@ void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::
             r->result = std::move(result);
         r->done = true;
     }
-    // The next request goes out before the worker even wakes: on a kept
-    // connection it is written from right here.
+    // The next request is handed to curl before the worker even wakes: it
+    // goes out on the kept connection this one leaves.
     pump();
     r->doneChanged.notify_one();
     // A transfer may end this way as the thread ends, after its finished
@@ -461,7 +390,7 @@ void VEXODownloadNetwork::endTransfers(QObject* context)
     }
     for (const std::shared_ptr<Request>& r : running)
         abortRunning(*r);
-    m_connections.clear();
+    m_transfers = nullptr;
     m_watch = nullptr;
     delete context;
 }

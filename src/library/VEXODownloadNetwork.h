@@ -17,18 +17,16 @@
 class QObject;
 class QThread;
 class QTimer;
-class QUrl;
 
 namespace platform {
-class HttpConnection;
-class HttpTransfer;
+class CurlTransfers;
 }
 
 // The download engine's one network thread: every transfer of the engine's
-// operations runs here, asynchronously on the thread's own manager, at most
-// `maxTransfers` at once (so the site sees that many connections, kept
-// open from one transfer to the next), in the order the operations were
-// added.
+// operations runs here, on libcurl's multi interface driven by the thread's
+// event loop (platform::CurlTransfers), at most `maxTransfers` at once (so
+// the site sees that many connections, kept open from one transfer to the
+// next), in the order the operations were added.
 //
 // An operation whose first request is known when it is added (a page
 // image, a comment list) hands it over then (prepare): it goes out as soon
@@ -103,20 +101,15 @@ private:
     struct Request;
     // Network thread: starts what may start now.
     void pump();
-    // Network thread: runs the request on a kept connection of this thread
-    // (a plain GET) or as the full client's transfer.
+    // Network thread: starts the request's transfer.
     void launch(const std::shared_ptr<Request>& request, QByteArray buffer);
-    void startTransfer(const std::shared_ptr<Request>& request, QByteArray buffer);
-    // An idle connection to the request's host (one already open first),
-    // or a new one; never more than m_max of them.
-    platform::HttpConnection* connectionFor(const QUrl& url);
     // Aborts the running requests whose operation is cancelled, every
     // kInterruptPollMs while any runs.
     void watchRunning();
     void abortRunning(Request& request);
     void finished(const std::shared_ptr<Request>& request, platform::HttpResult result);
     // Network thread, as it ends: aborts the running transfers, deletes
-    // `context` (and the transfers with it).
+    // `context` (and the transfers and their connections with it).
     void endTransfers(QObject* context);
     // Asks the thread to pump, once for any number of asks (under m_mutex).
     void askPumpLocked();
@@ -144,7 +137,8 @@ private:
     // Lives on the thread: the target of the queued calls, and the parent
     // of what runs there.
     QObject* m_context = nullptr;
-    // Network thread only: its kept connections and its watch.
-    std::vector<platform::HttpConnection*> m_connections;
+    // Network thread only: its transfers (and their kept connections) and
+    // its watch.
+    platform::CurlTransfers* m_transfers = nullptr;
     QTimer* m_watch = nullptr;
 };

@@ -39,7 +39,26 @@ public:
         bool m_held;
     };
 
-    explicit VEXODownloadWorkerContext(VEXODownloadNetwork* network = nullptr);
+    // While it lives the operation waits for the disk (a chapter's files
+    // reaching it): the queue's shutdown does not wait for the worker then,
+    // which ends by itself once the disk has answered.
+    class DiskWait {
+    public:
+        DiskWait(DiskWait&& other) noexcept;
+        ~DiskWait();
+        DiskWait(const DiskWait&) = delete;
+        DiskWait& operator=(const DiskWait&) = delete;
+        DiskWait& operator=(DiskWait&&) = delete;
+
+    private:
+        friend class VEXODownloadWorkerContext;
+        explicit DiskWait(std::atomic<bool>* flag);
+        std::atomic<bool>* m_flag;
+    };
+
+    // `onDisk`: the worker's flag the queue's shutdown looks at (none for an
+    // operation run by hand).
+    explicit VEXODownloadWorkerContext(VEXODownloadNetwork* network = nullptr, std::atomic<bool>* onDisk = nullptr);
     ~VEXODownloadWorkerContext();
     VEXODownloadWorkerContext(const VEXODownloadWorkerContext&) = delete;
     VEXODownloadWorkerContext& operator=(const VEXODownloadWorkerContext&) = delete;
@@ -47,6 +66,8 @@ public:
     // The manager of the store file at `databasePath` (a new one when the
     // path differs from the last call's).
     VEXODatabaseManager& database(const QString& databasePath);
+
+    DiskWait waitingForDisk() { return DiskWait(m_onDisk); }
 
     // The running operation's turn for its next transfers. They go out in
     // the order the operations were added; one of a higher `rank` also
@@ -69,6 +90,7 @@ public:
 
 private:
     VEXODownloadNetwork* m_network;
+    std::atomic<bool>* m_onDisk;
     quint64 m_sequence = 0;
     int m_rank = 0;
     std::function<bool()> m_stillWanted;

@@ -43,8 +43,27 @@ VEXODownloadWorkerContext::TransferSlot::~TransferSlot()
     }
 }
 
-VEXODownloadWorkerContext::VEXODownloadWorkerContext(VEXODownloadNetwork* network)
+VEXODownloadWorkerContext::DiskWait::DiskWait(std::atomic<bool>* flag)
+    : m_flag(flag)
+{
+    if (m_flag)
+        m_flag->store(true, std::memory_order_release);
+}
+
+VEXODownloadWorkerContext::DiskWait::DiskWait(DiskWait&& other) noexcept
+    : m_flag(std::exchange(other.m_flag, nullptr))
+{
+}
+
+VEXODownloadWorkerContext::DiskWait::~DiskWait()
+{
+    if (m_flag)
+        m_flag->store(false, std::memory_order_release);
+}
+
+VEXODownloadWorkerContext::VEXODownloadWorkerContext(VEXODownloadNetwork* network, std::atomic<bool>* onDisk)
     : m_network(network)
+    , m_onDisk(onDisk)
 {
 }
 
@@ -113,13 +132,16 @@ public:
     }
     void run() override
     {
-        workerLoop(m_state, m_nice);
+        workerLoop(m_state, m_nice, &m_onDisk);
         platform::handOffGiven(this);
     }
+    // Its operation waits for the disk now.
+    bool isOnDisk() const { return m_onDisk.load(std::memory_order_acquire); }
 
 private:
     std::shared_ptr<State> m_state;
     int m_nice;
+    std::atomic<bool> m_onDisk { false };
 };
 
 VEXODownloadOperationQueue::VEXODownloadOperationQueue(int maxConcurrentTransfers, int workerCount, int workerNice)
@@ -204,7 +226,7 @@ int VEXODownloadOperationQueue::runningCount() const
     return int(m_state->running.size());
 }
 
-void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state, int nice)
+void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state, int nice, std::atomic<bool>* onDisk)
 {
 #if defined(Q_OS_LINUX)
     // This thread only: on Linux a thread's nice value is its own.
@@ -213,7 +235,7 @@ void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state,
 #else
     Q_UNUSED(nice);
 #endif
-    VEXODownloadWorkerContext context(&state->network);
+    VEXODownloadWorkerContext context(&state->network, onDisk);
     // Every blocking run of this worker is a transfer of the network thread.
     platform::HttpClient::setThreadBlockingRunner(
         [&context](const platform::HttpRequest& request, const platform::HttpClient::BlockingLimits& limits) {
@@ -285,16 +307,31 @@ bool VEXODownloadOperationQueue::shutdown(int timeoutMs, bool runWaiting)
     // condition, which ThreadSanitizer cannot see in Debian's Qt: told to
     // it as the hand-off the run gave at its end.
     for (auto& worker : m_workers) {
-        if (worker->wait(deadline)) {
+        bool ended = false;
+        bool onDisk = false;
+        // A worker waiting for the disk is not waited for: a sync may take
+        // seconds beside another program's writing, and nothing of the app
+        // needs it done (a chapter is finished only after its files are
+        // synced; stopped in between, it is left as a kill would leave it).
+        while (!(ended = worker->wait(QDeadlineTimer(std::min<qint64>(deadline.remainingTime(), 20)))) && !deadline.hasExpired()) {
+            if ((onDisk = worker->isOnDisk()))
+                break;
+        }
+        if (ended) {
             platform::handOffTaken(worker.get());
+            continue;
+        }
+        onDisk = onDisk || worker->isOnDisk();
+        if (onDisk) {
+            qInfo() << "download queue:" << worker->objectName() << "waits for the disk; left to end alone";
         } else {
             allEnded = false;
             qWarning() << "download queue:" << worker->objectName() << "did not end in time; left to end alone";
-            // A running thread must not be destroyed: it deletes itself when
-            // it ends (it holds the shared state, never the queue).
-            Worker* orphan = worker.release();
-            QObject::connect(orphan, &QThread::finished, orphan, &QObject::deleteLater);
         }
+        // A running thread must not be destroyed: it deletes itself when
+        // it ends (it holds the shared state, never the queue).
+        Worker* orphan = worker.release();
+        QObject::connect(orphan, &QThread::finished, orphan, &QObject::deleteLater);
     }
     m_workers.clear();
     return allEnded;

@@ -2,6 +2,7 @@
 
 #include "library/VEXODownloadOperation.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -49,7 +50,9 @@ public:
     int runningCount() const;
 
     // Returns false when a worker did not end within `timeoutMs` (it is then
-    // left to end on its own and never waited for again). `runWaiting`: the
+    // left to end on its own and never waited for again). A worker whose
+    // operation waits for the disk (VEXODownloadWorkerContext::DiskWait) is
+    // left so at once, and that is no failure. `runWaiting`: the
     // operations added before are run (none is cancelled) before the
     // workers end; nothing can be added any more.
     bool shutdown(int timeoutMs = 2000, bool runWaiting = false);
@@ -57,7 +60,7 @@ public:
 private:
     class Worker;
     struct State;
-    static void workerLoop(const std::shared_ptr<State>& state, int nice);
+    static void workerLoop(const std::shared_ptr<State>& state, int nice, std::atomic<bool>* onDisk);
     // Starts the workers unless they run or the queue is shut down.
     void startWorkers();
 

@@ -2,6 +2,7 @@
 
 #include "common/VEXOUtility.h"
 #include "library/VEXODownloadCounters.h"
+#include "library/VEXODownloadItemTask.h"
 #include "library/VEXODownloadManager.h"
 #include "platform/KeyedArchive.h"
 #include "platform/NotificationCenter.h"
@@ -77,6 +78,36 @@ void VEXODownloadRepair::repair(VEXODownloadManager& engine, const QString& comi
         platform::runOnMainThread(qApp, [guard, comicId, chapterId, checked] {
             finishRepair(guard, comicId, chapterId, checked);
         });
+    });
+}
+
+void VEXODownloadRepair::checkUnsyncedChapters(VEXODownloadManager& engine)
+{
+    const VEXOAppStatus& status = VEXOAppGlobalData::shareAppGlobalData().appStatus();
+    const int high = status.encryptHighId();
+    const int low = status.encryptLowId();
+    const QString databasePath = VEXOPersistenceManager::dbFile();
+    const QPointer<VEXODownloadManager> guard(&engine);
+    QThreadPool::globalInstance()->start([guard, databasePath, high, low] {
+        VEXODatabaseManager db(databasePath);
+        for (const VEXODownloadProgressStore::UnsyncedChapter& c : VEXODownloadProgressStore::unsyncedChapters(db)) {
+            const Checked checked = checkChapter(c.comicId, c.chapterId, c.pageIds, c.tucaoIds, high, low);
+            const bool whole = checked.pageListReads && checked.pageIds.size() == c.pageIds.size()
+                && checked.tucaoIds.size() == c.tucaoIds.size();
+            if (whole && VEXODownloadItemTask::syncChapter(c.comicId, c.chapterId, c.pageIds)) {
+                VEXODownloadProgressStore::markSynced(db, c.chapterId, c.mark);
+                continue;
+            }
+            qWarning() << "download: a chapter finished as the last run ended lost some of its files";
+            const QString comicId = c.comicId;
+            const QString chapterId = c.chapterId;
+            const qint64 mark = c.mark;
+            platform::runOnMainThread(qApp, [guard, comicId, chapterId, mark, checked] {
+                finishRepair(guard, comicId, chapterId, checked);
+                VEXODownloadProgressStore::markSynced(
+                    VEXOPersistenceManager::getPersistenceManager().databaseManager(), chapterId, mark);
+            });
+        }
     });
 }
 

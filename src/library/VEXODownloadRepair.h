@@ -26,6 +26,14 @@ public:
     static void repair(VEXODownloadManager& engine, const QString& comicId, const QString& chapterId,
         bool downloadAgain);
 
+    // The chapters the last run finished but whose files it had not synced
+    // when it ended (a crash, a kill, a power cut, a close while a sync was
+    // slow): off the main thread, each is checked as step 1 checks it; one
+    // whose every stored item checks out is synced and keeps its finish,
+    // one that lost anything is repaired as above (not queued again). Run
+    // once at start, once the engine is there.
+    static void checkUnsyncedChapters(VEXODownloadManager& engine);
+
     // What of a chapter's stored items still reads. Any thread.
     struct Checked {
         QStringList pageIds;  // done page images that check out, in their order

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -79,6 +80,26 @@ std::optional<QList<VEXOPageInfoDTO>> VEXOGetDownloadTask::getPageInfo(VEXODownl
     return pages;
 }
 
+std::optional<VEXODownloadNetwork::Prepared> VEXOGetDownloadTask::preparedTransfer() const
+{
+    VEXODownloadNetwork::Prepared prepared;
+    prepared.request = [items = m_snapshot.commonItems, comicId = m_chapter.comicId(),
+                           chapterId = m_chapter.chapterId()]() -> std::optional<platform::HttpRequest> {
+        // Made on the network thread as its turn comes. A stored list (a
+        // chapter started before) is read by the worker, which asks the
+        // site itself only when the file holds no pages; none is sent here.
+        const QString file = VEXOPersistenceManager::chapterInfoFileWithComicId(comicId, chapterId);
+        if (file.isEmpty() || QFileInfo::exists(file))
+            return std::nullopt;
+        VEXOGetChapterInfoService service;
+        service.setCommonItems(items);
+        service.setChapterId(chapterId);
+        return service.getRequest();
+    };
+    prepared.stillWanted = [link = m_link, generation = m_generation] { return link->isLive(generation); };
+    return prepared;
+}
+
 void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
 {
     if (!m_link->isLive(m_generation))
@@ -102,19 +123,15 @@ void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
     Progress::ChapterProgress progress
         = Progress::adoptPageList(db, m_chapter.comicId(), m_chapter.chapterId(), pageIds, isLive, false);
     const bool listsAll = progress.pageDone.size() == pageIds.size() && progress.tucaoDone.size() == pageIds.size();
+    const qint64 unsyncedMark = Progress::newUnsyncedMark();
     if ((progress.outcome == Progress::Outcome::Recorded || progress.outcome == Progress::Outcome::AlreadyRecorded)
         && listsAll) {
-        // Every item was stored by a start that was stopped while its files
-        // were synced: the chapter is finished only over its files.
-        if (!VEXODownloadItemTask::syncChapter(m_chapter.comicId(), m_chapter.chapterId(), pageIds)) {
-            qWarning() << "download: the chapter's files could not be synced";
-            reportFail();
-            return;
-        }
-        progress.outcome
-            = Progress::recordItems(db, m_chapter.comicId(), m_chapter.chapterId(), {}, pageIds, isLive);
+        // Every item was stored by a start that ended before it finished the
+        // chapter: finished now, as a last item finishes it (its files are
+        // synced after the report).
+        progress.outcome = Progress::recordItems(db, m_chapter.comicId(), m_chapter.chapterId(), {}, pageIds,
+            isLive, true, unsyncedMark);
     }
-
     VEXODownloadTaskReport report;
     report.generation = m_generation;
     report.chapter = m_chapter;
@@ -133,6 +150,18 @@ void VEXOGetDownloadTask::main(VEXODownloadWorkerContext& worker)
     case Progress::Outcome::Completed:
     case Progress::Outcome::AlreadyFinished:
         m_link->post([target, report] { target->downloadChapterTaskFinish(report); });
+        if (progress.outcome == Progress::Outcome::Completed && listsAll) {
+            bool synced = false;
+            {
+                const VEXODownloadWorkerContext::DiskWait onDisk = worker.waitingForDisk();
+                synced = VEXODownloadItemTask::syncChapter(m_chapter.comicId(), m_chapter.chapterId(), pageIds);
+            }
+            // Not synced: the mark stays, and the next start checks it.
+            if (!synced)
+                qWarning() << "download: a finished chapter's files could not be synced";
+            else
+                Progress::markSynced(db, m_chapter.chapterId(), unsyncedMark);
+        }
         return;
     case Progress::Outcome::Recorded:
     case Progress::Outcome::AlreadyRecorded:

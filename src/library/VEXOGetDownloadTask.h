@@ -33,6 +33,12 @@ public:
 
     void main(VEXODownloadWorkerContext& worker) override;
     void mainFailed() override { reportFail(); }
+    // The page-list request, sent in its turn ahead of the worker, unless
+    // the chapter's page list is stored already (the worker then reads it).
+    // Behind the head's images it goes out as their last one does, not
+    // when a worker is done checking theirs: the line held no request
+    // while it waited, and both slots stood idle at every chapter's start.
+    std::optional<VEXODownloadNetwork::Prepared> preparedTransfer() const override;
 
     // The chapter's page list: the stored file when it holds pages, else the
     // reply of the page-list request, saved to the file (also when empty).

@@ -1,5 +1,6 @@
 #include "platform/DiskWriter.h"
 
+#include "platform/ProcessEnd.h"
 #include "platform/ThreadHandOff.h"
 #include "platform/WholeFile.h"
 
@@ -101,7 +102,7 @@ void DiskWriter::enqueueLocked(Task task)
         // while the application is whole.
         if (m_flushAtQuit && QCoreApplication::instance())
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                QCoreApplication::instance(), [this] { flush(); });
+                QCoreApplication::instance(), [this] { flush(quitDeadline()); });
     }
     m_queued.notify_one();
 }
@@ -132,6 +133,17 @@ bool DiskWriter::flush()
     const quint64 target = m_asked;
     m_finished.wait(lock, [this, target] { return m_done >= target; });
     return m_lastKept;
+}
+
+bool DiskWriter::flush(QDeadlineTimer deadline)
+{
+    std::unique_lock lock(m_mutex);
+    const quint64 target = m_asked;
+    const bool done = m_finished.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(),
+        [this, target] { return m_done >= target; });
+    if (!done)
+        qWarning() << "DiskWriter: not everything was written in the time the app's end leaves";
+    return done && m_lastKept;
 }
 
 void DiskWriter::writeLoop()

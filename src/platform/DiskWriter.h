@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFileDevice>
 #include <QHash>
 #include <QObject>
@@ -65,6 +66,10 @@ public:
     // them was not kept. For the end of the run and for tests: the main thread
     // does not wait for the disk otherwise.
     bool flush();
+    // The same, waiting no longer than `deadline`: false also when what was
+    // asked is not written by then (it is written later, unless the process
+    // ends first, as a kill would leave it).
+    bool flush(QDeadlineTimer deadline);
 
 private:
     explicit DiskWriter(bool flushAtQuit);

@@ -16,8 +16,7 @@ namespace platform {
 // One running transfer on one manager, on the manager's thread: builds the
 // network request, watches the time-out, writes file downloads and collects
 // the result. Used by HttpClient for both its asynchronous and its blocking
-// runs, and by the download engine's network thread on that thread's
-// manager (HttpClient::threadManager).
+// runs.
 class HttpTransfer : public QObject {
     Q_OBJECT
 public:

@@ -498,15 +498,19 @@ QSqlDatabase PersistentStoreCoordinator::openConnection(const ManagedObjectModel
     // download's finishing row would wait for it; the worker does
     // (checkpointSoon).
     QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-    // On the main thread no save syncs: the only one that would is a save
-    // that begins the log anew once every page of it is in the store (after
-    // the worker's checkpoint, or a run killed after one), which syncs the
-    // log's header. The pages it writes over are in the store, synced there
-    // by the checkpoint that put them in; a power cut costs that save alone,
-    // as it costs any save no checkpoint has synced yet. The connection
-    // syncs again before it closes (closeConnection).
-    if (isMainThread())
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    // No save syncs, on any thread: the only one that would is a save that
+    // begins the log anew once every page of it is in the store (after the
+    // worker's checkpoint, or a run killed after one), which syncs the log's
+    // header. The pages it writes over are in the store, synced there by the
+    // checkpoint that put them in; a power cut costs that save alone, as it
+    // costs any save no checkpoint has synced yet. A save holds the store
+    // lock and the store's write lock, which the main thread's saves take:
+    // a download's row saved across such a sync held up the comic page's
+    // start of a download (and its first request) for as long as the disk
+    // took. The checkpoints alone sync, on the coordinator's worker, holding
+    // neither lock. The connection syncs again before it closes
+    // (closeConnection).
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
     return db;
 }
 
@@ -547,11 +551,15 @@ void PersistentStoreCoordinator::checkpointOnWorker(const QString& file, bool be
                     qWarning() << "object store: checkpoint failed:" << q.lastError().text();
                 q.finish();
                 // The next save begins the log anew when every page of it is
-                // in the store, and syncs its header: that save is made here
-                // (saveNothing), while the main thread's saves only add to
-                // the log.
-                if (beginLogAnew)
+                // in the store: that save is made here (saveNothing), so the
+                // saves of the app's threads only add to the log. Without a
+                // sync of the new log's header: it holds the store's write
+                // lock, which every save waits for, and the next checkpoint
+                // syncs the log before it writes a page of it to the store.
+                if (beginLogAnew && q.exec(QStringLiteral("PRAGMA synchronous = OFF"))) {
+                    q.finish();
                     saveNothing(q);
+                }
             }
             db.close();
         }

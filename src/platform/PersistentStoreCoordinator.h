@@ -17,7 +17,8 @@ namespace platform {
 // that every save takes while it writes.
 //
 // Lock order: this lock first, then an SQLite transaction. Nothing that holds
-// it may wait for the main thread.
+// it may wait for the main thread, nor for a disk sync: the main thread's
+// saves take it and the store's write lock, and never wait for the disk.
 class PersistentStoreCoordinator {
 public:
     static PersistentStoreCoordinator* shared();
@@ -42,7 +43,8 @@ public:
 
     // Opens a new connection to the prepared store on the calling thread,
     // which alone may use it and must close it (closeConnection). The
-    // connection runs in WAL mode with synchronous=NORMAL and a busy time-out.
+    // connection runs in WAL mode with a busy time-out; its saves never sync
+    // (the worker's checkpoints do, holding no lock a save takes).
     // When the store was prepared on a full disk, every connection of the
     // run keeps the log's index in this process's memory instead of in the
     // "-shm" file beside the store, which SQLite must otherwise grow before

@@ -2,6 +2,7 @@
 
 #include "platform/DamagedFile.h"
 #include "platform/DiskWriter.h"
+#include "platform/ProcessEnd.h"
 #include "platform/StandardFolders.h"
 #include "platform/ThreadHandOff.h"
 #include "platform/WholeFile.h"
@@ -469,7 +470,7 @@ void UserDefaults::wakeWriterLocked()
         // while the application is whole.
         if (m_flushAtQuit && QCoreApplication::instance())
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                QCoreApplication::instance(), [this] { flush(); });
+                QCoreApplication::instance(), [this] { flush(quitDeadline()); });
     }
     if (m_writeAsked)
         return; // the write asked already takes this change
@@ -630,6 +631,17 @@ bool UserDefaults::flush()
     const quint64 target = m_changes;
     m_written.wait(lock, [this, target] { return m_finished >= target; });
     return m_lastWriteKept;
+}
+
+bool UserDefaults::flush(QDeadlineTimer deadline)
+{
+    std::unique_lock lock(m_mutex);
+    const quint64 target = m_changes;
+    const bool done = m_written.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(),
+        [this, target] { return m_finished >= target; });
+    if (!done)
+        qWarning() << "UserDefaults: not every change was written in the time the app's end leaves";
+    return done && m_lastWriteKept;
 }
 
 QStringList UserDefaults::dropValuesOfWrongKind(const QHash<QString, Kind>& kinds)

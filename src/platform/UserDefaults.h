@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -58,6 +59,9 @@ public:
     // Waits until every change made so far is written or refused. False
     // when the last write (the one that took the last of them) was refused.
     bool flush();
+    // The same, waiting no longer than `deadline` (false also when not
+    // everything is written by then).
+    bool flush(QDeadlineTimer deadline);
 
     // The kinds of value a caller keeps under its keys.
     enum class Kind { Bool, Number };

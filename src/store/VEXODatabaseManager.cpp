@@ -94,6 +94,19 @@ SchemaMigration schemaVersion1()
         } };
 }
 
+// Version 2: the downloaded chapters finished before their files were known
+// to be on the disk (VEXODownloadProgressStore): a chapter is finished as
+// soon as its last item is stored, its files are synced behind it, and a
+// start finds the chapters whose syncs did not end and checks them.
+SchemaMigration schemaVersion2()
+{
+    return { 2,
+        {
+            QStringLiteral("CREATE TABLE IF NOT EXISTS \"DownloadChapterUnsynced\" ("
+                           "\"chapterId\" TEXT PRIMARY KEY, \"mark\" INTEGER)"),
+        } };
+}
+
 // Saves the context; when that fails, the rows just inserted are dropped
 // again, so that nothing shows (or is written by a later save) as kept that
 // the person was told is not.
@@ -208,7 +221,7 @@ const platform::ManagedObjectModel& VEXODatabaseManager::managedObjectModel()
             all("GetAllDownloadChapter", DownloadChapter::entityName()),
             byValue("GetDownloadChapterByComicId", DownloadChapter::entityName(), "comicId"),
         },
-        { schemaVersion1() });
+        { schemaVersion1(), schemaVersion2() });
     return model;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -97,6 +98,15 @@ struct Txn {
         change.values.insert(QStringLiteral("isFinishDownload"), row.finished);
         changes.updated.append(change);
         return true;
+    }
+
+    bool markUnsynced(const QString& chapterId, qint64 mark)
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO DownloadChapterUnsynced (chapterId, mark) VALUES (?, ?)"));
+        q.addBindValue(chapterId);
+        q.addBindValue(mark);
+        return q.exec() || fail(q);
     }
 
     // Adds the delta to the comic's counters; a comic without a row is left
@@ -283,7 +293,8 @@ Outcome recordItem(VEXODatabaseManager& db, const QString& comicId, const QStrin
 }
 
 Outcome recordItems(VEXODatabaseManager& db, const QString& comicId, const QString& chapterId,
-    const QList<Item>& items, const QStringList& pageIds, const StillWanted& stillWanted, bool mayFinish)
+    const QList<Item>& items, const QStringList& pageIds, const StillWanted& stillWanted, bool mayFinish,
+    qint64 unsyncedMark)
 {
     Outcome outcome = Outcome::NoRow;
     const bool ok = runTransaction(db, [&](Txn& txn) {
@@ -337,9 +348,66 @@ Outcome recordItems(VEXODatabaseManager& db, const QString& comicId, const QStri
         }
         if (!txn.writeChapter(after))
             return false;
+        if (outcome == Outcome::Completed && unsyncedMark != 0 && !txn.markUnsynced(chapterId, unsyncedMark))
+            return false;
         return txn.addToComic(comicId, delta);
     });
     return ok ? outcome : Outcome::Failed;
+}
+
+qint64 newUnsyncedMark()
+{
+    qint64 mark = 0;
+    while (mark == 0)
+        mark = qint64(QRandomGenerator::global()->generate64() >> 1);
+    return mark;
+}
+
+bool markSynced(VEXODatabaseManager& db, const QString& chapterId, qint64 unsyncedMark)
+{
+    return runTransaction(db, [&](Txn& txn) {
+        QSqlQuery q(txn.db);
+        q.prepare(QStringLiteral("DELETE FROM DownloadChapterUnsynced WHERE chapterId = ? AND mark = ?"));
+        q.addBindValue(chapterId);
+        q.addBindValue(unsyncedMark);
+        return q.exec() || txn.fail(q);
+    });
+}
+
+QList<UnsyncedChapter> unsyncedChapters(VEXODatabaseManager& db)
+{
+    QList<UnsyncedChapter> found;
+    const bool ok = runTransaction(db, [&](Txn& txn) {
+        QSqlQuery q(txn.db);
+        if (!q.exec(QStringLiteral("SELECT u.chapterId, c.comicId, c.pageCompleteIds, c.tucaoCompleteIds, "
+                                   "c.isFinishDownload, u.mark FROM DownloadChapterUnsynced u "
+                                   "LEFT JOIN DownloadChapter c ON c.chapterId = u.chapterId")))
+            return txn.fail(q);
+        QStringList gone;
+        QSet<QString> seen;
+        while (q.next()) {
+            const QString chapterId = q.value(0).toString();
+            if (seen.contains(chapterId))
+                continue;
+            seen.insert(chapterId);
+            if (q.value(1).isNull() || q.value(4).toLongLong() == 0) {
+                gone << chapterId;
+                continue;
+            }
+            found.append({ q.value(1).toString(), chapterId, q.value(5).toLongLong(), splitIds(q.value(2).toString()),
+                splitIds(q.value(3).toString()) });
+        }
+        q.finish();
+        for (const QString& chapterId : std::as_const(gone)) {
+            QSqlQuery drop(txn.db);
+            drop.prepare(QStringLiteral("DELETE FROM DownloadChapterUnsynced WHERE chapterId = ?"));
+            drop.addBindValue(chapterId);
+            if (!drop.exec())
+                return txn.fail(drop);
+        }
+        return true;
+    });
+    return ok ? found : QList<UnsyncedChapter>();
 }
 
 } // namespace VEXODownloadProgressStore

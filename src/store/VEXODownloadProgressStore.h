@@ -77,14 +77,40 @@ struct Item {
 
 // recordItem for several items in one transaction: every item not there yet
 // is added to its kind's done list and counted once; when the items complete
-// the chapter it is finished instead, unless `mayFinish` is false (its files
-// are not known to be durable): then the items are only added. An empty
-// `items` finishes a chapter whose row already lists everything.
+// the chapter it is finished instead, unless `mayFinish` is false: then the
+// items are only added. An empty `items` finishes a chapter whose row
+// already lists everything. A chapter finished with an `unsyncedMark` (not
+// 0) is marked with it, in the same transaction, as finished before its
+// files were known to be on the disk (markSynced takes that mark away once
+// they are): the store's saves reach the disk in their order, so after a
+// crash a finished row whose files may be cut always carries a mark.
 // AlreadyRecorded when every item was there before and nothing finished
 // (nothing is written then).
 Outcome recordItems(VEXODatabaseManager& db, const QString& comicId, const QString& chapterId,
     const QList<Item>& items, const QStringList& pageIds, const StillWanted& stillWanted = {},
-    bool mayFinish = true);
+    bool mayFinish = true, qint64 unsyncedMark = 0);
+
+// A mark for a chapter about to be finished before its files are synced,
+// unlike any other (the chapter may be deleted, downloaded and finished
+// again before an older sync of its folder returns).
+qint64 newUnsyncedMark();
+
+// The chapter's files are on the disk: the mark it was finished with goes
+// (a later finish's mark stays). False when the store refused.
+bool markSynced(VEXODatabaseManager& db, const QString& chapterId, qint64 unsyncedMark);
+
+// A finished chapter still marked as finished before its files were known
+// to be on the disk: the last run ended before their syncs did.
+struct UnsyncedChapter {
+    QString comicId;
+    QString chapterId;
+    qint64 mark = 0;
+    QStringList pageIds;  // its done page images
+    QStringList tucaoIds; // its done comment lists
+};
+// The chapters marked so. The marks of chapters without a finished row are
+// taken away.
+QList<UnsyncedChapter> unsyncedChapters(VEXODatabaseManager& db);
 
 // Helpers for the comma-joined id lists.
 QStringList splitIds(const QString& joined);

@@ -523,7 +523,7 @@ private slots:
         const QStringList store = printed(output, "store ");
         QCOMPARE(store.size(), 1);
         QVERIFY2(!QFile::exists(store.constFirst() + QStringLiteral("-wal")), qPrintable(store.constFirst()));
-        QVERIFY(storeVersion(store.constFirst(), -1, 1));
+        QVERIFY(storeVersion(store.constFirst(), -1, VEXODatabaseManager::managedObjectModel().schemaVersion()));
         if (!firstStart && damaged != QLatin1String("store"))
             QVERIFY(storeHoldsShelfEntry(store.constFirst(), QStringLiteral("101")));
     }

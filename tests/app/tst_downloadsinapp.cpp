@@ -1,12 +1,15 @@
 // The download screens in the running app against the stand-in site, acted
-// on through the window: what the status bar says when a chapter ends, and
-// how the detail panel and the screen row behind it follow the chapters.
+// on through the window: what the status bar says when a chapter ends, how
+// the detail panel and the screen row behind it follow the chapters, and a
+// download of a whole comic that starts while the disk is slow to sync.
 
 #include "app/VEXOAppDelegate.h"
 #include "app/VEXODockView.h"
 #include "app/VEXORootViewController.h"
-#include "common/VEXOScreenMakers.h"
+#include "comic/VEXOChapterView.h"
+#include "comic/VEXOComicHomePageView.h"
 #include "common/VEXOCountText.h"
+#include "common/VEXOScreenMakers.h"
 #include "library/DownloadScreenFixture.h"
 #include "library/VEXOComicDownloadCell.h"
 #include "library/VEXODownloadCell.h"
@@ -15,6 +18,7 @@
 #include "platform/AlertView.h"
 #include "platform/Animation.h"
 #include "platform/DiskSpace.h"
+#include "platform/DiskWriter.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/StatusBarNotice.h"
@@ -27,6 +31,7 @@
 #include "store/VEXOPersistenceManager.h"
 #include "support/Person.h"
 #include "support/StandInSite.h"
+#include "support/SyncCount.h"
 #include "support/TestHome.h"
 #include "support/TestWaits.h"
 
@@ -34,7 +39,12 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <memory>
 
@@ -91,6 +101,7 @@ private slots:
 
     void cleanup()
     {
+        testsupport::syncs::stop();
         platform::DiskSpace::setBytesAvailableForTesting(-1);
         qDeleteAll(platform::AlertView::visibleAlerts());
         if (platform::StatusBarNotice* notice = platform::StatusBarNotice::current(window()))
@@ -296,6 +307,85 @@ private slots:
         QTRY_VERIFY(!comicCellOf(screen, comicId));
         QCOMPARE(screen->tabLabel(VEXODownloadView::kDownloadingTabTag)->text(), QStringLiteral("正在下载"));
         QVERIFY(panel->isVisible());
+    }
+
+    // 全部下载 -> 确定 on a comic's page while the disk takes its time over
+    // every sync of the app's files: the disk writer is held up in one, and
+    // a worker's save (a download's row) that begins the store's log anew
+    // has just been made. The first page list reaches the site while the
+    // syncs still wait: nothing between the answer and the first request
+    // waits for the disk, nor for a lock that something syncing holds.
+    void downloadAllStartsWhileTheDiskSyncs()
+    {
+        if (!testsupport::syncs::available())
+            QSKIP("the sanitizers take the calls this case holds");
+        const QString comicId = freeChapters(*m_site, 1).constFirst().comicId;
+        QPointer<VEXOComicHomePageView> page
+            = qobject_cast<VEXOComicHomePageView*>(VEXOScreenMakers::openComicHomePage(comicId, root()));
+        QVERIFY(page);
+        QTRY_VERIFY(!page->chapterListDTOArray().isEmpty());
+        QTRY_VERIFY(page->chapterView()->allDownOrAllCancelButton()->isVisible());
+
+        // Every page of the store's log in the store, as after a
+        // checkpoint: the next save begins the log anew.
+        const QString store = VEXOPersistenceManager::dbFile();
+        const auto checkpointed = [&store] {
+            bool whole = false;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ckpt"));
+                db.setDatabaseName(store);
+                QSqlQuery q(db);
+                whole = db.open() && q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && q.next()
+                    && q.value(0).toInt() == 0 && q.value(1).toInt() == q.value(2).toInt();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("ckpt"));
+            return whole;
+        };
+        QTRY_VERIFY(checkpointed());
+
+        // Long enough never to end before a prompt request under any load;
+        // the witness is that it has not ended when the request is in.
+        constexpr int kHoldMs = 30000;
+        testsupport::syncs::watch(m_home->path());
+        testsupport::syncs::hold(kHoldMs);
+        platform::DiskWriter::shared().write(m_home->filePath(QStringLiteral("slow-disk.bin")), QByteArray(4096, 'x'));
+        std::atomic<bool> rowSaved { false };
+        std::unique_ptr<QThread> worker(QThread::create([&store, &rowSaved] {
+            VEXODatabaseManager own(store);
+            VEXODownloadComicInfoDTO row;
+            row.setComicId(QStringLiteral("slowdisk"));
+            rowSaved = own.addDownlaodComicWithComic(row);
+        }));
+        worker->start();
+        // The writer waits in its sync; the row is saved, or waits in the
+        // sync of the log its save began.
+        QTRY_VERIFY(testsupport::syncs::heldNow() >= (rowSaved ? 1 : 2));
+        m_site->clearRequestLog();
+        const auto pageListsAsked = [this] {
+            int asked = 0;
+            for (const devsite::RequestRecord& r : m_site->requestLog())
+                asked += r.path == QLatin1String("ios/pad/chapter_127.php") ? 1 : 0;
+            return asked;
+        };
+
+        PERSON_TAP(page->chapterView()->allDownOrAllCancelButton());
+        QTRY_COMPARE(platform::AlertView::visibleAlerts().size(), 1);
+        PERSON_TAP(platform::AlertView::visibleAlerts().constFirst()->button(0)); // "确定"
+        QTRY_VERIFY_WITH_TIMEOUT(pageListsAsked() > 0, kHoldMs);
+        const bool stillHeld = !testsupport::syncs::holdExpired() && testsupport::syncs::heldNow() > 0;
+        testsupport::syncs::stop();
+        QVERIFY(worker->wait(30000));
+        QVERIFY2(stillHeld, "the first request waited for the disk");
+        QVERIFY(rowSaved);
+
+        // Paused again (全部暂停), and the page goes.
+        QTRY_COMPARE(page->chapterView()->allButtonImageName(), QStringLiteral("comicinfo_notdown"));
+        PERSON_TAP(page->chapterView()->allDownOrAllCancelButton());
+        VEXODownloadManager* engine = VEXODownloadManager::shareDownloadManagerObj();
+        QTRY_VERIFY(engine->downloadChaperList().isEmpty());
+        QTRY_COMPARE(engine->operationCount(), 0);
+        QVERIFY(platform::DiskWriter::shared().flush());
+        delete page;
     }
 };
 

@@ -2,13 +2,19 @@
 // populated data folder (shelf, bookmarks, a signed-in user, unfinished
 // downloads), then started again: the store, the user and the downloads are
 // as they were, every page the store counts as done is on disk whole, and
-// the download goes on to its end.
+// the download goes on to its end. Also killed, and closed, while a
+// chapter's files are synced for ever (a disk that does not answer).
 //
 // The app does not take up unfinished downloads by itself at launch (they
 // are paused after a restart); the reader starts them again on the download
 // screen. That is what this suite's own executable does when it is started
 // with --tap-start-all: it runs the app's delegate as main() does and taps
-// the download entry of the dock, the unfinished tab and "全部开始".
+// the download entry of the dock, the unfinished tab and "全部开始". With
+// --close-when-told it then closes the window once the file "close-now"
+// appears in its data folder. In that child the syncs named by
+// INKFOX_TEST_HOLD_SYNC (a folder: its own sync, or with
+// INKFOX_TEST_HOLD_FILES=1 the syncs of the files in it) never return: this
+// file takes the C library's place for fsync and fdatasync.
 
 #include "app/VEXOAppDelegate.h"
 #include "support/Person.h"
@@ -20,10 +26,12 @@
 #include "library/VEXODownloadView.h"
 #include "model/VEXOBookShelf.h"
 #include "platform/ImageButton.h"
+#include "platform/ProcessEnd.h"
 #include "platform/SecretStore.h"
 #include "platform/TabletWindow.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXODatabaseManager.h"
+#include "store/VEXODownloadProgressStore.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
@@ -33,17 +41,84 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QUrl>
+#include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <dlfcn.h>
 #include <sys/prctl.h>
 #include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The held syncs of the driver child (see the top): read once.
+struct SyncHold {
+    QString path;
+    bool files = false;
+};
+
+const SyncHold& syncHold()
+{
+    static const SyncHold hold = [] {
+        SyncHold h;
+        const QByteArray path = qgetenv("INKFOX_TEST_HOLD_SYNC");
+        if (!path.isEmpty())
+            h.path = QDir::cleanPath(QFile::decodeName(path));
+        h.files = qgetenv("INKFOX_TEST_HOLD_FILES") == "1";
+        return h;
+    }();
+    return hold;
+}
+
+// A sync that the child holds never returns, as on a disk that does not
+// answer; the first one says so on the child's log.
+void holdIfNamed(int fd, bool folderSync)
+{
+    const SyncHold& hold = syncHold();
+    if (hold.path.isEmpty())
+        return;
+    char buffer[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer - 1);
+    const QString path = n > 0 ? QDir::cleanPath(QFile::decodeName(QByteArray(buffer, int(n)))) : QString();
+    const bool held = hold.files ? path.startsWith(hold.path + u'/') : folderSync && path == hold.path;
+    if (!held)
+        return;
+    static std::atomic<bool> told { false };
+    if (!told.exchange(true)) {
+        std::fprintf(stderr, "driver: sync held\n");
+        std::fflush(stderr);
+    }
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+} // namespace
+
+extern "C" int fdatasync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+    holdIfNamed(fd, false);
+    return real(fd);
+}
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    holdIfNamed(fd, true);
+    return real(fd);
+}
 
 namespace {
 
@@ -53,11 +128,8 @@ namespace {
 constexpr int kAppDeadlineMs = testsupport::waitMs(30000);
 
 // The driver mode: the app as main() starts it, then the reader's taps.
-int runAppAndTapStartAll(int argc, char** argv)
+int runAppAndTapStartAll(QApplication& app, bool closeWhenTold)
 {
-    // Never outlives the suite that started it.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Inkfox"));
     QApplication::setOrganizationName(QStringLiteral("Inkfox"));
     VEXOAppDelegate delegate;
@@ -85,6 +157,20 @@ int runAppAndTapStartAll(int argc, char** argv)
     if (!person::tap(screen->allButton()))
         return fail("the start-all button cannot be tapped");
     std::fprintf(stderr, "driver: tapped %s\n", qPrintable(screen->allButton()->title()));
+    // Closed as the desktop closes it, when the suite says so.
+    QTimer closer;
+    if (closeWhenTold) {
+        const QString told = QDir(qEnvironmentVariable("INKFOX_HOME")).filePath(QStringLiteral("close-now"));
+        QObject::connect(&closer, &QTimer::timeout, window, [window, told, &closer] {
+            if (!QFileInfo::exists(told))
+                return;
+            closer.stop();
+            std::fprintf(stderr, "driver: closing\n");
+            std::fflush(stderr);
+            window->close();
+        });
+        closer.start(20);
+    }
     return app.exec();
 }
 
@@ -110,11 +196,17 @@ QStringList idsOf(const QString& joined)
 // A child process: the built app, or this executable as the reader's hands.
 class AppRun {
 public:
-    explicit AppRun(const QString& home)
+    // `heldSync`: the folder whose sync (or, with `heldFiles`, whose files'
+    // syncs) the driver child never ends.
+    explicit AppRun(const QString& home, const QString& heldSync = {}, bool heldFiles = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("INKFOX_HOME"), home);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!heldSync.isEmpty()) {
+            env.insert(QStringLiteral("INKFOX_TEST_HOLD_SYNC"), heldSync);
+            env.insert(QStringLiteral("INKFOX_TEST_HOLD_FILES"), heldFiles ? QStringLiteral("1") : QStringLiteral("0"));
+        }
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyRead, [this] { m_log += m_process.readAll(); });
@@ -122,9 +214,17 @@ public:
     ~AppRun() { kill(); }
 
     bool startApp() { return start(QStringLiteral(INKFOX_APP_BINARY), {}); }
-    bool startDriver()
+    bool startDriver(bool closeWhenTold = false)
     {
-        return start(QCoreApplication::applicationFilePath(), { QStringLiteral("--tap-start-all") });
+        QStringList arguments { QStringLiteral("--tap-start-all") };
+        if (closeWhenTold)
+            arguments << QStringLiteral("--close-when-told");
+        return start(QCoreApplication::applicationFilePath(), arguments);
+    }
+    // The process has ended by itself within `ms`.
+    bool waitForEnd(int ms)
+    {
+        return QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, ms);
     }
     bool waitForLog(const char* line, int ms = kAppDeadlineMs)
     {
@@ -345,6 +445,28 @@ class TestKilledApp : public QObject {
         return pagesDone;
     }
 
+    // Every page image and comment list of the chapter is stored.
+    bool chapterStored(const devsite::ChapterRef& chapter) const
+    {
+        for (const devsite::PageRef& page : chapter.pages) {
+            if (!QFileInfo::exists(
+                    VEXOPersistenceManager::pageFileWithComicId(m_downloadComicId, chapter.chapterId, page.pageId))
+                || !QFileInfo::exists(
+                    VEXOPersistenceManager::tucaoFileWithComicId(m_downloadComicId, chapter.chapterId, page.pageId)))
+                return false;
+        }
+        return true;
+    }
+
+    // The chapter's row lists every page image and comment list as stored.
+    bool rowListsEverything(const devsite::ChapterRef& chapter) const
+    {
+        VEXODatabaseManager db(VEXOPersistenceManager::dbFile());
+        const std::optional<VEXODownloadChapterInfoDTO> row = db.getDownloadChapterWithChapterId(chapter.chapterId);
+        return row && idsOf(row->pageCompleteIds()).size() == chapter.pageCount
+            && idsOf(row->tucaoCompleteIds()).size() == chapter.pageCount;
+    }
+
     // Page images stored for the queued chapters (a file is there only once
     // it is whole).
     int pageFilesOnDisk() const
@@ -514,12 +636,113 @@ private slots:
         QVERIFY2(pagesFetched >= allPages - pagesAtKill, qPrintable(fetched));
 #endif
     }
+
+    // The first chapter's last item is in while its files' syncs never
+    // return (the folder's sync, or those of its files): the items it
+    // stored reach its row meanwhile. Killed then, or its window closed,
+    // the app loses none of them; closed, it ends by itself with the sync
+    // still held, without waiting for its workers. Started again, the
+    // chapter is finished over its files without a single request for it.
+    void endWaitingForTheDisk_data()
+    {
+        QTest::addColumn<bool>("fileSyncs");
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("folder sync held, killed") << false << false;
+        QTest::newRow("file syncs held, killed") << true << false;
+        QTest::newRow("folder sync held, window closed") << false << true;
+        QTest::newRow("file syncs held, window closed") << true << true;
+    }
+    void endWaitingForTheDisk()
+    {
+#ifdef INKFOX_HAVE_DEVSITE
+        QFETCH(bool, fileSyncs);
+        QFETCH(bool, closeWindow);
+        populate();
+        if (QTest::currentTestFailed())
+            return;
+        const devsite::ChapterRef first = m_downloads.first();
+        const QString folder = VEXOPersistenceManager::chapterDirWithComicId(m_downloadComicId, first.chapterId);
+        {
+            AppRun reader(m_home->path(), folder, fileSyncs);
+            QVERIFY(reader.startDriver(closeWindow));
+            QVERIFY2(reader.waitForLog("driver: tapped 全部暂停"), reader.log().constData());
+            QVERIFY2(reader.waitForLog("driver: sync held"), reader.log().constData());
+            QVERIFY2(QTest::qWaitFor([&] { return chapterStored(first) || !reader.isRunning(); }, kAppDeadlineMs)
+                    && reader.isRunning(),
+                reader.log().constData());
+            VEXODatabaseManager::initializeDB(VEXOPersistenceManager::dbFile());
+            // Every item reaches the row (the chapter is finished, the disk
+            // not waited for).
+            const bool recorded = QTest::qWaitFor([&] { return rowListsEverything(first); }, testsupport::waitMs(10000));
+            if (closeWindow) {
+                QFile told(m_home->filePath(QStringLiteral("close-now")));
+                QVERIFY(told.open(QIODevice::WriteOnly));
+                told.close();
+                QVERIFY2(reader.waitForLog("driver: closing"), reader.log().constData());
+                QElapsedTimer closing;
+                closing.start();
+                const bool ended = reader.waitForEnd(testsupport::waitMs(10000));
+                qInfo().noquote() << QStringLiteral("ended %1 ms after the window closed, the sync still held")
+                                         .arg(closing.elapsed());
+                QVERIFY2(ended, reader.log().constData());
+                QVERIFY2(!reader.log().contains("did not end in time"), reader.log().constData());
+            } else {
+                reader.kill();
+            }
+            QVERIFY2(recorded, reader.log().constData());
+        }
+        QVERIFY(checkIntact() >= 0);
+        QVERIFY(rowListsEverything(first));
+
+        // Started again: the chapter asks the site for nothing; if it was
+        // finished before its files were synced, the start checks and syncs
+        // them.
+        m_site->clearRequestLog();
+        {
+            AppRun reader(m_home->path());
+            QVERIFY(reader.startDriver());
+            QVERIFY2(reader.waitForLog("driver: tapped 全部暂停"), reader.log().constData());
+            const bool finished = QTest::qWaitFor([&] {
+                VEXODatabaseManager db(VEXOPersistenceManager::dbFile());
+                const QList<VEXODownloadChapterInfoDTO> rows = db.getDownloadChapterWithComicId(m_downloadComicId);
+                return !rows.isEmpty()
+                    && std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.isFinishDownload(); })
+                    && VEXODownloadProgressStore::unsyncedChapters(db).isEmpty();
+            }, kAppDeadlineMs);
+            reader.kill();
+            QVERIFY2(finished, reader.log().constData());
+        }
+        int allPages = 0;
+        for (const devsite::ChapterRef& c : m_downloads)
+            allPages += c.pageCount;
+        QCOMPARE(checkIntact(), allPages);
+        QSet<QString> firstPaths;
+        for (const devsite::PageRef& page : first.pages)
+            firstPaths.insert(QUrl(page.url).path().mid(1));
+        for (const devsite::RequestRecord& r : m_site->requestLog()) {
+            const bool ofFirst = firstPaths.contains(r.path)
+                || (r.path == QLatin1String("ios/pad/chapter_127.php") && r.query.value("chapter_id") == first.chapterId)
+                || (r.path == QLatin1String("ios/pad/get_tucao.php")
+                    && std::any_of(first.pages.begin(), first.pages.end(),
+                        [&r](const devsite::PageRef& p) { return p.pageId == r.query.value("image_id"); }));
+            QVERIFY2(!ofFirst, qPrintable(r.path + u' ' + r.query.value("image_id")));
+        }
+#endif
+    }
 };
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--tap-start-all") == 0)
-        return runAppAndTapStartAll(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--tap-start-all") == 0) {
+        // Never outlives the suite that started it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const bool closeWhenTold = argc > 2 && qstrcmp(argv[2], "--close-when-told") == 0;
+        QApplication app(argc, argv);
+        // The app's end as main() ends it, once its delegate is gone.
+        const int code = runAppAndTapStartAll(app, closeWhenTold);
+        platform::endProcessSoon(code);
+        return code;
+    }
     QApplication app(argc, argv);
     TestKilledApp test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -18,6 +18,7 @@ private slots:
     void faultModes_data();
     void faultModes();
     void faultCountAndPrefix();
+    void faultOfOneParameter();
     void faultsThroughTheControlPath();
     void clockOffsetMovesTheSitesTimes();
 
@@ -233,6 +234,26 @@ void TestControls::faultCountAndPrefix()
     QVERIFY(!QImage::fromData(third.body).isNull());
     // Other paths were never touched.
     QCOMPARE(client.get(QStringLiteral("ios/pad/hot_keywords.php")).status, 200);
+}
+
+// A fault set for one value of a parameter hits only the requests that
+// carry it, before the path's own fault.
+void TestControls::faultOfOneParameter()
+{
+    devsite::FaultRule broken;
+    broken.mode = devsite::Fault::Http500;
+    m_fx.site.setFault(QStringLiteral("ios/pad/hot_keywords.php?num=3"), broken);
+    devsite::FaultRule gone;
+    gone.mode = devsite::Fault::Http404;
+    m_fx.site.setFault(QStringLiteral("ios/pad/hot_keywords.php"), gone);
+    SiteClient client = m_fx.client();
+    QCOMPARE(client.get(QStringLiteral("ios/pad/hot_keywords.php"), {{QStringLiteral("num"), QStringLiteral("3")}}).status,
+        500);
+    QCOMPARE(client.get(QStringLiteral("ios/pad/hot_keywords.php"), {{QStringLiteral("num"), QStringLiteral("4")}}).status,
+        404);
+    m_fx.site.setFault(QStringLiteral("ios/pad/hot_keywords.php"), devsite::FaultRule());
+    QCOMPARE(client.get(QStringLiteral("ios/pad/hot_keywords.php"), {{QStringLiteral("num"), QStringLiteral("4")}}).status,
+        200);
 }
 
 void TestControls::faultsThroughTheControlPath()

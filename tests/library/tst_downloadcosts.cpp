@@ -2,20 +2,23 @@
 // files, the folders it makes, the writes of its row and the main thread's
 // searches for the open comic page, the looks at the free space, and what
 // waits for a chapter's files to reach the disk. The suite counts the calls
-// themselves: it defines fdatasync, fsync, syncfs, mkdir, statvfs and
-// platform::viewWithTag, which take the
+// themselves: it defines fdatasync, fsync, syncfs, mkdir, statvfs, rename
+// and platform::viewWithTag, which take the
 // place of the C library's and the app library's for the whole process,
-// note each call and hand it on (the sync of a folder the suite names is
-// held back after it returned, as a slow disk would).
+// note each call and hand it on (the sync of a folder the suite names, or
+// of the files in it, is held back after it returned, as a slow disk would,
+// and so is the rename that stores a page image into a folder it names).
 
 #include "comic/VEXOComicHomePageView.h"
 #include "library/DownloadScreenFixture.h"
 #include "library/VEXODownloadDeletion.h"
 #include "library/VEXODownloadDetailView.h"
+#include "library/VEXODownloadHeadState.h"
 #include "library/VEXODownloadManager.h"
 #include "model/DownloadChapter.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StoreChangeAnnouncer.h"
+#include "store/VEXODownloadProgressStore.h"
 #include "platform/ViewTag.h"
 #include "state/VEXOAppGlobalData.h"
 #include "store/VEXODatabaseManager.h"
@@ -63,11 +66,18 @@ struct CallLog {
     QHash<QString, int> spaceLooks; // folder -> statvfs calls
     QWidget* watchedRoot = nullptr;
     int walks = 0; // viewWithTag calls on watchedRoot
-    // The folder whose fsync does not return until released.
+    // The folder whose fsync does not return until released; with
+    // `holdFiles`, the syncs of the files in it instead.
     QString holdPath;
-    bool holding = false;
+    bool holdFiles = false;
+    int holding = 0; // calls held now
     bool released = false;
     std::condition_variable holdChanged;
+    // The folder whose page images are stored slowly: their renames into
+    // it wait until released.
+    QString slowStoresIn;
+    int storesHeld = 0;
+    bool storesReleased = false;
 };
 
 CallLog& calls()
@@ -105,9 +115,10 @@ void note(QHash<QString, int> CallLog::*counts, KeyOf keyOf)
         ++(log.*counts)[keyOf()];
 }
 
-// Keeps the calling thread in the fsync of the held folder until the suite
-// releases it (at most 30 s, so that a failed case cannot hang the run).
-void holdIfAsked(int fd)
+// Keeps the calling thread in the sync of the held folder (or of a file in
+// it) until the suite releases it (at most 30 s, so that a failed case
+// cannot hang the run).
+void holdIfAsked(int fd, bool folderSync)
 {
     CallLog& log = calls();
     {
@@ -117,26 +128,29 @@ void holdIfAsked(int fd)
     }
     const QString path = cleanPath(pathOfFd(fd));
     std::unique_lock lock(log.mutex);
-    if (path != log.holdPath || log.released)
+    const bool held = log.holdFiles ? path.startsWith(log.holdPath + u'/') : folderSync && path == log.holdPath;
+    if (!held || log.released)
         return;
-    log.holding = true;
+    ++log.holding;
     log.holdChanged.notify_all();
     log.holdChanged.wait_for(lock, std::chrono::seconds(30), [&log] { return log.released; });
-    log.holding = false;
+    --log.holding;
 }
 
-void holdSyncOf(const QString& folder)
+// `files`: the syncs of the files in `folder` are held, not the folder's.
+void holdSyncOf(const QString& folder, bool files = false)
 {
     std::lock_guard lock(calls().mutex);
     calls().holdPath = cleanPath(folder);
-    calls().holding = false;
+    calls().holdFiles = files;
+    calls().holding = 0;
     calls().released = false;
 }
 
 bool isSyncHeld()
 {
     std::lock_guard lock(calls().mutex);
-    return calls().holding;
+    return calls().holding > 0;
 }
 
 void releaseSync()
@@ -149,6 +163,45 @@ void releaseSync()
     calls().holdChanged.notify_all();
 }
 
+// The page images stored into `folder` from now on wait before they take
+// their name, until releaseStores().
+void slowStoresInto(const QString& folder)
+{
+    std::lock_guard lock(calls().mutex);
+    calls().slowStoresIn = cleanPath(folder);
+    calls().storesHeld = 0;
+    calls().storesReleased = false;
+}
+
+int storesHeld()
+{
+    std::lock_guard lock(calls().mutex);
+    return calls().storesHeld;
+}
+
+void releaseStores()
+{
+    {
+        std::lock_guard lock(calls().mutex);
+        calls().storesReleased = true;
+        calls().slowStoresIn.clear();
+    }
+    calls().holdChanged.notify_all();
+}
+
+void holdStoreIfAsked(const char* to)
+{
+    CallLog& log = calls();
+    const QString target = QFile::decodeName(to);
+    std::unique_lock lock(log.mutex);
+    if (log.slowStoresIn.isEmpty() || log.storesReleased || !target.endsWith(QLatin1String(".png"))
+        || cleanPath(QFileInfo(target).path()) != log.slowStoresIn)
+        return;
+    ++log.storesHeld;
+    log.holdChanged.notify_all();
+    log.holdChanged.wait_for(lock, std::chrono::seconds(30), [&log] { return log.storesReleased; });
+}
+
 } // namespace
 
 #if INKFOX_COUNTS_CALLS
@@ -156,7 +209,9 @@ extern "C" int fdatasync(int fd)
 {
     static const auto real = next<int (*)(int)>("fdatasync");
     note(&CallLog::syncs, [fd] { return pathOfFd(fd); });
-    return real(fd);
+    const int result = real(fd);
+    holdIfAsked(fd, false);
+    return result;
 }
 
 extern "C" int fsync(int fd)
@@ -164,8 +219,15 @@ extern "C" int fsync(int fd)
     static const auto real = next<int (*)(int)>("fsync");
     note(&CallLog::fullSyncs, [fd] { return pathOfFd(fd); });
     const int result = real(fd);
-    holdIfAsked(fd);
+    holdIfAsked(fd, true);
     return result;
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    static const auto real = next<int (*)(const char*, const char*)>("rename");
+    holdStoreIfAsked(to);
+    return real(from, to);
 }
 
 extern "C" int syncfs(int fd)
@@ -250,6 +312,7 @@ private slots:
     void cleanup()
     {
         releaseSync();
+        releaseStores();
         m_site->clearFaults();
         {
             std::lock_guard lock(calls().mutex);
@@ -379,22 +442,25 @@ private slots:
         QCOMPARE(m_posted.value(QStringLiteral("DownloadDetailUpdateNotification")), 0);
     }
 
-    // A chapter whose files are still on their way to the disk does not hold
-    // up the next one: its first image goes out while the finished chapter's
-    // folder sync has not returned. The screens still see the stored chapter
-    // downloading and the next one waiting until its row is written; then
-    // the chapters are told finished in queue order. Stopped while it is
-    // being made durable, the stored chapter is not finished and the next
-    // one goes on.
-    void nextChapterDoesNotWaitForTheDisk_data()
+    // A chapter's end does not wait for the disk: with the chapter folder's
+    // sync (or its files' syncs) held, as beside another program's heavy
+    // writing, the chapter is finished, told and counted as such at once,
+    // every item on its row, and the next chapter's images go out. Its row
+    // is marked as finished before its files were on the disk until the
+    // syncs return (a run ended meanwhile has it checked at the next
+    // start). Deleted meanwhile, it is gone with its mark and stays gone.
+    void chapterEndDoesNotWaitForTheDisk_data()
     {
-        QTest::addColumn<bool>("stopWhileSyncing");
-        QTest::newRow("synced") << false;
-        QTest::newRow("stopped while syncing") << true;
+        QTest::addColumn<bool>("fileSyncs");
+        QTest::addColumn<bool>("deleteWhileSyncing");
+        QTest::newRow("folder sync held") << false << false;
+        QTest::newRow("file syncs held") << true << false;
+        QTest::newRow("deleted while its folder syncs") << false << true;
     }
-    void nextChapterDoesNotWaitForTheDisk()
+    void chapterEndDoesNotWaitForTheDisk()
     {
-        QFETCH(bool, stopWhileSyncing);
+        QFETCH(bool, fileSyncs);
+        QFETCH(bool, deleteWhileSyncing);
         const QList<devsite::ChapterRef> chapters = downloadtest::freeChapters(*m_site, 2, 8);
         const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, chapters);
         const devsite::ChapterRef& first = chapters[0];
@@ -409,50 +475,50 @@ private slots:
             }
             return false;
         };
-        const auto status = [&](const devsite::ChapterRef& c) {
-            return int(m_engine->getDownloadStatusWithDownloadChapter(
-                *m_db->getDownloadChapterWithChapterId(c.chapterId)));
+        const auto row = [&](const devsite::ChapterRef& c) { return m_db->getDownloadChapterWithChapterId(c.chapterId); };
+        const auto marked = [&](const devsite::ChapterRef& c) {
+            for (const VEXODownloadProgressStore::UnsyncedChapter& u : VEXODownloadProgressStore::unsyncedChapters(*m_db)) {
+                if (u.chapterId == c.chapterId)
+                    return true;
+            }
+            return false;
         };
         m_site->clearRequestLog();
-        // The next chapter's last image comes late, so that chapter is still
-        // on its way while it is looked at below: its other items may all be
-        // in by the time its first image is seen at the site.
-        devsite::FaultRule slowLast;
-        slowLast.mode = devsite::Fault::Delay;
-        slowLast.delayMs = 4000;
-        slowLast.count = 1;
-        m_site->setFault(QUrl(next.pages.last().url).path().mid(1), slowLast);
-        holdSyncOf(VEXOPersistenceManager::chapterDirWithComicId(first.comicId, first.chapterId));
+        const QString folder = VEXOPersistenceManager::chapterDirWithComicId(first.comicId, first.chapterId);
+        holdSyncOf(folder, fileSyncs);
         m_engine->beginDownloadChapterList(records);
         QTRY_VERIFY_WITH_TIMEOUT(isSyncHeld(), 60000);
 
-        QTRY_VERIFY2_WITH_TIMEOUT(nextImageAsked(), "the next chapter waits for the last one's sync", 10000);
+        const QString firstDone = QStringLiteral("'%1'下载完成!").arg(records[0].chapterName());
+        QTRY_VERIFY_WITH_TIMEOUT(m_notices.contains(firstDone), 60000);
         QVERIFY(isSyncHeld());
-        QVERIFY(!m_db->getDownloadChapterWithChapterId(first.chapterId)->isFinishDownload());
-        QCOMPARE(status(first), 1);
-        QCOMPARE(status(next), 2);
-        QCOMPARE(m_posted.value(QStringLiteral("DownloadFinishNotification")), 0);
-        QCOMPARE(m_notices, QStringList());
-        QCOMPARE(m_engine->downloadChaperList().size(), 2);
-        if (stopWhileSyncing) {
-            m_engine->stopDownloadChapter(records[0]);
-            QCOMPARE(status(first), 3);
-            QCOMPARE(status(next), 1);
-        }
+        QVERIFY(row(first)->isFinishDownload());
+        QCOMPARE(row(first)->pageCompleteCount(), first.pageCount);
+        QCOMPARE(row(first)->tucaoCompleteCount(), first.pageCount);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(*row(first))), 4);
+        QCOMPARE(m_posted.value(QStringLiteral("DownloadFinishNotification")), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(nextImageAsked(), "the next chapter waits for the last one's sync", 10000);
+        QVERIFY(marked(first));
 
+        if (deleteWhileSyncing) {
+            QCOMPARE(VEXODownloadDeletion::deleteChapters(*m_db, *m_engine, { first.chapterId }),
+                QStringList { first.chapterId });
+            QVERIFY(!row(first));
+        }
         releaseSync();
         QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
         QCoreApplication::processEvents();
-        QCOMPARE(m_db->getDownloadChapterWithChapterId(first.chapterId)->isFinishDownload(), !stopWhileSyncing);
-        QVERIFY(m_db->getDownloadChapterWithChapterId(next.chapterId)->isFinishDownload());
-        QStringList told;
-        if (!stopWhileSyncing)
-            told << QStringLiteral("'%1'下载完成!").arg(records[0].chapterName());
-        told << QStringLiteral("'%1'下载完成!").arg(records[1].chapterName());
-        QCOMPARE(m_notices, told);
-        QCOMPARE(m_posted.value(QStringLiteral("DownloadFinishNotification")), int(told.size()));
-        // Each chapter's files are all there, whatever became of its row.
+        QVERIFY(!marked(first));
+        QVERIFY(!marked(next));
+        QVERIFY(row(next)->isFinishDownload());
+        QCOMPARE(m_notices, (QStringList { firstDone, QStringLiteral("'%1'下载完成!").arg(records[1].chapterName()) }));
+        if (deleteWhileSyncing) {
+            QVERIFY(!row(first));
+            QTRY_VERIFY(!QFileInfo::exists(folder));
+            return;
+        }
+        QVERIFY(row(first)->isFinishDownload());
         for (const devsite::ChapterRef& c : chapters) {
             for (const devsite::PageRef& p : c.pages) {
                 QVERIFY(QFileInfo::exists(VEXOPersistenceManager::pageFileWithComicId(c.comicId, c.chapterId, p.pageId)));
@@ -461,123 +527,125 @@ private slots:
         }
     }
 
-    // A chapter paused, cancelled, closed with the window or deleted while
-    // its files are synced is not finished by that sync's task, also while
-    // the next chapter waits for its slow page list: the stop wins. Yet its
-    // row keeps every item stored before the stop, so that started again
-    // it fetches none of them (the site sees no item twice) and is finished
-    // over its files. Deleted and queued again, the chapter's new row lists
-    // only what the new download stored, and it is finished only over its
-    // files.
-    void stopWhileSyncingWins_data()
+    // Page images whose store is under way when the chapter is paused, all
+    // downloads are paused, or the chapter fails, are kept: the row lists
+    // every page on the disk, and starting the chapter again fetches none
+    // of them.
+    void storesUnderWayAtAStopAreKept_data()
     {
         QTest::addColumn<QString>("stop");
         QTest::newRow("paused") << QStringLiteral("pause");
-        QTest::newRow("cancelled") << QStringLiteral("cancel");
-        QTest::newRow("window closed") << QStringLiteral("close");
-        QTest::newRow("deleted and queued again") << QStringLiteral("delete");
+        QTest::newRow("all paused") << QStringLiteral("cancel");
+        QTest::newRow("failed") << QStringLiteral("fail");
     }
-    void stopWhileSyncingWins()
+    void storesUnderWayAtAStopAreKept()
     {
         QFETCH(QString, stop);
-        const bool deleteAndQueueAgain = stop == QLatin1String("delete");
-        const QList<devsite::ChapterRef> chapters = downloadtest::freeChapters(*m_site, 2, 8);
-        const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, chapters);
-        const devsite::ChapterRef& first = chapters[0];
-        const devsite::ChapterRef& next = chapters[1];
-        devsite::FaultRule slowList;
-        slowList.mode = devsite::Fault::Delay;
-        slowList.delayMs = 2500;
-        m_site->setFault(QStringLiteral("ios/pad/chapter_127.php"), slowList);
+        const devsite::ChapterRef c = downloadtest::freeChapters(*m_site, 1, 8).first();
+        const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, { c });
+        const QString folder = VEXOPersistenceManager::chapterDirWithComicId(c.comicId, c.chapterId);
+        const QString failingImage = QUrl(c.pages.at(3).url).path().mid(1);
+        if (stop == QLatin1String("fail")) {
+            devsite::FaultRule broken;
+            broken.mode = devsite::Fault::Http500;
+            m_site->setFault(failingImage, broken);
+        }
+        slowStoresInto(folder);
         m_site->clearRequestLog();
-        const auto row = [&](const devsite::ChapterRef& c) { return m_db->getDownloadChapterWithChapterId(c.chapterId); };
-        holdSyncOf(VEXOPersistenceManager::chapterDirWithComicId(first.comicId, first.chapterId));
         m_engine->beginDownloadChapterList(records);
-        QTRY_VERIFY_WITH_TIMEOUT(isSyncHeld(), 60000);
-        QCoreApplication::processEvents();
-
-        if (deleteAndQueueAgain) {
-            QCOMPARE(VEXODownloadDeletion::deleteChapters(*m_db, *m_engine, { first.chapterId }),
-                QStringList { first.chapterId });
-            QVERIFY(!row(first));
-            m_engine->beginDownloadChapterList(downloadtest::addQueuedRows(*m_db, { first }));
-        } else if (stop == QLatin1String("pause")) {
+        QTRY_VERIFY_WITH_TIMEOUT(storesHeld() >= 2, 60000);
+        if (stop == QLatin1String("pause")) {
             m_engine->stopDownloadChapter(records[0]);
-            QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(*row(first))), 3);
         } else if (stop == QLatin1String("cancel")) {
             m_engine->cancelAllDownload();
-            QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(*row(first))), 3);
-        }
-        if (stop == QLatin1String("close")) {
-            // The sync returns while the window closes, as a slow disk's does.
-            std::thread disk([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                releaseSync();
-            });
-            const bool ended = m_engine->shutdown();
-            disk.join();
-            QVERIFY(ended);
         } else {
-            releaseSync();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                m_notices.contains(QStringLiteral("'%1'下载失败，下载漫画失败!").arg(records[0].chapterName())), 60000);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);
+        QVERIFY(m_engine->downloadChaperList().isEmpty());
+        releaseStores();
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
         QCoreApplication::processEvents();
 
-        if (stop == QLatin1String("pause"))
-            QVERIFY(row(next)->isFinishDownload());
-        const VEXODownloadChapterInfoDTO after = *row(first);
-        // Whatever the row says is stored is on the disk.
-        for (const QString& id : after.pageCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts))
-            QVERIFY2(QFileInfo::exists(VEXOPersistenceManager::pageFileWithComicId(first.comicId, first.chapterId, id)),
-                qPrintable(id));
-        for (const QString& id : after.tucaoCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts))
-            QVERIFY2(QFileInfo::exists(VEXOPersistenceManager::tucaoFileWithComicId(first.comicId, first.chapterId, id)),
-                qPrintable(id));
-        if (deleteAndQueueAgain) {
-            // Downloaded again from nothing, and finished by that download.
-            QVERIFY(after.isFinishDownload());
-            QCOMPARE(m_notices.count(QStringLiteral("'%1'下载完成!").arg(records[0].chapterName())), 1);
-            return;
-        }
+        const VEXODownloadChapterInfoDTO after = *m_db->getDownloadChapterWithChapterId(c.chapterId);
         QVERIFY(!after.isFinishDownload());
-        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(after)), 3);
-        // Every item was stored before the stop, and the row says so.
-        QCOMPARE(after.pageCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts).size(), first.pageCount);
-        QCOMPARE(after.tucaoCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts).size(), first.pageCount);
-        if (stop == QLatin1String("pause"))
-            QCOMPARE(m_notices, QStringList { QStringLiteral("'%1'下载完成!").arg(records[1].chapterName()) });
+        QStringList onDisk = QDir(folder).entryList({ QStringLiteral("*.png") }, QDir::Files);
+        for (QString& name : onDisk)
+            name.chop(4);
+        onDisk.sort();
+        QVERIFY(onDisk.size() >= 2);
+        QStringList recorded = after.pageCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        recorded.sort();
+        QCOMPARE(recorded, onDisk);
+        QCOMPARE(downloadtest::countersOf(*m_db->getDownloadComicWithComic(c.comicId)).at(6), int(onDisk.size()));
 
-        // Started again (after a new start of the app for the closed
-        // window): nothing stored is asked for again.
-        if (stop == QLatin1String("close")) {
-            m_engine = std::make_unique<VEXODownloadManager>();
-            connect(m_engine.get(), &VEXODownloadManager::statusBarNotice, this,
-                [this](const QString& text) { m_notices << text; });
-        }
-        m_notices.clear();
-        QList<VEXODownloadChapterInfoDTO> again;
-        for (const devsite::ChapterRef& c : chapters) {
-            if (!row(c)->isFinishDownload())
-                again << *row(c);
-        }
-        m_engine->beginDownloadChapterList(again);
+        m_site->clearFaults();
+        const QList<devsite::RequestRecord> before = m_site->requestLog();
+        m_engine->beginDownloadChapter(after);
         QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 60000);
-        QCoreApplication::processEvents();
-        for (const devsite::ChapterRef& c : chapters)
-            QVERIFY(row(c)->isFinishDownload());
-        QVERIFY(m_notices.contains(QStringLiteral("'%1'下载完成!").arg(records[0].chapterName())));
-        QHash<QString, int> asked;
-        for (const devsite::RequestRecord& r : m_site->requestLog()) {
-            if (r.path == QLatin1String("ios/pad/get_tucao.php"))
-                ++asked[QStringLiteral("comments of %1 from %2").arg(r.query.value("image_id"), r.query.value("last_id"))];
-            else if (r.path.startsWith(QLatin1String("img/")))
-                ++asked[r.path];
+        QVERIFY(m_db->getDownloadChapterWithChapterId(c.chapterId)->isFinishDownload());
+        for (const devsite::PageRef& p : c.pages) {
+            const QString image = QUrl(p.url).path().mid(1);
+            int asked = 0;
+            for (const devsite::RequestRecord& r : m_site->requestLog())
+                asked += r.path == image ? 1 : 0;
+            if (onDisk.contains(p.pageId))
+                QVERIFY2(asked == 1, qPrintable(QStringLiteral("%1 asked %2 times").arg(p.pageId).arg(asked)));
         }
-        QVERIFY(!asked.isEmpty());
-        for (auto it = asked.cbegin(); it != asked.cend(); ++it)
-            QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 asked %2 times").arg(it.key()).arg(it.value())));
+    }
+
+    // While a chapter's last comment list is slow to come (its end taken,
+    // the next chapters downloading), the chapters after it that end
+    // (finished, or failed) are no longer counted as downloading: the count
+    // the dock's badge shows is the chapters still downloading or waiting; a
+    // failed one reads paused (its row offers to start it again), not
+    // waiting. Then the ends are told in queue order.
+    void countsWhileAnEndWaits_data()
+    {
+        QTest::addColumn<bool>("laterFails");
+        QTest::newRow("later chapters finish") << false;
+        QTest::newRow("a later chapter fails") << true;
+    }
+    void countsWhileAnEndWaits()
+    {
+        QFETCH(bool, laterFails);
+        const QList<devsite::ChapterRef> chapters = downloadtest::freeChapters(*m_site, 3, 6);
+        const QList<VEXODownloadChapterInfoDTO> records = downloadtest::addQueuedRows(*m_db, chapters);
+        QString count;
+        QObject hearer;
+        platform::NotificationCenter::defaultCenter().addObserver(&hearer,
+            QStringLiteral("DownloadCountChangeNotification"),
+            [&count](const platform::Notification& n) { count = n.userInfo.value(QStringLiteral("DownloadCount")).toString(); });
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 8000;
+        m_site->setFault(QStringLiteral("ios/pad/get_tucao.php?image_id=") + chapters[0].pages.last().pageId, slow);
+        if (laterFails) {
+            devsite::FaultRule broken;
+            broken.mode = devsite::Fault::Http500;
+            m_site->setFault(QUrl(chapters[1].pages.at(1).url).path().mid(1), broken);
+        }
+        const auto row = [&](int i) { return *m_db->getDownloadChapterWithChapterId(chapters[i].chapterId); };
+        const auto status = [&](int i) { return int(m_engine->getDownloadStatusWithDownloadChapter(row(i))); };
+        m_engine->beginDownloadChapterList(records);
+        QCOMPARE(count, QStringLiteral("3"));
+        QTRY_VERIFY_WITH_TIMEOUT(row(2).isFinishDownload() && (laterFails || row(1).isFinishDownload()), 60000);
+        QTRY_COMPARE(count, QStringLiteral("1"));
+        QVERIFY(!row(0).isFinishDownload());
+        QCOMPARE(status(0), 1);
+        QCOMPARE(status(1), laterFails ? 3 : 4);
+        QCOMPARE(status(2), 4);
+        QCOMPARE(m_notices, QStringList());
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->downloadChaperList().isEmpty(), 60000);
+        QVERIFY(row(0).isFinishDownload());
+        QCOMPARE(count, QStringLiteral("0"));
+        QCOMPARE(m_notices,
+            (QStringList { QStringLiteral("'%1'下载完成!").arg(records[0].chapterName()),
+                laterFails ? QStringLiteral("'%1'下载失败，下载漫画失败!").arg(records[1].chapterName())
+                           : QStringLiteral("'%1'下载完成!").arg(records[1].chapterName()),
+                QStringLiteral("'%1'下载完成!").arg(records[2].chapterName()) }));
     }
 
     // The comic page and the chapter panel the engine tells follow the root

@@ -9,6 +9,7 @@
 #include "platform/KeyedArchive.h"
 #include "platform/DiskSpace.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PersistentStoreCoordinator.h"
 #include "platform/ViewTag.h"
 #include "store/VEXODatabaseManager.h"
 #include "store/VEXOPersistenceManager.h"
@@ -846,24 +847,25 @@ private slots:
 
         const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
         const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
+        // The first chapter's comment lists, and those alone, answer an
+        // error page.
         devsite::FaultRule fault;
         fault.mode = devsite::Fault::Http500;
-        m_site->setFault(QStringLiteral("ios/pad/get_tucao.php"), fault);
-        QObject once;
-        platform::NotificationCenter::defaultCenter().addObserver(&once, QStringLiteral("DownloadFailNotification"),
-            [this](const platform::Notification&) { m_site->clearFaults(); });
+        for (const devsite::PageRef& p : chapters[0].pages)
+            m_site->setFault(QStringLiteral("ios/pad/get_tucao.php?image_id=") + p.pageId, fault);
 
         m_engine->beginDownloadChapterList(r);
         waitIdle();
+        waitTasksEnded();
         QVERIFY(!row(r[0].chapterId()).isFinishDownload());
         // The images went first: every image but the last one, which may be
         // on its way beside the first comment list, was asked for before
         // any comment list. Those still being checked and stored when the
-        // chapter failed (one per worker besides the comment task's) and
-        // those whose replies were in, or on their way, before a worker took
-        // them (up to the network's replies ahead) are not recorded for the
-        // dropped chapter: on a busy machine the workers fall behind the
-        // network by that much.
+        // chapter failed are recorded all the same; those whose replies were
+        // in, or on their way, before a worker took them (up to the
+        // network's replies ahead) are dropped with the chapter's queued
+        // tasks: on a busy machine the workers fall behind the network by
+        // that much.
         QStringList order;
         for (const devsite::RequestRecord& rec : requestsOf(chapters[0])) {
             if (rec.path != QLatin1String("ios/pad/chapter_127.php"))
@@ -892,6 +894,7 @@ private slots:
 
         // A panel in its finished mode hears nothing.
         panel->setComic(VEXODownloadComicInfoDTO(), {}, true);
+        m_site->clearFaults();
         m_posted.clear();
         const int missingItems = 2 * chapters[0].pageCount - row(r[0].chapterId()).pageCompleteCount();
         m_engine->beginDownloadChapter(r[0]);
@@ -900,6 +903,79 @@ private slots:
         QVERIFY(posted("DownloadDetailUpdateNotification").isEmpty());
         QVERIFY(posted("DownloadDetailFinishNotification").isEmpty());
         QCOMPARE(posted("DownloadUpdateNotification").size(), missingItems);
+    }
+
+    // A chapter whose end was taken (the next chapter's page list came in)
+    // and whose last comment list then fails keeps every item it stored:
+    // those stored while no row could be written (the store lock held, as
+    // a screen's delete holds it), whose write was queued before the
+    // failure, and those stored after it. Started again, it asks for the
+    // failed comment list alone.
+    void failedEndingKeepsWhatItStored()
+    {
+        const QList<devsite::ChapterRef> chapters = freeChapters(2, 8);
+        const QList<VEXODownloadChapterInfoDTO> r = downloadtest::addQueuedRows(*m_db, chapters);
+        const devsite::ChapterRef& first = chapters[0];
+        const QString failing = first.pages.last().pageId;
+        const QString tucaoPath = QStringLiteral("ios/pad/get_tucao.php?image_id=");
+        devsite::FaultRule slow;
+        slow.mode = devsite::Fault::Delay;
+        slow.delayMs = 300;
+        for (const devsite::PageRef& p : first.pages)
+            m_site->setFault(tucaoPath + p.pageId, slow);
+        devsite::FaultRule broken;
+        broken.mode = devsite::Fault::Http500;
+        broken.delayMs = 300;
+        m_site->setFault(tucaoPath + failing, broken);
+        m_site->clearRequestLog();
+
+        m_engine->beginDownloadChapterList(r);
+        const quint64 firstStart = m_engine->headGeneration();
+        // The next chapter's page list is in: the first one's end is taken
+        // while its comment lists still come.
+        QTRY_VERIFY_WITH_TIMEOUT(m_engine->headGeneration() != firstStart, 30000);
+        platform::PersistentStoreCoordinator* store = VEXODatabaseManager::persistentStoreCoordinator();
+        store->lock();
+        const QString failed = QStringLiteral("'%1'下载失败，下载吐槽信息失败!").arg(r[0].chapterName());
+        const bool told = QTest::qWaitFor([&] { return m_notices.contains(failed); }, 30000);
+        store->unlock();
+        QVERIFY(told);
+        waitIdle();
+        waitTasksEnded();
+
+        // Every item on the disk is on the row; the failed one is neither.
+        const VEXODownloadChapterInfoDTO after = row(r[0].chapterId());
+        QVERIFY(!after.isFinishDownload());
+        QStringList pagesOnDisk, tucaosOnDisk;
+        for (const devsite::PageRef& p : first.pages) {
+            if (QFile::exists(VEXOPersistenceManager::pageFileWithComicId(first.comicId, first.chapterId, p.pageId)))
+                pagesOnDisk << p.pageId;
+            if (QFile::exists(VEXOPersistenceManager::tucaoFileWithComicId(first.comicId, first.chapterId, p.pageId)))
+                tucaosOnDisk << p.pageId;
+        }
+        QCOMPARE(pagesOnDisk.size(), first.pageCount);
+        QCOMPARE(tucaosOnDisk.size(), first.pageCount - 1);
+        QVERIFY(!tucaosOnDisk.contains(failing));
+        const auto sortedIds = [](const QString& joined) {
+            QStringList ids = joined.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            ids.sort();
+            return ids;
+        };
+        pagesOnDisk.sort();
+        tucaosOnDisk.sort();
+        QCOMPARE(sortedIds(after.pageCompleteIds()), pagesOnDisk);
+        QCOMPARE(sortedIds(after.tucaoCompleteIds()), tucaosOnDisk);
+        QVERIFY(row(r[1].chapterId()).isFinishDownload());
+
+        m_site->clearFaults();
+        m_site->clearRequestLog();
+        m_engine->beginDownloadChapter(after);
+        waitIdle();
+        QVERIFY(row(r[0].chapterId()).isFinishDownload());
+        const QList<devsite::RequestRecord> again = requestsOf(first);
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(again.first().path, QStringLiteral("ios/pad/get_tucao.php"));
+        QCOMPARE(again.first().query.value("image_id"), failing);
     }
 
     // Two failed attempts, then the image arrives: the chapter completes.

@@ -1,4 +1,5 @@
 #include "library/VEXODownloadNetwork.h"
+#include "support/ScriptedServer.h"
 #include "support/TestHome.h"
 #include "support/TestWaits.h"
 
@@ -11,10 +12,12 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,7 @@ class TestDownloadNetwork : public QObject {
 private slots:
     void stopEndsTheThreadWhileATransferRuns_data();
     void stopEndsTheThreadWhileATransferRuns();
+    void redirectsAndCompressedBodiesStayOnTheKeptConnection();
 };
 
 void TestDownloadNetwork::stopEndsTheThreadWhileATransferRuns_data()
@@ -84,6 +88,43 @@ void TestDownloadNetwork::stopEndsTheThreadWhileATransferRuns()
     const QByteArray output = run.readAll();
     QVERIFY2(!output.contains("did not end"), output.constData());
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+}
+
+// A redirect and a compressed body are the network's own to take: each
+// arrives whole on the one connection it keeps, as a plain reply does,
+// not on another client's connections.
+void TestDownloadNetwork::redirectsAndCompressedBodiesStayOnTheKeptConnection()
+{
+    QByteArray page(200000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < page.size(); ++i)
+        page[i] = char('a' + i % 19);
+    const QByteArray zlib = qCompress(page).mid(4);
+    testsupport::ScriptedServer server({ { "HTTP/1.1 302 Found\r\nLocation: /moved.png\r\nContent-Length: 0\r\n\r\n" },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nmoved" },
+        { "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " + QByteArray::number(zlib.size())
+            + "\r\n\r\n" + zlib } });
+    VEXODownloadNetwork network(1);
+    std::vector<platform::HttpResult> results;
+    std::atomic<bool> done { false };
+    // The worker waits in transfer(); this thread serves the replies.
+    std::thread worker([&] {
+        results.push_back(network.transfer(1, 0, platform::HttpRequest::get(server.url()), {}, {}));
+        results.push_back(
+            network.transfer(2, 0, platform::HttpRequest::get(server.url(QStringLiteral("/next.png"))), {}, {}));
+        done = true;
+    });
+    const bool ended = QTest::qWaitFor([&] { return done.load(); }, testsupport::waitMs(20000));
+    network.stop();
+    worker.join();
+    QVERIFY(ended);
+    QCOMPARE(results.size(), size_t(2));
+    QVERIFY2(results[0].hasReply(), qPrintable(results[0].error));
+    QCOMPARE(results[0].body, QByteArray("moved"));
+    QVERIFY2(results[1].hasReply(), qPrintable(results[1].error));
+    QCOMPARE(results[1].body, page);
+    QCOMPARE(server.requests().size(), 3);
+    QVERIFY(server.requests().at(1).startsWith("GET /moved.png HTTP/1.1\r\n"));
+    QCOMPARE(server.connections(), 1);
 }
 
 int main(int argc, char** argv)

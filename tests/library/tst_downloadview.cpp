@@ -10,6 +10,7 @@
 #include "library/VEXOComicDownloadCell.h"
 #include "library/VEXODownloadDeletion.h"
 #include "library/VEXODownloadDetailView.h"
+#include "library/VEXODownloadRepair.h"
 #include "common/VEXODownloadReloadThrottle.h"
 #include "library/VEXODownloadView.h"
 #include "platform/Animation.h"
@@ -20,6 +21,7 @@
 #include "platform/ViewTag.h"
 #include "state/VEXOAppGlobalData.h"
 #include "state/VEXOInstallNumbers.h"
+#include "store/VEXODownloadProgressStore.h"
 #include "store/VEXOPersistenceManager.h"
 #include "support/StandInSite.h"
 #include "support/Person.h"
@@ -29,6 +31,8 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <limits>
 #include <memory>
@@ -435,6 +439,63 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(queuedIds().isEmpty(), 60000);
         QVERIFY(m_db->getDownloadChapterWithChapterId(records.first().chapterId())->isFinishDownload());
         QTRY_VERIFY(screen()->downloadingRows().isEmpty());
+    }
+
+    // Chapters a run finished before their files were synced (a crash or a
+    // kill in between) are checked at the next start: one whose files all
+    // read keeps its finish, and its mark goes; one that lost a page to the
+    // crash is taken back as paused, keeping what still reads, and the
+    // download screen shows it so.
+    void chaptersFinishedBeforeTheirSyncsAreChecked()
+    {
+        const QList<devsite::ChapterRef> chapters = freeChapters(*m_site, 2);
+        const QList<VEXODownloadChapterInfoDTO> records = addSiteChapters(*m_db, chapters);
+        m_engine->beginDownloadChapterList(records);
+        QTRY_VERIFY_WITH_TIMEOUT(queuedIds().isEmpty(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->operationCount(), 0, 30000);
+        const devsite::ChapterRef& whole = chapters[0];
+        const devsite::ChapterRef& cut = chapters[1];
+        for (const devsite::ChapterRef& c : chapters)
+            QVERIFY(m_db->getDownloadChapterWithChapterId(c.chapterId)->isFinishDownload());
+        QVERIFY(VEXODownloadProgressStore::unsyncedChapters(*m_db).isEmpty());
+
+        // As a run leaves them that ended before the syncs: both marked, and
+        // a page of one cut short.
+        const QString name = QStringLiteral("raw-marks");
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            raw.setDatabaseName(VEXOPersistenceManager::dbFile());
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            for (const devsite::ChapterRef& c : chapters) {
+                q.prepare(QStringLiteral("INSERT INTO DownloadChapterUnsynced (chapterId, mark) VALUES (?, 7)"));
+                q.addBindValue(c.chapterId);
+                QVERIFY(q.exec());
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        const QString cutPage = cut.pages.at(1).pageId;
+        QFile page(VEXOPersistenceManager::pageFileWithComicId(cut.comicId, cut.chapterId, cutPage));
+        QVERIFY(page.open(QIODevice::ReadWrite));
+        QVERIFY(page.resize(page.size() / 2));
+        page.close();
+        QCOMPARE(VEXODownloadProgressStore::unsyncedChapters(*m_db).size(), 2);
+
+        makeScreen();
+        clickTab(VEXODownloadView::kDownloadingTabTag);
+        QVERIFY(!rowOf(screen()->downloadingRows(), cut.comicId));
+        VEXODownloadRepair::checkUnsyncedChapters(*m_engine);
+        QTRY_VERIFY_WITH_TIMEOUT(VEXODownloadProgressStore::unsyncedChapters(*m_db).isEmpty(), 30000);
+        QTRY_VERIFY(!m_db->getDownloadChapterWithChapterId(cut.chapterId)->isFinishDownload());
+        QVERIFY(m_db->getDownloadChapterWithChapterId(whole.chapterId)->isFinishDownload());
+        const VEXODownloadChapterInfoDTO taken = *m_db->getDownloadChapterWithChapterId(cut.chapterId);
+        const QStringList kept = taken.pageCompleteIds().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QCOMPARE(kept.size(), cut.pageCount - 1);
+        QVERIFY(!kept.contains(cutPage));
+        QCOMPARE(taken.tucaoCompleteCount(), cut.pageCount);
+        QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(taken)), 3);
+        QTRY_VERIFY(rowOf(screen()->downloadingRows(), cut.comicId));
+        QCOMPARE(rowOf(screen()->downloadingRows(), cut.comicId)->downloadStatus(), 3);
     }
 
     void readOpensTheReader_data()

@@ -283,9 +283,12 @@ private slots:
         QTest::addColumn<bool>("opens");
         QTest::addColumn<int>("versionAfter");
         QTest::addColumn<bool>("stepApplied");
-        QTest::newRow("a later step runs") << "UPDATE \"Bookshelf\" SET \"note\" = 'kept'" << 1 << true << 2 << true;
-        QTest::newRow("a failing step changes nothing") << "UPDATE \"NoSuchTable\" SET x = 1" << 1 << false << 1 << false;
-        QTest::newRow("a file of a later release is left as it is") << "" << 7 << true << 7 << false;
+        const int current = VEXODatabaseManager::managedObjectModel().schemaVersion();
+        QTest::newRow("a later step runs") << "UPDATE \"Bookshelf\" SET \"note\" = 'kept'" << current << true
+                                           << current + 1 << true;
+        QTest::newRow("a failing step changes nothing") << "UPDATE \"NoSuchTable\" SET x = 1" << current << false
+                                                        << current << false;
+        QTest::newRow("a file of a later release is left as it is") << "" << current + 6 << true << current + 6 << false;
     }
     void schemaStepsKeepTheLibrary()
     {
@@ -317,13 +320,13 @@ private slots:
             }
             QSqlDatabase::removeDatabase(name);
         };
-        if (fileVersion != 1)
+        if (fileVersion != VEXODatabaseManager::managedObjectModel().schemaVersion())
             raw([&](QSqlQuery& q) { QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(fileVersion))); });
 
         const platform::ManagedObjectModel& current = VEXODatabaseManager::managedObjectModel();
         QList<platform::SchemaMigration> steps = current.migrations();
         if (!step.isEmpty())
-            steps.append({ 2, { QStringLiteral("ALTER TABLE \"Bookshelf\" ADD COLUMN \"note\" TEXT"), step } });
+            steps.append({ current.schemaVersion() + 1, { QStringLiteral("ALTER TABLE \"Bookshelf\" ADD COLUMN \"note\" TEXT"), step } });
         const platform::ManagedObjectModel later(current.entities(), {}, steps);
         if (!opens) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("migrating failed"));
@@ -419,7 +422,7 @@ private slots:
             const QStringList syncs = mainThreadSyncsIn([&] { db = std::make_unique<VEXODatabaseManager>(path()); });
             QVERIFY2(syncs.isEmpty(), qPrintable(syncs.join(u'\n')));
             // A worker's checkpoint puts what was saved into the store file.
-            QTRY_COMPARE(storeFileVersion(path()), 1);
+            QTRY_COMPARE(storeFileVersion(path()), VEXODatabaseManager::managedObjectModel().schemaVersion());
             QVERIFY(db->managedObjectContext()->isOpen());
             QVERIFY(db->addBookshelfWithBookshelfList({ entry("1", "after") }));
         }

@@ -252,7 +252,9 @@ public:
     // Test controls (the C++ side is always there).
     QList<RequestRecord> requestLog() const;
     void clearRequestLog();
-    void setFault(const QString& path, const FaultRule& fault); // path "x/*" matches a prefix
+    // `path` "x/*" matches a prefix; "x?name=value" only the requests of x
+    // with that parameter.
+    void setFault(const QString& path, const FaultRule& fault);
     void clearFaults();
     void setClockOffset(qint64 seconds);
     qint64 clockOffset() const;

@@ -1,121 +1,52 @@
+#include "platform/CurlTransfers.h"
 #include "platform/HttpClient.h"
-#include "platform/HttpConnection.h"
 #include "platform/ThreadSafeCookieJar.h"
+#include "support/ScriptedServer.h"
+#include "support/TestWaits.h"
 
 #include <QElapsedTimer>
 #include <QNetworkCookie>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
 
-using platform::HttpConnection;
+using platform::CurlTransfers;
 using platform::HttpRequest;
 using platform::HttpResult;
+using testsupport::ScriptedServer;
 
 Q_DECLARE_METATYPE(platform::HttpRequest)
 
 namespace {
 
-// A raw HTTP server that answers the n-th request it receives (over any
-// connection) with the n-th of its scripted replies, byte for byte, and
-// then closes the connection when the script says so. Records the
-// requests and counts the connections it accepted.
-class ScriptedServer : public QObject {
-public:
-    struct Reply {
-        QByteArray bytes;
-        bool closeAfter = false;
-        // Sent one byte every this many ms (0: at once).
-        int dripMs = 0;
-    };
-
-    explicit ScriptedServer(QList<Reply> script)
-        : m_script(std::move(script))
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                ++m_connections;
-                auto in = std::make_shared<QByteArray>();
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, in] {
-                    *in += socket->readAll();
-                    for (qsizetype end = in->indexOf("\r\n\r\n"); end >= 0; end = in->indexOf("\r\n\r\n")) {
-                        m_requests << in->left(end + 4);
-                        in->remove(0, end + 4);
-                        answer(socket);
-                    }
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    QUrl url(const QString& path = QStringLiteral("/page.png")) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
-    }
-    int connections() const { return m_connections; }
-    const QList<QByteArray>& requests() const { return m_requests; }
-
-private:
-    void answer(QTcpSocket* socket)
-    {
-        if (m_next >= m_script.size())
-            return;
-        const Reply reply = m_script.at(m_next++);
-        if (reply.dripMs <= 0) {
-            socket->write(reply.bytes);
-            if (reply.closeAfter)
-                socket->disconnectFromHost();
-            return;
-        }
-        auto* timer = new QTimer(socket);
-        auto sent = std::make_shared<qsizetype>(0);
-        connect(timer, &QTimer::timeout, socket, [socket, timer, reply, sent] {
-            if (*sent >= reply.bytes.size()) {
-                timer->stop();
-                return;
-            }
-            socket->write(reply.bytes.mid((*sent)++, 1));
-        });
-        timer->start(reply.dripMs);
-    }
-
-    QTcpServer m_server;
-    QList<Reply> m_script;
-    qsizetype m_next = 0;
-    int m_connections = 0;
-    QList<QByteArray> m_requests;
-};
-
 struct Outcome {
     int calls = 0;
     HttpResult result;
-    bool handedBack = false;
 };
 
-// Sends `request` on `connection` and waits for its end.
-Outcome exchange(HttpConnection& connection, const QUrl& url, HttpConnection::Limits limits = {},
+// Runs `request` on `transfers` and waits for its end.
+Outcome exchange(CurlTransfers& transfers, const HttpRequest& request, CurlTransfers::Limits limits = {},
     QByteArray buffer = {})
 {
     if (limits.timeoutMs == 0)
-        limits.timeoutMs = 5000;
+        limits.timeoutMs = testsupport::waitMs(5000);
     auto outcome = std::make_shared<Outcome>();
-    connection.send(HttpRequest::get(url), limits, std::move(buffer), [outcome](HttpResult r, bool handedBack) {
+    transfers.start(request, limits, std::move(buffer), [outcome](HttpResult r) {
         ++outcome->calls;
         outcome->result = std::move(r);
-        outcome->handedBack = handedBack;
     });
-    // Never from inside send().
+    // Never from inside start().
     if (outcome->calls != 0)
-        return { -1, {}, false };
-    if (!QTest::qWaitFor([&] { return outcome->calls > 0; }, 10000))
-        return { 0, {}, false };
+        return { -1, {} };
+    if (!QTest::qWaitFor([&] { return outcome->calls > 0; }, testsupport::waitMs(20000)))
+        return { 0, {} };
     return *outcome;
+}
+
+Outcome exchange(CurlTransfers& transfers, const QUrl& url, CurlTransfers::Limits limits = {}, QByteArray buffer = {})
+{
+    return exchange(transfers, HttpRequest::get(url), limits, std::move(buffer));
 }
 
 QByteArray pattern(int size)
@@ -126,15 +57,32 @@ QByteArray pattern(int size)
     return bytes;
 }
 
+// A reply whose body is `body` deflated (zlib's format).
+QByteArray deflated(const QByteArray& body)
+{
+    const QByteArray zlib = qCompress(body).mid(4);
+    return "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " + QByteArray::number(zlib.size())
+        + "\r\n\r\n" + zlib;
+}
+
+bool jarHolds(const QUrl& url, const QByteArray& name, const QByteArray& value)
+{
+    for (const QNetworkCookie& c : platform::HttpClient::cookieJar()->cookiesForUrl(url)) {
+        if (c.name() == name && c.value() == value)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-class TestHttpConnection : public QObject {
+class TestCurlTransfers : public QObject {
     Q_OBJECT
 
 private slots:
     void cleanup() { platform::HttpClient::cookieJar()->clear(); }
 
-    // Every way a reply may frame its body arrives whole, and the
+    // Every way a reply may frame or encode its body arrives whole, and the
     // connection is kept for the next request unless the reply ends it.
     void replyArrivesWhole_data()
     {
@@ -153,6 +101,7 @@ private slots:
         QTest::newRow("large chunk") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n493e0\r\n" + big
                 + "\r\n0\r\n\r\n"
                                      << 200 << big << true;
+        QTest::newRow("compressed") << deflated(big) << 200 << big << true;
         QTest::newRow("until the server closes")
             << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big.left(1000) << 200 << big.left(1000) << false;
         QTest::newRow("told to close") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok")
@@ -177,35 +126,28 @@ private slots:
         QFETCH(bool, kept);
         const bool closes = !kept && reply.contains("Connection: close") && !reply.contains("Content-Length");
         ScriptedServer server({ { reply, closes }, { "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext", false } });
-        HttpConnection connection(server.url());
-        const Outcome first = exchange(connection, server.url(), { 5000, 0, 1000000 }, pattern(400000));
+        CurlTransfers transfers(2);
+        const Outcome first = exchange(transfers, server.url(), { 0, 0, 1000000 }, pattern(400000));
         QCOMPARE(first.calls, 1);
-        QVERIFY(!first.handedBack);
         QVERIFY2(first.result.hasReply(), qPrintable(first.result.error));
         QCOMPARE(first.result.status, status);
         QCOMPARE(first.result.body, body);
         QCOMPARE(first.result.networkError == QNetworkReply::NoError, status < 400);
-        const Outcome second = exchange(connection, server.url());
+        const Outcome second = exchange(transfers, server.url());
         QCOMPARE(second.result.body, QByteArray("next"));
         QCOMPARE(server.connections(), kept ? 1 : 2);
+        QCOMPARE(transfers.runningCount(), 0);
     }
 
-    // What the server sends is outside input: anything malformed or past
-    // the size limit ends the exchange without a reply, and the connection
-    // is not used again.
+    // What the server sends is outside input: a reply the library cannot
+    // take, or one past our limits, ends the transfer without a reply, and
+    // its connection is not used again.
     void badReplyFails_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("tooLarge");
         QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << false;
         QTest::newRow("status not a number") << QByteArray("HTTP/1.1 2x0 OK\r\n\r\n") << false;
-        QTest::newRow("header without a colon") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length 2\r\n\r\nok")
-                                                << false;
-        QTest::newRow("folded header") << QByteArray("HTTP/1.1 200 OK\r\nX-A: 1\r\n  2\r\nContent-Length: 2\r\n\r\nok")
-                                       << false;
-        QTest::newRow("two lengths") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nok")
-                                     << false;
-        QTest::newRow("negative length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -2\r\n\r\nok") << false;
         QTest::newRow("chunk size not hex")
             << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nok\r\n0\r\n\r\n") << false;
         QTest::newRow("chunk size too wide")
@@ -214,10 +156,14 @@ private slots:
             << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nokXX0\r\n\r\n") << false;
         QTest::newRow("endless chunk-size line")
             << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray(8000, '0') << false;
-        QTest::newRow("endless head") << "HTTP/1.1 200 OK\r\nX-A: " + QByteArray(70000, 'a') << false;
+        QTest::newRow("endless header line") << "HTTP/1.1 200 OK\r\nX-A: " + QByteArray(200000, 'a') << false;
+        QTest::newRow("long head") << "HTTP/1.1 200 OK\r\n" + QByteArray("X-A: " + QByteArray(1000, 'a') + "\r\n").repeated(70)
+                + "\r\n"
+                                   << false;
         QTest::newRow("too many headers") << "HTTP/1.1 200 OK\r\n" + QByteArray("X-A: 1\r\n").repeated(101) + "\r\n"
                                           << false;
-        QTest::newRow("protocol switch") << QByteArray("HTTP/1.1 101 Switching Protocols\r\n\r\n") << false;
+        QTest::newRow("compressed body not compressed")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 8\r\n\r\nnot gzip") << false;
         QTest::newRow("declared past the limit")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1001\r\n\r\n") << true;
         QTest::newRow("chunks past the limit") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
@@ -225,52 +171,77 @@ private slots:
                                                << true;
         QTest::newRow("until close past the limit")
             << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(1001, 'x') << true;
+        QTest::newRow("decoded past the limit") << deflated(QByteArray(100000, 'x')) << true;
     }
     void badReplyFails()
     {
         QFETCH(QByteArray, reply);
         QFETCH(bool, tooLarge);
         ScriptedServer server({ { reply, false }, { "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext", false } });
-        HttpConnection connection(server.url());
-        const Outcome bad = exchange(connection, server.url(), { 5000, 0, 1000 });
+        CurlTransfers transfers(2);
+        const Outcome bad = exchange(transfers, server.url(), { 0, 0, 1000 });
         QCOMPARE(bad.calls, 1);
-        QVERIFY(!bad.handedBack);
         QVERIFY(!bad.result.hasReply());
         QVERIFY(bad.result.body.isEmpty());
         QCOMPARE(bad.result.tooLarge, tooLarge);
-        QVERIFY(!connection.isConnected());
-        const Outcome next = exchange(connection, server.url());
+        // Failed by the reply, not by waiting for more of it.
+        QVERIFY(!bad.result.timedOut);
+        const Outcome next = exchange(transfers, server.url());
         QCOMPARE(next.result.body, QByteArray("next"));
         QCOMPARE(server.connections(), 2);
     }
 
-    // What only the full client does (follow a redirect, decode a body)
-    // is handed back to it, with no result of its own.
-    void handsBackWhatItDoesNotDo_data()
+    // Redirects are followed on the kept connection, within their cap and
+    // to http and https only; cookies set on the way reach the jar.
+    void redirects_data()
     {
-        QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("redirect") << QByteArray("HTTP/1.1 302 Found\r\nLocation: /other\r\nContent-Length: 0\r\n\r\n");
-        QTest::newRow("compressed") << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 2\r\n\r\nxx");
-        QTest::newRow("other transfer coding")
-            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n2\r\nxx\r\n0\r\n\r\n");
+        QTest::addColumn<QList<QByteArray>>("replies");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray found = "HTTP/1.1 302 Found\r\nLocation: /other\r\nContent-Length: 5\r\n\r\nmoved";
+        const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nhere";
+        QTest::newRow("followed") << QList<QByteArray> { found, ok } << int(QNetworkReply::NoError)
+                                  << QByteArray("here");
+        QList<QByteArray> loop;
+        for (int i = 0; i < platform::kMaxRedirects; ++i)
+            loop << found;
+        QTest::newRow("up to the cap") << (loop + QList<QByteArray> { ok }) << int(QNetworkReply::NoError)
+                                       << QByteArray("here");
+        loop << found;
+        QTest::newRow("past the cap") << loop << int(QNetworkReply::TooManyRedirectsError) << QByteArray();
+        QTest::newRow("to another protocol")
+            << QList<QByteArray> { "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n" }
+            << int(QNetworkReply::ProtocolUnknownError) << QByteArray();
     }
-    void handsBackWhatItDoesNotDo()
+    void redirects()
     {
-        QFETCH(QByteArray, reply);
-        ScriptedServer server({ { reply, false } });
-        HttpConnection connection(server.url());
-        const Outcome outcome = exchange(connection, server.url());
-        QCOMPARE(outcome.calls, 1);
-        QVERIFY(outcome.handedBack);
-        QVERIFY(!connection.isBusy());
+        QFETCH(QList<QByteArray>, replies);
+        QFETCH(int, error);
+        QFETCH(QByteArray, body);
+        QList<ScriptedServer::Reply> script;
+        for (QByteArray reply : replies)
+            script.append({ reply.replace("302 Found\r\n", "302 Found\r\nSet-Cookie: hop=1; Path=/\r\n"), false });
+        ScriptedServer server(script);
+        CurlTransfers transfers(2);
+        const Outcome outcome = exchange(transfers, server.url());
+        QCOMPARE(int(outcome.result.networkError), error);
+        QCOMPARE(outcome.result.body, body);
+        QCOMPARE(outcome.result.hasReply(), error == QNetworkReply::NoError);
+        QVERIFY(server.requests().size() <= platform::kMaxRedirects + 1);
+        if (error == QNetworkReply::NoError) {
+            QCOMPARE(server.requests().size(), replies.size());
+            QVERIFY(server.requests().last().startsWith("GET /other HTTP/1.1\r\n"));
+            QCOMPARE(server.connections(), 1);
+            QVERIFY(jarHolds(server.url(), "hop", "1"));
+        }
     }
 
     // A kept connection the server closed while it stood idle: the next
-    // GET goes once more on a new connection and gets its reply.
+    // GET goes on a new connection and gets its reply.
     void connectionClosedWhileIdleIsReplaced_data()
     {
         QTest::addColumn<bool>("atOnce");
-        // The next request written as the reply ends, before the close is
+        // The next request started as the reply ends, before the close is
         // seen, or once it has been.
         QTest::newRow("next sent at once") << true;
         QTest::newRow("next sent later") << false;
@@ -281,15 +252,15 @@ private slots:
         // The server claims to keep the connection and closes it anyway.
         ScriptedServer server({ { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\none", true },
             { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\ntwo", false } });
-        HttpConnection connection(server.url());
+        CurlTransfers transfers(2);
         auto second = std::make_shared<std::optional<HttpResult>>();
-        const auto sendSecond = [&connection, &server, second] {
-            connection.send(HttpRequest::get(server.url()), { 5000, 0, 0 }, {},
-                [second](HttpResult r, bool) { *second = std::move(r); });
+        const auto sendSecond = [&transfers, &server, second] {
+            transfers.start(HttpRequest::get(server.url()), { testsupport::waitMs(5000), 0, 0 }, {},
+                [second](HttpResult r) { *second = std::move(r); });
         };
         auto first = std::make_shared<std::optional<HttpResult>>();
-        connection.send(HttpRequest::get(server.url()), { 5000, 0, 0 }, {},
-            [first, atOnce, sendSecond](HttpResult r, bool) {
+        transfers.start(HttpRequest::get(server.url()), { testsupport::waitMs(5000), 0, 0 }, {},
+            [first, atOnce, sendSecond](HttpResult r) {
                 *first = std::move(r);
                 if (atOnce)
                     sendSecond();
@@ -297,7 +268,7 @@ private slots:
         QTRY_VERIFY(first->has_value());
         QCOMPARE((*first)->body, QByteArray("one"));
         if (!atOnce) {
-            QTRY_VERIFY(!connection.isConnected());
+            QTest::qWait(200);
             sendSecond();
         }
         QTRY_VERIFY(second->has_value());
@@ -311,14 +282,15 @@ private slots:
     void cutReplyFails()
     {
         ScriptedServer server({ { "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhalf", true } });
-        HttpConnection connection(server.url());
-        const Outcome outcome = exchange(connection, server.url());
+        CurlTransfers transfers(2);
+        const Outcome outcome = exchange(transfers, server.url());
         QVERIFY(!outcome.result.hasReply());
+        QVERIFY(outcome.result.body.isEmpty());
         QCOMPARE(outcome.result.networkError, QNetworkReply::RemoteHostClosedError);
     }
 
     // A reply that drips stays within its deadline; one that stops comes to
-    // the idle time-out; an abort ends the exchange at once.
+    // the idle time-out; an abort ends the transfer at once.
     void timeLimitsAndAbort_data()
     {
         QTest::addColumn<int>("dripMs");
@@ -336,32 +308,33 @@ private slots:
         QFETCH(bool, deadlinePassed);
         const QByteArray drip = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + QByteArray(1000, 'x');
         ScriptedServer server({ { dripMs > 0 ? drip : QByteArray(), false, dripMs } });
-        HttpConnection connection(server.url());
+        CurlTransfers transfers(2);
         QElapsedTimer t;
         t.start();
-        const Outcome outcome = exchange(connection, server.url(), { timeoutMs, deadlineMs, 0 });
+        const Outcome outcome = exchange(transfers, server.url(), { timeoutMs, deadlineMs, 0 });
         QVERIFY(!outcome.result.hasReply());
         QVERIFY(outcome.result.timedOut);
         QCOMPARE(outcome.result.deadlinePassed, deadlinePassed);
-        QVERIFY(t.elapsed() < 3000);
+        // Cut by the limit, long before the reply would have ended.
+        QVERIFY(t.elapsed() < testsupport::waitMs(3000));
 
         ScriptedServer silent({});
-        HttpConnection held(silent.url());
         auto calls = std::make_shared<int>(0);
         auto result = std::make_shared<HttpResult>();
-        held.send(HttpRequest::get(silent.url()), { 5000, 0, 0 }, {}, [calls, result](HttpResult r, bool) {
-            ++*calls;
-            *result = std::move(r);
-        });
+        const CurlTransfers::Id id = transfers.start(HttpRequest::get(silent.url()),
+            { testsupport::waitMs(5000), 0, 0 }, {}, [calls, result](HttpResult r) {
+                ++*calls;
+                *result = std::move(r);
+            });
         QTRY_COMPARE(silent.requests().size(), 1);
-        held.abort();
+        transfers.abort(id);
         QCOMPARE(*calls, 1);
         QVERIFY(result->cancelled);
-        QVERIFY(!held.isBusy());
+        QCOMPARE(transfers.runningCount(), 0);
     }
 
     // The request: the host, the caller's headers, the shared jar's cookies,
-    // an unencoded body asked for; cookies the reply sets reach the jar.
+    // compressed bodies asked for; cookies the reply sets reach the jar.
     void requestCarriesHostHeadersAndCookies()
     {
         ScriptedServer server(
@@ -370,39 +343,83 @@ private slots:
         cookie.setDomain(QStringLiteral("127.0.0.1"));
         cookie.setPath(QStringLiteral("/"));
         platform::HttpClient::cookieJar()->insertCookie(cookie);
-        HttpConnection connection(server.url());
+        CurlTransfers transfers(2);
         HttpRequest request = HttpRequest::get(server.url(QStringLiteral("/a/b.php?x=1&y=%20")));
         request.headers.append(qMakePair(QByteArray("X-Caller"), QByteArray("yes")));
-        auto done = std::make_shared<bool>(false);
-        connection.send(request, { 5000, 0, 0 }, {}, [done](HttpResult, bool) { *done = true; });
-        QTRY_VERIFY(*done);
+        const Outcome outcome = exchange(transfers, request);
+        QCOMPARE(outcome.result.body, QByteArray("ok"));
         QCOMPARE(server.requests().size(), 1);
         const QByteArray sent = server.requests().first();
         QVERIFY2(sent.startsWith("GET /a/b.php?x=1&y=%20 HTTP/1.1\r\n"), sent.constData());
         QVERIFY(sent.contains(QStringLiteral("\r\nHost: 127.0.0.1:%1\r\n").arg(server.url().port()).toLatin1()));
         QVERIFY(sent.contains("\r\nX-Caller: yes\r\n"));
         QVERIFY(sent.contains("\r\nCookie: site=1\r\n"));
-        QVERIFY(sent.contains("\r\nAccept-Encoding: identity\r\n"));
-        bool stored = false;
-        for (const QNetworkCookie& c : platform::HttpClient::cookieJar()->cookiesForUrl(server.url()))
-            stored = stored || (c.name() == "session" && c.value() == "abc");
-        QVERIFY(stored);
+        QVERIFY(sent.contains("\r\nAccept-Encoding: ") && sent.contains("gzip"));
+        QVERIFY(jarHolds(server.url(), "session", "abc"));
+        QCOMPARE(outcome.result.header("set-cookie"), QByteArray("session=abc; Path=/"));
     }
 
-    // Only plain GETs of http addresses kept in memory, with headers that
-    // cannot break the request's lines.
+    // One jar for the request client and the transfers: a cookie either
+    // one's reply sets goes with the other's next request.
+    void cookiesSharedWithTheRequestClient()
+    {
+        ScriptedServer server(
+            { { "HTTP/1.1 200 OK\r\nSet-Cookie: client=1; Path=/\r\nContent-Length: 1\r\nConnection: close\r\n\r\na", true },
+                { "HTTP/1.1 200 OK\r\nSet-Cookie: curl=2; Path=/\r\nContent-Length: 1\r\n\r\nb", false },
+                { "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nc", true } });
+        const auto askClient = [&server] {
+            auto result = std::make_shared<std::optional<HttpResult>>();
+            platform::HttpClient::shared().start(HttpRequest::get(server.url(QStringLiteral("/client"))), &server,
+                [result](const HttpResult& r) { *result = r; });
+            return QTest::qWaitFor([result] { return result->has_value(); }, testsupport::waitMs(20000))
+                && (*result)->hasReply();
+        };
+        QVERIFY(askClient());
+        CurlTransfers transfers(2);
+        QCOMPARE(exchange(transfers, server.url()).result.body, QByteArray("b"));
+        QVERIFY(askClient());
+        QCOMPARE(server.requests().size(), 3);
+        QVERIFY(server.requests().at(1).contains("\r\nCookie: client=1\r\n"));
+        const QByteArray third = server.requests().at(2);
+        QVERIFY2(third.contains("client=1") && third.contains("curl=2"), third.constData());
+    }
+
+    // A POST goes with its body, once: when its kept connection breaks
+    // after it went out, it fails instead of being sent again.
+    void postIsSentOnce()
+    {
+        ScriptedServer server({ { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\none", false }, { QByteArray(), true },
+            { "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false } });
+        CurlTransfers transfers(2);
+        QCOMPARE(exchange(transfers, server.url()).result.body, QByteArray("one"));
+        const HttpRequest post = HttpRequest::postForm(server.url(QStringLiteral("/buy")), { { "id", "7 8" } });
+        const Outcome lost = exchange(transfers, post);
+        QVERIFY(!lost.result.hasReply());
+        QCOMPARE(lost.result.networkError, QNetworkReply::ContentReSendError);
+        const Outcome sent = exchange(transfers, post);
+        QCOMPARE(sent.result.body, QByteArray("ok"));
+        QCOMPARE(server.requests().size(), 3);
+        QVERIFY(server.requests().at(1).startsWith("POST /buy HTTP/1.1\r\n"));
+        QVERIFY(server.requests().at(2).endsWith("\r\n\r\nid=7%208"));
+        QVERIFY(server.requests().at(2).contains("\r\nContent-Type: application/x-www-form-urlencoded"));
+    }
+
+    // Only http and https addresses kept in memory, with headers that
+    // cannot break the request's lines; anything else ends, unsent, as an
+    // unsupported address.
     void carriesOnlyWhatItCan_data()
     {
         QTest::addColumn<HttpRequest>("request");
         QTest::addColumn<bool>("carried");
         const QUrl url(QStringLiteral("http://127.0.0.1:1/x"));
-        QTest::newRow("plain GET") << HttpRequest::get(url) << true;
-        QTest::newRow("https") << HttpRequest::get(QUrl(QStringLiteral("https://127.0.0.1/x"))) << false;
-        QTest::newRow("POST") << HttpRequest::postForm(url, {}) << false;
+        QTest::newRow("GET") << HttpRequest::get(url) << true;
+        QTest::newRow("https") << HttpRequest::get(QUrl(QStringLiteral("https://127.0.0.1:1/x"))) << true;
+        QTest::newRow("POST") << HttpRequest::postForm(url, {}) << true;
+        QTest::newRow("ftp") << HttpRequest::get(QUrl(QStringLiteral("ftp://127.0.0.1:1/x"))) << false;
         HttpRequest file = HttpRequest::get(url);
         file.downloadDestinationPath = QStringLiteral("/tmp/x");
         QTest::newRow("file download") << file << false;
-        QTest::newRow("user info") << HttpRequest::get(QUrl(QStringLiteral("http://me:pw@127.0.0.1/x"))) << false;
+        QTest::newRow("user info") << HttpRequest::get(QUrl(QStringLiteral("http://me:pw@127.0.0.1:1/x"))) << false;
         HttpRequest split = HttpRequest::get(url);
         split.headers.append(qMakePair(QByteArray("X-A"), QByteArray("1\r\nX-B: 2")));
         QTest::newRow("line break in a header") << split << false;
@@ -414,9 +431,15 @@ private slots:
     {
         QFETCH(HttpRequest, request);
         QFETCH(bool, carried);
-        QCOMPARE(HttpConnection::canCarry(request), carried);
+        QCOMPARE(CurlTransfers::canCarry(request), carried);
+        if (carried)
+            return;
+        CurlTransfers transfers(2);
+        const Outcome outcome = exchange(transfers, request);
+        QCOMPARE(outcome.calls, 1);
+        QCOMPARE(outcome.result.networkError, QNetworkReply::ProtocolUnknownError);
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpConnection)
-#include "tst_httpconnection.moc"
+QTEST_GUILESS_MAIN(TestCurlTransfers)
+#include "tst_curltransfers.moc"
