@@ -57,8 +57,13 @@ private slots:
         window->resize(800, 600);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->update();
+        // A paint asked for after the window is up comes through an update
+        // request, where its store is told (the first may come with the
+        // window's exposure).
         QTRY_VERIFY(window->painted > 0);
+        const int exposed = window->painted;
+        window->update();
+        QTRY_VERIFY(window->painted > exposed);
         const auto* store = dynamic_cast<const QImage*>(window->backingStore()->paintDevice());
         QVERIFY(store);
         const void* storeBits = store->constBits();
