@@ -271,10 +271,13 @@ void VEXODownloadOperationQueue::workerLoop(const std::shared_ptr<State>& state,
             std::lock_guard lock(state->mutex);
             state->running.erase(std::find(state->running.begin(), state->running.end(), op));
         }
-        // The operation holds texts the main thread gave it (a chapter's
-        // record, sharing its texts with the rows the screens still hold):
-        // this drop is made as unseen as Qt's own (platform::unseenAccesses).
-        platform::unseenAccesses([&op] { const std::shared_ptr<VEXODownloadOperation> gone = std::move(op); });
+        // The operation goes here, on the worker, unless the queue still
+        // holds it (a cancel under way). It holds texts the main thread
+        // gave it (a chapter's record, sharing its texts with the rows the
+        // screens still hold), whose last owner may free them later inside
+        // Qt: the build under ThreadSanitizer tells that free as ordered
+        // after this drop (tools/tsanhandoff/CountedFrees.cpp).
+        op.reset();
     }
     platform::HttpClient::setThreadBlockingRunner({});
     // The context (and with it this worker's database connection) ends here,

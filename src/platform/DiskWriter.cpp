@@ -175,11 +175,12 @@ void DiskWriter::writeLoop()
         m_lastKept = kept;
         m_finished.notify_all();
         lock.unlock();
-        // The job and the bytes share texts and byte arrays with the
-        // thread that asked (a user's copy, its file's bytes); the last of
-        // them to go frees them, in Qt's count, which the sanitizer sees
-        // only where it is inlined here.
-        unseenAccesses([&finished] { const Task gone = std::move(finished); });
+        // The job and the bytes go here, on the writer, outside the lock.
+        // They share texts and byte arrays with the thread that asked (a
+        // user's copy, its file's bytes), whose last owner may free them
+        // later inside Qt: the build under ThreadSanitizer tells that free
+        // as ordered after this drop (tools/tsanhandoff/CountedFrees.cpp).
+        { const Task gone = std::move(finished); }
         tell(std::move(answers), kept);
         lock.lock();
     }

@@ -24,8 +24,8 @@ extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
-extern "C" void AnnotateBenignRaceSized(
-    const char* file, int line, const volatile void* memory, unsigned long size, const char* description);
+// The build's own library (tools/tsanhandoff/QtAloneMemory.cpp).
+extern "C" void inkfoxTellQtAlone(const void* begin, unsigned long bytes);
 #endif
 
 namespace platform {
@@ -161,18 +161,15 @@ inline QEvent::Type deliveredEventType(const QEvent* event)
 #endif
 }
 
-// Runs `work` with its own reads and writes hidden from ThreadSanitizer
-// (its locks and its atomics' ordering are still told), for work that
-// shares memory with other threads only through Qt: Qt's counted data
-// (texts, byte arrays, variants, images, containers of them) and what Qt
-// does inside its own calls. Qt counts the owners of such data atomically,
-// and the last owner's drop, on whatever thread, frees it after every
-// other's; inside Qt those steps are unseen, while inlined into our code
-// they are seen, so a drop of ours on one thread and Qt's last drop and
-// free on another look to the sanitizer as a race. A thread of ours that
-// drops what it was handed goes through here, which makes its drop as
-// unseen as Qt's own; so does the stand-in site's drawing, whose every
-// access shared with another thread happens inside Qt's painting.
+// Runs `work` with every read and write of its thread hidden from
+// ThreadSanitizer (its locks and its atomics' ordering are still told), for
+// work that shares memory with other threads only inside Qt's own calls:
+// a connection made to an object of another thread (Qt's slot object), a
+// call queued to the main thread, the stand-in site's drawing. Everything
+// the work runs is hidden, destructors included: nothing of ours may be
+// made, read or dropped in it beyond what Qt is handed. A drop of Qt's
+// counted data needs nothing of this: its free inside Qt is told as
+// ordered after every owner's drop (tools/tsanhandoff/CountedFrees.cpp).
 template <typename Fn>
 decltype(auto) unseenAccesses(Fn&& work)
 {
@@ -187,18 +184,21 @@ decltype(auto) unseenAccesses(Fn&& work)
     return std::forward<Fn>(work)();
 }
 
-// Memory that only Qt reads and writes, from threads of its own beside
-// ours, ordered by its own locks and semaphores (a window's backing store,
-// which Qt's painting pool fills beside the main thread): the sanitizer is
-// told its races are not to be handled. It prints only the first race at a
-// place, but it handles every one at every frame, and that work grows with
-// the run until a long run's painting nearly stops. The range stays told
-// after the memory goes; memory mapped there later is not watched.
+// The pixels of a picture that only Qt reads and writes, from threads of
+// its own beside ours, ordered by its own locks and semaphores (a window's
+// backing store, which Qt's painting pool fills beside the main thread):
+// the sanitizer is told its races are not to be handled. It prints only the
+// first race at a place, but it handles every one at every frame, and that
+// work grows with the run until a long run's painting nearly stops. The
+// sanitizer cannot take a told range back, so the range is never given to
+// anything else once the picture goes (resized, its window closed): see
+// tools/tsanhandoff/QtAloneMemory.cpp. `begin` is the picture's own block,
+// as QImage::constBits() gives it.
 inline void touchedByQtAlone(const void* begin, qsizetype bytes)
 {
 #ifdef INKFOX_THREAD_SANITIZER
     if (begin && bytes > 0)
-        AnnotateBenignRaceSized(__FILE__, __LINE__, begin, static_cast<unsigned long>(bytes), "Qt's own memory");
+        inkfoxTellQtAlone(begin, static_cast<unsigned long>(bytes));
 #else
     Q_UNUSED(begin);
     Q_UNUSED(bytes);

@@ -501,9 +501,10 @@ bool UserDefaults::writeChanges()
     m_written.notify_all();
     lock.unlock();
     // This copy may be the last owner of values whose texts the main
-    // thread still holds (read through value()); Qt counts them unseen
-    // by the sanitizer (see unseenAccesses).
-    unseenAccesses([&values] { const QVariantMap gone = std::move(values); });
+    // thread still holds (read through value()), or the main thread's
+    // copies may be, freed later inside Qt (told to ThreadSanitizer at the
+    // free: tools/tsanhandoff/CountedFrees.cpp).
+    values = {};
     tell(std::move(answered), ok);
     return ok;
 }
@@ -511,12 +512,8 @@ bool UserDefaults::writeChanges()
 std::vector<UserDefaults::Waiter> UserDefaults::finishedLocked(quint64 upTo, bool ok, const QVariantMap& written)
 {
     m_lastWriteKept = ok;
-    if (ok) {
-        // What the file held goes here, on the writer, as the last owner of
-        // values whose texts the main thread may still hold.
-        QVariantMap before = std::exchange(m_stored, written);
-        unseenAccesses([&before] { const QVariantMap gone = std::move(before); });
-    }
+    if (ok)
+        m_stored = written;
     for (auto it = m_unwritten.begin(); it != m_unwritten.end();) {
         if (it.value() > upTo) {
             ++it;
@@ -526,10 +523,10 @@ std::vector<UserDefaults::Waiter> UserDefaults::finishedLocked(quint64 upTo, boo
         // of the same key is still on its way.
         if (!ok) {
             const auto kept = m_stored.constFind(it.key());
-            QVariant refused = kept == m_stored.constEnd() ? m_values.take(it.key())
-                                                           : std::exchange(m_values[it.key()], *kept);
-            // The refused value goes here, on the writer (as above).
-            unseenAccesses([&refused] { const QVariant gone = std::move(refused); });
+            if (kept == m_stored.constEnd())
+                m_values.remove(it.key());
+            else
+                m_values[it.key()] = *kept;
         }
         it = m_unwritten.erase(it);
     }

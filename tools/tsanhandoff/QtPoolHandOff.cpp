@@ -61,16 +61,11 @@ public:
     {
     }
     // What the job captured is dropped here, on the pool's thread, after
-    // the run: counted data of Qt's (texts, byte arrays, a record made of
-    // them) whose last owner may be the giving thread, which frees it inside
-    // Qt after this drop. Qt orders the two through its own atomic counts;
-    // inlined here the drop is seen and Qt's free is not, so the drop is
-    // made as unseen as Qt's own (platform::unseenAccesses).
-    ~HandedJob() override
-    {
-        platform::handOffTaken(this);
-        platform::unseenAccesses([this] { m_function = nullptr; });
-    }
+    // the run, watched as any code of ours: a destructor it runs is seen.
+    // Counted data of Qt's among it (texts, byte arrays, a record made of
+    // them) whose last owner frees it later inside Qt is told as ordered
+    // at that free (CountedFrees.cpp).
+    ~HandedJob() override { platform::handOffTaken(this); }
     void run() override
     {
         platform::handOffTaken(this);
