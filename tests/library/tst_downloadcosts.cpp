@@ -496,7 +496,10 @@ private slots:
         QCOMPARE(row(first)->pageCompleteCount(), first.pageCount);
         QCOMPARE(row(first)->tucaoCompleteCount(), first.pageCount);
         QCOMPARE(int(m_engine->getDownloadStatusWithDownloadChapter(*row(first))), 4);
-        QCOMPARE(m_posted.value(QStringLiteral("DownloadFinishNotification")), 1);
+        // The next chapter's syncs are not held: on a busy machine it may
+        // have ended too before this looks. Each end is told once.
+        const QString nextDone = QStringLiteral("'%1'下载完成!").arg(records[1].chapterName());
+        QCOMPARE(m_posted.value(QStringLiteral("DownloadFinishNotification")), m_notices.contains(nextDone) ? 2 : 1);
         QTRY_VERIFY2_WITH_TIMEOUT(nextImageAsked(), "the next chapter waits for the last one's sync", 10000);
         QVERIFY(marked(first));
 
@@ -512,7 +515,7 @@ private slots:
         QVERIFY(!marked(first));
         QVERIFY(!marked(next));
         QVERIFY(row(next)->isFinishDownload());
-        QCOMPARE(m_notices, (QStringList { firstDone, QStringLiteral("'%1'下载完成!").arg(records[1].chapterName()) }));
+        QCOMPARE(m_notices, (QStringList { firstDone, nextDone }));
         if (deleteWhileSyncing) {
             QVERIFY(!row(first));
             QTRY_VERIFY(!QFileInfo::exists(folder));
