@@ -467,8 +467,9 @@ void VEXOAppGlobalData::saveAppStatusLater(QObject* context, std::function<void(
     const bool hasContext = context != nullptr;
     const QPointer<QObject> guard(context);
     // The archive is made here, once: its date is read in the local zone,
-    // and the zone's state is the main thread's (Qt sets it afresh at every
-    // local time it reads), so the writer only writes what it is given.
+    // whose state the C library reloads at every local time asked, on the
+    // thread that asks. The main thread asks all the time; the writer, which
+    // only writes what it is given, never does.
     const QJsonObject archive = status.toArchive();
     const QByteArray bytes = platform::KeyedArchive::archiveBytes(archive, kAppStatusArchiveKey);
     auto checkWritten = std::make_shared<bool>(false);
