@@ -453,7 +453,7 @@ bool VEXOAppGlobalData::saveAppStatus()
     // After every save asked before, in their order.
     platform::DiskWriter::shared().flush();
     bool checkWritten = false;
-    const bool saved = writeAppStatus(m_appStatus, m_checkToWrite, &checkWritten);
+    const bool saved = writeAppStatus(m_appStatus, m_appStatus.toArchive(), m_checkToWrite, &checkWritten);
     if (checkWritten)
         m_checkToWrite.reset();
     return saved;
@@ -466,10 +466,15 @@ void VEXOAppGlobalData::saveAppStatusLater(QObject* context, std::function<void(
     const std::weak_ptr<bool> alive = m_alive;
     const bool hasContext = context != nullptr;
     const QPointer<QObject> guard(context);
-    const QByteArray bytes = platform::KeyedArchive::archiveBytes(status.toArchive(), kAppStatusArchiveKey);
+    // The archive is made here, once: its date is read in the local zone,
+    // whose state the C library reloads at every local time asked, on the
+    // thread that asks. The main thread asks all the time; the writer, which
+    // only writes what it is given, never does.
+    const QJsonObject archive = status.toArchive();
+    const QByteArray bytes = platform::KeyedArchive::archiveBytes(archive, kAppStatusArchiveKey);
     auto checkWritten = std::make_shared<bool>(false);
     platform::DiskWriter::shared().run(
-        [status, check, checkWritten] { return writeAppStatus(status, check, checkWritten.get()); },
+        [status, archive, check, checkWritten] { return writeAppStatus(status, archive, check, checkWritten.get()); },
         { { appStatusFile(), bytes } }, nullptr,
         [this, alive, check, checkWritten, hasContext, guard, done = std::move(done)](bool saved) {
             if (*checkWritten && alive.lock() && m_checkToWrite == check)
@@ -479,10 +484,10 @@ void VEXOAppGlobalData::saveAppStatusLater(QObject* context, std::function<void(
         });
 }
 
-bool VEXOAppGlobalData::writeAppStatus(const VEXOAppStatus& status, const std::optional<QString>& check,
-    bool* checkWritten)
+bool VEXOAppGlobalData::writeAppStatus(const VEXOAppStatus& status, const QJsonObject& archive,
+    const std::optional<QString>& check, bool* checkWritten)
 {
-    const bool saved = saveArchive(status.toArchive(), kAppStatusArchiveKey, appStatusFile());
+    const bool saved = saveArchive(archive, kAppStatusArchiveKey, appStatusFile());
     const VEXOInstallNumbers numbers = VEXOInstallNumbers::of(status);
     if (VEXOInstallNumbers::readCopy() != numbers && !VEXOInstallNumbers::writeCopy(numbers))
         qWarning() << "the second copy of the scrambler numbers could not be written";

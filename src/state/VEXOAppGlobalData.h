@@ -158,9 +158,11 @@ private:
     static QJsonObject userArchive(const VEXOUser& user, bool keyLeftBehind);
     static QByteArray userFileBytes(const VEXOUser& user);
     static bool writeUserFile(const VEXOUser& user, bool keyLeftBehind = false);
-    // Writes the status file and the second copy of its numbers, and the
-    // scrambler `check` with the downloads (`checkWritten`); on any thread.
-    static bool writeAppStatus(const VEXOAppStatus& status, const std::optional<QString>& check, bool* checkWritten);
+    // Writes the status file (`archive`, made from `status` on the main
+    // thread) and the second copy of its numbers, and the scrambler `check`
+    // with the downloads (`checkWritten`); on any thread.
+    static bool writeAppStatus(const VEXOAppStatus& status, const QJsonObject& archive,
+        const std::optional<QString>& check, bool* checkWritten);
     static bool storeLoginKey(const std::optional<QString>& key);
     // Stores the key of `user` (who has one) and the user file as a pair:
     // when either cannot be written, the other is as it was before. True

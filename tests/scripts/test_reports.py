@@ -114,6 +114,28 @@ class ThreadReports(unittest.TestCase):
                                                  '0 of those reaching our code through Qt fit no hand-over',
                                                  ("rule: Qt's last release of its counted data",
                                                   "rule: a library's own memory", 'context: Shelf::fill()')),
+            # Qt's event loops: a glib wake-up descriptor made on the
+            # network thread and written by a post from the main thread; a
+            # queued call made by a post and deleted by the receiving
+            # thread, whose report has no location (the side that made it
+            # tells); a delivered event deleted whose maker's stack is lost.
+            'Qt\'s event loops': ('tsan-qt-events.log', None, 0,
+                                  '0 of those reaching our code through Qt fit no hand-over',
+                                  ("rule: a library's own memory", "rule: Qt's last release of its counted data",
+                                   "rule: Qt's end of an event it delivered")),
+            # A descriptor our code made is ours.
+            'a descriptor of ours': (
+                'tsan-qt-events.log',
+                lambda t: t.replace('#1 <null> <null> (libglib-2.0.so.0+0xa3ae6)\n\n  Thread',
+                                    '#1 Pipe::open() <null> (' + os.path.join(ROOT, 'build', 'tst_pipe')
+                                    + '+0x1200)\n\n  Thread'),
+                1, '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
+            # A block freed whose maker's stack is lost is Qt's only when
+            # Qt's delivery of an event frees it.
+            'a free elsewhere, its maker lost': (
+                'tsan-qt-events.log',
+                lambda t: t.replace('QCoreApplicationPrivate::sendPostedEvents', 'QHashPrivate::Data::erase'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
         }
         for row, (fixture, edit, want, counted, named) in rows.items():
             for name, ours in PATHS.items():

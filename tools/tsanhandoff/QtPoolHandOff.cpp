@@ -107,7 +107,11 @@ void QThreadPool::start(std::function<void()> functionToRun, int priority)
 void QThread::start(QThread::Priority priority)
 {
     static const auto own = qtOwn<void (*)(QThread*, QThread::Priority)>("_ZN7QThread5startENS_8PriorityE");
-    QObject::connect(this, &QThread::finished, this, [thread = this] { platform::handOffGiven(thread); },
+    // The slot holds nothing: its slot object is read on this thread as it
+    // ends and freed on whichever deletes the thread object (a deleteLater
+    // on the main thread), ordered only by Qt's event queue. The thread
+    // that emits finished is this one.
+    QObject::connect(this, &QThread::finished, this, [] { platform::handOffGiven(QThread::currentThread()); },
         Qt::DirectConnection);
     own(this, priority);
 }
