@@ -69,15 +69,15 @@ void bareManager(const QUrl& url, int count, int window)
     loop.exec();
 }
 
-void httpClient(const QUrl& url, int count, int window)
+// Keeps `window` transfers under way until `count` have ended; `start`
+// begins one and calls its argument when it ends.
+void keepWindowFull(int count, int window, const std::function<void(std::function<void()>)>& start)
 {
-    auto& client = platform::HttpClient::shared();
     QEventLoop loop;
     int started = 0, ended = 0;
     std::function<void()> launch = [&] {
         ++started;
-        client.start(platform::HttpRequest::get(url), &loop, [&](const platform::HttpResult& r) {
-            Q_UNUSED(r);
+        start([&] {
             if (++ended == count)
                 loop.quit();
             else if (started < count)
@@ -89,6 +89,15 @@ void httpClient(const QUrl& url, int count, int window)
     loop.exec();
 }
 
+void httpClient(const QUrl& url, int count, int window)
+{
+    auto& client = platform::HttpClient::shared();
+    QObject owner;
+    keepWindowFull(count, window, [&](std::function<void()> ended) {
+        client.start(platform::HttpRequest::get(url), &owner, [ended](const platform::HttpResult&) { ended(); });
+    });
+}
+
 void curlTransfers(const QUrl& url, int count, int window)
 {
     static auto* transfers = new platform::CurlTransfers(4, QCoreApplication::instance());
@@ -96,21 +105,9 @@ void curlTransfers(const QUrl& url, int count, int window)
     limits.timeoutMs = platform::HttpClient::transferTimeout();
     limits.deadlineMs = platform::HttpClient::transferDeadline();
     limits.maxBodyBytes = platform::HttpRequest::kDefaultMaxBodyBytes;
-    QEventLoop loop;
-    int started = 0, ended = 0;
-    std::function<void()> launch = [&] {
-        ++started;
-        transfers->start(platform::HttpRequest::get(url), limits, {}, [&](platform::HttpResult r) {
-            Q_UNUSED(r);
-            if (++ended == count)
-                loop.quit();
-            else if (started < count)
-                launch();
-        });
-    };
-    for (int i = 0; i < window && started < count; ++i)
-        launch();
-    loop.exec();
+    keepWindowFull(count, window, [&](std::function<void()> ended) {
+        transfers->start(platform::HttpRequest::get(url), limits, {}, [ended](platform::HttpResult) { ended(); });
+    });
 }
 
 // A small request as the app's request classes are: one parameter, the
