@@ -245,7 +245,10 @@ private slots:
         QCOMPARE(platform::StatusBarNotice::topInset(window()), 0);
         if (notice)
             QCOMPARE(notice->y(), 0);
-        reader->showMenuView(false);
+        // A second tap, past the double-tap interval, shows the bars again.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        PERSON_TAP(reader->comicViewManager()->pageView(0));
+        QTRY_VERIFY(!reader->isMenuHidden());
         QCOMPARE(platform::StatusBarNotice::topInset(window()), barBottom);
         PERSON_TAP(reader->menuView()->backButton());
         QTRY_VERIFY(!reader);
