@@ -147,6 +147,95 @@ class ThreadReports(unittest.TestCase):
                         self.assertIn(text, out)
                     self.assertEqual(code, want, out)
 
+    def test_hand_overs_of_qts_threads_and_the_system_libraries_fit_only_as_named(self):
+        # Qt's network thread (started by libQt6Network, running Qt alone)
+        # against a drop of ours inside Qt, and freeing its own object
+        # while the other stack is lost; glibc freeing and remaking its
+        # time-zone name under its own lock; GLib's aligned block made on
+        # one thread and freed on another; Mesa's driver ending its mutex.
+        program = os.path.join(ROOT, 'build', 'tst_fetch')
+        ours_under_qt = ('#2 QString::append(QChar const*, long long) <null> (libQt6Core.so.6+0x1d4eba)\n',
+                         '#2 QString::append(QChar const*, long long) <null> (libQt6Core.so.6+0x1d4eba)\n'
+                         f'    #3 Parser::feed() <null> ({program}+0x1200)\n')
+        ours_made = ("  Thread T11 'QNetworkAccessM'",
+                     '  Location is heap block of size 48 at 0x7b3800003b90 allocated by main thread:\n'
+                     '    #0 operator new(unsigned long) ../../../../src/libsanitizer/tsan/tsan_new_delete.cpp:64 '
+                     f'(libtsan.so.2+0x87323)\n    #1 Transfer::Transfer() <null> ({program}+0x1100)\n\n'
+                     "  Thread T11 'QNetworkAccessM'")
+        network = 'tsan-qt-network-thread.log'
+        tzset = 'tsan-glibc-tzset.log'
+        system = 'tsan-system-libraries.log'
+        rows = {
+            'Qt\'s network thread': (network, None, 0, '0 of those reaching our code through Qt fit no hand-over',
+                                     ("rule: Qt's network thread", '2 fit one')),
+            # Our code ran on the thread: a frame of ours under Qt's there.
+            'a frame of ours on the network thread': (
+                network, lambda t: t.replace(*ours_under_qt), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            'memory our code allocated': (
+                network, lambda t: t.replace(*ours_made, 1), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
+            # A thread our code started, whatever its name.
+            'a thread of ours named as Qt\'s': (
+                network, lambda t: t.replace('#2 <null> <null> (libQt6Network.so.6+0x658c8)',
+                                             f'#2 Fetcher::startWorker() <null> ({program}+0x1300)'), 1,
+                '2 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # The block may be anyone's when the other stack is lost.
+            'the other stack lost': (
+                network, lambda t: re.sub(r'(Previous read of size 8 at 0x7b18000057c0 by main thread:\n)(    #.*\n)*',
+                                          r'\1    [failed to restore the stack]\n', t), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            'glibc\'s time-zone name': (tzset, None, 0, '0 of those reaching our code through Qt fit no hand-over',
+                                        ("rule: glibc's time-zone name",)),
+            # A block our code owns, made inside the C library by another
+            # of its functions, freed there, stays ours.
+            'a block of ours made by asprintf': (
+                tzset, lambda t: t.replace('__GI___strdup string/strdup.c:42 (libc.so.6+0x9e9a9)',
+                                           '__vasprintf_internal libio/vasprintf.c:116 (libc.so.6+0x6f1a3)'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
+            'another free of the C library': (
+                tzset, lambda t: t.replace('tzset_internal time/tzset.c:401', '__tzfile_read time/tzfile.c:158'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
+            'the system libraries\' own blocks': (
+                system, None, 0, '0 of those reaching our code through Qt fit no hand-over',
+                ("rule: Qt's last release of its counted data",
+                 "rule: a library's own memory, touched only inside the libraries")),
+            # Our own library, named without its folder as Qt's are.
+            'a global of our library': (
+                system, lambda t: re.sub(r'  Location is heap block of size 112 .*\n(    #.*\n)*',
+                                         "  Location is global 'engines' of size 112 at 0x7b1c0004a1a0 "
+                                         '(libinkfox_core.so+0x7f1a0)\n', t), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
+        }
+        for row, (fixture, edit, want, counted, named) in rows.items():
+            for name, ours in PATHS.items():
+                with self.subTest(row=row, path=name):
+                    code, out = run('tsan-reports', fixture, ours, edit)
+                    self.assertTrue(out.startswith('0 reports name our code, '), out)
+                    self.assertIn(counted, out)
+                    for text in named:
+                        self.assertIn(text, out)
+                    self.assertEqual(code, want, out)
+
+    def test_a_frame_of_ours_first_on_a_side_names_our_code_beside_qts_threads(self):
+        # A drop of ours; glibc's free of a block our code made with its own
+        # malloc, or with strdup, which the sanitizer stands in front of.
+        edits = {
+            'a drop of ours': ('tsan-qt-network-thread.log', lambda t: t.replace(
+                '    #1 QUrl::~QUrl() <null> (libQt6Core.so.6+0x10d4e0)\n', '')),
+            'a block of ours by malloc': ('tsan-glibc-tzset.log', lambda t: t.replace(
+                '    #1 __GI___strdup string/strdup.c:42 (libc.so.6+0x9e9a9)\n', '')),
+            'a block of ours by strdup': ('tsan-glibc-tzset.log', lambda t: t.replace(
+                '__GI___strdup string/strdup.c:42 (libc.so.6+0x9e9a9)',
+                'strdup ../../../../src/libsanitizer/sanitizer_common/sanitizer_common_interceptors.inc:445 '
+                '(libtsan.so.2+0x6a1b2)')),
+        }
+        for row, (fixture, edit) in edits.items():
+            with self.subTest(row=row):
+                code, out = run('tsan-reports', fixture, PATHS['relative'], edit)
+                self.assertTrue(out.startswith('1 reports name our code, '), out)
+                self.assertEqual(code, 1)
+
     def test_a_process_the_sanitizer_gave_up_on_fails_the_run(self):
         code, out = run('tsan-reports', 'tsan-died.log', PATHS['relative'])
         self.assertTrue(out.startswith('0 reports name our code, 0 reach it only as the caller of Qt or in their '
