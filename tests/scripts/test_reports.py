@@ -131,10 +131,12 @@ class ThreadReports(unittest.TestCase):
                                     + '+0x1200)\n\n  Thread'),
                 1, '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
             # A block freed whose maker's stack is lost is Qt's only when
-            # Qt's delivery of an event frees it.
+            # Qt's delivery of an event frees it, or Qt's network thread
+            # (which runs Qt alone): not on a pool's thread.
             'a free elsewhere, its maker lost': (
                 'tsan-qt-events.log',
-                lambda t: t.replace('QCoreApplicationPrivate::sendPostedEvents', 'QHashPrivate::Data::erase'), 1,
+                lambda t: t.replace('QCoreApplicationPrivate::sendPostedEvents', 'QHashPrivate::Data::erase').replace(
+                    "'QNetworkAccessM'", "'Thread (pooled)'"), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
         }
         for row, (fixture, edit, want, counted, named) in rows.items():
@@ -180,10 +182,19 @@ class ThreadReports(unittest.TestCase):
                 network, lambda t: t.replace('#2 <null> <null> (libQt6Network.so.6+0x658c8)',
                                              f'#2 Fetcher::startWorker() <null> ({program}+0x1300)'), 1,
                 '2 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
-            # The block may be anyone's when the other stack is lost.
+            # Qt's free there, the other stack lost: the block was Qt's
+            # alone to free.
             'the other stack lost': (
                 network, lambda t: re.sub(r'(Previous read of size 8 at 0x7b18000057c0 by main thread:\n)(    #.*\n)*',
-                                          r'\1    [failed to restore the stack]\n', t), 1,
+                                          r'\1    [failed to restore the stack]\n', t), 0,
+                '0 of those reaching our code through Qt fit no hand-over', ("rule: Qt's network thread",)),
+            # A read there may be of anyone's block when the other stack is
+            # lost.
+            'a read there, the other stack lost': (
+                network, lambda t: re.sub(r'(Previous read of size 8 at 0x7b18000057c0 by main thread:\n)(    #.*\n)*',
+                                          r'\1    [failed to restore the stack]\n', t).replace(
+                    '    #0 operator delete[](void*) ../../../../src/libsanitizer/tsan/tsan_new_delete.cpp:132 '
+                    '(libtsan.so.2+0x8699d)\n', ''), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
             'glibc\'s time-zone name': (tzset, None, 0, '0 of those reaching our code through Qt fit no hand-over',
                                         ("rule: glibc's time-zone name",)),
@@ -207,6 +218,35 @@ class ThreadReports(unittest.TestCase):
                                          '(libinkfox_core.so+0x7f1a0)\n', t), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
         }
+        # A global of Qt's (its thread pool's lists) freed by exit after a
+        # thread of Qt's pool used it inside Qt.
+        ending = 'tsan-qt-globals-at-end.log'
+        freed_at_end = ('    #1 <null> <null> (libQt6Core.so.6+0x254805)\n'
+                        '    #2 __libc_start_call_main')
+        rows.update({
+            "Qt's globals at the process's end": (ending, None, 0,
+                                                  '0 of those reaching our code through Qt fit no hand-over',
+                                                  ("rule: Qt's globals at the process's end",)),
+            # A static of ours ending through Qt's functions.
+            'a global of ours at the end': (
+                ending, lambda t: t.replace(freed_at_end, '    #1 <null> <null> (libQt6Core.so.6+0x254805)\n'
+                                            f'    #2 Cache::~Cache() <null> ({program}+0x1400)\n'
+                                            '    #3 __libc_start_call_main'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # Freed while the process runs: whose the block was is not told.
+            'freed before the end': (
+                ending, lambda t: t.replace(freed_at_end, '    #1 <null> <null> (libQt6Core.so.6+0x254805)\n'
+                                            '    #2 QObject::~QObject() <null> (libQt6Core.so.6+0x163198)\n'
+                                            f'    #3 Cache::drop() <null> ({program}+0x1500)\n'
+                                            '    #4 __libc_start_call_main'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # The pool's thread ran our code there.
+            'a frame of ours on the other side': (
+                ending, lambda t: t.replace('    #2 <null> <null> (libQt6Core.so.6+0x259ad4)\n',
+                                            '    #2 <null> <null> (libQt6Core.so.6+0x259ad4)\n'
+                                            f'    #3 Parser::feed() <null> ({program}+0x1200)\n'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+        })
         for row, (fixture, edit, want, counted, named) in rows.items():
             for name, ours in PATHS.items():
                 with self.subTest(row=row, path=name):
