@@ -56,7 +56,7 @@ public:
         static bool settled = false;
         if (settled)
             return clock;
-        auto* app = qGuiApp;
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
         if (!app || QGuiApplication::platformName().isEmpty())
             return nullptr;
         settled = true;
