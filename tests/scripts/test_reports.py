@@ -240,6 +240,18 @@ class ThreadReports(unittest.TestCase):
                                             f'    #3 Cache::drop() <null> ({program}+0x1500)\n'
                                             '    #4 __libc_start_call_main'), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # The pool thread's stack lost: a thread Qt started itself.
+            "the other stack lost on Qt's pool": (
+                ending, lambda t: re.sub(r'(Previous read of size 8 at 0x7b2400014838 by thread T6:\n)(    #.*\n)*',
+                                         r'\1    [failed to restore the stack]\n', t), 0,
+                '0 of those reaching our code through Qt fit no hand-over', ("rule: Qt's globals at the process's end",)),
+            # ... not one our code started.
+            'the other stack lost on a thread of ours': (
+                ending, lambda t: re.sub(r'(Previous read of size 8 at 0x7b2400014838 by thread T6:\n)(    #.*\n)*',
+                                         r'\1    [failed to restore the stack]\n', t).replace(
+                    '    #2 <null> <null> (libQt6Gui.so.6+0x532042)\n',
+                    f'    #2 Fetcher::startWorker() <null> ({program}+0x1300)\n'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
             # The pool's thread ran our code there.
             'a frame of ours on the other side': (
                 ending, lambda t: t.replace('    #2 <null> <null> (libQt6Core.so.6+0x259ad4)\n',
