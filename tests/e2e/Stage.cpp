@@ -320,6 +320,16 @@ bool AppProcess::start(const QString& program, const QString& display, const QSt
     env.insert(QStringLiteral("INKFOX_PAY_SERVER"), site.payUrl().toString());
     env.insert(QStringLiteral("INKFOX_SECRET_BACKEND"), QStringLiteral("file"));
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // Under AddressSanitizer the road's app opens the site's pages in a real
+    // X window: their frames are drawn by Mesa, which compiles shaders on
+    // the main thread, so the allocations' stacks are taken with the fast
+    // unwinder there (the slow one takes minutes over each compile, and
+    // hangs on the unwind tables llvmpipe registers); and Chromium frees
+    // with a sized delete of another size when a page goes, ignored as in
+    // the suites that open web pages.
+    if (const QString asan = env.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            asan + QStringLiteral(":fast_unwind_on_malloc=1:new_delete_type_mismatch=0"));
     // No session bus, no desktop settings: the app looks the same wherever
     // the test runs.
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
