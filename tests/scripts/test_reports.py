@@ -42,6 +42,20 @@ def run(script, fixture, ours, edit=None):
 
 
 class ThreadReports(unittest.TestCase):
+
+    def check_carried_rows(self, rows):
+        """Each row: (fixture, edit, exit status, the count line, the texts
+        the reader names), run with our frames under every kind of path."""
+        for row, (fixture, edit, want, counted, named) in rows.items():
+            for name, ours in PATHS.items():
+                with self.subTest(row=row, path=name):
+                    code, out = run('tsan-reports', fixture, ours, edit)
+                    self.assertTrue(out.startswith('0 reports name our code, '), out)
+                    self.assertIn(counted, out)
+                    for text in named:
+                        self.assertIn(text, out)
+                    self.assertEqual(code, want, out)
+
     def test_race_in_our_code_fails_by_any_path(self):
         for name, ours in PATHS.items():
             with self.subTest(path=name):
@@ -139,15 +153,7 @@ class ThreadReports(unittest.TestCase):
                     "'QNetworkAccessM'", "'Thread (pooled)'"), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
         }
-        for row, (fixture, edit, want, counted, named) in rows.items():
-            for name, ours in PATHS.items():
-                with self.subTest(row=row, path=name):
-                    code, out = run('tsan-reports', fixture, ours, edit)
-                    self.assertTrue(out.startswith('0 reports name our code, '), out)
-                    self.assertIn(counted, out)
-                    for text in named:
-                        self.assertIn(text, out)
-                    self.assertEqual(code, want, out)
+        self.check_carried_rows(rows)
 
     def test_hand_overs_of_qts_threads_and_the_system_libraries_fit_only_as_named(self):
         # Qt's network thread (started by libQt6Network, running Qt alone)
@@ -259,15 +265,7 @@ class ThreadReports(unittest.TestCase):
                                             f'    #3 Parser::feed() <null> ({program}+0x1200)\n'), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
         })
-        for row, (fixture, edit, want, counted, named) in rows.items():
-            for name, ours in PATHS.items():
-                with self.subTest(row=row, path=name):
-                    code, out = run('tsan-reports', fixture, ours, edit)
-                    self.assertTrue(out.startswith('0 reports name our code, '), out)
-                    self.assertIn(counted, out)
-                    for text in named:
-                        self.assertIn(text, out)
-                    self.assertEqual(code, want, out)
+        self.check_carried_rows(rows)
 
     def test_a_frame_of_ours_first_on_a_side_names_our_code_beside_qts_threads(self):
         # A drop of ours; glibc's free of a block our code made with its own
