@@ -41,6 +41,12 @@ def run(script, fixture, ours, edit=None):
     return done.returncode, done.stdout
 
 
+def lose_stack(title, text):
+    """The text with the stack under that title lost from the sanitizer's
+    history, as a long run shows it."""
+    return re.sub('(' + re.escape(title) + r'\n)(    #.*\n)*', r'\1    [failed to restore the stack]\n', text)
+
+
 class ThreadReports(unittest.TestCase):
 
     def check_carried_rows(self, rows):
@@ -191,14 +197,12 @@ class ThreadReports(unittest.TestCase):
             # Qt's free there, the other stack lost: the block was Qt's
             # alone to free.
             'the other stack lost': (
-                network, lambda t: re.sub(r'(Previous read of size 8 at 0x7b18000057c0 by main thread:\n)(    #.*\n)*',
-                                          r'\1    [failed to restore the stack]\n', t), 0,
+                network, lambda t: lose_stack('Previous read of size 8 at 0x7b18000057c0 by main thread:', t), 0,
                 '0 of those reaching our code through Qt fit no hand-over', ("rule: Qt's network thread",)),
             # A read there may be of anyone's block when the other stack is
             # lost.
             'a read there, the other stack lost': (
-                network, lambda t: re.sub(r'(Previous read of size 8 at 0x7b18000057c0 by main thread:\n)(    #.*\n)*',
-                                          r'\1    [failed to restore the stack]\n', t).replace(
+                network, lambda t: lose_stack('Previous read of size 8 at 0x7b18000057c0 by main thread:', t).replace(
                     '    #0 operator delete[](void*) ../../../../src/libsanitizer/tsan/tsan_new_delete.cpp:132 '
                     '(libtsan.so.2+0x8699d)\n', ''), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
@@ -248,13 +252,11 @@ class ThreadReports(unittest.TestCase):
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
             # The pool thread's stack lost: a thread Qt started itself.
             "the other stack lost on Qt's pool": (
-                ending, lambda t: re.sub(r'(Previous read of size 8 at 0x7b2400014838 by thread T6:\n)(    #.*\n)*',
-                                         r'\1    [failed to restore the stack]\n', t), 0,
+                ending, lambda t: lose_stack('Previous read of size 8 at 0x7b2400014838 by thread T6:', t), 0,
                 '0 of those reaching our code through Qt fit no hand-over', ("rule: Qt's globals at the process's end",)),
             # ... not one our code started.
             'the other stack lost on a thread of ours': (
-                ending, lambda t: re.sub(r'(Previous read of size 8 at 0x7b2400014838 by thread T6:\n)(    #.*\n)*',
-                                         r'\1    [failed to restore the stack]\n', t).replace(
+                ending, lambda t: lose_stack('Previous read of size 8 at 0x7b2400014838 by thread T6:', t).replace(
                     '    #2 <null> <null> (libQt6Gui.so.6+0x532042)\n',
                     f'    #2 Fetcher::startWorker() <null> ({program}+0x1300)\n'), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
