@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -14,7 +13,6 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 #include <QUrlQuery>
 
 // Every wait of the road comes here or to waitForLine: given as a plain
@@ -196,15 +194,25 @@ QUrl SiteProcess::payUrl() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/pay/").arg(m_port));
 }
 
+namespace {
+
+// Polled rather than connected to: a connection to the reply hands its
+// slot object to Qt's network thread, which may free it there.
+void waitForReply(QNetworkReply* reply, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!reply->isFinished() && !deadline.hasExpired())
+        QTest::qWait(10);
+}
+
+} // namespace
+
 QByteArray SiteProcess::get(const QString& pathAndQuery, int timeoutMs) const
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(appUrl().resolved(QUrl(pathAndQuery)));
     QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitForReply(reply, timeoutMs);
     QByteArray body;
     if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
         body = reply->readAll();
@@ -224,10 +232,7 @@ SiteProcess::Answer SiteProcess::post(const QString& path, const QList<QPair<QSt
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager.post(request, fields.toString(QUrl::FullyEncoded).toUtf8());
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitForReply(reply, timeoutMs);
     Answer answer;
     if (reply->isFinished()) {
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
