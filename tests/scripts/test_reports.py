@@ -233,6 +233,23 @@ class ThreadReports(unittest.TestCase):
         ending = 'tsan-qt-globals-at-end.log'
         freed_at_end = ('    #1 <null> <null> (libQt6Core.so.6+0x254805)\n'
                         '    #2 __libc_start_call_main')
+        # GLib freeing its own block under a thread's event loop, the
+        # other stack lost.
+        glib = 'tsan-glib-own-blocks.log'
+        rows.update({
+            "GLib's own blocks": (glib, None, 0, '0 of those reaching our code through Qt fit no hand-over',
+                                  ("rule: GLib's own blocks",)),
+            # A frame of ours under GLib's free: GLib handed back to us.
+            'a frame of ours under GLib': (
+                glib, lambda t: t.replace('    #1 <null> <null> (libglib-2.0.so.0+0x7267d)\n',
+                                          '    #1 <null> <null> (libglib-2.0.so.0+0x7267d)\n'
+                                          f'    #2 Pipe::close() <null> ({program}+0x1600)\n'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # Qt's free there is not GLib's.
+            'another library freeing': (
+                glib, lambda t: t.replace('(libglib-2.0.so.0+0x7267d)', '(libQt6Core.so.6+0x1f0e9c)'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+        })
         rows.update({
             "Qt's globals at the process's end": (ending, None, 0,
                                                   '0 of those reaching our code through Qt fit no hand-over',
