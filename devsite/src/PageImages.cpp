@@ -7,21 +7,6 @@
 
 namespace devsite {
 
-namespace {
-
-// A render reads only what it was given by value and paints on images of
-// its own, but Qt spreads a large picture's conversions and scaling over
-// its global pool and waits for them there: that pool's hand-offs (its
-// threads' wait conditions, its jobs) are Qt's own, unseen by
-// ThreadSanitizer, which files them under the render that called Qt. The
-// render's accesses are hidden from it (see unseenAccesses).
-QByteArray drawn(const PageImages::Render& render)
-{
-    return platform::unseenAccesses(render);
-}
-
-} // namespace
-
 PageImages::PageImages(QObject* parent) : QObject(parent), m_cache(256 * 1024)
 {
     m_pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
@@ -61,7 +46,7 @@ void PageImages::draw(const QString& key, Render render)
     // it (the pool's queue lock, inside Qt, orders the two; ThreadSanitizer
     // cannot see it: handedOff tells it).
     m_pool.start(platform::handedOff([key, render = std::move(render), this] {
-        const QByteArray bytes = drawn(render);
+        const QByteArray bytes = render();
         {
             QMutexLocker lock(&m_mutex);
             if (!bytes.isEmpty())
@@ -89,7 +74,7 @@ QByteArray PageImages::get(const QString& key, const Render& render)
         if (const QByteArray* hit = m_cache.object(key))
             return *hit;
     }
-    const QByteArray bytes = drawn(render);
+    const QByteArray bytes = render();
     QMutexLocker lock(&m_mutex);
     if (!bytes.isEmpty())
         m_cache.insert(key, new QByteArray(bytes), qMax<qsizetype>(1, bytes.size() / 1024));
@@ -110,7 +95,7 @@ void PageImages::warm(const QList<QPair<QString, Render>>& jobs)
         }
         ++started;
         m_pool.start(platform::handedOff([this, job, &done] {
-            const QByteArray bytes = drawn(job.second);
+            const QByteArray bytes = job.second();
             {
                 QMutexLocker lock(&m_mutex);
                 if (!bytes.isEmpty())

@@ -1,19 +1,26 @@
 #include "comic/VEXOComicPageFiles.h"
 
+#include "platform/PoolEnd.h"
+
 #include <QCoreApplication>
-#include <QPointer>
 #include <QThreadPool>
+
+#include <memory>
 
 namespace {
 
-// One thread, so jobs keep their order; it belongs to the application and
-// ends with it, after its last job.
-QThreadPool* pool()
+// One thread, so jobs keep their order. Ended as the application object
+// goes, after its last job (made again should a job come later): Qt would
+// end a pool that was the application's child inside its own destructor,
+// where ThreadSanitizer cannot see the pool's thread finish before the
+// pool's lists go.
+std::unique_ptr<QThreadPool>& pool()
 {
-    static QPointer<QThreadPool> shared;
+    static std::unique_ptr<QThreadPool> shared;
     if (!shared) {
-        shared = new QThreadPool(QCoreApplication::instance());
+        shared = std::make_unique<QThreadPool>();
         shared->setMaxThreadCount(1);
+        qAddPostRoutine([] { platform::endPool(pool()); });
     }
     return shared;
 }

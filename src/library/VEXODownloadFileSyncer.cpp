@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -128,18 +129,38 @@ bool VEXODownloadFileSyncer::syncAll(const QStringList& files, const QString& fo
                 waited << file;
         }
     }
-    std::atomic<qsizetype> next { -1 };
-    std::atomic<bool> ok { true };
-    const auto syncSome = [&now, &folder, &next, &ok] {
-        for (qsizetype i = next++; i < now.size() && ok.load(); i = next++) {
-            if (!(i < 0 ? syncNow(folder, true) : syncNow(now.at(i))))
-                ok = false;
+    // The helpers are left to end on their own and counted back in: the
+    // process may end while this end waits for a sync held by the disk (a
+    // quit abandons it, as a kill would), and a helper that finished then
+    // is no thread left unjoined.
+    struct Helpers {
+        QStringList now;
+        QString folder;
+        std::atomic<qsizetype> next { -1 };
+        std::atomic<bool> ok { true };
+        std::mutex mutex;
+        std::condition_variable ended;
+        qsizetype running = 0;
+    };
+    const auto shared = std::make_shared<Helpers>();
+    shared->now = std::move(now);
+    shared->folder = folder;
+    const auto syncSome = [](Helpers& h) {
+        for (qsizetype i = h.next++; i < h.now.size() && h.ok.load(); i = h.next++) {
+            if (!(i < 0 ? syncNow(h.folder, true) : syncNow(h.now.at(i))))
+                h.ok = false;
         }
     };
-    std::vector<std::thread> helpers;
-    const qsizetype count = std::min<qsizetype>(kEndSyncers - 1, now.size() / 2 + 1);
-    for (qsizetype i = 0; i < count; ++i)
-        helpers.emplace_back(syncSome);
+    const qsizetype count = std::min<qsizetype>(kEndSyncers - 1, shared->now.size() / 2 + 1);
+    shared->running = count;
+    for (qsizetype i = 0; i < count; ++i) {
+        std::thread([shared, syncSome] {
+            syncSome(*shared);
+            std::lock_guard lock(shared->mutex);
+            if (--shared->running == 0)
+                shared->ended.notify_all();
+        }).detach();
+    }
     QStringList failed;
     {
         std::unique_lock lock(m_mutex);
@@ -160,8 +181,11 @@ bool VEXODownloadFileSyncer::syncAll(const QStringList& files, const QString& fo
                 failed << file;
         }
     }
-    for (std::thread& helper : helpers)
-        helper.join();
+    {
+        std::unique_lock lock(shared->mutex);
+        shared->ended.wait(lock, [&shared] { return shared->running == 0; });
+    }
+    bool ok = shared->ok;
     // A sync that failed behind the downloads is tried once more.
     for (const QString& file : std::as_const(failed)) {
         if (!syncNow(file))

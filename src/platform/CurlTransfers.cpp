@@ -10,6 +10,7 @@
 #include <QNetworkCookie>
 #include <QTimer>
 
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
@@ -103,9 +104,15 @@ void CurlTransfers::loadAhead()
         // Only mapped here, through the loader alone (no Qt object is
         // shared with the thread); the first transfer's own load then finds
         // it in place. Kept for the run, as that load keeps it.
-        std::thread([path = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLibrary))] {
-            ::dlopen(path.constData(), RTLD_NOW | RTLD_NODELETE);
-        }).detach();
+        static std::thread* loader = new std::thread(
+            [path = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLibrary))] {
+                ::dlopen(path.constData(), RTLD_NOW | RTLD_NODELETE);
+            });
+        // Joined as the process ends: the libraries loaded there (libcurl's
+        // TLS and certificate stores) are unloaded by the exiting thread,
+        // whose frees must follow what their load made. The load is long
+        // over by then; a quit while it runs waits for it.
+        std::atexit([] { loader->join(); });
     });
 }
 

@@ -118,7 +118,10 @@ void HttpClient::endAll()
 
 ThreadSafeCookieJar* HttpClient::cookieJar()
 {
-    static ThreadSafeCookieJar jar;
+    // Never destroyed: a worker's blocking run (a page's comments on the
+    // reader's pool) may still read it while the process ends, after the
+    // statics' destructors have begun.
+    static ThreadSafeCookieJar& jar = *new ThreadSafeCookieJar;
     // The jar belongs to the main thread even when a worker thread asks
     // first (a program without an application object: then it stays where
     // it was made). In a program with one the jar is made as the

@@ -133,13 +133,36 @@ QImage decodeJpeg(const QByteArray& data)
 // decoded as any other picture.
 const QString kMadeAheadPrefix = QStringLiteral(":/paint/");
 
+// Registered for the rest of the run and taken back as the process ends:
+// Qt's list of registered files goes then without freeing what it holds.
+// No picture is painted by then; one still kept only lets go of its pixels.
+class MadeAheadFile {
+public:
+    MadeAheadFile()
+    {
+        const QString folder = ownModuleFolder();
+        if (folder.isEmpty())
+            return;
+        m_path = folder + QStringLiteral("/inkfox_paint.rcc");
+        m_registered = QResource::registerResource(m_path);
+    }
+    ~MadeAheadFile()
+    {
+        if (m_registered)
+            QResource::unregisterResource(m_path);
+    }
+    MadeAheadFile(const MadeAheadFile&) = delete;
+    MadeAheadFile& operator=(const MadeAheadFile&) = delete;
+
+private:
+    QString m_path;
+    bool m_registered = false;
+};
+
 void registerMadeAhead()
 {
-    static const bool done = [] {
-        const QString folder = ownModuleFolder();
-        return !folder.isEmpty() && QResource::registerResource(folder + QStringLiteral("/inkfox_paint.rcc"));
-    }();
-    Q_UNUSED(done);
+    static const MadeAheadFile file;
+    Q_UNUSED(file);
 }
 
 // The made-ahead picture of that file name ("bigone.jpg.px",

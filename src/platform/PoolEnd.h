@@ -2,6 +2,7 @@
 
 #include "platform/ThreadHandOff.h"
 
+#include <QThread>
 #include <QThreadPool>
 
 #include <memory>
@@ -32,6 +33,26 @@ inline void endPool(std::unique_ptr<QThreadPool>& pool)
 #endif
     pool->waitForDone();
     pool.reset();
+#ifdef INKFOX_THREAD_SANITIZER
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+}
+
+// Deletes a thread of ours that has ended (its wait returned). The thread
+// woke its waiters on Qt's wait condition as its last act, after all of
+// ours, and the wait saw it through Qt's own lock; the wait condition goes
+// with the thread object. As in endPool, only this thread's accesses while
+// the object goes are hidden, and they are Qt's alone: what the thread's
+// function held is dropped by the thread as it ends.
+inline void endThread(std::unique_ptr<QThread>& thread)
+{
+    Q_ASSERT(thread->isFinished());
+#ifdef INKFOX_THREAD_SANITIZER
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
+    thread.reset();
 #ifdef INKFOX_THREAD_SANITIZER
     AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
     AnnotateIgnoreReadsEnd(__FILE__, __LINE__);

@@ -1,5 +1,7 @@
 #include "platform/WindowClock.h"
 
+#include "platform/ThreadHandOff.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QList>
@@ -54,7 +56,7 @@ public:
         static bool settled = false;
         if (settled)
             return clock;
-        auto* app = qGuiApp;
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
         if (!app || QGuiApplication::platformName().isEmpty())
             return nullptr;
         settled = true;
@@ -86,6 +88,13 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
+#ifdef INKFOX_THREAD_SANITIZER
+        // Qt's reader thread made the event under the connection's I/O lock
+        // and handed it over through Qt's own queue, out of the sanitizer's
+        // sight; a flush takes that lock too, which orders the making before
+        // the reads below.
+        xcb_flush(m_connection);
+#endif
         switch (event->response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);

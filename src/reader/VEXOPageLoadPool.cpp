@@ -5,6 +5,7 @@
 #endif
 
 #include "platform/ThreadHandOff.h"
+#include "platform/TimeOutScale.h"
 #include "reader/VEXOPageDownloadManager.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,9 @@ VEXOPageLoadPool::VEXOPageLoadPool()
         moveToThread(app->thread());
         connect(app, &QCoreApplication::aboutToQuit, this, &VEXOPageLoadPool::shutdown);
     }
+    // Also where the event loop never quits (a program that ends without
+    // it): no job is left reading the process's statics as they go.
+    qAddPostRoutine([] { shared().shutdown(); });
 }
 
 std::shared_ptr<VEXOPageLoadJob> VEXOPageLoadPool::subscribe(const VEXOPageLoadInput& input,
@@ -93,7 +97,8 @@ void VEXOPageLoadPool::shutdown()
         job->cancel();
     m_jobs.clear();
     m_pool.clear();
-    m_pool.waitForDone(2000);
+    // A job hears its cancel within the client's interrupt poll.
+    m_pool.waitForDone(platform::scaledTimeOut(2000));
 }
 
 // The post* calls run on a pool thread and hand their call to this (the

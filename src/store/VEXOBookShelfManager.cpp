@@ -2,6 +2,7 @@
 
 #include "model/BookshelfFields.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PoolEnd.h"
 #include "platform/ThreadHandOff.h"
 #include "service/NetworkReachability.h"
 #include "service/VEXOCheckComicUpdateService.h"
@@ -67,6 +68,8 @@ VEXOBookShelfManager::~VEXOBookShelfManager()
         m_worker->setParent(nullptr);
         QObject::connect(m_worker.get(), &QThread::finished, m_worker.get(), &QObject::deleteLater);
         m_worker.release();
+    } else if (m_worker) {
+        platform::endThread(m_worker);
     }
 }
 
@@ -193,7 +196,7 @@ bool VEXOBookShelfManager::syncBookshelfFromServer(const VEXOHttpBaseWebService:
     const UpdateCheckSnapshot snapshot = updateCheckSnapshot();
     m_workerLink = std::make_shared<WorkerLink>();
     m_workerLink->manager = this;
-    m_worker.reset(QThread::create([link = m_workerLink, snapshot, commonItems] {
+    m_worker.reset(QThread::create([link = m_workerLink, snapshot = snapshot, commonItems = commonItems]() mutable {
         bool replyArrived = false;
         QJsonArray items;
         if (applicationServerReachable(commonItems.webServiceUrlBase)
@@ -208,19 +211,27 @@ bool VEXOBookShelfManager::syncBookshelfFromServer(const VEXOHttpBaseWebService:
             if (replyArrived && service.data())
                 items = VEXOReplyValue::list(*service.data(), QStringLiteral("data"));
         }
-        QMutexLocker locker(&link->mutex);
-        // The call object is counted by Qt (atomically, out of
-        // ThreadSanitizer's sight): this thread may drop the last count
-        // after the main thread ran it, inside Qt's queueing, which the
-        // sanitizer would take for a race with the run. The call is handed
-        // over (handedOff) and this thread's drop is as unseen as Qt's own.
-        if (VEXOBookShelfManager* manager = link->manager) {
-            platform::unseenAccesses([&] {
-                QMetaObject::invokeMethod(manager, platform::handedOff([manager, replyArrived, items] {
-                    manager->finishUpdateCheck(replyArrived, items);
-                }), Qt::QueuedConnection);
-            });
+        {
+            QMutexLocker locker(&link->mutex);
+            // The call object is counted by Qt (atomically, out of
+            // ThreadSanitizer's sight): this thread may drop the last count
+            // after the main thread ran it, inside Qt's queueing, which the
+            // sanitizer would take for a race with the run. The call is
+            // handed over (handedOff) and this thread's drop is as unseen as
+            // Qt's own.
+            if (VEXOBookShelfManager* manager = link->manager) {
+                platform::unseenAccesses([&] {
+                    QMetaObject::invokeMethod(manager, platform::handedOff([manager, replyArrived, items] {
+                        manager->finishUpdateCheck(replyArrived, items);
+                    }), Qt::QueuedConnection);
+                });
+            }
         }
+        // Dropped here, as the check ends: the thread object, deleted later
+        // on the main thread (endThread), then holds nothing of ours.
+        link.reset();
+        snapshot = {};
+        commonItems = {};
     }));
     m_worker->setObjectName(QStringLiteral("shelf update check"));
     m_worker->start();

@@ -78,7 +78,9 @@ bool VEXOPersistenceManager::isValidPathId(const QString& id)
 
 const QStringList& VEXOPersistenceManager::reservedFileNames()
 {
-    static const QStringList names { kComicInfoName, kChapterInfoName, kScramblerCheckName };
+    // Never destroyed: a download worker left in a sync as the app ends
+    // still checks its paths while the statics go.
+    static const QStringList& names = *new QStringList { kComicInfoName, kChapterInfoName, kScramblerCheckName };
     return names;
 }
 

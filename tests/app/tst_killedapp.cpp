@@ -70,14 +70,15 @@ struct SyncHold {
 
 const SyncHold& syncHold()
 {
-    static const SyncHold hold = [] {
+    // Never destroyed: the app's syncers read it until the process is gone.
+    static const SyncHold& hold = *new SyncHold([] {
         SyncHold h;
         const QByteArray path = qgetenv("INKFOX_TEST_HOLD_SYNC");
         if (!path.isEmpty())
             h.path = QDir::cleanPath(QFile::decodeName(path));
         h.files = qgetenv("INKFOX_TEST_HOLD_FILES") == "1";
         return h;
-    }();
+    }());
     return hold;
 }
 

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -14,7 +13,6 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 #include <QUrlQuery>
 
 // Every wait of the road comes here or to waitForLine: given as a plain
@@ -196,15 +194,25 @@ QUrl SiteProcess::payUrl() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/pay/").arg(m_port));
 }
 
+namespace {
+
+// Polled rather than connected to: a connection to the reply hands its
+// slot object to Qt's network thread, which may free it there.
+void waitForReply(QNetworkReply* reply, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!reply->isFinished() && !deadline.hasExpired())
+        QTest::qWait(10);
+}
+
+} // namespace
+
 QByteArray SiteProcess::get(const QString& pathAndQuery, int timeoutMs) const
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(appUrl().resolved(QUrl(pathAndQuery)));
     QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitForReply(reply, timeoutMs);
     QByteArray body;
     if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
         body = reply->readAll();
@@ -224,10 +232,7 @@ SiteProcess::Answer SiteProcess::post(const QString& path, const QList<QPair<QSt
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager.post(request, fields.toString(QUrl::FullyEncoded).toUtf8());
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    waitForReply(reply, timeoutMs);
     Answer answer;
     if (reply->isFinished()) {
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -320,6 +325,16 @@ bool AppProcess::start(const QString& program, const QString& display, const QSt
     env.insert(QStringLiteral("INKFOX_PAY_SERVER"), site.payUrl().toString());
     env.insert(QStringLiteral("INKFOX_SECRET_BACKEND"), QStringLiteral("file"));
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // Under AddressSanitizer the road's app opens the site's pages in a real
+    // X window: their frames are drawn by Mesa, which compiles shaders on
+    // the main thread, so the allocations' stacks are taken with the fast
+    // unwinder there (the slow one takes minutes over each compile, and
+    // hangs on the unwind tables llvmpipe registers); and Chromium frees
+    // with a sized delete of another size when a page goes, ignored as in
+    // the suites that open web pages.
+    if (const QString asan = env.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            asan + QStringLiteral(":fast_unwind_on_malloc=1:new_delete_type_mismatch=0"));
     // No session bus, no desktop settings: the app looks the same wherever
     // the test runs.
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));

@@ -255,20 +255,24 @@ void tst_MainRoad::step5_readTenPages()
     // takes every touch while it shows.
     const QImage menu = screen();
     m_x.tap(kReaderAddBookmark);
-    // Frames where the notice's place changed are kept as they come and read
-    // afterwards: reading text takes longer than the notice may show on a
-    // slow (sanitized) build.
+    // The notice's place is kept as it comes, every frame where it changed,
+    // until it is as it was again (the notice gone), and read afterwards:
+    // reading text takes longer than the notice may show on a slow
+    // (sanitized) build, and on a loaded machine its first frames may all
+    // be fading in.
     QList<QImage> changed;
     waitUntil([&] {
         const QImage now = screen();
-        if (ScreenPictures::difference(menu, now, kHudText) > 2)
-            changed.append(now);
-        return changed.size() >= 8;
+        const bool differs = ScreenPictures::difference(menu, now, kHudText) > 2;
+        if (differs && changed.size() < 200)
+            changed.append(now.copy(kHudText));
+        return !changed.isEmpty() && !differs;
     }, 5000, 40);
+    const QRect place(QPoint(0, 0), kHudText.size());
     bool said = false;
     QImage notice;
     for (const QImage& frame : std::as_const(changed)) {
-        if (ScreenText::find(frame, kHudText, QStringLiteral("书签添加成功"), 15, 17).score >= kTextLikeness) {
+        if (ScreenText::find(frame, place, QStringLiteral("书签添加成功"), 15, 17).score >= kTextLikeness) {
             said = true;
             notice = frame;
             break;

@@ -41,7 +41,27 @@ def run(script, fixture, ours, edit=None):
     return done.returncode, done.stdout
 
 
+def lose_stack(title, text):
+    """The text with the stack under that title lost from the sanitizer's
+    history, as a long run shows it."""
+    return re.sub('(' + re.escape(title) + r'\n)(    #.*\n)*', r'\1    [failed to restore the stack]\n', text)
+
+
 class ThreadReports(unittest.TestCase):
+
+    def check_carried_rows(self, rows):
+        """Each row: (fixture, edit, exit status, the count line, the texts
+        the reader names), run with our frames under every kind of path."""
+        for row, (fixture, edit, want, counted, named) in rows.items():
+            for name, ours in PATHS.items():
+                with self.subTest(row=row, path=name):
+                    code, out = run('tsan-reports', fixture, ours, edit)
+                    self.assertTrue(out.startswith('0 reports name our code, '), out)
+                    self.assertIn(counted, out)
+                    for text in named:
+                        self.assertIn(text, out)
+                    self.assertEqual(code, want, out)
+
     def test_race_in_our_code_fails_by_any_path(self):
         for name, ours in PATHS.items():
             with self.subTest(path=name):
@@ -131,21 +151,159 @@ class ThreadReports(unittest.TestCase):
                                     + '+0x1200)\n\n  Thread'),
                 1, '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
             # A block freed whose maker's stack is lost is Qt's only when
-            # Qt's delivery of an event frees it.
+            # Qt's delivery of an event frees it, or Qt's network thread
+            # (which runs Qt alone): not on a pool's thread.
             'a free elsewhere, its maker lost': (
                 'tsan-qt-events.log',
-                lambda t: t.replace('QCoreApplicationPrivate::sendPostedEvents', 'QHashPrivate::Data::erase'), 1,
+                lambda t: t.replace('QCoreApplicationPrivate::sendPostedEvents', 'QHashPrivate::Data::erase').replace(
+                    "'QNetworkAccessM'", "'Thread (pooled)'"), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
         }
-        for row, (fixture, edit, want, counted, named) in rows.items():
-            for name, ours in PATHS.items():
-                with self.subTest(row=row, path=name):
-                    code, out = run('tsan-reports', fixture, ours, edit)
-                    self.assertTrue(out.startswith('0 reports name our code, '), out)
-                    self.assertIn(counted, out)
-                    for text in named:
-                        self.assertIn(text, out)
-                    self.assertEqual(code, want, out)
+        self.check_carried_rows(rows)
+
+    def test_hand_overs_of_qts_threads_and_the_system_libraries_fit_only_as_named(self):
+        # Qt's network thread (started by libQt6Network, running Qt alone)
+        # against a drop of ours inside Qt, and freeing its own object
+        # while the other stack is lost; glibc freeing and remaking its
+        # time-zone name under its own lock; GLib's aligned block made on
+        # one thread and freed on another; Mesa's driver ending its mutex.
+        program = os.path.join(ROOT, 'build', 'tst_fetch')
+        ours_under_qt = ('#2 QString::append(QChar const*, long long) <null> (libQt6Core.so.6+0x1d4eba)\n',
+                         '#2 QString::append(QChar const*, long long) <null> (libQt6Core.so.6+0x1d4eba)\n'
+                         f'    #3 Parser::feed() <null> ({program}+0x1200)\n')
+        ours_made = ("  Thread T11 'QNetworkAccessM'",
+                     '  Location is heap block of size 48 at 0x7b3800003b90 allocated by main thread:\n'
+                     '    #0 operator new(unsigned long) ../../../../src/libsanitizer/tsan/tsan_new_delete.cpp:64 '
+                     f'(libtsan.so.2+0x87323)\n    #1 Transfer::Transfer() <null> ({program}+0x1100)\n\n'
+                     "  Thread T11 'QNetworkAccessM'")
+        network = 'tsan-qt-network-thread.log'
+        tzset = 'tsan-glibc-tzset.log'
+        system = 'tsan-system-libraries.log'
+        rows = {
+            'Qt\'s network thread': (network, None, 0, '0 of those reaching our code through Qt fit no hand-over',
+                                     ("rule: Qt's network thread", '2 fit one')),
+            # Our code ran on the thread: a frame of ours under Qt's there.
+            'a frame of ours on the network thread': (
+                network, lambda t: t.replace(*ours_under_qt), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            'memory our code allocated': (
+                network, lambda t: t.replace(*ours_made, 1), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
+            # A thread our code started, whatever its name.
+            'a thread of ours named as Qt\'s': (
+                network, lambda t: t.replace('#2 <null> <null> (libQt6Network.so.6+0x658c8)',
+                                             f'#2 Fetcher::startWorker() <null> ({program}+0x1300)'), 1,
+                '2 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # Qt's free there, the other stack lost: the block was Qt's
+            # alone to free.
+            'the other stack lost': (
+                network, lambda t: lose_stack('Previous read of size 8 at 0x7b18000057c0 by main thread:', t), 0,
+                '0 of those reaching our code through Qt fit no hand-over', ("rule: Qt's network thread",)),
+            # A read there may be of anyone's block when the other stack is
+            # lost.
+            'a read there, the other stack lost': (
+                network, lambda t: lose_stack('Previous read of size 8 at 0x7b18000057c0 by main thread:', t).replace(
+                    '    #0 operator delete[](void*) ../../../../src/libsanitizer/tsan/tsan_new_delete.cpp:132 '
+                    '(libtsan.so.2+0x8699d)\n', ''), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            'glibc\'s time-zone name': (tzset, None, 0, '0 of those reaching our code through Qt fit no hand-over',
+                                        ("rule: glibc's time-zone name",)),
+            # A block our code owns, made inside the C library by another
+            # of its functions, freed there, stays ours.
+            'a block of ours made by asprintf': (
+                tzset, lambda t: t.replace('__GI___strdup string/strdup.c:42 (libc.so.6+0x9e9a9)',
+                                           '__vasprintf_internal libio/vasprintf.c:116 (libc.so.6+0x6f1a3)'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
+            'another free of the C library': (
+                tzset, lambda t: t.replace('tzset_internal time/tzset.c:401', '__tzfile_read time/tzfile.c:158'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
+            'the system libraries\' own blocks': (
+                system, None, 0, '0 of those reaching our code through Qt fit no hand-over',
+                ("rule: Qt's last release of its counted data",
+                 "rule: a library's own memory, touched only inside the libraries")),
+            # Our own library, named without its folder as Qt's are.
+            'a global of our library': (
+                system, lambda t: re.sub(r'  Location is heap block of size 112 .*\n(    #.*\n)*',
+                                         "  Location is global 'engines' of size 112 at 0x7b1c0004a1a0 "
+                                         '(libinkfox_core.so+0x7f1a0)\n', t), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
+        }
+        # A global of Qt's (its thread pool's lists) freed by exit after a
+        # thread of Qt's pool used it inside Qt.
+        ending = 'tsan-qt-globals-at-end.log'
+        freed_at_end = ('    #1 <null> <null> (libQt6Core.so.6+0x254805)\n'
+                        '    #2 __libc_start_call_main')
+        # GLib freeing its own block under a thread's event loop, the
+        # other stack lost.
+        glib = 'tsan-glib-own-blocks.log'
+        rows.update({
+            "GLib's own blocks": (glib, None, 0, '0 of those reaching our code through Qt fit no hand-over',
+                                  ("rule: GLib's own blocks",)),
+            # A frame of ours under GLib's free: GLib handed back to us.
+            'a frame of ours under GLib': (
+                glib, lambda t: t.replace('    #1 <null> <null> (libglib-2.0.so.0+0x7267d)\n',
+                                          '    #1 <null> <null> (libglib-2.0.so.0+0x7267d)\n'
+                                          f'    #2 Pipe::close() <null> ({program}+0x1600)\n'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # Qt's free there is not GLib's.
+            'another library freeing': (
+                glib, lambda t: t.replace('(libglib-2.0.so.0+0x7267d)', '(libQt6Core.so.6+0x1f0e9c)'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+        })
+        rows.update({
+            "Qt's globals at the process's end": (ending, None, 0,
+                                                  '0 of those reaching our code through Qt fit no hand-over',
+                                                  ("rule: Qt's globals at the process's end",)),
+            # A static of ours ending through Qt's functions.
+            'a global of ours at the end': (
+                ending, lambda t: t.replace(freed_at_end, '    #1 <null> <null> (libQt6Core.so.6+0x254805)\n'
+                                            f'    #2 Cache::~Cache() <null> ({program}+0x1400)\n'
+                                            '    #3 __libc_start_call_main'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # Freed while the process runs: whose the block was is not told.
+            'freed before the end': (
+                ending, lambda t: t.replace(freed_at_end, '    #1 <null> <null> (libQt6Core.so.6+0x254805)\n'
+                                            '    #2 QObject::~QObject() <null> (libQt6Core.so.6+0x163198)\n'
+                                            f'    #3 Cache::drop() <null> ({program}+0x1500)\n'
+                                            '    #4 __libc_start_call_main'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # The pool thread's stack lost: a thread Qt started itself.
+            "the other stack lost on Qt's pool": (
+                ending, lambda t: lose_stack('Previous read of size 8 at 0x7b2400014838 by thread T6:', t), 0,
+                '0 of those reaching our code through Qt fit no hand-over', ("rule: Qt's globals at the process's end",)),
+            # ... not one our code started.
+            'the other stack lost on a thread of ours': (
+                ending, lambda t: lose_stack('Previous read of size 8 at 0x7b2400014838 by thread T6:', t).replace(
+                    '    #2 <null> <null> (libQt6Gui.so.6+0x532042)\n',
+                    f'    #2 Fetcher::startWorker() <null> ({program}+0x1300)\n'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # The pool's thread ran our code there.
+            'a frame of ours on the other side': (
+                ending, lambda t: t.replace('    #2 <null> <null> (libQt6Core.so.6+0x259ad4)\n',
+                                            '    #2 <null> <null> (libQt6Core.so.6+0x259ad4)\n'
+                                            f'    #3 Parser::feed() <null> ({program}+0x1200)\n'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+        })
+        self.check_carried_rows(rows)
+
+    def test_a_frame_of_ours_first_on_a_side_names_our_code_beside_qts_threads(self):
+        # A drop of ours; glibc's free of a block our code made with its own
+        # malloc, or with strdup, which the sanitizer stands in front of.
+        edits = {
+            'a drop of ours': ('tsan-qt-network-thread.log', lambda t: t.replace(
+                '    #1 QUrl::~QUrl() <null> (libQt6Core.so.6+0x10d4e0)\n', '')),
+            'a block of ours by malloc': ('tsan-glibc-tzset.log', lambda t: t.replace(
+                '    #1 __GI___strdup string/strdup.c:42 (libc.so.6+0x9e9a9)\n', '')),
+            'a block of ours by strdup': ('tsan-glibc-tzset.log', lambda t: t.replace(
+                '__GI___strdup string/strdup.c:42 (libc.so.6+0x9e9a9)',
+                'strdup ../../../../src/libsanitizer/sanitizer_common/sanitizer_common_interceptors.inc:445 '
+                '(libtsan.so.2+0x6a1b2)')),
+        }
+        for row, (fixture, edit) in edits.items():
+            with self.subTest(row=row):
+                code, out = run('tsan-reports', fixture, PATHS['relative'], edit)
+                self.assertTrue(out.startswith('1 reports name our code, '), out)
+                self.assertEqual(code, 1)
 
     def test_a_process_the_sanitizer_gave_up_on_fails_the_run(self):
         code, out = run('tsan-reports', 'tsan-died.log', PATHS['relative'])

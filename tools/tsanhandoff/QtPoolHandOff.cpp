@@ -22,6 +22,7 @@
 
 #include <dlfcn.h>
 
+#include <QCoreApplication>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
@@ -153,3 +154,30 @@ bool QSemaphore::tryAcquire(int n, int timeout)
     static const auto own = qtOwn<bool (*)(QSemaphore*, int, int)>("_ZN10QSemaphore10tryAcquireEii");
     return takenIf(own(this, n, timeout), this);
 }
+
+namespace {
+
+// Qt ends its global pool in the application object's destructor
+// (waitForDone), deleting the pool's threads with the wait conditions they
+// last woke as they went idle, inside Qt, out of the sanitizer's sight.
+// Ended a little earlier here, first thing in that destructor (a post
+// routine), with this thread's accesses hidden as endPool hides them: only
+// Qt's code runs on this thread there; a job still queued runs on the
+// pool's threads, watched, and drops its captures there.
+void endGlobalPool()
+{
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+    QThreadPool::globalInstance()->waitForDone();
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+}
+
+void endGlobalPoolWithTheApplication()
+{
+    qAddPostRoutine(endGlobalPool);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(endGlobalPoolWithTheApplication)
