@@ -4,6 +4,7 @@
 #include "platform/Animation.h"
 #include "platform/Fonts.h"
 #include "platform/ImageView.h"
+#include "platform/TimeOutScale.h"
 
 #include <algorithm>
 
@@ -329,7 +330,8 @@ void ProgressHUD::hide(bool animated, qreal afterSeconds)
         hide(animated);
         return;
     }
-    m_hideTimer.start(qRound(afterSeconds * 1000));
+    // As long again as everything else takes on a sanitizer's build.
+    m_hideTimer.start(scaledTimeOut(qRound(afterSeconds * 1000)));
 }
 
 int ProgressHUD::pendingHideMilliseconds() const

@@ -3,6 +3,7 @@
 #include "common/VEXOHeaderImageAndBackgroundImage.h"
 #include "common/VEXONetWorkNoLinking.h"
 #include "common/VEXOWartView.h"
+#include "platform/TimeOutScale.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/Animation.h"
 #include "platform/ImageLibrary.h"
@@ -182,7 +183,8 @@ private slots:
         QVERIFY(notice);
         QCOMPARE(notice->labelText(), QStringLiteral("网络断开，请检查网络"));
         QCOMPARE(notice->mode(), platform::ProgressHUD::Mode::Text);
-        QVERIFY2(qAbs(notice->pendingHideMilliseconds() - 2500) < 300, qPrintable(QString::number(notice->pendingHideMilliseconds())));
+        QVERIFY2(qAbs(notice->pendingHideMilliseconds() - platform::scaledTimeOut(2500)) < platform::scaledTimeOut(300),
+            qPrintable(QString::number(notice->pendingHideMilliseconds())));
 
         notice->hide(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

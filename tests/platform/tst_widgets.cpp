@@ -8,6 +8,7 @@
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/Popup.h"
+#include "platform/TimeOutScale.h"
 #include "platform/ProgressHUD.h"
 #include "platform/StarRating.h"
 #include "platform/StatusBarNotice.h"
@@ -122,7 +123,8 @@ private slots:
         QPointer<ProgressHUD> hud = ProgressHUD::showText(&window, QStringLiteral("网络断开，请检查网络"), 0.3);
         QVERIFY(hud->isVisible());
         QCOMPARE(hud->mode(), ProgressHUD::Mode::Text);
-        QVERIFY(hud->pendingHideMilliseconds() > 150 && hud->pendingHideMilliseconds() <= 300);
+        const int shown = platform::scaledTimeOut(300);
+        QVERIFY(hud->pendingHideMilliseconds() > shown / 2 && hud->pendingHideMilliseconds() <= shown);
         QVERIFY(hud->boxRect().width() > QFontMetrics(Fonts::helveticaBold(16)).horizontalAdvance("网络断开") );
         QCOMPARE(ProgressHUD::HUDForView(&window), hud.data());
         QTRY_VERIFY(hud.isNull()); // hidden and removed
