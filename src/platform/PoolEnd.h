@@ -25,18 +25,28 @@ namespace platform {
 // while the pool ends are hidden from it, and they are Qt's alone: the
 // jobs, our code, ran on the pool's threads, and nothing of ours runs in
 // the pool's end.
-inline void endPool(std::unique_ptr<QThreadPool>& pool)
+// Runs Qt's end of something of ours with this thread's reads and writes
+// hidden from ThreadSanitizer (nothing in other builds).
+template <typename Fn>
+void whileQtEnds(Fn&& end)
 {
 #ifdef INKFOX_THREAD_SANITIZER
     AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
     AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
 #endif
-    pool->waitForDone();
-    pool.reset();
+    end();
 #ifdef INKFOX_THREAD_SANITIZER
     AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
     AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
 #endif
+}
+
+inline void endPool(std::unique_ptr<QThreadPool>& pool)
+{
+    whileQtEnds([&pool] {
+        pool->waitForDone();
+        pool.reset();
+    });
 }
 
 // Deletes a thread of ours that has ended (its wait returned). The thread
@@ -48,15 +58,7 @@ inline void endPool(std::unique_ptr<QThreadPool>& pool)
 inline void endThread(std::unique_ptr<QThread>& thread)
 {
     Q_ASSERT(thread->isFinished());
-#ifdef INKFOX_THREAD_SANITIZER
-    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
-    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
-#endif
-    thread.reset();
-#ifdef INKFOX_THREAD_SANITIZER
-    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
-    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
-#endif
+    whileQtEnds([&thread] { thread.reset(); });
 }
 
 } // namespace platform

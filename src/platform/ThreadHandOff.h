@@ -165,7 +165,7 @@ inline QEvent::Type deliveredEventType(const QEvent* event)
 // ThreadSanitizer (its locks and its atomics' ordering are still told), for
 // work that shares memory with other threads only inside Qt's own calls:
 // a connection made to an object of another thread (Qt's slot object), a
-// call queued to the main thread, the stand-in site's drawing. Everything
+// call queued to the main thread. Everything
 // the work runs is hidden, destructors included: nothing of ours may be
 // made, read or dropped in it beyond what Qt is handed. A drop of Qt's
 // counted data needs nothing of this: its free inside Qt is told as
