@@ -5,7 +5,7 @@
 #include "platform/HttpTransfer.h"
 #include "platform/ThreadHandOff.h"
 
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDebug>
 #include <QMetaObject>
 #include <QNetworkReply>
@@ -14,6 +14,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+
+#include <pthread.h>
 
 struct VEXODownloadNetwork::Request {
     quint64 sequence = 0;
@@ -59,28 +62,6 @@ platform::HttpResult unformable()
     return r;
 }
 
-// Runs its event loop until quit(), then ends what still runs on it on
-// this thread. Ending takes no event: once the application object is gone
-// Qt delivers none (no queued call, no deferred delete), and a stop that
-// waited for one waited in vain.
-class NetworkThread : public QThread {
-public:
-    explicit NetworkThread(std::function<void()> cleanUp)
-        : m_cleanUp(std::move(cleanUp))
-    {
-    }
-
-protected:
-    void run() override
-    {
-        exec();
-        m_cleanUp();
-    }
-
-private:
-    std::function<void()> m_cleanUp;
-};
-
 } // namespace
 
 VEXODownloadNetwork::VEXODownloadNetwork(int maxTransfers)
@@ -98,25 +79,57 @@ VEXODownloadNetwork::~VEXODownloadNetwork()
 
 void VEXODownloadNetwork::startThreadLocked()
 {
-    if (m_thread || m_stopping)
+    if (m_thread.joinable() || m_stopping)
         return;
-    auto* context = new QObject;
-    m_thread = new NetworkThread([this, context] { endTransfers(context); });
-    m_thread->setObjectName(QStringLiteral("download-network"));
-    m_context = context;
-    m_context->moveToThread(m_thread);
-    // The thread's end is seen by stop() through QThread::wait, inside Qt,
-    // where ThreadSanitizer does not see it: told to it here, on the thread
-    // as it ends, and in stop() after the wait.
-    QThread* thread = m_thread;
-    QObject::connect(thread, &QThread::finished, thread, [thread] { platform::handOffGiven(thread); },
-        Qt::DirectConnection);
-    // The thread's transfers (and their kept connections) end with it.
-    m_thread->start();
+    // A thread of our own, not a QThread: Qt's threads are detached, and
+    // QThread::wait returns before the thread's per-thread data is freed
+    // (libcurl's TLS library keeps its error state there). A stop just
+    // before the process ends then raced the exit, which takes that
+    // library's keys away first: its state was never freed. stop() joins
+    // this one, so all of it is gone when stop() returns.
+    m_thread = std::thread([this] { run(); });
+}
+
+void VEXODownloadNetwork::run()
+{
+    ::pthread_setname_np(::pthread_self(), "download-net");
+    // Qt adopts the thread: the context lives here, the target of the
+    // queued calls and the parent of the transfers.
+    QThread* const self = QThread::currentThread();
+    self->setObjectName(QStringLiteral("download-network"));
+    auto* const context = new QObject;
+    bool stopped = false;
+    {
+        std::lock_guard lock(m_mutex);
+        stopped = m_stopping;
+        if (!stopped) {
+            m_context = context;
+            m_loopThread = self;
+        }
+    }
+    if (!stopped) {
+        // Made first: it gives the thread the event dispatcher the
+        // transfers' timers and sockets need.
+        QEventLoop loop;
+        // What was asked before the context existed.
+        pump();
+        // Ends at stop()'s quit() on this thread, even one that came
+        // before the loop began: ending takes no event, and once the
+        // application object is gone Qt delivers none.
+        loop.exec();
+    }
+    // The running transfers end here, on their thread.
+    endTransfers(context);
+    {
+        std::lock_guard lock(m_mutex);
+        m_threadEnded = true;
+    }
+    m_threadEndedChanged.notify_all();
 }
 
 void VEXODownloadNetwork::askPumpLocked()
 {
+    // Before the thread made its context it pumps once it has.
     if (m_pumpAsked || !m_context || m_stopping)
         return;
     m_pumpAsked = true;
@@ -372,10 +385,6 @@ void VEXODownloadNetwork::finished(const std::shared_ptr<Request>& r, platform::
     // goes out on the kept connection this one leaves.
     pump();
     r->doneChanged.notify_one();
-    // A transfer may end this way as the thread ends, after its finished
-    // signal (its context is deleted then): stop() takes this after the
-    // thread's wait, as it takes the thread's end.
-    platform::handOffGiven(this);
 }
 
 void VEXODownloadNetwork::endTransfers(QObject* context)
@@ -397,29 +406,31 @@ void VEXODownloadNetwork::endTransfers(QObject* context)
 
 bool VEXODownloadNetwork::stop(int timeoutMs)
 {
-    QThread* thread = nullptr;
+    QThread* loopThread = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping && !m_thread)
+        if (m_stopping && !m_thread.joinable())
             return true;
         m_stopping = true;
         for (auto& [sequence, r] : m_waiting)
             completeLocked(*r, cancelled());
         m_waiting.clear();
-        thread = m_thread;
+        if (!m_thread.joinable())
+            return true;
+        // Null while the thread has not made its context: it then sees
+        // the stop and never runs its loop. Once set, the thread object
+        // lives until the thread ends, which it does only after this quit.
+        loopThread = m_loopThread;
     }
-    if (!thread)
-        return true;
     // The thread's loop ends without an event delivered; the thread then
     // aborts the running transfers (endTransfers).
-    thread->quit();
-    const bool ended = thread->wait(QDeadlineTimer(timeoutMs));
-    if (ended) {
-        platform::handOffTaken(thread);
-        platform::handOffTaken(this);
-    }
+    if (loopThread)
+        loopThread->quit();
+    bool ended = false;
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        ended = m_threadEndedChanged.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+            [this] { return m_threadEnded; });
         // A transfer that never ended is given up: its worker hears it.
         for (auto& [sequence, r] : m_running) {
             if (!r->done)
@@ -433,14 +444,16 @@ bool VEXODownloadNetwork::stop(int timeoutMs)
                 completeLocked(*r, cancelled());
         }
         m_pool.clear();
-        m_thread = nullptr;
         m_context = nullptr;
+        m_loopThread = nullptr;
     }
     if (ended) {
-        delete thread;
+        // Only the thread's own ending is left: its per-thread data goes
+        // before this returns.
+        m_thread.join();
     } else {
         qWarning() << "download network: the thread did not end in time; left to end alone";
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        m_thread.detach();
     }
     return ended;
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 class QObject;
@@ -114,6 +115,9 @@ private:
     // Asks the thread to pump, once for any number of asks (under m_mutex).
     void askPumpLocked();
     void startThreadLocked();
+    // The network thread's function: its event loop until stop(), then
+    // endTransfers.
+    void run();
     bool mayTransferLocked(quint64 sequence, int rank) const;
     // Ends `r` with `result` and wakes its worker.
     void completeLocked(Request& r, platform::HttpResult result);
@@ -133,7 +137,13 @@ private:
     std::vector<QByteArray> m_pool;
     bool m_pumpAsked = false;
     bool m_stopping = false;
-    QThread* m_thread = nullptr;
+    // The network thread: started with the first request, joined by stop().
+    std::thread m_thread;
+    // Set by the thread once it made its context (under m_mutex): its
+    // loop's thread, which stop() quits.
+    QThread* m_loopThread = nullptr;
+    bool m_threadEnded = false;
+    std::condition_variable m_threadEndedChanged;
     // Lives on the thread: the target of the queued calls, and the parent
     // of what runs there.
     QObject* m_context = nullptr;

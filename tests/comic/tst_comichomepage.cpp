@@ -11,6 +11,7 @@
 #include "common/VEXOWartView.h"
 #include "platform/ActivityIndicator.h"
 #include "platform/HttpClient.h"
+#include "platform/TimeOutScale.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
@@ -288,7 +289,7 @@ private slots:
     void slowLoadSaysItIsLoading()
     {
         struct Deadline {
-            Deadline() { platform::HttpClient::setTransferDeadline(2500); }
+            Deadline() { platform::HttpClient::setTransferDeadline(platform::scaledTimeOut(2500)); }
             ~Deadline() { platform::HttpClient::setTransferDeadline(0); }
         } deadline;
         devsite::FaultRule drip;

@@ -19,6 +19,7 @@
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/ProgressHUD.h"
+#include "platform/TimeOutScale.h"
 #include "support/Person.h"
 
 #include <QJsonArray>
@@ -60,9 +61,10 @@ VEXONetWorkNoLinking* failureLine(QWidget* view)
 }
 
 // A drip ends within a second here instead of after the whole-request
-// deadline.
+// deadline; on a sanitizer's build, where the stand-in and the app run
+// slower, within as much longer.
 struct ShortDeadline {
-    ShortDeadline() { platform::HttpClient::setTransferDeadline(800); }
+    ShortDeadline() { platform::HttpClient::setTransferDeadline(platform::scaledTimeOut(800)); }
     ~ShortDeadline() { platform::HttpClient::setTransferDeadline(0); }
 };
 

@@ -10,9 +10,11 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -67,6 +69,7 @@ class TestDownloadNetwork : public QObject {
 private slots:
     void stopEndsTheThreadWhileATransferRuns_data();
     void stopEndsTheThreadWhileATransferRuns();
+    void stopReturnsOnceTheThreadsOwnDataIsGone();
     void redirectsAndCompressedBodiesStayOnTheKeptConnection();
 };
 
@@ -88,6 +91,43 @@ void TestDownloadNetwork::stopEndsTheThreadWhileATransferRuns()
     const QByteArray output = run.readAll();
     QVERIFY2(!output.contains("did not end"), output.constData());
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+}
+
+// What the network thread keeps for itself (a library's per-thread state,
+// such as the error state of libcurl's TLS library) is freed by the
+// thread's own end, after its function returned: stop() returns only once
+// that is done, so an exit right after it never races it (the exit takes
+// such a library's keys away first, and the state was never freed).
+void TestDownloadNetwork::stopReturnsOnceTheThreadsOwnDataIsGone()
+{
+    static std::atomic<bool> networkThreadsDataFreed { false };
+    struct PerThread {
+        const bool onNetworkThread
+            = QThread::currentThread()->objectName() == QLatin1String("download-network");
+        ~PerThread()
+        {
+            // Long enough that a stop not waiting for it returns first.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (onNetworkThread)
+                networkThreadsDataFreed = true;
+        }
+    };
+    VEXODownloadNetwork network(1);
+    bool networkThreadAsked = false;
+    // Asked on the network thread as the request's turn comes; no longer
+    // wanted, the request never goes out.
+    const platform::HttpResult result
+        = network.transfer(1, 0, platform::HttpRequest::get(QUrl(QStringLiteral("http://127.0.0.1:9/never"))),
+            [&networkThreadAsked] {
+                thread_local PerThread perThread;
+                networkThreadAsked = perThread.onNetworkThread;
+                return false;
+            },
+            {});
+    QVERIFY(networkThreadAsked);
+    QCOMPARE(result.networkError, QNetworkReply::OperationCanceledError);
+    QVERIFY(network.stop(testsupport::waitMs(5000)));
+    QVERIFY2(networkThreadsDataFreed, "stop() returned before the thread's own data was freed");
 }
 
 // A redirect and a compressed body are the network's own to take: each

@@ -441,7 +441,8 @@ private slots:
     // A timed notice takes the touches on its box, and a stroke that begins
     // there is the page's: the notice closing by its timer while the finger
     // is down (a slow machine reaches the close in the middle of the
-    // stroke) leaves the stroke going.
+    // stroke) leaves the stroke going. The finger moves on at a swipe's
+    // pace, by its stamps, however late the app reaches the close.
     void aSwipeGoesOnWhenTheNoticeUnderTheFingerCloses()
     {
         platform::setAnimationTimeScale(0);
@@ -460,8 +461,8 @@ private slots:
         QVERIFY(person::press(&page, from));
         QTRY_VERIFY(!notice || !notice->isVisible());
         for (int dx = 40; dx <= 200; dx += 40)
-            person::moveTo(&page, from + QPoint(dx, 0));
-        person::release(&page, from + QPoint(200, 0));
+            person::moveTo(&page, from + QPoint(dx, 0), 16);
+        person::release(&page, from + QPoint(200, 0), 16);
         platform::setAnimationTimeScale(1);
         QCOMPARE(swiped.count(), 1);
         QCOMPARE(swiped.first().first().value<SwipeGestureRecognizer::Direction>(), SwipeGestureRecognizer::Right);

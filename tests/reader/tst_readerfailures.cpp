@@ -14,6 +14,7 @@
 #include "ReaderFixture.h"
 #include "common/LoadingView.h"
 #include "platform/HttpClient.h"
+#include "platform/TimeOutScale.h"
 #include "platform/Label.h"
 #include "platform/ViewTag.h"
 #include "reader/VEXOComicViewManager.h"
@@ -75,7 +76,7 @@ private slots:
             }
         }
         QVERIFY(m_freshChapters.size() >= 9);
-        platform::HttpClient::setTransferDeadline(1000);
+        platform::HttpClient::setTransferDeadline(platform::scaledTimeOut(1000));
     }
 
     void cleanupTestCase()

@@ -284,6 +284,38 @@ class ThreadReports(unittest.TestCase):
                                             f'    #3 Parser::feed() <null> ({program}+0x1200)\n'), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
         })
+        # Mesa's driver threads ending a barrier among themselves; our code
+        # only set the driver going.
+        driver = 'tsan-driver-threads.log'
+        rows.update({
+            "a library's own threads": (driver, None, 0, '0 of those reaching our code through Qt fit no hand-over',
+                                        ("rule: a library's own threads",)),
+            # Our code ran on a driver's thread (a callback).
+            "a frame of ours on a driver's thread": (
+                driver, lambda t: t.replace('    #1 <null> <null> (swrast_dri.so+0xbe242)\n',
+                                            '    #1 <null> <null> (swrast_dri.so+0xbe242)\n'
+                                            f'    #2 Renderer::flush() <null> ({program}+0x1700)\n'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # A thread our code started is not the driver's.
+            'a thread of ours running the driver': (
+                driver, lambda t: t.replace('    #1 <null> <null> (swrast_dri.so+0x10c19f)\n'
+                                            '    #2 __libc_start_call_main',
+                                            f'    #1 Fetcher::startWorker() <null> ({program}+0x1300)\n'
+                                            '    #2 __libc_start_call_main'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # Another library's code on one side.
+            'two libraries': (
+                driver, lambda t: t.replace('(swrast_dri.so+0xbf408)', '(libEGL_mesa.so.0+0x1f408)'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # A block our code made, touched by the driver's threads.
+            'memory our code made': (
+                driver, lambda t: t.replace('  Location is stack of main thread.\n',
+                                            '  Location is heap block of size 64 at 0x7ffe2ab33880 allocated by main thread:\n'
+                                            '    #0 operator new(unsigned long) ../../../../src/libsanitizer/tsan/'
+                                            'tsan_new_delete.cpp:64 (libtsan.so.2+0x87323)\n'
+                                            f'    #1 Frame::Frame() <null> ({program}+0x1800)\n'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
+        })
         self.check_carried_rows(rows)
 
     def test_a_frame_of_ours_first_on_a_side_names_our_code_beside_qts_threads(self):

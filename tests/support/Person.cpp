@@ -267,14 +267,14 @@ bool press(QWidget* target, QPoint localPos, Where where)
     return true;
 }
 
-void moveTo(QWidget* target, QPoint localPos)
+void moveTo(QWidget* target, QPoint localPos, int gapMs)
 {
-    act(QTest::MouseMove, windowOf(target), onWindow(target, localPos));
+    act(QTest::MouseMove, windowOf(target), onWindow(target, localPos), gapMs);
 }
 
-void release(QWidget* target, QPoint localPos)
+void release(QWidget* target, QPoint localPos, int gapMs)
 {
-    act(QTest::MouseRelease, windowOf(target), onWindow(target, localPos));
+    act(QTest::MouseRelease, windowOf(target), onWindow(target, localPos), gapMs);
 }
 
 bool swipe(QWidget* frame, QWidget* target, QPoint from, QPoint to, Where where)

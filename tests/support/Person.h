@@ -50,8 +50,11 @@ QString whyNotReachable(QWidget* target, QPoint localPos = {});
     Where where = Where::current());
 // As drag, but keeps the finger down at the end; release() lifts it.
 [[nodiscard]] bool press(QWidget* target, QPoint localPos, Where where = Where::current());
-void moveTo(QWidget* target, QPoint localPos);
-void release(QWidget* target, QPoint localPos);
+// A move or the lift after press(), stamped `gapMs` after the finger's last
+// event, or as long after it as really passed when `gapMs` is negative: a
+// finger goes on at its own pace while the app is busy.
+void moveTo(QWidget* target, QPoint localPos, int gapMs = -1);
+void release(QWidget* target, QPoint localPos, int gapMs = -1);
 // A finger that presses `target` at `from` (in `frame`'s coordinates), moves
 // slowly to `to`, then rests before it lifts: a swipe, not a flick (a table
 // row's swipe to show its delete button).
