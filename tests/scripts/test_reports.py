@@ -316,6 +316,30 @@ class ThreadReports(unittest.TestCase):
                                             f'    #1 Frame::Frame() <null> ({program}+0x1800)\n'), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: allocated by our code',)),
         })
+        # Qt's file dialog's gatherer thread writing a text that Qt then
+        # frees on the main thread as a queued argument's destructor.
+        queued = 'tsan-qt-queued-argument.log'
+        gatherer_start = '    #2 QFileSystemModelPrivate::QFileSystemModelPrivate() <null> (libQt6Gui.so.6+0x4b6eab)\n'
+        rows.update({
+            "Qt's queued argument from a thread of its own": (
+                queued, None, 0, '0 of those reaching our code through Qt fit no hand-over',
+                ("rule: Qt's queued argument from a thread of its own",)),
+            # A thread our code started wrote it.
+            'a thread of ours writing the argument': (
+                queued, lambda t: t.replace(gatherer_start, f'    #2 Scanner::start() <null> ({program}+0x1900)\n'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # Our code wrote it there.
+            'a frame of ours under the write': (
+                queued, lambda t: t.replace('    #2 QString::QString(QChar const*, long long) <null> (libQt6Core.so.6+0x1d581a)\n',
+                                            '    #2 QString::QString(QChar const*, long long) <null> (libQt6Core.so.6+0x1d581a)\n'
+                                            f'    #3 Scanner::name() <null> ({program}+0x1a00)\n'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # A free that is not Qt's metatype destructor.
+            'another free': (
+                queued, lambda t: re.sub(r'#1 QtPrivate::QMetaTypeForType<QList<QString> >::getDtor\(\)\S*[^\n]*',
+                                         '#1 QListData::dispose() <null> (libQt6Core.so.6+0x14616f)', t), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+        })
         self.check_carried_rows(rows)
 
     def test_a_frame_of_ours_first_on_a_side_names_our_code_beside_qts_threads(self):
