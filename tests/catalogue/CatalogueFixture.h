@@ -20,6 +20,7 @@
 #include "support/Person.h"
 #include "support/StandInSite.h"
 #include "support/TestHome.h"
+#include "support/TransferDeadline.h"
 
 #include <QPointer>
 #include <QTest>
@@ -151,15 +152,7 @@ public:
     }
 };
 
-// A shorter whole-request deadline for one test case, so that a dripping
-// answer ends within seconds; the default is back when it goes.
-class DeadlineOverride {
-public:
-    explicit DeadlineOverride(int ms) { platform::HttpClient::setTransferDeadline(ms); }
-    ~DeadlineOverride() { platform::HttpClient::setTransferDeadline(0); }
-    DeadlineOverride(const DeadlineOverride&) = delete;
-    DeadlineOverride& operator=(const DeadlineOverride&) = delete;
-};
+using testsupport::DeadlineOverride;
 
 // Drags the scroll view's content by `dy` points (negative pulls the
 // content up) in steps, as a finger on the window, holds still and lets go.

@@ -6,19 +6,21 @@
 #include "ComicPageFixture.h"
 #include "support/Person.h"
 #include "support/TextFit.h"
+#include "support/TransferDeadline.h"
 
 #include "comic/VEXOChapterCell.h"
 #include "common/VEXOWartView.h"
 #include "platform/ActivityIndicator.h"
-#include "platform/HttpClient.h"
-#include "platform/TimeOutScale.h"
 #include "platform/ImageButton.h"
 #include "platform/Label.h"
 #include "platform/NotificationCenter.h"
+#include "platform/TimeOutScale.h"
 #include "store/VEXOBookShelfManager.h"
 
 #include <QFile>
 #include <QScopeGuard>
+
+#include <optional>
 
 using namespace comictest;
 
@@ -288,10 +290,7 @@ private slots:
     // deadline ends it with the failure text and its tap.
     void slowLoadSaysItIsLoading()
     {
-        struct Deadline {
-            Deadline() { platform::HttpClient::setTransferDeadline(platform::scaledTimeOut(2500)); }
-            ~Deadline() { platform::HttpClient::setTransferDeadline(0); }
-        } deadline;
+        std::optional<testsupport::DeadlineOverride> deadline(std::in_place, platform::scaledTimeOut(2500));
         devsite::FaultRule drip;
         drip.mode = devsite::Fault::Drip;
         drip.amount = 1000;
@@ -310,6 +309,7 @@ private slots:
             page->wartView()->lblName()->text(), QStringLiteral("数据加载失败了\n轻击视图重新加载"), 10000);
         QCOMPARE(person::whyNotReachable(page->wartView()), QString());
         m_f.site->clearFaults();
+        deadline.reset();
         QSignalSpy shown(page, &VEXOComicHomePageView::chapterRowsShown);
         QVERIFY(person::tap(page->wartView()));
         QVERIFY(shown.wait(10000));

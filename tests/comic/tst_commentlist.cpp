@@ -8,19 +8,17 @@
 #include "ComicPageFixture.h"
 #include "support/TestWaits.h"
 #include "support/Person.h"
+#include "support/TransferDeadline.h"
 
 #include "comic/VEXOCommentText.h"
 #include "comic/VEXOCommentaryCell.h"
 #include "comic/VEXOCommentaryReplyDetailView.h"
 #include "comic/VEXOCommentaryView.h"
 #include "common/VEXONetWorkNoLinking.h"
-#include "platform/HttpClient.h"
 #include "platform/ImageButton.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/ProgressHUD.h"
-#include "platform/TimeOutScale.h"
-#include "support/Person.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,6 +26,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimeZone>
+
+#include <optional>
 
 using namespace comictest;
 
@@ -59,14 +59,6 @@ VEXONetWorkNoLinking* failureLine(QWidget* view)
     }
     return nullptr;
 }
-
-// A drip ends within a second here instead of after the whole-request
-// deadline; on a sanitizer's build, where the stand-in and the app run
-// slower, within as much longer.
-struct ShortDeadline {
-    ShortDeadline() { platform::HttpClient::setTransferDeadline(platform::scaledTimeOut(800)); }
-    ~ShortDeadline() { platform::HttpClient::setTransferDeadline(0); }
-};
 
 QStringList pagesAsked(const devsite::DevSite& site)
 {
@@ -203,19 +195,31 @@ class TestCommentList : public QObject {
         if (!person::tap(m_page->pinglunButton()))
             return nullptr;
         VEXOCommentaryView* view = list();
-        if (!view)
-            return nullptr;
-        QSignalSpy finished(view, &VEXOCommentaryView::pageFinished);
-        if (!finished.wait(testsupport::waitMs(10000)))
+        if (!view || !QTest::qWaitFor([view] { return firstPageEnded(view); }, testsupport::waitMs(10000)))
             return nullptr;
         return view;
     }
 
-    bool waitPage(VEXOCommentaryView* view)
+    // Whether the list's first page has ended: its record came, or its
+    // failure stands in the rows' place. A list the finger's tap made is
+    // looked at, not listened to: its page may end before the tap returns.
+    static bool firstPageEnded(VEXOCommentaryView* view)
     {
-        QSignalSpy finished(view, &VEXOCommentaryView::pageFinished);
-        return finished.wait(testsupport::waitMs(10000));
+        return view->commentInfo().has_value() || failureLine(view);
     }
+
+    // Watches the list for the end of the page an act asks for (or of its
+    // request, without one). Made before the act: a page that needs no
+    // request (past the last one) or fails at once can end while the
+    // finger is still lifting.
+    class PageEnd {
+    public:
+        explicit PageEnd(VEXOCommentaryView* view) : m_finished(view, &VEXOCommentaryView::pageFinished) {}
+        bool wait() { return !m_finished.isEmpty() || m_finished.wait(testsupport::waitMs(10000)); }
+
+    private:
+        QSignalSpy m_finished;
+    };
 
 private slots:
     void initTestCase() { QVERIFY(m_f.start()); }
@@ -439,35 +443,40 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(view->tableView()));
         const QString firstId = view->commentList().first().comment_id();
 
+        PageEnd second(view);
         pullUp(view->tableView());
         QVERIFY(view->isPullUpRefresh());
-        QVERIFY(waitPage(view));
+        QVERIFY(second.wait());
         QCOMPARE(view->commentList().size(), 20);
         QCOMPARE(view->requestDataInt(), 2);
+        PageEnd third(view);
         pullUp(view->tableView());
-        QVERIFY(waitPage(view));
+        QVERIFY(third.wait());
         QCOMPARE(view->commentList().size(), 24);
         QCOMPARE(view->requestDataInt(), 3);
         QCOMPARE(view->commentList().first().comment_id(), firstId);
         QVERIFY(!view->isPullUpRefresh());
 
         // Past the last page: nothing asked, the loading state ends.
+        PageEnd none(view);
         pullUp(view->tableView());
-        QVERIFY(waitPage(view));
+        QVERIFY(none.wait());
         QCOMPARE(pagesAsked(*m_f.site), (QStringList { "1", "2", "3" }));
         QCOMPARE(view->commentList().size(), 24);
         QVERIFY(!view->isPullUpRefresh());
         QCOMPARE(view->pullUpRefreshView()->state(), LumRefreshNormal);
 
+        PageEnd first(view);
         pullDown(view->tableView());
         QVERIFY(view->isPullDownRefresh());
-        QVERIFY(waitPage(view));
+        QVERIFY(first.wait());
         QCOMPARE(view->commentList().size(), 10);
         QCOMPARE(view->requestDataInt(), 1);
         QVERIFY(!view->isPullDownRefresh());
         QCOMPARE(view->pullDownRefreshView()->state(), LumRefreshNormal);
+        PageEnd secondAgain(view);
         view->requestNextPageData();
-        QVERIFY(waitPage(view));
+        QVERIFY(secondAgain.wait());
         QCOMPARE(pagesAsked(*m_f.site).last(), QStringLiteral("2"));
         QCOMPARE(view->commentList().size(), 20);
     }
@@ -494,8 +503,9 @@ private slots:
         rule.mode = devsite::Fault(fault);
         rule.count = 1;
         m_f.site->setFault(kListPath, rule);
+        PageEnd failed(view);
         pullUp(view->tableView());
-        QVERIFY(waitPage(view));
+        QVERIFY(failed.wait());
         QCOMPARE(view->commentList().size(), 10);
         QCOMPARE(view->requestDataInt(), 1);
         QVERIFY(!view->isPullUpRefresh());
@@ -505,8 +515,9 @@ private slots:
         QVERIFY(noticeSaying(view, kServerFailure));
         QVERIFY(!failureLine(view));
 
+        PageEnd again(view);
         pullUp(view->tableView());
-        QVERIFY(waitPage(view));
+        QVERIFY(again.wait());
         QCOMPARE(pagesAsked(*m_f.site), (QStringList { "1", "2", "2" }));
         QCOMPARE(view->commentList().size(), 20);
         QCOMPARE(view->requestDataInt(), 2);
@@ -535,7 +546,10 @@ private slots:
         QFETCH(int, orientation);
         QFETCH(int, fault);
         QFETCH(int, amount);
-        ShortDeadline deadline;
+        // A drip ends within a second here instead of a minute.
+        std::optional<testsupport::DeadlineOverride> deadline;
+        if (devsite::Fault(fault) == devsite::Fault::Drip)
+            deadline.emplace(800);
         VEXONetWorkNoLinking::setNetworkProbe([] { return true; });
         const auto restoreProbe = qScopeGuard([] { VEXONetWorkNoLinking::setNetworkProbe({}); });
         devsite::FaultRule rule;
@@ -558,8 +572,10 @@ private slots:
         QTRY_VERIFY(!platform::ProgressHUD::HUDForView(view));
 
         m_f.site->clearFaults();
+        deadline.reset();
+        PageEnd reload(view);
         PERSON_TAP(failure);
-        QVERIFY(waitPage(view));
+        QVERIFY(reload.wait());
         QCOMPARE(view->commentList().size(), 10);
         QTRY_VERIFY(!failure);
         QVERIFY(!failureLine(view));
@@ -573,9 +589,10 @@ private slots:
         VEXOCommentaryView* view = openList();
         QVERIFY(view);
         // Scheduled: the delayed call goes with the reload.
+        PageEnd scheduled(view);
         view->requestNextPageData();
         view->beginRequestData();
-        QVERIFY(waitPage(view));
+        QVERIFY(scheduled.wait());
         QCOMPARE(view->commentList().size(), 10);
 
         // Sent and slow: its answer is dropped.
@@ -586,8 +603,9 @@ private slots:
         m_f.site->setFault(kListPath, slow);
         view->requestNextPageData();
         QTRY_VERIFY_WITH_TIMEOUT(pagesAsked(*m_f.site).contains(QStringLiteral("2")), 5000);
+        PageEnd sent(view);
         view->beginRequestData();
-        QVERIFY(waitPage(view));
+        QVERIFY(sent.wait());
         QCOMPARE(view->commentList().size(), 10);
         QCOMPARE(view->requestDataInt(), 1);
         // The slow page is answered by the site within the wait; the list
@@ -617,10 +635,9 @@ private slots:
         QVERIFY(person::tap(m_page->pinglunButton()));
         VEXOCommentaryView* view = list();
         QVERIFY(view);
-        QSignalSpy finished(view, &VEXOCommentaryView::pageFinished);
         QTRY_COMPARE(whyNotLoading(view, QStringLiteral("正在加载...")), QString());
         QVERIFY(view->commentList().isEmpty());
-        QVERIFY(finished.wait(testsupport::waitMs(10000)));
+        QTRY_VERIFY_WITH_TIMEOUT(firstPageEnded(view), 10000);
         QVERIFY(!platform::ProgressHUD::HUDForView(view));
         QVERIFY(!view->commentList().isEmpty());
 
@@ -973,7 +990,7 @@ private slots:
         // The page opens a new list afterwards.
         PERSON_TAP(m_page->pinglunButton());
         QVERIFY(list());
-        QVERIFY(waitPage(list()));
+        QTRY_VERIFY(firstPageEnded(list()));
     }
 };
 

@@ -69,11 +69,9 @@ class TestComposePanel : public QObject {
             return nullptr;
         if (!person::tap(m_page->pinglunButton()))
             return nullptr;
+        // Looked at, not listened to: the page may end before the tap returns.
         VEXOCommentaryView* view = list();
-        if (!view)
-            return nullptr;
-        QSignalSpy finished(view, &VEXOCommentaryView::pageFinished);
-        if (!finished.wait(10000))
+        if (!view || !QTest::qWaitFor([view] { return view->commentInfo().has_value(); }, testsupport::waitMs(10000)))
             return nullptr;
         return view;
     }
@@ -342,8 +340,7 @@ private slots:
         QVERIFY(!view->writeButton()->isEnabled());
         view->inputBtnClick();
         QVERIFY(!panel());
-        QSignalSpy finished(view, &VEXOCommentaryView::pageFinished);
-        QVERIFY(finished.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(view->commentInfo().has_value(), 10000);
         QVERIFY(view->writeButton()->isEnabled());
         view->inputBtnClick();
         QVERIFY(panel());

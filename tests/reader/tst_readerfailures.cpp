@@ -13,8 +13,6 @@
 
 #include "ReaderFixture.h"
 #include "common/LoadingView.h"
-#include "platform/HttpClient.h"
-#include "platform/TimeOutScale.h"
 #include "platform/Label.h"
 #include "platform/ViewTag.h"
 #include "reader/VEXOComicViewManager.h"
@@ -24,6 +22,7 @@
 #include "reader/VEXOReadHomePageViewController.h"
 #include "support/CraftedImages.h"
 #include "support/Person.h"
+#include "support/TransferDeadline.h"
 
 #include <QMap>
 #include <QPushButton>
@@ -31,12 +30,15 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <optional>
+
 class TestReaderFailures : public QObject {
     Q_OBJECT
 
     testsupport::ReaderFixture m_fx;
     devsite::ComicRef m_comic;
     QList<devsite::ChapterRef> m_freshChapters;
+    std::optional<testsupport::DeadlineOverride> m_deadline;
 
     void open(int chapter = 0)
     {
@@ -52,6 +54,14 @@ class TestReaderFailures : public QObject {
         rule.mode = fault;
         rule.amount = amount;
         m_fx.site().setFault(path, rule);
+        // A drip ends within a second instead of a minute.
+        if (fault == devsite::Fault::Drip && !m_deadline)
+            m_deadline.emplace(1000);
+    }
+    void clearFaults()
+    {
+        m_fx.site().clearFaults();
+        m_deadline.reset();
     }
 
 private slots:
@@ -76,17 +86,15 @@ private slots:
             }
         }
         QVERIFY(m_freshChapters.size() >= 9);
-        platform::HttpClient::setTransferDeadline(platform::scaledTimeOut(1000));
-    }
-
-    void cleanupTestCase()
-    {
-        platform::HttpClient::setTransferDeadline(0);
     }
 
     void init() { m_fx.clearSite(); }
 
-    void cleanup() { m_fx.closeReader(); }
+    void cleanup()
+    {
+        m_fx.closeReader();
+        m_deadline.reset();
+    }
 
     void chapterThatCannotLoadShowsTheFailView_data()
     {
@@ -125,7 +133,7 @@ private slots:
             qPrintable(person::whyNotReachable(fail->cancelButton())));
 
         // The reload loads the chapter once the server answers again.
-        m_fx.site().clearFaults();
+        clearFaults();
         PERSON_TAP(fail->reloadButton());
         QTRY_VERIFY_WITH_TIMEOUT(m_fx.pageShown(), 10000);
         QTRY_VERIFY(!failView());
@@ -186,7 +194,7 @@ private slots:
         QVERIFY2(person::whyNotReachable(failView()->reloadButton()).isEmpty(),
             qPrintable(person::whyNotReachable(failView()->reloadButton())));
 
-        m_fx.site().clearFaults();
+        clearFaults();
         m_fx.site().setPageImageBytes(firstPage, {});
         PERSON_TAP(failView()->reloadButton());
         QTRY_VERIFY_WITH_TIMEOUT(m_fx.pageShown(), 10000);

@@ -340,6 +340,29 @@ class ThreadReports(unittest.TestCase):
                                          '#1 QListData::dispose() <null> (libQt6Core.so.6+0x14616f)', t), 1,
                 '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
         })
+        # The gatherer's write again, its stack lost from the sanitizer's
+        # history, against Qt's free on the main thread.
+        lost = 'tsan-qt-file-model-lost.log'
+        main_free = '    #0 free ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:706 (libtsan.so.2+0x47e82)\n'
+        rows.update({
+            "Qt's file model's gatherer, its stack lost": (
+                lost, None, 0, '0 of those reaching our code through Qt fit no hand-over',
+                ("rule: Qt's file model's gatherer, its stack lost",)),
+            # A thread of Qt's pool, started inside Qt, runs our jobs too.
+            "a pool's thread started by Qt": (
+                lost, lambda t: t.replace(gatherer_start, '    #2 <null> <null> (libQt6Gui.so.6+0x51db11)\n').replace(
+                    "'QFileInfoGather'", "'Thread (pooled)'"), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            'a thread of ours, its write lost': (
+                lost, lambda t: t.replace(gatherer_start, f'    #2 Scanner::start() <null> ({program}+0x1900)\n'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            # A read by Qt may be of anyone's block; only its free fits.
+            'a read, not a free': (
+                lost, lambda t: t.replace(main_free, '    #0 memcpy ../../../../src/libsanitizer/sanitizer_common/'
+                                          'sanitizer_common_interceptors.inc:827 (libtsan.so.2+0x5dda6)\n').replace(
+                    'Write of size 8 at 0x7b0c0001aa30 by main', 'Read of size 8 at 0x7b0c0001aa30 by main'), 1,
+                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+        })
         self.check_carried_rows(rows)
 
     def test_a_frame_of_ours_first_on_a_side_names_our_code_beside_qts_threads(self):
