@@ -5,6 +5,7 @@
 
 #include "ComicPageFixture.h"
 #include "support/Person.h"
+#include "support/TestWaits.h"
 
 #include "comic/VEXOComposeTextView.h"
 #include "comic/VEXOCommentaryCell.h"
