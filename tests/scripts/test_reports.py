@@ -320,25 +320,25 @@ class ThreadReports(unittest.TestCase):
         # frees on the main thread as a queued argument's destructor.
         queued = 'tsan-qt-queued-argument.log'
         gatherer_start = '    #2 QFileSystemModelPrivate::QFileSystemModelPrivate() <null> (libQt6Gui.so.6+0x4b6eab)\n'
+        # The writing thread started by our code instead.
+        started_by_us = lambda t: t.replace(gatherer_start, f'    #2 Scanner::start() <null> ({program}+0x1900)\n')
+        # A near miss: fails the run, the memory unplaced.
+        unplaced_fails = (1, '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',))
         rows.update({
             "Qt's queued argument from a thread of its own": (
                 queued, None, 0, '0 of those reaching our code through Qt fit no hand-over',
                 ("rule: Qt's queued argument from a thread of its own",)),
             # A thread our code started wrote it.
-            'a thread of ours writing the argument': (
-                queued, lambda t: t.replace(gatherer_start, f'    #2 Scanner::start() <null> ({program}+0x1900)\n'), 1,
-                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+            'a thread of ours writing the argument': (queued, started_by_us, *unplaced_fails),
             # Our code wrote it there.
             'a frame of ours under the write': (
                 queued, lambda t: t.replace('    #2 QString::QString(QChar const*, long long) <null> (libQt6Core.so.6+0x1d581a)\n',
                                             '    #2 QString::QString(QChar const*, long long) <null> (libQt6Core.so.6+0x1d581a)\n'
-                                            f'    #3 Scanner::name() <null> ({program}+0x1a00)\n'), 1,
-                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+                                            f'    #3 Scanner::name() <null> ({program}+0x1a00)\n'), *unplaced_fails),
             # A free that is not Qt's metatype destructor.
             'another free': (
                 queued, lambda t: re.sub(r'#1 QtPrivate::QMetaTypeForType<QList<QString> >::getDtor\(\)\S*[^\n]*',
-                                         '#1 QListData::dispose() <null> (libQt6Core.so.6+0x14616f)', t), 1,
-                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+                                         '#1 QListData::dispose() <null> (libQt6Core.so.6+0x14616f)', t), *unplaced_fails),
         })
         # The gatherer's write again, its stack lost from the sanitizer's
         # history, against Qt's free on the main thread.
@@ -351,17 +351,14 @@ class ThreadReports(unittest.TestCase):
             # A thread of Qt's pool, started inside Qt, runs our jobs too.
             "a pool's thread started by Qt": (
                 lost, lambda t: t.replace(gatherer_start, '    #2 <null> <null> (libQt6Gui.so.6+0x51db11)\n').replace(
-                    "'QFileInfoGather'", "'Thread (pooled)'"), 1,
-                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
-            'a thread of ours, its write lost': (
-                lost, lambda t: t.replace(gatherer_start, f'    #2 Scanner::start() <null> ({program}+0x1900)\n'), 1,
-                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+                    "'QFileInfoGather'", "'Thread (pooled)'"), *unplaced_fails),
+            'a thread of ours, its write lost': (lost, started_by_us, *unplaced_fails),
             # A read by Qt may be of anyone's block; only its free fits.
             'a read, not a free': (
                 lost, lambda t: t.replace(main_free, '    #0 memcpy ../../../../src/libsanitizer/sanitizer_common/'
                                           'sanitizer_common_interceptors.inc:827 (libtsan.so.2+0x5dda6)\n').replace(
-                    'Write of size 8 at 0x7b0c0001aa30 by main', 'Read of size 8 at 0x7b0c0001aa30 by main'), 1,
-                '1 of those reaching our code through Qt fit no hand-over', ('memory: not told by the report',)),
+                    'Write of size 8 at 0x7b0c0001aa30 by main', 'Read of size 8 at 0x7b0c0001aa30 by main'),
+                *unplaced_fails),
         })
         self.check_carried_rows(rows)
 
